@@ -1,0 +1,7 @@
+# Errors, JSON, time and fire-and-forget work shared by every layer
+target_sources(app PRIVATE
+  core/common/kelvu_error.h
+  core/common/json.h core/common/json.cpp
+  core/common/clock.h core/common/clock.cpp
+  core/common/detached_task.h core/common/detached_task.cpp
+)

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+// QVERIFY and QCOMPARE return from the function, which a coroutine cannot; these end it with co_return.
+#define CO_VERIFY(statement)                                                                                  \
+    do {                                                                                                      \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__))                \
+            co_return;                                                                                        \
+    } while (false)
+#define CO_COMPARE(actual, expected)                                                                          \
+    do {                                                                                                      \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))                       \
+            co_return;                                                                                        \
+    } while (false)
+
+namespace KelvuTest {
+
+// Thrown when a task does not finish in time, so a hang fails the test instead of blocking CI.
+struct AwaitTimeout : std::runtime_error
+{
+    AwaitTimeout() : std::runtime_error("the awaited task did not finish in time") {}
+};
+
+namespace detail {
+template<typename T>
+struct AwaitState
+{
+    bool done = false;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    QEventLoop loop;
+};
+
+template<typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            state->value.emplace(co_await std::move(task));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    state->loop.quit();
+}
+} // namespace detail
+
+// Runs the event loop until the task ends; returns its value or rethrows its exception.
+template<typename T>
+T await(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    auto state = std::make_shared<detail::AwaitState<T>>();
+    detail::drive<T>(std::move(task), state);
+    if (!state->done) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &state->loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        state->loop.exec();
+    }
+    if (!state->done)
+        throw AwaitTimeout();
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+
+// Awaits a task that must fail with E and returns the exception; any other outcome fails the test.
+template<typename E, typename T>
+E awaitFailure(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    try {
+        await(std::move(task), timeoutMs);
+    } catch (const E &error) {
+        return error;
+    }
+    throw std::runtime_error("the task did not fail with the expected exception");
+}
+
+// Spins the event loop until the condition holds or the time is up; returns the condition.
+template<typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 5000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (condition())
+        return true;
+    poll.start(2);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
+} // namespace KelvuTest
