@@ -3,5 +3,6 @@ target_sources(app PRIVATE
   core/common/kelvu_error.h
   core/common/json.h core/common/json.cpp
   core/common/clock.h core/common/clock.cpp
+  core/common/app_paths.h core/common/app_paths.cpp
   core/common/detached_task.h core/common/detached_task.cpp
 )
