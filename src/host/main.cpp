@@ -10,8 +10,8 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("com.orvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("kelvu_client"));
+    QCoreApplication::setOrganizationName(QStringLiteral(KELVU_COMPANY_NAME));
+    QCoreApplication::setApplicationName(QStringLiteral(KELVU_PRODUCT_NAME));
 
     QQuickView view;
     view.setTitle(QStringLiteral("kelvu_client"));
