@@ -66,7 +66,7 @@ run)
     check() {
         local theme=$1 output status
         output=$("$wine" "$program" "两 个" "" "--plain" 2>&1 | tr -d '\r')
-        status=${PIPESTATUS[0]}
+        status=$?
         echo "$output"
         [ "$status" -eq 0 ] || fail "the check program exited with $status"
         expect "$output" "theme=$theme" "support_folder=com.orvane/kelvu_client"
