@@ -5,13 +5,26 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#ifdef Q_OS_WIN
+#include "host/windows/com_apartment.h"
+#include "host/windows/console.h"
+#include "host/windows/program_icon.h"
+#include "host/windows/title_bar_theme.h"
+#include "title_bar_event_filter.h"
+#endif
+
 // The desktop host: creates the window and starts the engine on the "data" folder beside the program. It
 // knows the app only by its QML module name.
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Before the application exists, so that its first words already reach the console.
+    KelvuWindows::attachConsole();
+    const KelvuWindows::ComApartment com;
+#endif
     QGuiApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("com.orvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("kelvu_client"));
+    QCoreApplication::setOrganizationName(QStringLiteral(KELVU_COMPANY_NAME));
+    QCoreApplication::setApplicationName(QStringLiteral(KELVU_PRODUCT_NAME));
 
     QQuickView view;
     view.setTitle(QStringLiteral("kelvu_client"));
@@ -28,6 +41,14 @@ int main(int argc, char *argv[])
     }
     view.setContent(QUrl(), &root, item);
 
+#ifdef Q_OS_WIN
+    // winId() creates the native window, still hidden, so its title bar is right before it first shows.
+    const auto window = reinterpret_cast<HWND>(view.winId());
+    KelvuWindows::applySystemTitleBarTheme(window);
+    KelvuWindows::applyProgramIcon(window);
+    TitleBarEventFilter titleBar(window);
+    application.installNativeEventFilter(&titleBar);
+#endif
     view.show();
     return application.exec();
 }
