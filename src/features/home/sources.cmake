@@ -6,4 +6,5 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   features/home/comment_span.h features/home/comment_span.cpp
   features/home/rich_text.h features/home/rich_text.cpp
+  features/home/comment_delta.h features/home/comment_delta.cpp
 )
