@@ -46,10 +46,39 @@ QString unifiedLineEnds(QString text)
     return text;
 }
 
+// Copying or writing out JSON recurses once per level, so a hostile body nested deeper than any document
+// could be is not taken for one.
+constexpr int maxDocumentDepth = 256;
+
+bool nestedWithin(QStringView json, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const QChar c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                inString = false;
+        } else if (c == u'"') {
+            inString = true;
+        } else if (c == u'[' || c == u'{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == u']' || c == u'}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // A body is a Quill document when, trimmed, it begins with "{", parses, and its "ops" is an array.
 std::optional<Json> quillDocument(const QString &trimmedBody)
 {
-    if (!trimmedBody.startsWith(u'{'))
+    if (!trimmedBody.startsWith(u'{') || !nestedWithin(trimmedBody, maxDocumentDepth))
         return std::nullopt;
     std::optional<Json> document = JsonText::parse(trimmedBody);
     if (!document || !document->is_object())

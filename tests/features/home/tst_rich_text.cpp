@@ -318,6 +318,17 @@ private Q_SLOTS:
         QCOMPARE(contentImages(brackets + u'>'), QStringList{});
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
+
+    void deeplyNestedDocumentIsNoDocument()
+    {
+        // Copying or writing out JSON this deep recurses once per level; such a body is shown as it came.
+        const QString id = QStringLiteral("[").repeated(200'000) + QStringLiteral("]").repeated(200'000);
+        const QString body = q("{'ops':[{'insert':{'mention':{'value':'Bob','id':") + id + QStringLiteral("}}}]}");
+        QCOMPARE(commentSpans(body), CommentSpans{CommentSpan::plain(body)});
+        QCOMPARE(quillToText(body), body);
+        QCOMPARE(toPlainText(body), body);
+        QCOMPARE(contentImages(body), QStringList{});
+    }
 };
 
 KELVU_TEST_MAIN(TestRichText)
