@@ -7,7 +7,7 @@
 
 CommentSpans commentSpansFromText(const QString &input)
 {
-    // \d stays ASCII (no Unicode properties), as in the ECMAScript expression the composers were built on.
+    // Without Unicode properties \d stays ASCII, as it is in ECMAScript.
     static const QRegularExpression token(QStringLiteral("\\[@(\\d*):?([^\\]]+)\\]|\\[([A-Za-z]+-\\d+)\\]"));
 
     const QString text = trimmedText(input);
