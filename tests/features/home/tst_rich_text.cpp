@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void hostileBodiesStayFast()
     {
-        // Unclosed tags by the thousand must not make the readers retry from every "<".
+        // Thousands of "<img" without a ">" must not make the sticker search rescan the body from each one.
         const QString tags = QStringLiteral("<img <img class='sticker' ").repeated(20000);
         const QString brackets = QStringLiteral("<").repeated(200000);
         QElapsedTimer timer;
