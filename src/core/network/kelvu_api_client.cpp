@@ -241,6 +241,9 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     // No cookies: a jar would carry one member's cookies into the requests made for the next.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // HTTP/1.1 only: the connection limit tells that a connection is up from the signals of an HTTP/1.1
+    // exchange, and a multiplexed stream may send none of them.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     QNetworkReply *reply = nullptr;
     if (method == "GET" && !body)

@@ -76,6 +76,29 @@ private:
     std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
 };
 
+// Answers every connection with a fatal TLS handshake_failure alert.
+class TlsAlertServer
+{
+public:
+    bool start()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write(QByteArray("\x15\x03\x03\x00\x02\x02\x28", 7));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl baseUrl() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+};
+
 // Points the client at another server for the length of a test.
 class ApiBaseOverride
 {
@@ -99,7 +122,7 @@ quint16 closedPort()
     return server.serverPort();
 }
 
-enum class Fault { RefusedPort, ClosedWithoutReply, BodyCutShort, ConnectStall };
+enum class Fault { RefusedPort, ConnectStall, TlsRefused, ClosedWithoutReply, BodyCutShort };
 
 } // namespace
 
@@ -121,30 +144,41 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("code"); // of a failure; null when it carries none
         QTest::addColumn<QByteArray>("data"); // of a success, compact
 
+        // A success: HTTP 200, its message and its data. A failure: its status, message and code.
+        const auto success = [](const char *row, const QByteArray &body, const QString &message,
+                                const QByteArray &data = "null") {
+            QTest::newRow(row) << 200 << body << true << message << QVariant() << data;
+        };
+        const auto failure = [](const char *row, int status, const QByteArray &body, const QString &message,
+                                const QVariant &code) {
+            QTest::newRow(row) << status << body << false << message << code << QByteArray();
+        };
         const QString failed = QStringLiteral("请求失败");
         const QString badFormat = QStringLiteral("服务器返回格式异常");
-        QTest::newRow("code 1 without msg and data") << 200 << q("{'code':1}") << true << failed << QVariant() << q("null");
-        QTest::newRow("data in the service's order")
-            << 200 << q("{'code':1,'msg':'ok','data':{'z':1,'a':[true,null]}}") << true << QStringLiteral("ok")
-            << QVariant() << q("{'z':1,'a':[true,null]}");
-        QTest::newRow("200 without code") << 200 << q("{'msg':'出错了'}") << false << QStringLiteral("出错了") << QVariant(200) << QByteArray();
-        QTest::newRow("200 without code or msg") << 200 << q("{}") << false << failed << QVariant(200) << QByteArray();
-        QTest::newRow("null code counts as missing") << 200 << q("{'code':null,'msg':'m'}") << false << QStringLiteral("m") << QVariant(200) << QByteArray();
-        QTest::newRow("code 0") << 200 << q("{'code':0,'msg':'参数错误'}") << false << QStringLiteral("参数错误") << QVariant(0) << QByteArray();
-        QTest::newRow("500 with code 1") << 500 << q("{'code':1,'msg':'服务器错误'}") << false << QStringLiteral("服务器错误") << QVariant(1) << QByteArray();
-        QTest::newRow("401 with code 401") << 401 << q("{'code':401,'msg':'请先登录'}") << false << QStringLiteral("请先登录") << QVariant(401) << QByteArray();
-        QTest::newRow("502 with an HTML page") << 502 << QByteArray("<html><body>Bad Gateway</body></html>") << false << badFormat << QVariant() << QByteArray();
-        QTest::newRow("empty body") << 200 << QByteArray() << false << badFormat << QVariant() << QByteArray();
-        QTest::newRow("malformed UTF-8") << 200 << QByteArray("{\"code\":1,\"msg\":\"\xC3\x28\"}") << false << badFormat << QVariant() << QByteArray();
-        QTest::newRow("top-level array") << 200 << q("[{'code':1}]") << false << QStringLiteral("服务器返回了无法识别的数据") << QVariant() << QByteArray();
-        QTest::newRow("code 1.0") << 200 << q("{'code':1.0,'msg':'ok'}") << true << QStringLiteral("ok") << QVariant() << q("null");
-        QTest::newRow("code 1.9") << 200 << q("{'code':1.9,'msg':'ok'}") << true << QStringLiteral("ok") << QVariant() << q("null");
-        QTest::newRow("code as the text 1") << 200 << q("{'code':'1','msg':'ok'}") << false << badFormat << QVariant() << QByteArray();
-        QTest::newRow("code past 32 bits is not 1")
-            << 200 << q("{'code':4294967297,'msg':'溢出'}") << false << QStringLiteral("溢出")
-            << QVariant(std::numeric_limits<int>::max()) << QByteArray();
-        QTest::newRow("msg 42") << 200 << q("{'code':1,'msg':42}") << true << QStringLiteral("42") << QVariant() << q("null");
-        QTest::newRow("empty msg") << 200 << q("{'code':1,'msg':''}") << true << QString() << QVariant() << q("null");
+        const QString notAnObject = QStringLiteral("服务器返回了无法识别的数据");
+        const QString ok = QStringLiteral("ok");
+
+        success("code 1 without msg and data", q("{'code':1}"), failed);
+        success("data in the service's order", q("{'code':1,'msg':'ok','data':{'z':1,'a':[true,null]}}"), ok,
+                q("{'z':1,'a':[true,null]}"));
+        success("code 1.0", q("{'code':1.0,'msg':'ok'}"), ok);
+        success("code 1.9", q("{'code':1.9,'msg':'ok'}"), ok);
+        success("msg 42", q("{'code':1,'msg':42}"), QStringLiteral("42"));
+        success("empty msg", q("{'code':1,'msg':''}"), QString());
+
+        failure("200 without code", 200, q("{'msg':'出错了'}"), QStringLiteral("出错了"), 200);
+        failure("200 without code or msg", 200, q("{}"), failed, 200);
+        failure("null code counts as missing", 200, q("{'code':null,'msg':'m'}"), QStringLiteral("m"), 200);
+        failure("code 0", 200, q("{'code':0,'msg':'参数错误'}"), QStringLiteral("参数错误"), 0);
+        failure("500 with code 1", 500, q("{'code':1,'msg':'服务器错误'}"), QStringLiteral("服务器错误"), 1);
+        failure("401 with code 401", 401, q("{'code':401,'msg':'请先登录'}"), QStringLiteral("请先登录"), 401);
+        failure("code past 32 bits is not 1", 200, q("{'code':4294967297,'msg':'溢出'}"), QStringLiteral("溢出"),
+                std::numeric_limits<int>::max());
+        failure("502 with an HTML page", 502, "<html><body>Bad Gateway</body></html>", badFormat, {});
+        failure("empty body", 200, {}, badFormat, {});
+        failure("malformed UTF-8", 200, "{\"code\":1,\"msg\":\"\xC3\x28\"}", badFormat, {});
+        failure("code as the text 1", 200, q("{'code':'1','msg':'ok'}"), badFormat, {});
+        failure("top-level array", 200, q("[{'code':1}]"), notAnObject, {});
     }
     void envelope()
     {
@@ -182,6 +216,7 @@ private Q_SLOTS:
         const QString protocol = QStringLiteral("网络请求失败，请稍后重试");
         QTest::newRow("refused port") << Fault::RefusedPort << connect;
         QTest::newRow("connection stalls past the limit") << Fault::ConnectStall << connect;
+        QTest::newRow("TLS handshake fails") << Fault::TlsRefused << connect;
         QTest::newRow("closed without a reply") << Fault::ClosedWithoutReply << protocol;
         QTest::newRow("body cut short") << Fault::BodyCutShort << protocol;
     }
@@ -192,6 +227,7 @@ private Q_SLOTS:
 
         RawFaultServer raw;
         StalledListener stalled;
+        TlsAlertServer tls;
         QUrl base;
         switch (fault) {
         case Fault::RefusedPort:
@@ -200,6 +236,10 @@ private Q_SLOTS:
         case Fault::ConnectStall:
             QVERIFY(stalled.start());
             base = stalled.baseUrl();
+            break;
+        case Fault::TlsRefused:
+            QVERIFY(tls.start());
+            base = tls.baseUrl();
             break;
         case Fault::ClosedWithoutReply:
         case Fault::BodyCutShort:
@@ -222,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(outcome.failure->message(), message);
         QVERIFY(!outcome.failure->code());
         if (fault == Fault::ConnectStall)
-            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 2000,
+                     qPrintable(QString::number(elapsed.elapsed())));
     }
 
     // Only connecting is timed: a reply that is slow to start or to arrive is never cut.
@@ -282,7 +323,8 @@ private Q_SLOTS:
         other.reset();
         const QString target = sameOrigin ? QStringLiteral("/v1/moved")
                                           : other.baseUrl().toString() + QStringLiteral("/v1/moved");
-        api.setReply(QStringLiteral("/v1/old"), FakeReply::raw({}, 302, {}).withHeader("Location", target.toUtf8()));
+        api.setReply(QStringLiteral("/v1/old"),
+                     FakeReply::raw({}, 302, {}).withHeader("Location", target.toUtf8()));
         api.setReply(QStringLiteral("/v1/moved"), FakeReply::envelope(Json("here")));
         other.setReply(QStringLiteral("/v1/moved"), FakeReply::envelope(Json("elsewhere")));
 
@@ -335,13 +377,18 @@ private Q_SLOTS:
         QTest::addColumn<ApiQuery>("query");
         QTest::addColumn<QByteArray>("rawQuery");
         QTest::newRow("none left out, space as plus")
-            << ApiQuery{{QStringLiteral("page"), 2}, {QStringLiteral("skip"), QVariant()}, {QStringLiteral("kw"), QStringLiteral("a b")}}
+            << ApiQuery{{QStringLiteral("page"), 2},
+                        {QStringLiteral("skip"), QVariant()},
+                        {QStringLiteral("kw"), QStringLiteral("a b")}}
             << QByteArray("page=2&kw=a+b");
         QTest::newRow("booleans and reals")
-            << ApiQuery{{QStringLiteral("on"), true}, {QStringLiteral("off"), false}, {QStringLiteral("ratio"), 1.5}}
+            << ApiQuery{{QStringLiteral("on"), true}, {QStringLiteral("off"), false},
+                        {QStringLiteral("ratio"), 1.5}}
             << QByteArray("on=true&off=false&ratio=1.5");
         QTest::newRow("reserved and non-ASCII percent-encoded")
-            << ApiQuery{{QStringLiteral("q"), QStringLiteral("é&=+/?#%")}, {QStringLiteral("k y"), QStringLiteral("~-._")}, {QStringLiteral("empty"), QString()}}
+            << ApiQuery{{QStringLiteral("q"), QStringLiteral("é&=+/?#%")},
+                        {QStringLiteral("k y"), QStringLiteral("~-._")},
+                        {QStringLiteral("empty"), QString()}}
             << QByteArray("q=%C3%A9%26%3D%2B%2F%3F%23%25&k+y=~-._&empty=");
     }
     void query()
@@ -386,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(request.method, QByteArray("POST"));
         QVERIFY(request.rawQuery.isEmpty());
         QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
-        QCOMPARE(request.body, QByteArray("{\"zeta\":1,\"alpha\":null,\"text\":\"中文 \\\"引号\\\"\",\"list\":[1.5,true]}"));
+        QCOMPARE(request.body, q("{'zeta':1,'alpha':null,'text':'中文 \\'引号\\'','list':[1.5,true]}"));
     }
 
     void multipartBody_data()
@@ -403,17 +450,18 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QByteArray, quotedName);
 
-        KelvuTest::api().setReply(QStringLiteral("/v1/media/upload_image"), FakeReply::envelope(Json("https://cdn/x.png")));
+        const QString path = QStringLiteral("/v1/media/upload_image");
+        KelvuTest::api().setReply(path, FakeReply::envelope(Json("https://cdn/x.png")));
         KelvuApiClient client;
         const QByteArray file("\x89PNG\r\n\x00\r\n--kelvu", 16);
         const Outcome outcome = outcomeOf(client.postMultipart(file, QStringLiteral("image/png"), fileName));
         QVERIFY(outcome.response);
         QCOMPARE(outcome.response->data, Json("https://cdn/x.png"));
 
-        const FakeRequest request = KelvuTest::api().lastRequest(QStringLiteral("/v1/media/upload_image"));
+        const FakeRequest request = KelvuTest::api().lastRequest(path);
         QCOMPARE(request.method, QByteArray("POST"));
-        const QRegularExpressionMatch type = QRegularExpression(QStringLiteral("^multipart/form-data; boundary=(kelvu-boundary-\\d+)$"))
-                                                 .match(QString::fromLatin1(request.header("content-type")));
+        const QRegularExpression typePattern(QStringLiteral("^multipart/form-data; boundary=(kelvu-boundary-\\d+)$"));
+        const QRegularExpressionMatch type = typePattern.match(QString::fromLatin1(request.header("content-type")));
         QVERIFY2(type.hasMatch(), request.header("content-type").constData());
         const QByteArray boundary = type.captured(1).toLatin1();
         const QByteArray expected = "--" + boundary + "\r\n"
