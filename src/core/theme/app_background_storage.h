@@ -26,8 +26,8 @@ public:
     // The extension a copy of this file gets: its own in lower case, or ".jpg" when that is empty or
     // longer than 8 characters (dot included).
     static QString copyExtension(const QString &fileName);
-    static bool isManagedPath(const QString &path);
 
 private:
     static QString directory();
+    static bool isManagedPath(const QString &path);
 };

@@ -81,9 +81,10 @@ AppPalette::AppPalette(QRgb brand, QRgb accent, QRgb card, QRgb ink, QRgb muted,
 
 AppPalette AppPalette::fromSeed(QRgb seed, Brightness brightness)
 {
+    // hue() is never negative, so neither is the turned hue.
     const double hue = std::fmod(ColorMath::hue(seed) + 110.0, 360.0);
     const bool dark = brightness == Brightness::Dark;
-    const QRgb accent = ColorMath::fromHsl(qAlpha(seed), hue < 0 ? hue + 360.0 : hue, 0.9, dark ? 0.62 : 0.55);
+    const QRgb accent = ColorMath::fromHsl(qAlpha(seed), hue, 0.9, dark ? 0.62 : 0.55);
     if (dark)
         return AppPalette(seed, accent, 0xFF1C1F26, 0xFFE7EBF0, 0xFF9AA4AF, 0xFF262A33, 0xFF22252D, 0xFF2E323B);
     return AppPalette(seed, accent, 0xFFFFFFFF, materialBlueGrey500, materialBlueGrey500, 0xFFF4F3F8, 0xFFEFEFF7,

@@ -114,9 +114,10 @@ private Q_SLOTS:
 
         Q_EMIT portal.SettingChanged(appearance, colorSchemeKey, QDBusVariant(1u));
         QVERIFY(KelvuTest::waitUntil([&] { return scheme.prefersDark(); }));
-        // Other settings leave the appearance alone.
+        // Other settings leave the appearance alone; signals arrive in order, so the last one marks the end.
         Q_EMIT portal.SettingChanged(appearance, QStringLiteral("accent-color"), QDBusVariant(2u));
         Q_EMIT portal.SettingChanged(QStringLiteral("org.gnome.desktop.interface"), colorSchemeKey, QDBusVariant(2u));
+        Q_EMIT portal.SettingChanged(appearance, colorSchemeKey, QDBusVariant(1u));
         Q_EMIT portal.SettingChanged(appearance, colorSchemeKey, QDBusVariant(2u));
         QVERIFY(KelvuTest::waitUntil([&] { return !scheme.prefersDark(); }));
         QCOMPARE(changed.size(), 2);
