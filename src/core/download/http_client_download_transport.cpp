@@ -143,6 +143,9 @@ public:
         m_headTimer.stop();
         if (!headArrived())
             co_return false;
+        // A redirect that was not followed (to another scheme, say) is a failed request, not an answer.
+        if (isRedirect() && m_reply->error() != QNetworkReply::NoError && !isStatusError(m_reply->error()))
+            co_return false;
         m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         m_contentLength = length.isValid() ? length.toLongLong() : -1;
@@ -194,9 +197,22 @@ public:
     }
 
 private:
+    // The head of the answer itself: a redirect's head counts only when the reply ends on it.
     bool headArrived() const
     {
-        return m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (!m_reply)
+            return false;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return false;
+        return !isRedirect() || m_reply->isFinished();
+    }
+
+    bool isRedirect() const
+    {
+        const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return (code == 301 || code == 302 || code == 303 || code == 307 || code == 308)
+            && m_reply->hasRawHeader(QByteArrayLiteral("location"));
     }
 
     std::chrono::milliseconds remainingSilence() const
@@ -259,12 +275,12 @@ QCoro::Task<std::unique_ptr<DownloadConnection>> HttpClientDownloadTransport::co
                                                                                       DownloadHeaders headers,
                                                                                       qint64 offset)
 {
-    if (!uri.isValid() || uri.host().isEmpty())
-        throw DownloadException(QStringLiteral("网络请求失败：媒体地址无效"), DownloadErrorKind::network);
     const QString scheme = uri.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
+    if (!scheme.isEmpty() && scheme != u"http" && scheme != u"https")
         throw DownloadException(QStringLiteral("网络请求失败：只能下载 http 或 https 地址"),
                                 DownloadErrorKind::network);
+    if (!uri.isValid() || scheme.isEmpty() || uri.host().isEmpty())
+        throw DownloadException(QStringLiteral("网络请求失败：媒体地址无效"), DownloadErrorKind::network);
 
     QNetworkRequest request(uri);
     for (const auto &[name, value] : std::as_const(headers))
