@@ -82,6 +82,8 @@ QList<DownloadTask> DownloadRepository::sortedTasks() const
     return sorted;
 }
 
+// Callers build the record in a local before awaiting this: GCC 12 destroys some temporaries of a co_await
+// operand twice (a brace-initialised Changes holding a list, for one).
 QCoro::Task<> DownloadRepository::store(DownloadTask task)
 {
     if (const auto known = find(task.taskId); known != m_tasks.end())
@@ -218,7 +220,8 @@ QCoro::Task<DownloadTask> DownloadRepository::createTask(DownloadRequest request
     } else {
         co_return *existing;
     }
-    co_await store(result);
+    DownloadTask stored = result;
+    co_await store(std::move(stored));
     co_return result;
 }
 
@@ -227,7 +230,8 @@ QCoro::Task<> DownloadRepository::updateParts(QString taskId, QList<DownloadPart
     const auto current = find(taskId);
     if (current == m_tasks.end())
         co_return;
-    co_await store(withParts(*current, std::move(parts)));
+    DownloadTask changed = withParts(*current, std::move(parts));
+    co_await store(std::move(changed));
 }
 
 QCoro::Task<> DownloadRepository::updatePartProgress(QString taskId, int part, qint64 downloadedBytes,
@@ -241,7 +245,8 @@ QCoro::Task<> DownloadRepository::updatePartProgress(QString taskId, int part, q
         if (record.part == part)
             record = record.copyWith({.downloadedBytes = downloadedBytes, .totalBytes = totalBytes});
     }
-    co_await store(withParts(*current, std::move(parts), {.speedBytesPerSecond = speed}));
+    DownloadTask changed = withParts(*current, std::move(parts), {.speedBytesPerSecond = speed});
+    co_await store(std::move(changed));
 }
 
 QCoro::Task<> DownloadRepository::setPartStatus(QString taskId, int part)
@@ -254,7 +259,8 @@ QCoro::Task<> DownloadRepository::setPartStatus(QString taskId, int part)
         if (record.part == part)
             record = record.copyWith({.status = DownloadStatus::downloading, .errorMessage = QString()});
     }
-    co_await store(current->copyWith(m_clock.now(), {.parts = std::move(parts)}));
+    DownloadTask changed = current->copyWith(m_clock.now(), {.parts = std::move(parts)});
+    co_await store(std::move(changed));
 }
 
 QCoro::Task<> DownloadRepository::setTaskStatus(QString taskId, DownloadStatus status, QString errorMessage)
@@ -262,7 +268,8 @@ QCoro::Task<> DownloadRepository::setTaskStatus(QString taskId, DownloadStatus s
     const auto current = find(taskId);
     if (current == m_tasks.end())
         co_return;
-    co_await store(current->copyWith(m_clock.now(), {.status = status, .errorMessage = std::move(errorMessage)}));
+    DownloadTask changed = current->copyWith(m_clock.now(), {.status = status, .errorMessage = errorMessage});
+    co_await store(std::move(changed));
 }
 
 QCoro::Task<std::optional<DownloadTask>> DownloadRepository::completePart(QString taskId, int part)
@@ -292,7 +299,8 @@ QCoro::Task<std::optional<DownloadTask>> DownloadRepository::completePart(QStrin
         changes.status = DownloadStatus::completed;
     }
     const DownloadTask completed = withParts(*current, std::move(parts), changes);
-    co_await store(completed);
+    DownloadTask stored = completed;
+    co_await store(std::move(stored));
     co_return completed;
 }
 
