@@ -322,6 +322,25 @@ private Q_SLOTS:
         QCOMPARE(body, m_file.left(bytesBefore));
     }
 
+    void connectionsRunSideBySide()
+    {
+        for (int i = 0; i < 3; ++i)
+            m_media.enqueueReply(QStringLiteral("/v/p1.mp4"), MediaReply().dripping(250, 20));
+        HttpClientDownloadTransport transport(quickSettings());
+        auto download = [&](qint64 offset) -> QCoro::Task<QByteArray> {
+            const std::unique_ptr<DownloadConnection> connection =
+                co_await open(transport, m_media.url(QStringLiteral("/v/p1.mp4")), offset);
+            co_return co_await readBody(*connection);
+        };
+        auto first = download(0);
+        auto second = download(100);
+        auto third = download(900);
+        QCOMPARE(KelvuTest::await(std::move(first)), m_file);
+        QCOMPARE(KelvuTest::await(std::move(second)), m_file.mid(100));
+        QCOMPARE(KelvuTest::await(std::move(third)), m_file.mid(900));
+        QCOMPARE(m_media.peakConcurrentConnections(), 3);
+    }
+
     void abortEndsAPendingRead()
     {
         m_media.enqueueReply(QStringLiteral("/v/p1.mp4"), MediaReply().stallingAfter(10));
