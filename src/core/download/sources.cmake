@@ -1,0 +1,16 @@
+# The download engine: task records, storage layout, transport and the persisted task list
+target_sources(app PRIVATE
+  core/download/download_status.h core/download/download_status.cpp
+  core/download/download_part_source.h
+  core/download/download_request.h core/download/download_request.cpp
+  core/download/download_record_reading.h core/download/download_record_reading.cpp
+  core/download/download_part_task.h core/download/download_part_task.cpp
+  core/download/download_task.h core/download/download_task.cpp
+  core/download/download_exception.h core/download/download_exception.cpp
+  core/download/download_storage.h core/download/download_storage.cpp
+  core/download/download_transport.h core/download/download_transport.cpp
+  core/download/http_client_download_transport.h core/download/http_client_download_transport.cpp
+  core/download/download_task_store.h
+  core/download/file_download_task_store.h core/download/file_download_task_store.cpp
+  core/download/download_repository.h core/download/download_repository.cpp
+)
