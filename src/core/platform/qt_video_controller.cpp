@@ -42,6 +42,7 @@ QtVideoController::QtVideoController(QUrl source, QObject *parent)
     m_player->setVideoSink(m_sink);
     updateVolume(m_audio->volume());
     m_timeLimit.setSingleShot(true);
+    m_timeLimit.setTimerType(Qt::PreciseTimer);
 
     connect(&m_timeLimit, &QTimer::timeout, this, &QtVideoController::onTimeLimit);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtVideoController::onMediaStatus);
@@ -60,7 +61,8 @@ QtVideoController::QtVideoController(QUrl source, QObject *parent)
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) { updateDuration(Duration(ms)); });
     connect(m_player, &QMediaPlayer::playbackRateChanged, this, [this](qreal rate) { updatePlaybackSpeed(rate); });
     connect(m_audio, &QAudioOutput::volumeChanged, this, [this](float volume) { updateVolume(volume); });
-    connect(m_sink, &QVideoSink::videoSizeChanged, this, &QtVideoController::readAspectRatio);
+    // Queued: the sink announces a new size while it still holds the lock that videoSize() takes.
+    connect(m_sink, &QVideoSink::videoSizeChanged, this, &QtVideoController::readAspectRatio, Qt::QueuedConnection);
 }
 
 QtVideoController::~QtVideoController()
