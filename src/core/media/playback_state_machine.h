@@ -7,6 +7,9 @@
 class PlaybackStateMachine
 {
 public:
+    // Starts in stopped; another start phase is for reaching every cell of the table in tests.
+    explicit PlaybackStateMachine(const KelvuPlaybackPhase &initial = KelvuPlaybackPhase::stopped) : m_phase(&initial) {}
+
     const KelvuPlaybackPhase &phase() const { return *m_phase; }
     bool isBackgroundPhase() const;
 
@@ -20,5 +23,5 @@ public:
 private:
     [[noreturn]] void refuse(const char *move) const;
 
-    const KelvuPlaybackPhase *m_phase = &KelvuPlaybackPhase::stopped;
+    const KelvuPlaybackPhase *m_phase;
 };
