@@ -9,7 +9,6 @@
 #include <chrono>
 #include <optional>
 
-class VideoController;
 
 // What the media controls show of the bound video.
 struct MediaPlaybackSnapshot

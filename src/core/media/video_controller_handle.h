@@ -16,7 +16,6 @@ public:
     explicit VideoControllerHandle(VideoController *controller);
 
     const QString &id() const { return m_id; }
-    VideoController *controller() const { return m_controller; }
 
     // A controller that is gone reads as stopped at zero.
     bool isPlaying() const;

@@ -34,9 +34,8 @@ public:
     QCoro::Task<> dispose() override;
     QVideoSink *videoSink() override { return m_sink; }
 
-    class OpenWaiter;
-
 private:
+    class OpenWaiter;
     enum class Stage { Idle, Opening, Prerolling, Ready, Failed, Disposed };
 
     void settle(std::optional<VideoControllerError> failure);

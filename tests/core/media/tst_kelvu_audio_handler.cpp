@@ -1,6 +1,7 @@
 #include "core/common/clock.h"
 #include "core/media/kelvu_audio_handler.h"
 #include "core/media/kelvu_playback_coordinator.h"
+#include "core/platform/platform_registry.h"
 #include "support/await_task.h"
 #include "support/fakes/fake_video_controller.h"
 #include "support/fakes/recording_media_session_backend.h"
@@ -242,6 +243,15 @@ private Q_SLOTS:
     {
         KelvuTest::await(m_handler->attach(QString(), 1, m_a.get(), QStringLiteral("标题"), stream));
         QCOMPARE(m_handler->mediaItem()->artUri, std::nullopt);
+    }
+
+    void theProcessWideHandlerPublishesToTheRegisteredSession()
+    {
+        RecordingMediaSessionBackend registered;
+        PlatformRegistry::registerService(MediaSessionBackend::serviceName(), &registered);
+        KelvuTest::await(KelvuAudioHandler::instance().detach());
+        QCOMPARE(registered.states(), QList<MediaPlaybackState>{MediaPlaybackState{}});
+        PlatformRegistry::unregisterAll();
     }
 
 private:

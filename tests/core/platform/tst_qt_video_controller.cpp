@@ -196,20 +196,34 @@ private Q_SLOTS:
         KelvuTest::await(controller->dispose());
     }
 
-    void disposingEndsAPendingOpenAndEveryLaterUse()
+    void endingAControllerEndsAPendingOpen_data()
     {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("disposed") << false;
+        QTest::newRow("destroyed without dispose") << true;
+    }
+    void endingAControllerEndsAPendingOpen()
+    {
+        QFETCH(bool, destroy);
+
         KelvuTest::api().holdReplies(QStringLiteral("/media/part2.mp4"));
         auto controller = m_factory.createForNetwork(mediaUrl(QStringLiteral("part2.mp4")));
         QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->play()).kind(), Kind::Failed);
 
         QCoro::Task<> opening = controller->initialize(10000ms);
         QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/media/part2.mp4"), 1));
-        KelvuTest::await(controller->dispose());
+        if (destroy)
+            controller.reset();
+        else
+            KelvuTest::await(controller->dispose());
         QElapsedTimer elapsed;
         elapsed.start();
         QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(std::move(opening)).kind(), Kind::Disposed);
         QVERIFY(elapsed.elapsed() < 1000);
+        if (destroy)
+            return;
 
+        // Every later use fails.
         QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->play()).kind(), Kind::Disposed);
         QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->seekTo(0ms)).kind(), Kind::Disposed);
         QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->initialize(100ms)).kind(), Kind::Disposed);
