@@ -9,7 +9,6 @@
 #include <chrono>
 #include <optional>
 
-
 // What the media controls show of the bound video.
 struct MediaPlaybackSnapshot
 {
