@@ -8,3 +8,19 @@ target_sources(kelvu_platform PRIVATE
   core/platform/notification_service.h
   core/platform/desktop_notification_service.h core/platform/desktop_notification_service.cpp
 )
+
+# Video player: the controller interface, its factory and the QtMultimedia implementation
+target_sources(kelvu_platform PRIVATE
+  core/platform/video_controller.h core/platform/video_controller.cpp
+  core/platform/video_controller_error.h
+  core/platform/video_controller_factory.h core/platform/video_controller_factory.cpp
+  core/platform/refused_video_controller.h core/platform/refused_video_controller.cpp
+  core/platform/qt_video_controller.h core/platform/qt_video_controller.cpp
+  core/platform/qt_video_controller_factory.h core/platform/qt_video_controller_factory.cpp
+)
+
+# Media session: what the system's media controls are told
+target_sources(kelvu_platform PRIVATE
+  core/platform/media_session_backend.h
+  core/platform/desktop_media_session_backend.h core/platform/desktop_media_session_backend.cpp
+)
