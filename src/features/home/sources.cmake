@@ -8,3 +8,13 @@ target_sources(app PRIVATE
   features/home/rich_text.h features/home/rich_text.cpp
   features/home/comment_delta.h features/home/comment_delta.cpp
 )
+# Content records
+target_sources(app PRIVATE
+  features/home/content_preview.h features/home/content_preview.cpp
+)
+# The repository of the community's endpoints; each family of operations in a source file of its own
+target_sources(app PRIVATE
+  features/home/home_repository.h features/home/home_repository.cpp
+)
+# The QML type registration includes the records' headers by file name alone.
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/home)
