@@ -142,6 +142,11 @@ QCoro::Task<ApiResponse> KelvuApiClient::get(QString path, ApiQuery query)
     return send(QByteArrayLiteral("GET"), std::move(path), std::move(query));
 }
 
+QCoro::Task<ApiResponse> KelvuApiClient::getWithToken(QString token, QString path, ApiQuery query)
+{
+    return send(QByteArrayLiteral("GET"), std::move(path), std::move(query), std::nullopt, {}, std::move(token));
+}
+
 QCoro::Task<ApiResponse> KelvuApiClient::postJson(QString path, Json body)
 {
     return send(QByteArrayLiteral("POST"), std::move(path), {}, JsonText::dumpUtf8(body),
@@ -193,15 +198,15 @@ ApiResponse KelvuApiClient::readEnvelope(int httpStatus, const QByteArray &body)
 {
     std::optional<Json> parsed = JsonText::parse(body);
     if (!parsed)
-        throw KelvuApiException(badFormatText);
+        throw KelvuApiException(badFormatText, std::nullopt, httpStatus);
     Json &envelope = *parsed;
     if (!envelope.is_object())
-        throw KelvuApiException(notAnObjectText);
+        throw KelvuApiException(notAnObjectText, std::nullopt, httpStatus);
 
     int code = httpStatus;
     if (const auto it = envelope.find("code"); it != envelope.end() && !it->is_null()) {
         if (!it->is_number())
-            throw KelvuApiException(badFormatText);
+            throw KelvuApiException(badFormatText, std::nullopt, httpStatus);
         code = integerPart(*it);
     }
 
@@ -210,7 +215,7 @@ ApiResponse KelvuApiClient::readEnvelope(int httpStatus, const QByteArray &body)
         message = asText(*it);
 
     if (httpStatus >= 400 || code != 1)
-        throw KelvuApiException(message, code);
+        throw KelvuApiException(message, code, httpStatus);
 
     ApiResponse response;
     response.message = std::move(message);
@@ -220,7 +225,8 @@ ApiResponse KelvuApiClient::readEnvelope(int httpStatus, const QByteArray &body)
 }
 
 QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, ApiQuery query,
-                                              std::optional<QByteArray> body, QByteArray contentType)
+                                              std::optional<QByteArray> body, QByteArray contentType,
+                                              std::optional<QString> token)
 {
     const QUrl &base = ServiceConfig::current().apiBase;
     QUrl url;
@@ -234,8 +240,8 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     QNetworkRequest request(url);
     request.setRawHeader("user-agent", ServiceConfig::userAgent());
     request.setRawHeader("accept", "application/json");
-    if (!m_accessToken.isEmpty())
-        request.setRawHeader("authorization", m_accessToken.toUtf8());
+    if (const QString &sent = token ? *token : m_accessToken; !sent.isEmpty())
+        request.setRawHeader("authorization", sent.toUtf8());
     if (!contentType.isEmpty())
         request.setRawHeader("content-type", contentType);
     // No cookies: a jar would carry one member's cookies into the requests made for the next.

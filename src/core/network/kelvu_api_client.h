@@ -28,17 +28,21 @@ struct ApiResponse
 class KelvuApiException : public KelvuError
 {
 public:
-    explicit KelvuApiException(QString message, std::optional<int> code = std::nullopt)
-        : KelvuError(std::move(message)), m_code(code)
+    explicit KelvuApiException(QString message, std::optional<int> code = std::nullopt,
+                               std::optional<int> httpStatus = std::nullopt)
+        : KelvuError(std::move(message)), m_code(code), m_httpStatus(httpStatus)
     {
     }
 
     // The envelope's code, or the HTTP status when the envelope has none; none for transport and format
     // failures.
     std::optional<int> code() const noexcept { return m_code; }
+    // The HTTP status of the reply the failure was read from; none when no reply arrived.
+    std::optional<int> httpStatus() const noexcept { return m_httpStatus; }
 
 private:
     std::optional<int> m_code;
+    std::optional<int> m_httpStatus;
 };
 
 // Query entries in the order sent. A null QVariant is "none" and leaves its entry out.
@@ -67,6 +71,9 @@ public:
     void setAccessToken(QString token) { m_accessToken = std::move(token); }
 
     QCoro::Task<ApiResponse> get(QString path, ApiQuery query = {});
+    // A GET that sends this token instead of the stored one, for this request only: checking a candidate
+    // token must not change what the requests in flight beside it carry. An empty token sends none.
+    QCoro::Task<ApiResponse> getWithToken(QString token, QString path, ApiQuery query = {});
     // The body is a JSON object; its key order is kept on the wire.
     QCoro::Task<ApiResponse> postJson(QString path, Json body);
     QCoro::Task<ApiResponse> postForm(QString path, ApiFormFields fields);
@@ -82,7 +89,8 @@ public:
 
 private:
     QCoro::Task<ApiResponse> send(QByteArray method, QString path, ApiQuery query = {},
-                                  std::optional<QByteArray> body = std::nullopt, QByteArray contentType = {});
+                                  std::optional<QByteArray> body = std::nullopt, QByteArray contentType = {},
+                                  std::optional<QString> token = std::nullopt);
 
     Settings m_settings;
     QNetworkAccessManager m_network;

@@ -24,3 +24,9 @@ target_sources(kelvu_platform PRIVATE
   core/platform/media_session_backend.h
   core/platform/desktop_media_session_backend.h core/platform/desktop_media_session_backend.cpp
 )
+
+# Secure storage: the interface and the system keyring behind it
+target_sources(kelvu_platform PRIVATE
+  core/platform/secure_storage.h
+  core/platform/keychain_secure_storage.h core/platform/keychain_secure_storage.cpp
+)

@@ -205,6 +205,7 @@ private Q_SLOTS:
             QCOMPARE(outcome.failure->code().has_value(), !code.isNull());
             if (!code.isNull())
                 QCOMPARE(*outcome.failure->code(), code.toInt());
+            QCOMPARE(outcome.failure->httpStatus().value_or(-1), status);
         }
     }
 
@@ -370,6 +371,34 @@ private Q_SLOTS:
             QCOMPARE(request.header("authorization"), token.toUtf8());
         QVERIFY(!request.hasHeader("content-type"));
         QVERIFY(request.body.isEmpty());
+    }
+
+    // A token checked on one request travels on that request alone.
+    void perRequestToken_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("candidate");
+        QTest::newRow("replaces the stored token") << QStringLiteral("stored") << QStringLiteral("candidate");
+        QTest::newRow("empty sends none") << QStringLiteral("stored") << QString();
+        QTest::newRow("signed out") << QString() << QStringLiteral("candidate");
+    }
+    void perRequestToken()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, candidate);
+
+        auto &api = KelvuTest::api();
+        api.setReply(QStringLiteral("/v1/me"), FakeReply::envelope(Json()));
+        KelvuApiClient client;
+        client.setAccessToken(stored);
+        QVERIFY(outcomeOf(client.getWithToken(candidate, QStringLiteral("/v1/me"))).response);
+        const FakeRequest checked = api.lastRequest(QStringLiteral("/v1/me"));
+        QCOMPARE(checked.hasHeader("authorization"), !candidate.isEmpty());
+        QCOMPARE(checked.header("authorization"), candidate.toUtf8());
+        QCOMPARE(client.accessToken(), stored);
+
+        QVERIFY(outcomeOf(client.get(QStringLiteral("/v1/me"))).response);
+        QCOMPARE(api.lastRequest(QStringLiteral("/v1/me")).header("authorization"), stored.toUtf8());
     }
 
     void query_data()
