@@ -205,14 +205,20 @@ private:
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return false;
-        return !isRedirect() || m_reply->isFinished();
+        // Judged by the status alone: while Qt follows a redirect it may already have dropped the old
+        // head's Location while the status still reads 302.
+        return !isRedirectStatus(status.toInt()) || m_reply->isFinished();
+    }
+
+    static bool isRedirectStatus(int code)
+    {
+        return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     }
 
     bool isRedirect() const
     {
         const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return (code == 301 || code == 302 || code == 303 || code == 307 || code == 308)
-            && m_reply->hasRawHeader(QByteArrayLiteral("location"));
+        return isRedirectStatus(code) && m_reply->hasRawHeader(QByteArrayLiteral("location"));
     }
 
     std::chrono::milliseconds remainingSilence() const
