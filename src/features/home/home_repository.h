@@ -3,10 +3,16 @@
 #include "core/common/json.h"
 #include "core/network/kelvu_api_client.h"
 #include "features/home/content_preview.h"
+#include "features/home/submission_detail.h"
+#include "features/home/submission_items_page.h"
+#include "features/home/submission_video_part.h"
+#include "features/home/video_upload_auth.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 
 // The endpoints of the community's content, feeds, comments, users, messages, notifications, sign-in and
 // submissions. Holds nothing but the shared client, which it does not own: every operation is one request
@@ -33,6 +39,35 @@ public:
     // ---- Notifications and messages (home_repository_messages.cpp) ----
 
     // ---- Creator submissions (home_repository_submissions.cpp) ----
+    // Kinds are 0 article and 1 video; pages start at 1.
+
+    QCoro::Task<SubmissionItemsPage> getSubmissionsPage(int page, int kind);
+    // The number of the member's submissions of the kind.
+    QCoro::Task<qint64> getSubmissionTotal(int kind);
+    QCoro::Task<SubmissionDetail> getSubmissionDetail(qint64 submissionId);
+    QCoro::Task<> deleteSubmission(qint64 submissionId, int kind);
+    // Any image of the member's (a cover, an image inside an article); gives the path the service stored it
+    // under, not necessarily an absolute address.
+    QCoro::Task<QString> uploadImage(QByteArray bytes, QString fileName);
+    // The credential for uploading one video file; fails unless it names a media identifier, a key and a
+    // target object.
+    QCoro::Task<VideoUploadAuth> getVideoUploadAuth(QString fileName, qint64 fileSize);
+    // Asks until the service has registered the uploaded file, up to 12 times, the interval apart; gives the
+    // media identifier the parts are built from.
+    static constexpr std::chrono::milliseconds videoUploadConfirmInterval{5000};
+    QCoro::Task<qint64> completeVideoUpload(QString videoId,
+                                            std::chrono::milliseconds retryInterval = videoUploadConfirmInterval);
+    // The summary of a video is sent as a one-insert Quill document, the parts as JSON text.
+    QCoro::Task<> createVideoSubmission(qint64 categoryId, QString summary, int copyright, QString cover,
+                                        QStringList tags, QString title, QList<SubmissionVideoPart> parts);
+    QCoro::Task<> updateVideoSubmission(qint64 categoryId, QString summary, qint64 submissionId, int copyright,
+                                        QString cover, QStringList tags, QString title,
+                                        QList<SubmissionVideoPart> parts);
+    // The body of an article is Markdown.
+    QCoro::Task<> createArticleSubmission(qint64 categoryId, QString content, int copyright, QString cover,
+                                          bool draft, QStringList tags, QString title);
+    QCoro::Task<> updateArticleSubmission(qint64 categoryId, QString content, qint64 submissionId, int copyright,
+                                          QString cover, bool draft, QStringList tags, QString title);
 
 private:
     KelvuApiClient &m_client;

@@ -18,3 +18,12 @@ target_sources(app PRIVATE
 )
 # The QML type registration includes the records' headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/home)
+# Creator submissions: records and the repository's operations
+target_sources(app PRIVATE
+  features/home/submission_item.h features/home/submission_item.cpp
+  features/home/submission_items_page.h features/home/submission_items_page.cpp
+  features/home/submission_detail.h features/home/submission_detail.cpp
+  features/home/submission_video_part.h features/home/submission_video_part.cpp
+  features/home/video_upload_auth.h features/home/video_upload_auth.cpp
+  features/home/home_repository_submissions.cpp
+)
