@@ -112,9 +112,11 @@ Transport classify(QNetworkReply::NetworkError error, int httpStatus)
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::ContentReSendError:
     case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
         return Transport::ProtocolFailure;
+    // Qt's name for a complete HTTP 400 (and 418) reply as well as for a broken exchange.
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return httpStatus >= 400 ? Transport::Reply : Transport::ProtocolFailure;
     default:
         // Refused, name lookup, time-outs, TLS, proxies and every other socket failure.
         return Transport::ConnectFailure;

@@ -172,6 +172,10 @@ private Q_SLOTS:
         failure("code 0", 200, q("{'code':0,'msg':'参数错误'}"), QStringLiteral("参数错误"), 0);
         failure("500 with code 1", 500, q("{'code':1,'msg':'服务器错误'}"), QStringLiteral("服务器错误"), 1);
         failure("401 with code 401", 401, q("{'code':401,'msg':'请先登录'}"), QStringLiteral("请先登录"), 401);
+        // Qt reports these statuses as protocol errors; the reply is still complete and its envelope decides.
+        failure("400 with its envelope", 400, q("{'code':400,'msg':'参数不完整'}"), QStringLiteral("参数不完整"), 400);
+        failure("418 with its envelope", 418, q("{'code':418,'msg':'茶壶'}"), QStringLiteral("茶壶"), 418);
+        failure("404 without code", 404, q("{'msg':'不存在'}"), QStringLiteral("不存在"), 404);
         failure("code past 32 bits is not 1", 200, q("{'code':4294967297,'msg':'溢出'}"), QStringLiteral("溢出"),
                 std::numeric_limits<int>::max());
         failure("502 with an HTML page", 502, "<html><body>Bad Gateway</body></html>", badFormat, {});
