@@ -3,6 +3,9 @@
 #include "core/common/json.h"
 #include "core/network/kelvu_api_client.h"
 #include "features/home/content_preview.h"
+#include "features/home/sign_award.h"
+#include "features/home/sign_info.h"
+#include "features/home/sign_rank_entry.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -29,6 +32,16 @@ public:
     // ---- Users and follows (home_repository_users.cpp) ----
 
     // ---- Daily sign-in (home_repository_sign.cpp) ----
+
+    // Signs in for today; gives the service's message for the member.
+    QCoro::Task<QString> sign();
+    // This month's record.
+    QCoro::Task<SignInfo> signList();
+    // Makes up a missed day of this month.
+    QCoro::Task<> signAgain(int day);
+    QCoro::Task<QList<SignRankEntry>> signRankToday();
+    // The rewards of accumulated sign-ins, in the service's order.
+    QCoro::Task<SignAwardTable> accumulatedAwards();
 
     // ---- Notifications and messages (home_repository_messages.cpp) ----
 

@@ -16,5 +16,12 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   features/home/home_repository.h features/home/home_repository.cpp
 )
+# Daily sign-in
+target_sources(app PRIVATE
+  features/home/sign_info.h features/home/sign_info.cpp
+  features/home/sign_rank_entry.h features/home/sign_rank_entry.cpp
+  features/home/sign_award.h features/home/sign_award.cpp
+  features/home/home_repository_sign.cpp
+)
 # The QML type registration includes the records' headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/home)
