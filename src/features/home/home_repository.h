@@ -2,7 +2,12 @@
 
 #include "core/common/json.h"
 #include "core/network/kelvu_api_client.h"
+#include "features/home/comment_span.h"
 #include "features/home/content_preview.h"
+#include "features/home/message_conversation.h"
+#include "features/home/message_records_page.h"
+#include "features/home/notify_counts.h"
+#include "features/home/notify_item.h"
 #include "features/home/sign_award.h"
 #include "features/home/sign_info.h"
 #include "features/home/sign_rank_entry.h"
@@ -10,6 +15,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The endpoints of the community's content, feeds, comments, users, messages, notifications, sign-in and
 // submissions. Holds nothing but the shared client, which it does not own: every operation is one request
@@ -44,6 +50,19 @@ public:
     QCoro::Task<SignAwardTable> accumulatedAwards();
 
     // ---- Notifications and messages (home_repository_messages.cpp) ----
+
+    QCoro::Task<NotifyCounts> getNotifyCounts();
+    // Kinds 1 likes, 2 comments, 3 mentions; pages from 1.
+    QCoro::Task<QList<NotifyItem>> getNotifications(int kind, int page);
+    // Site-wide notices, their bodies as HTML.
+    QCoro::Task<QList<NotifyItem>> getSiteNotifications(int page);
+    QCoro::Task<QList<MessageConversation>> getMessageConversations(int page);
+    // The newest page of the conversation with uid; with a page's nextCursor, the page before it.
+    QCoro::Task<MessageRecordsPage> getMessageRecord(qint64 uid, QString msgId = {});
+    // The composer's runs as a Quill document, the images embedded after the text.
+    QCoro::Task<> sendMessage(qint64 toUid, CommentSpans spans, QStringList images);
+    // Takes the conversation off the list; the reply is of no further use.
+    QCoro::Task<ApiResponse> removeMessageConversation(qint64 uid);
 
     // ---- Creator submissions (home_repository_submissions.cpp) ----
 
