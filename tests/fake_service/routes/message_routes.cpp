@@ -56,20 +56,10 @@ struct MessageState
 {
     qint64 selfUid = 0;
     QList<Conversation> conversations;
-    qint64 lastMsecs = 0;
-    int sequence = 0;
+    QHash<qint64, int> sequences; // identifiers handed out per millisecond
 
     // Stream-style identifiers: the millisecond time and a counter within it.
-    QString nextId(qint64 msecs)
-    {
-        if (msecs <= lastMsecs) {
-            ++sequence;
-        } else {
-            lastMsecs = msecs;
-            sequence = 0;
-        }
-        return QStringLiteral("%1-%2").arg(lastMsecs).arg(sequence);
-    }
+    QString nextId(qint64 msecs) { return QStringLiteral("%1-%2").arg(msecs).arg(sequences[msecs]++); }
 
     Conversation *find(qint64 uid)
     {
