@@ -2,6 +2,8 @@
 
 void installAuthRoutes(FakeService &api);
 void installSubmissionRoutes(FakeService &api);
+void installMessageRoutes(FakeService &api);
+void installSignRoutes(FakeService &api);
 
 // Each feature's seeded routes; the demo and the tests that want believable data install them all.
 void installDemoRoutes(FakeService &api, FakeService &latest)
@@ -9,4 +11,6 @@ void installDemoRoutes(FakeService &api, FakeService &latest)
     Q_UNUSED(latest);
     installAuthRoutes(api);
     installSubmissionRoutes(api);
+    installMessageRoutes(api);
+    installSignRoutes(api);
 }

@@ -2,7 +2,15 @@
 
 #include "core/common/json.h"
 #include "core/network/kelvu_api_client.h"
+#include "features/home/comment_span.h"
 #include "features/home/content_preview.h"
+#include "features/home/message_conversation.h"
+#include "features/home/message_records_page.h"
+#include "features/home/notify_counts.h"
+#include "features/home/notify_item.h"
+#include "features/home/sign_award.h"
+#include "features/home/sign_info.h"
+#include "features/home/sign_rank_entry.h"
 #include "features/home/submission_detail.h"
 #include "features/home/submission_items_page.h"
 #include "features/home/submission_video_part.h"
@@ -36,7 +44,30 @@ public:
 
     // ---- Daily sign-in (home_repository_sign.cpp) ----
 
+    // Signs in for today; gives the service's message for the member.
+    QCoro::Task<QString> sign();
+    // This month's record.
+    QCoro::Task<SignInfo> signList();
+    // Makes up a missed day of this month.
+    QCoro::Task<> signAgain(int day);
+    QCoro::Task<QList<SignRankEntry>> signRankToday();
+    // The rewards of accumulated sign-ins, in the service's order.
+    QCoro::Task<SignAwardTable> accumulatedAwards();
+
     // ---- Notifications and messages (home_repository_messages.cpp) ----
+
+    QCoro::Task<NotifyCounts> getNotifyCounts();
+    // Kinds 1 likes, 2 comments, 3 mentions; pages from 1.
+    QCoro::Task<QList<NotifyItem>> getNotifications(int kind, int page);
+    // Site-wide notices, their bodies as HTML.
+    QCoro::Task<QList<NotifyItem>> getSiteNotifications(int page);
+    QCoro::Task<QList<MessageConversation>> getMessageConversations(int page);
+    // The newest page of the conversation with uid; with a page's nextCursor, the page before it.
+    QCoro::Task<MessageRecordsPage> getMessageRecord(qint64 uid, QString msgId = {});
+    // The composer's runs as a Quill document, the images embedded after the text.
+    QCoro::Task<> sendMessage(qint64 toUid, CommentSpans spans, QStringList images);
+    // Takes the conversation off the list; the reply is of no further use.
+    QCoro::Task<ApiResponse> removeMessageConversation(qint64 uid);
 
     // ---- Creator submissions (home_repository_submissions.cpp) ----
     // Kinds are 0 article and 1 video; pages start at 1.

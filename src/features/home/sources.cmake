@@ -16,6 +16,22 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   features/home/home_repository.h features/home/home_repository.cpp
 )
+# Daily sign-in
+target_sources(app PRIVATE
+  features/home/sign_info.h features/home/sign_info.cpp
+  features/home/sign_rank_entry.h features/home/sign_rank_entry.cpp
+  features/home/sign_award.h features/home/sign_award.cpp
+  features/home/home_repository_sign.cpp
+)
+# Notifications and private messages
+target_sources(app PRIVATE
+  features/home/notify_counts.h features/home/notify_counts.cpp
+  features/home/notify_item.h features/home/notify_item.cpp
+  features/home/message_conversation.h features/home/message_conversation.cpp
+  features/home/message_record.h features/home/message_record.cpp
+  features/home/message_records_page.h features/home/message_records_page.cpp
+  features/home/home_repository_messages.cpp
+)
 # The QML type registration includes the records' headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/home)
 # Creator submissions: records and the repository's operations
