@@ -26,8 +26,9 @@ QByteArray patterned(qsizetype size)
 DownloadTransportSettings quickSettings()
 {
     DownloadTransportSettings settings;
-    settings.headTimeout = 300ms;
-    settings.silenceLimit = 300ms;
+    // Short enough for quick tests, long enough that a loaded CI machine never trips them by accident.
+    settings.headTimeout = 1000ms;
+    settings.silenceLimit = 1000ms;
     return settings;
 }
 
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QTest::newRow("dropped after 100 bytes") << MediaReply().closingAfter(100) << QStringLiteral("dropped")
                                                  << qsizetype(100);
         // Slower in total than the silence limit, but never silent that long.
-        QTest::newRow("slow drip") << MediaReply().dripping(100, 60) << QStringLiteral("complete")
+        QTest::newRow("slow drip") << MediaReply().dripping(100, 150) << QStringLiteral("complete")
                                    << qsizetype(1000);
     }
     void bodyFailures()
