@@ -4,6 +4,8 @@ void installAuthRoutes(FakeService &api);
 void installSubmissionRoutes(FakeService &api);
 void installMessageRoutes(FakeService &api);
 void installSignRoutes(FakeService &api);
+void installFeedRoutes(FakeService &api);
+void installUserRoutes(FakeService &api);
 
 // Each feature's seeded routes; the demo and the tests that want believable data install them all.
 void installDemoRoutes(FakeService &api, FakeService &latest)
@@ -13,4 +15,6 @@ void installDemoRoutes(FakeService &api, FakeService &latest)
     installSubmissionRoutes(api);
     installMessageRoutes(api);
     installSignRoutes(api);
+    installFeedRoutes(api);
+    installUserRoutes(api);
 }

@@ -31,6 +31,23 @@ target_sources(app PRIVATE
   features/home/message_record.h features/home/message_record.cpp
   features/home/message_records_page.h features/home/message_records_page.cpp
   features/home/home_repository_messages.cpp
+# Feeds and comments: records, the forward payload and the family's operations
+target_sources(app PRIVATE
+  features/home/timeline_feed.h features/home/timeline_feed.cpp
+  features/home/feed_detail.h features/home/feed_detail.cpp
+  features/home/community_comment.h features/home/community_comment.cpp
+  features/home/resource_ref.h
+  features/home/invalid_argument_error.h
+  features/home/feed_forward_payload.h features/home/feed_forward_payload.cpp
+  features/home/home_repository_feeds.cpp
+)
+# Users, follows and the blacklist: records and the family's operations
+target_sources(app PRIVATE
+  features/home/user_profile.h features/home/user_profile.cpp
+  features/home/backpack_item.h features/home/backpack_item.cpp
+  features/home/level_section.h features/home/level_section.cpp
+  features/home/search_result_page.h
+  features/home/home_repository_users.cpp
 )
 # The QML type registration includes the records' headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/home)
