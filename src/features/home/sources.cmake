@@ -31,6 +31,7 @@ target_sources(app PRIVATE
   features/home/message_record.h features/home/message_record.cpp
   features/home/message_records_page.h features/home/message_records_page.cpp
   features/home/home_repository_messages.cpp
+)
 # Feeds and comments: records, the forward payload and the family's operations
 target_sources(app PRIVATE
   features/home/timeline_feed.h features/home/timeline_feed.cpp
