@@ -326,7 +326,7 @@ private Q_SLOTS:
     void connectionsRunSideBySide()
     {
         for (int i = 0; i < 3; ++i)
-            m_media.enqueueReply(QStringLiteral("/v/p1.mp4"), MediaReply().dripping(250, 20));
+            m_media.enqueueReply(QStringLiteral("/v/p1.mp4"), MediaReply().dripping(50, 30));
         HttpClientDownloadTransport transport(quickSettings());
         auto download = [&](qint64 offset) -> QCoro::Task<QByteArray> {
             const std::unique_ptr<DownloadConnection> connection =
