@@ -4,6 +4,7 @@
 #include "support/test_main.h"
 
 #include <QMetaProperty>
+#include <QQmlEngine>
 
 Q_DECLARE_METATYPE(Json)
 
@@ -266,6 +267,24 @@ private Q_SLOTS:
         const ContentDetail read = ContentDetail::fromJson(data, ContentPreview(fields));
         compareProperties(read.preview(), preview);
         compareProperties(read, detail);
+    }
+
+    void readableFromQml()
+    {
+        QQmlEngine engine;
+        const QJSValue describe = engine.evaluate(QStringLiteral(
+            "(function (d) { var p = d.preview; return [p.id, p.title, p.type, typeof p.authorId, p.createdAt.getTime(),"
+            " d.tags.join(','), d.commentAreaId, d.plainText].join('|'); })"));
+        QVERIFY(describe.isCallable());
+        ContentPreview::Fields fields;
+        fields.id = 7;
+        fields.type = 1;
+        const ContentDetail detail = ContentDetail::fromJson(
+            parsed("{'title': '视频', 'time': 1714521600, 'tags': 'a,b', 'comment_area_id': 9, 'content': 'x'}"),
+            ContentPreview(fields));
+        const QJSValue result = describe.call({engine.toScriptValue(detail)});
+        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        QCOMPARE(result.toString(), QStringLiteral("7|视频|1|undefined|1714521600000|a,b|9|x"));
     }
 
     void categoryNode_data()
