@@ -1,20 +1,23 @@
 #include "fake_service/fake_service.h"
 
 void installAuthRoutes(FakeService &api);
-void installSubmissionRoutes(FakeService &api);
-void installMessageRoutes(FakeService &api);
-void installSignRoutes(FakeService &api);
 void installFeedRoutes(FakeService &api);
 void installUserRoutes(FakeService &api);
+void installSignRoutes(FakeService &api);
+void installMessageRoutes(FakeService &api);
+void installSubmissionRoutes(FakeService &api);
+void installHomeRoutes(FakeService &api);
 
-// Each feature's seeded routes; the demo and the tests that want believable data install them all.
+// Each feature's seeded routes; the demo and the tests that want believable data install them all. The
+// newest route wins a shared path, so the content routes (reactions included) come last.
 void installDemoRoutes(FakeService &api, FakeService &latest)
 {
     Q_UNUSED(latest);
     installAuthRoutes(api);
-    installSubmissionRoutes(api);
-    installMessageRoutes(api);
-    installSignRoutes(api);
     installFeedRoutes(api);
     installUserRoutes(api);
+    installSignRoutes(api);
+    installMessageRoutes(api);
+    installSubmissionRoutes(api);
+    installHomeRoutes(api);
 }

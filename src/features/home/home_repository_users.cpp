@@ -220,7 +220,8 @@ QCoro::Task<SearchResultPage<UserProfile>> HomeRepository::searchUserPage(QStrin
     query.append({QStringLiteral("size"), size});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/search/user"), std::move(query));
     const ApiResponse response = co_await std::move(request);
-    co_return SearchResultPage<UserProfile>::fromData(response.data, page, size, &UserProfile::fromJson);
+    co_return SearchResultPage<UserProfile>::fromData(response.data, page, size, &UserProfile::fromJson,
+                                                      [](const UserProfile &user) { return user.id() != 0; });
 }
 
 QCoro::Task<QList<UserProfile>> HomeRepository::searchUsers(QString text)

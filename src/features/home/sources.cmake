@@ -11,6 +11,17 @@ target_sources(app PRIVATE
 # Content records
 target_sources(app PRIVATE
   features/home/content_preview.h features/home/content_preview.cpp
+  features/home/content_detail.h features/home/content_detail.cpp
+  features/home/category_node.h features/home/category_node.cpp
+  features/home/video_quality.h features/home/video_quality.cpp
+  features/home/danmaku_item.h features/home/danmaku_item.cpp
+  features/home/favorite_folder.h features/home/favorite_folder.cpp
+  features/home/resource_reaction_status.h features/home/resource_reaction_status.cpp
+  features/home/search_result_page.h features/home/search_result_page.cpp
+  features/home/tag_content_page.h features/home/tag_content_page.cpp
+  features/home/favorite_items_page.h features/home/favorite_items_page.cpp
+  features/home/history_page.h features/home/history_page.cpp
+  features/home/search_field.h features/home/search_sort.h features/home/reaction_action.h
 )
 # The repository of the community's endpoints; each family of operations in a source file of its own
 target_sources(app PRIVATE
