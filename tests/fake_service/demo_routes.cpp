@@ -1,4 +1,5 @@
 #include "fake_service/fake_service.h"
+#include "fake_service/routes/latest_routes.h"
 
 void installAuthRoutes(FakeService &api);
 void installFeedRoutes(FakeService &api);
@@ -12,7 +13,6 @@ void installHomeRoutes(FakeService &api);
 // newest route wins a shared path, so the content routes (reactions included) come last.
 void installDemoRoutes(FakeService &api, FakeService &latest)
 {
-    Q_UNUSED(latest);
     installAuthRoutes(api);
     installFeedRoutes(api);
     installUserRoutes(api);
@@ -20,4 +20,5 @@ void installDemoRoutes(FakeService &api, FakeService &latest)
     installMessageRoutes(api);
     installSubmissionRoutes(api);
     installHomeRoutes(api);
+    installLatestRoutes(latest);
 }

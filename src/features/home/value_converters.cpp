@@ -273,6 +273,14 @@ std::optional<QDateTime> asDateTime(const Json &value)
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
 }
 
+std::optional<QDateTime> isoDateTime(const QString &text)
+{
+    std::optional<QDateTime> parsed = parseIsoDateTime(text);
+    if (!parsed || !parsed->isValid())
+        return std::nullopt;
+    return parsed;
+}
+
 const Json &asMap(const Json &value)
 {
     return value.is_object() ? value : emptyObject();

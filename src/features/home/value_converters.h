@@ -29,6 +29,9 @@ std::optional<qint64> asInt(const Json &value);
 std::optional<double> asDouble(const Json &value);
 std::optional<bool> asBool(const Json &value);
 std::optional<QDateTime> asDateTime(const Json &value);
+// The date-time text reading of asDateTime alone (its first blank read as "T"), in local time; none for a text
+// that is no valid ISO 8601 calendar date-time. Readers with their own rule for numbers build on it.
+std::optional<QDateTime> isoDateTime(const QString &text);
 // The value when it is an object, otherwise an empty object.
 const Json &asMap(const Json &value);
 std::optional<QString> nonEmptyString(const Json &value);
