@@ -8,3 +8,14 @@ target_sources(app PRIVATE
   core/network/connect_timeout.h core/network/connect_timeout.cpp
   core/network/kelvu_api_client.h core/network/kelvu_api_client.cpp
 )
+
+# Plain HTTP for the update check and the diagnostics, and waiting for whichever signal comes first
+target_sources(app PRIVATE
+  core/network/signal_gate.h core/network/signal_gate.cpp
+  core/network/http_client.h core/network/http_client.cpp
+)
+
+# The on-request update check
+target_sources(app PRIVATE
+  core/network/update_checker.h core/network/update_checker.cpp
+)
