@@ -19,3 +19,8 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/network/update_checker.h core/network/update_checker.cpp
 )
+
+# The read-only network probes behind the diagnostics page
+target_sources(app PRIVATE
+  core/network/network_diagnostics.h core/network/network_diagnostics.cpp
+)
