@@ -59,7 +59,8 @@ QCoro::Task<bool> waitFor(QPointer<QNetworkReply> reply, QDeadlineTimer deadline
             co_return false;
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline.remainingTimeAsDuration());
-        if (!co_await gate.wait(deadline.isForever() ? std::chrono::milliseconds{-1} : remaining))
+        QCoro::Task<bool> opened = gate.wait(deadline.isForever() ? std::chrono::milliseconds{-1} : remaining);
+        if (!co_await std::move(opened))
             co_return false;
     }
 }
@@ -128,9 +129,10 @@ QCoro::Task<QByteArray> HttpResponse::drain(bool keep)
         take();
         if (!reply || reply->isFinished())
             break;
-        const bool moved = co_await waitFor(
+        QCoro::Task<bool> arrival = waitFor(
             reply, deadline, [](const QNetworkReply *r) { return r->bytesAvailable() > 0; },
             &QNetworkReply::readyRead);
+        const bool moved = co_await std::move(arrival);
         if (!moved) {
             if (reply)
                 reply->abort();
@@ -188,8 +190,9 @@ QCoro::Task<HttpResponse> HttpClient::get(QNetworkRequest request, HttpLimits li
     // The connection limit ends this wait: it aborts the reply, which then finishes.
     if (!reply->isFinished())
         co_await sent.wait();
-    const bool answered =
-        co_await waitFor(reply, QDeadlineTimer(limits.head), headArrived, &QNetworkReply::metaDataChanged);
+    QCoro::Task<bool> head =
+        waitFor(reply, QDeadlineTimer(limits.head), headArrived, &QNetworkReply::metaDataChanged);
+    const bool answered = co_await std::move(head);
 
     if (!reply)
         throw HttpClientException(Kind::network, QStringLiteral("连接已关闭"));

@@ -75,7 +75,8 @@ QCoro::Task<std::optional<T>> withinLimit(QCoro::Task<T> task, std::chrono::mill
     outcome->gate = &gate;
     // Dropping the handle detaches the watcher; it frees its own frame when the task ends.
     [[maybe_unused]] auto watcher = detail::settle<T>(std::move(task), outcome);
-    co_await gate.wait(limit);
+    QCoro::Task<bool> opened = gate.wait(limit);
+    co_await std::move(opened);
     if (!outcome->settled)
         co_return std::nullopt;
     if (outcome->error)

@@ -86,7 +86,8 @@ QCoro::Task<UpdateManifest> UpdateChecker::fetch(QString base, std::unique_ptr<H
     UpdateManifest manifest;
     std::exception_ptr failure;
     try {
-        HttpResponse response = co_await client->get(request, limits);
+        QCoro::Task<HttpResponse> answer = client->get(request, limits);
+        HttpResponse response = co_await std::move(answer);
         if (response.status() != 200) {
             throw UpdateCheckException(UpdateCheckException::Kind::status,
                                        QStringLiteral("更新服务器返回 ") + QString::number(response.status()),
