@@ -8,6 +8,9 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -56,6 +59,33 @@ quint16 closedPort()
     server.listen(QHostAddress::LocalHost);
     return server.serverPort();
 }
+
+// A loopback listener whose accept queue is full, so that connecting stalls as towards a silent host.
+class StalledListener
+{
+public:
+    bool start()
+    {
+        m_server.setListenBacklogSize(0);
+        if (!m_server.listen(QHostAddress::LocalHost))
+            return false;
+        m_server.pauseAccepting();
+        for (int i = 0; i < 8; ++i) {
+            auto filler = std::make_unique<QTcpSocket>();
+            filler->connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+            const bool connected = filler->waitForConnected(200);
+            m_fillers.push_back(std::move(filler));
+            if (!connected)
+                return true;
+        }
+        return false;
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
+};
 
 } // namespace
 
@@ -269,13 +299,14 @@ private Q_SLOTS:
 
     void fetchFailsWhenTheServerDoesNotAnswer_data()
     {
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("fault"); // -1: a closed port, -2: a listener that never accepts
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message"); // empty: the network layer's own text
 
         const int network = int(HttpClientException::Kind::network);
         const int timeout = int(HttpClientException::Kind::timeout);
         QTest::newRow("closed port") << -1 << network << QString();
+        QTest::newRow("connection never comes up") << -2 << timeout << QStringLiteral("连接超时");
         QTest::newRow("no head") << int(RawFaultServer::Fault::StallBeforeHead) << timeout
                                  << QStringLiteral("等待响应超时");
         QTest::newRow("body cut short") << int(RawFaultServer::Fault::TruncatedBody) << network << QString();
@@ -298,10 +329,17 @@ private Q_SLOTS:
             RawFaultServer::httpResponse(200, "{\"latest\":{\"version\":\"9.0.0\",\"notes\":\"" + notes + "\"}}"));
         server.setBodyBytesBeforeClose(5);
         server.setDrip(64, 40);
-        const QString base = fault < 0 ? QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())
-                                       : server.baseUrl().toString() + u'/';
+        StalledListener stalled;
+        QString base = server.baseUrl().toString() + u'/';
+        if (fault == -1)
+            base = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+        if (fault == -2) {
+            QVERIFY(stalled.start());
+            base = stalled.base();
+        }
 
-        const HttpClientException error = KelvuTest::awaitFailure<HttpClientException>(fetchShort(base), 5000);
+        auto fetch = UpdateChecker::fetch(base, std::make_unique<HttpClient>(300ms), shortLimits());
+        const HttpClientException error = KelvuTest::awaitFailure<HttpClientException>(std::move(fetch), 5000);
 
         QCOMPARE(int(error.kind()), kind);
         if (message.isEmpty())
