@@ -6,6 +6,10 @@ target_sources(app PRIVATE
   core/common/app_paths.h core/common/app_paths.cpp
   core/common/detached_task.h core/common/detached_task.cpp
 )
+# The running release
+target_sources(app PRIVATE
+  core/common/app_version.h core/common/app_version.cpp
+)
 # HTML fragments parsed the way a browser does
 target_sources(app PRIVATE
   core/common/html_fragment.h core/common/html_fragment.cpp

@@ -180,6 +180,15 @@ QCoro::Task<ApiResponse> KelvuApiClient::postMultipart(QByteArray fileBytes, QSt
                 "multipart/form-data; boundary=" + boundary);
 }
 
+void KelvuApiClient::abortPending()
+{
+    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (!reply->isFinished())
+            reply->abort();
+    }
+}
+
 QString KelvuApiClient::imageContentType(const QString &fileName)
 {
     static const QList<QPair<QString, QString>> byEnding = {

@@ -80,6 +80,10 @@ public:
     // Uploads one image to "/v1/media/upload_image".
     QCoro::Task<ApiResponse> postMultipart(QByteArray fileBytes, QString contentType, QString fileName);
 
+    // Ends every request in flight; each fails as a connection that did not come up. For a caller that has
+    // stopped waiting and must not leave a request behind.
+    void abortPending();
+
     // The content type an image upload is sent with, from the file name's ending.
     static QString imageContentType(const QString &fileName);
 

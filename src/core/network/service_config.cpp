@@ -45,6 +45,8 @@ ServiceConfig ServiceConfig::releaseDefaults()
     config.videoHost = QStringLiteral("video.kelvu.community");
     config.siteDomain = QStringLiteral("kelvu.community");
     config.latestWebHosts = {QStringLiteral("kelvulatest.net"), QStringLiteral("www.kelvulatest.net")};
+    config.updateManifestUrl =
+        QStringLiteral("https://raw.githubusercontent.com/orvane/kelvu_client/main/version.json");
     return config;
 }
 

@@ -17,6 +17,8 @@ struct ServiceConfig
     QString videoHost;         // where video files are served from (probed by the diagnostics)
     QString siteDomain;        // the community's web domain; its sub-domains are the site too
     QStringList latestWebHosts; // the latest-content service's web hosts, compared in lower case
+    QString updateManifestUrl; // the release manifest in the project's public repository, requested
+                               // behind the user's accelerator prefix
 
     static ServiceConfig releaseDefaults();
     // The release defaults with the environment's overrides applied.

@@ -13,3 +13,19 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/network/vod_uploader.h core/network/vod_uploader.cpp
 )
+
+# Plain HTTP for the update check and the diagnostics, and waiting for whichever signal comes first
+target_sources(app PRIVATE
+  core/network/signal_gate.h core/network/signal_gate.cpp
+  core/network/http_client.h core/network/http_client.cpp
+)
+
+# The on-request update check
+target_sources(app PRIVATE
+  core/network/update_checker.h core/network/update_checker.cpp
+)
+
+# The read-only network probes behind the diagnostics page
+target_sources(app PRIVATE
+  core/network/network_diagnostics.h core/network/network_diagnostics.cpp
+)

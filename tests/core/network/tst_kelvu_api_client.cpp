@@ -558,6 +558,29 @@ private Q_SLOTS:
             QCOMPARE(outcome.response->data, Json(std::to_string(n)));
         }
     }
+
+    // A caller that stops waiting ends the requests it left behind; later requests are not affected.
+    void abortPendingEndsRequestsInFlight()
+    {
+        FakeService &api = KelvuTest::api();
+        api.holdReplies(QStringLiteral("/v1/slow"));
+        api.setReply(QStringLiteral("/v1/next"), FakeReply::envelope(Json()));
+        KelvuApiClient client;
+        std::vector<QCoro::Task<ApiResponse>> tasks;
+        for (int n = 0; n < 2; ++n)
+            tasks.push_back(client.get(QStringLiteral("/v1/slow")));
+        QVERIFY(KelvuTest::waitUntil([&] { return api.heldCount(QStringLiteral("/v1/slow")) == 2; }));
+
+        client.abortPending();
+
+        for (QCoro::Task<ApiResponse> &task : tasks) {
+            const Outcome outcome = outcomeOf(std::move(task), 1000);
+            QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
+            QVERIFY(outcome.failure);
+            QCOMPARE(outcome.failure->message(), QStringLiteral("无法连接到 Kelvu，请检查网络后重试"));
+        }
+        QVERIFY(outcomeOf(client.get(QStringLiteral("/v1/next"))).response);
+    }
 };
 
 KELVU_TEST_MAIN(TestKelvuApiClient)
