@@ -150,6 +150,7 @@ public:
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         m_contentLength = length.isValid() ? length.toLongLong() : -1;
         m_contentRange = parseContentRange(m_reply->rawHeader(QByteArrayLiteral("content-range")));
+        m_headers = m_reply->rawHeaderPairs();
         m_lastData = SteadyClock::now();
         co_return true;
     }
@@ -159,6 +160,14 @@ public:
     int statusCode() const override { return m_status; }
     qint64 contentLength() const override { return m_contentLength; }
     std::optional<ContentRange> contentRange() const override { return m_contentRange; }
+    QByteArray header(const QByteArray &name) const override
+    {
+        for (const auto &[key, value] : m_headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
 
     QCoro::Task<std::optional<QByteArrayView>> next() override
     {
@@ -255,6 +264,7 @@ private:
     int m_status = 0;
     qint64 m_contentLength = -1;
     std::optional<ContentRange> m_contentRange;
+    QList<QNetworkReply::RawHeaderPair> m_headers;
     bool m_headTimedOut = false;
     bool m_aborted = false;
     bool m_silent = false;
