@@ -280,55 +280,76 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
     // Records are not waited for: the store merges their writes, so the disk never holds up the body.
     const auto failure = std::make_shared<RecordFailure>();
     bool interrupted = false;
+    std::exception_ptr error;
 
-    for (;;) {
-        std::optional<QByteArrayView> chunk;
-        try {
-            chunk = co_await connection.next();
-        } catch (const DownloadStreamError &) {
-            interrupted = true; // dropped, or aborted by a stop
+    try {
+        for (;;) {
+            std::optional<QByteArrayView> chunk;
+            try {
+                chunk = co_await connection.next();
+            } catch (const DownloadStreamError &) {
+                interrupted = true; // dropped, or aborted by a stop
+            }
+            if (!self || control->cancelled)
+                throw DownloadCancelledException();
+            if (interrupted || !chunk)
+                break;
+            if (failure->error)
+                std::rethrow_exception(failure->error);
+
+            const qint64 written = file.write(chunk->data(), chunk->size());
+            if (written < 0)
+                throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(),
+                                        DownloadErrorKind::disk);
+            if (written != chunk->size())
+                throw DownloadException(QStringLiteral("磁盘写入失败：") + file.errorString(),
+                                        DownloadErrorKind::disk);
+            received += written;
+            const qint64 now = m_clock.nowMsecsSinceEpoch();
+
+            const qint64 sinceSample = now - sampleTime;
+            if (sinceSample < 0) {
+                // The clock went back: start a new sample.
+                sampleTime = now;
+                sampledBytes = received;
+            } else if (sinceSample >= sampleInterval) {
+                const double sample = double(received - sampledBytes) * 1000.0 / double(std::max<qint64>(1, sinceSample));
+                speed = speed == 0 ? sample : 0.7 * speed + 0.3 * sample;
+                sampleTime = now;
+                sampledBytes = received;
+            }
+
+            const qint64 sinceRecord = now - recordTime;
+            if (received - recordedBytes >= m_timings.progressBytes || sinceRecord >= recordInterval
+                || sinceRecord < 0) {
+                startDetached(m_repository.updatePartProgress(taskId, part.part, received, totalBytes, speed),
+                              [failure](std::exception_ptr recordError) {
+                                  if (!failure->error)
+                                      failure->error = recordError;
+                              });
+                recordTime = now;
+                recordedBytes = received;
+            }
         }
-        if (!self || control->cancelled)
-            throw DownloadCancelledException();
-        if (interrupted || !chunk)
-            break;
-        if (failure->error)
-            std::rethrow_exception(failure->error);
-
-        const qint64 written = file.write(chunk->data(), chunk->size());
-        if (written < 0)
-            throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(), DownloadErrorKind::disk);
-        if (written != chunk->size())
-            throw DownloadException(QStringLiteral("磁盘写入失败：") + file.errorString(), DownloadErrorKind::disk);
-        received += written;
-        const qint64 now = m_clock.nowMsecsSinceEpoch();
-
-        const qint64 sinceSample = now - sampleTime;
-        if (sinceSample < 0) {
-            // The clock went back: start a new sample.
-            sampleTime = now;
-            sampledBytes = received;
-        } else if (sinceSample >= sampleInterval) {
-            const double sample = double(received - sampledBytes) * 1000.0 / double(std::max<qint64>(1, sinceSample));
-            speed = speed == 0 ? sample : 0.7 * speed + 0.3 * sample;
-            sampleTime = now;
-            sampledBytes = received;
-        }
-
-        const qint64 sinceRecord = now - recordTime;
-        if (received - recordedBytes >= m_timings.progressBytes || sinceRecord >= recordInterval || sinceRecord < 0) {
-            startDetached(m_repository.updatePartProgress(taskId, part.part, received, totalBytes, speed),
-                          [failure](std::exception_ptr error) {
-                              if (!failure->error)
-                                  failure->error = error;
-                          });
-            recordTime = now;
-            recordedBytes = received;
-        }
+    } catch (...) {
+        error = std::current_exception();
     }
     file.close();
-    co_await m_repository.updatePartProgress(taskId, part.part, received, totalBytes, 0);
     if (!self)
         throw DownloadCancelledException();
+
+    // Also after a failure, so that the record shows every byte the file keeps.
+    std::exception_ptr recordError;
+    try {
+        co_await m_repository.updatePartProgress(taskId, part.part, received, totalBytes, 0);
+    } catch (...) {
+        recordError = std::current_exception();
+    }
+    if (!self)
+        throw DownloadCancelledException();
+    if (error)
+        std::rethrow_exception(error);
+    if (recordError)
+        std::rethrow_exception(recordError);
     co_return Body{fileLength(part.tempFilePath), interrupted};
 }

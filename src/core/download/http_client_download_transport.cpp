@@ -130,7 +130,8 @@ public:
     {
         if (m_reply) {
             QObject::disconnect(m_reply, nullptr, &m_context, nullptr);
-            m_reply->abort();
+            if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+                m_reply->abort();
             m_reply->deleteLater();
         }
     }
@@ -248,7 +249,9 @@ private:
     {
         m_headTimer.stop();
         m_silenceTimer.stop();
-        if (m_reply)
+        // A reply that finished or already failed (an error status) has nothing left to abort, and Qt warns
+        // about a second error.
+        if (m_reply && !m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
             m_reply->abort();
         m_wake.schedule();
     }
