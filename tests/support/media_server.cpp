@@ -254,7 +254,11 @@ void MediaServer::onConnection()
                 onHead(connection, connection->inbox.left(end));
             }
         });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] { pump(connection); });
+        // A drip is paced by its timer alone.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] {
+            if (!connection->drip)
+                pump(connection);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
             if (connection->requested)
                 --m_open;

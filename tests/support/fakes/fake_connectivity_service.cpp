@@ -7,7 +7,8 @@ QCoro::Task<QList<ConnectivityService::ConnectionKind>> FakeConnectivityService:
     ++checks;
     if (failChecks)
         throw std::runtime_error("connectivity unavailable");
-    co_return m_kinds;
+    // A copy: QCoro moves from an lvalue that is co_returned.
+    co_return QList<ConnectionKind>(m_kinds);
 }
 
 void FakeConnectivityService::report(const QList<ConnectionKind> &kinds)
