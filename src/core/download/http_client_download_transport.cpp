@@ -307,7 +307,10 @@ QCoro::Task<std::unique_ptr<DownloadConnection>> HttpClientDownloadTransport::co
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    auto connection = std::make_unique<HttpClientConnection>(m_network->get(request), m_settings);
+    QNetworkReply *reply = m_network->get(request);
+    // Bounded, so that a network faster than the disk holds the sender back instead of filling memory.
+    reply->setReadBufferSize(m_settings.readBufferBytes);
+    auto connection = std::make_unique<HttpClientConnection>(reply, m_settings);
     if (!co_await connection->waitForHead())
         throw connection->failure();
     co_return connection;
