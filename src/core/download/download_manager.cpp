@@ -107,9 +107,8 @@ DownloadManager::DownloadManager(Dependencies dependencies, QObject *parent)
     if (!m_transport)
         m_transport = std::make_unique<HttpClientDownloadTransport>(m_settings.transport);
     if (!m_repository) {
-        m_repository = std::make_unique<DownloadRepository>(
-            DownloadStorage(), std::make_unique<FileDownloadTaskStore>(FileDownloadTaskStore::defaultFilePath(), m_clock),
-            m_clock);
+        auto store = std::make_unique<FileDownloadTaskStore>(FileDownloadTaskStore::defaultFilePath(), m_clock);
+        m_repository = std::make_unique<DownloadRepository>(DownloadStorage(), std::move(store), m_clock);
     }
     if (!m_environment) {
         ConnectivityService *connectivity =
@@ -341,9 +340,10 @@ QCoro::Task<> DownloadManager::runTask(QString taskId, std::shared_ptr<Run> run)
                 const std::optional<DownloadTask> task = m_repository->task(taskId);
                 if (control->cancelled || !task)
                     throw DownloadCancelledException();
-                const auto next = std::find_if(task->parts.cbegin(), task->parts.cend(), [](const DownloadPartTask &part) {
-                    return part.status != DownloadStatus::completed;
-                });
+                const auto next =
+                    std::find_if(task->parts.cbegin(), task->parts.cend(), [](const DownloadPartTask &part) {
+                        return part.status != DownloadStatus::completed;
+                    });
                 if (next == task->parts.cend()) {
                     co_await m_repository->setTaskStatus(taskId, DownloadStatus::completed);
                     break;

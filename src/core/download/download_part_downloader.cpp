@@ -313,7 +313,8 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
                 sampleTime = now;
                 sampledBytes = received;
             } else if (sinceSample >= sampleInterval) {
-                const double sample = double(received - sampledBytes) * 1000.0 / double(std::max<qint64>(1, sinceSample));
+                const double seconds = double(std::max<qint64>(1, sinceSample)) / 1000.0;
+                const double sample = double(received - sampledBytes) / seconds;
                 speed = speed == 0 ? sample : 0.7 * speed + 0.3 * sample;
                 sampleTime = now;
                 sampledBytes = received;

@@ -434,7 +434,8 @@ private Q_SLOTS:
         answer.body = ManagerFixture::media(bodyBytes, 3);
         answer.chunkBytes = chunkBytes;
         QList<DownloadTask> records;
-        DownloadManager &manager = m_fixture.start(std::make_unique<ScriptedTransport>(QList<ScriptedAnswer>{answer}, &clock, msPerChunk),
+        const QList<ScriptedAnswer> answers{answer};
+        DownloadManager &manager = m_fixture.start(std::make_unique<ScriptedTransport>(answers, &clock, msPerChunk),
                                                    std::make_unique<RecordingTaskStore>(&records), clock);
         KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(KelvuTest::waitUntil([&] { return manager.getTasks().first().status == DownloadStatus::completed; }));
