@@ -215,15 +215,17 @@ private:
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return false;
-        return !isRedirect() || m_reply->isFinished();
+        // Qt may show a redirect's status before the headers that go with it.
+        return !isRedirectStatus() || m_reply->isFinished();
     }
 
-    bool isRedirect() const
+    bool isRedirectStatus() const
     {
         const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return (code == 301 || code == 302 || code == 303 || code == 307 || code == 308)
-            && m_reply->hasRawHeader(QByteArrayLiteral("location"));
+        return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     }
+
+    bool isRedirect() const { return isRedirectStatus() && m_reply->hasRawHeader(QByteArrayLiteral("location")); }
 
     std::chrono::milliseconds remainingSilence() const
     {

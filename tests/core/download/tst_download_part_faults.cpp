@@ -470,7 +470,8 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("下载中断且自动重试次数已用完，请手动重试"));
         QCOMPARE(script.connectedAtMs.size(), 4);
         const QList<qint64> at = script.connectedAtMs;
-        QVERIFY2(at[1] - at[0] >= 40 && at[2] - at[1] >= 80 && at[3] - at[2] >= 160,
+        // Twice the base, then doubled; a coarse timer may fire a few percent early.
+        QVERIFY2(at[1] - at[0] >= 36 && at[2] - at[1] >= 72 && at[3] - at[2] >= 144,
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(at[0]).arg(at[1]).arg(at[2]).arg(at[3])));
     }
 
