@@ -27,8 +27,6 @@ namespace {
 class Latch
 {
 public:
-    bool isSet() const { return m_set; }
-
     void set()
     {
         m_set = true;
