@@ -129,6 +129,12 @@ MediaReply &MediaReply::withBody(const QByteArray &bytes)
     return *this;
 }
 
+MediaReply &MediaReply::forRange(qint64 first)
+{
+    rangeStart = first;
+    return *this;
+}
+
 struct MediaServer::Connection
 {
     QPointer<QTcpSocket> socket;
@@ -182,6 +188,12 @@ void MediaServer::enqueueReply(const QString &path, const MediaReply &reply)
     m_queued[path].append(reply);
 }
 
+void MediaServer::setDrops(const QString &path, QList<qint64> positions)
+{
+    std::sort(positions.begin(), positions.end());
+    m_drops.insert(path, positions);
+}
+
 QList<MediaRequest> MediaServer::requestsTo(const QString &path) const
 {
     QList<MediaRequest> matching;
@@ -210,15 +222,18 @@ void MediaServer::reset()
 {
     m_standing.clear();
     m_queued.clear();
+    m_drops.clear();
     m_requests.clear();
     m_peak = m_open;
 }
 
-MediaReply MediaServer::takeReply(const QString &path)
+MediaReply MediaServer::takeReply(const QString &path, qint64 requestedStart)
 {
     QList<MediaReply> &queued = m_queued[path];
-    if (!queued.isEmpty())
-        return queued.takeFirst();
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        if (!queued.at(i).rangeStart || *queued.at(i).rangeStart == requestedStart)
+            return queued.takeAt(i);
+    }
     return m_standing.value(path);
 }
 
@@ -239,7 +254,11 @@ void MediaServer::onConnection()
                 onHead(connection, connection->inbox.left(end));
             }
         });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] { pump(connection); });
+        // A drip is paced by its timer alone.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] {
+            if (!connection->drip)
+                pump(connection);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, connection] {
             if (connection->requested)
                 --m_open;
@@ -268,9 +287,13 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
     m_requests.append(request);
     m_peak = std::max(m_peak, ++m_open);
 
-    const MediaReply reply = takeReply(request.path);
+    const std::optional<std::pair<qint64, qint64>> asked = requestedRange(request.header("range"));
+    const qint64 requestedStart = asked ? asked->first : 0;
+    const MediaReply reply = takeReply(request.path, requestedStart);
     if (reply.stallBeforeHead)
         return;
+    QList<qint64> &drops = m_drops[request.path];
+    drops.removeIf([requestedStart](qint64 position) { return position <= requestedStart; });
 
     const bool known = m_files.contains(request.path);
     const QByteArray content = reply.body.value_or(m_files.value(request.path));
@@ -278,6 +301,7 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
     int status = reply.status;
     QByteArray body = content;
     QByteArray contentRange;
+    qint64 bodyStart = 0; // where the body lies in the file
     const std::optional<std::pair<qint64, qint64>> range =
         reply.honourRange ? requestedRange(request.header("range")) : std::nullopt;
 
@@ -295,6 +319,7 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
             status = 206;
             switch (reply.contentRange) {
             case MediaReply::ContentRangeForm::Right:
+                bodyStart = first;
                 body = content.mid(first, last - first + 1);
                 contentRange = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
                     + QByteArray::number(size);
@@ -303,9 +328,11 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
                 contentRange = "bytes 0-" + QByteArray::number(size - 1) + '/' + QByteArray::number(size);
                 break;
             case MediaReply::ContentRangeForm::Omitted:
+                bodyStart = first;
                 body = content.mid(first, last - first + 1);
                 break;
             case MediaReply::ContentRangeForm::UnknownTotal:
+                bodyStart = first;
                 body = content.mid(first, last - first + 1);
                 contentRange = "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + "/*";
                 break;
@@ -332,6 +359,14 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
     connection->limit = body.size();
     if (reply.closeAfterBytes >= 0)
         connection->limit = std::min<qsizetype>(connection->limit, reply.closeAfterBytes);
+    if (!reply.body && (status == 200 || status == 206)) {
+        for (const qint64 position : std::as_const(drops)) {
+            if (position > bodyStart && position < bodyStart + body.size()) {
+                connection->limit = std::min<qsizetype>(connection->limit, position - bodyStart);
+                break;
+            }
+        }
+    }
     if (reply.stallAfterBytes >= 0) {
         connection->limit = std::min<qsizetype>(connection->limit, reply.stallAfterBytes);
         connection->stallAtLimit = true;

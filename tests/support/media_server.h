@@ -49,6 +49,7 @@ struct MediaReply
     int dripIntervalMs = 0;
     HeaderList headers;
     std::optional<QByteArray> body; // instead of the file (error pages)
+    std::optional<qint64> rangeStart; // a one-shot for the request whose range starts here (0: no range)
 
     static MediaReply withStatus(int status, const QByteArray &body = QByteArrayLiteral("error"));
     MediaReply &ignoringRange();
@@ -60,6 +61,7 @@ struct MediaReply
     MediaReply &dripping(int bytes, int intervalMs);
     MediaReply &withHeader(const QByteArray &name, const QByteArray &value);
     MediaReply &withBody(const QByteArray &bytes);
+    MediaReply &forRange(qint64 first);
 };
 
 // A bare HTTP/1.1 media server over QTcpServer on 127.0.0.1, scripted per path and request. Every answer
@@ -79,8 +81,11 @@ public:
     void setFile(const QString &path, const QByteArray &content);
     // Standing behaviour of a path.
     void setReply(const QString &path, const MediaReply &reply);
-    // One-shot behaviours, used in order before the standing one.
+    // One-shot behaviours, used in order before the standing one; one with a range start waits for its request.
     void enqueueReply(const QString &path, const MediaReply &reply);
+    // Cuts every answer of the file at these positions, each until a request starts at or beyond it. Unlike
+    // one-shot cuts, this holds when Qt sends a request again unseen after a connection closed under it.
+    void setDrops(const QString &path, QList<qint64> positions);
 
     QList<MediaRequest> requests() const { return m_requests; }
     QList<MediaRequest> requestsTo(const QString &path) const;
@@ -99,13 +104,14 @@ private:
     struct Connection;
     void onConnection();
     void onHead(const std::shared_ptr<Connection> &connection, const QByteArray &head);
-    MediaReply takeReply(const QString &path);
+    MediaReply takeReply(const QString &path, qint64 requestedStart);
     void pump(const std::shared_ptr<Connection> &connection);
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_files;
     QHash<QString, MediaReply> m_standing;
     QHash<QString, QList<MediaReply>> m_queued;
+    QHash<QString, QList<qint64>> m_drops;
     QList<MediaRequest> m_requests;
     QList<std::shared_ptr<Connection>> m_connections;
     int m_open = 0;

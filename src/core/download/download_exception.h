@@ -47,3 +47,10 @@ class DownloadFileError : public KelvuError
 public:
     using KelvuError::KelvuError;
 };
+
+// Ends a run whose task is being paused, canceled or deleted, or has disappeared. Never shown to the user.
+class DownloadCancelledException : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "download cancelled"; }
+};

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -86,11 +87,14 @@ QList<DownloadTask> DownloadRepository::sortedTasks() const
 // operand twice (a brace-initialised Changes holding a list, for one).
 QCoro::Task<> DownloadRepository::store(DownloadTask task)
 {
+    QPointer<DownloadRepository> self(this);
     if (const auto known = find(task.taskId); known != m_tasks.end())
         *known = task;
     else
         m_tasks.append(task);
     co_await m_store->upsert(std::move(task));
+    if (!self)
+        co_return;
     Q_EMIT tasksChanged(sortedTasks());
     Q_EMIT changed();
 }
@@ -99,7 +103,10 @@ QCoro::Task<> DownloadRepository::initialize()
 {
     if (m_initialized)
         co_return;
+    QPointer<DownloadRepository> self(this);
     co_await m_store->init();
+    if (!self)
+        co_return;
     const QList<DownloadTask> stored = m_store->getAll();
 
     QList<DownloadTask> kept;
@@ -108,6 +115,8 @@ QCoro::Task<> DownloadRepository::initialize()
         if (task.parts.isEmpty()) {
             m_storage.deleteVideoDirectory(task.videoId);
             co_await m_store->remove(task.taskId);
+            if (!self)
+                co_return;
             continue;
         }
         switch (task.status) {
@@ -129,6 +138,8 @@ QCoro::Task<> DownloadRepository::initialize()
             const DownloadTask repaired =
                 withParts(task, parts, {.status = DownloadStatus::pending, .errorMessage = QString()});
             co_await m_store->upsert(repaired);
+            if (!self)
+                co_return;
             kept.append(repaired);
             break;
         }
@@ -148,12 +159,16 @@ QCoro::Task<> DownloadRepository::initialize()
             if (passed == 0) {
                 m_storage.deleteVideoDirectory(task.videoId);
                 co_await m_store->remove(task.taskId);
+                if (!self)
+                    co_return;
                 break;
             }
             const DownloadStatus status =
                 passed == parts.size() ? DownloadStatus::completed : DownloadStatus::pending;
             const DownloadTask repaired = withParts(task, parts, {.status = status, .errorMessage = QString()});
             co_await m_store->upsert(repaired);
+            if (!self)
+                co_return;
             kept.append(repaired);
             break;
         }
@@ -309,9 +324,12 @@ QCoro::Task<bool> DownloadRepository::updatePartSources(QString taskId, QList<Do
     const auto current = find(taskId);
     if (current == m_tasks.end() || sources.isEmpty())
         co_return false;
+    // The first source of a part counts, as when the task was created.
     QHash<int, QString> addresses;
-    for (const DownloadPartSource &source : std::as_const(sources))
-        addresses.insert(source.part, source.url);
+    for (const DownloadPartSource &source : std::as_const(sources)) {
+        if (!addresses.contains(source.part))
+            addresses.insert(source.part, source.url);
+    }
     bool changed = false;
     QList<DownloadPartTask> parts = current->parts;
     for (DownloadPartTask &part : parts) {
@@ -328,6 +346,7 @@ QCoro::Task<bool> DownloadRepository::updatePartSources(QString taskId, QList<Do
 
 QCoro::Task<> DownloadRepository::deleteTask(QString taskId)
 {
+    QPointer<DownloadRepository> self(this);
     if (const auto current = find(taskId); current != m_tasks.end()) {
         for (const DownloadPartTask &part : std::as_const(current->parts))
             m_storage.deletePartFiles(part);
@@ -335,6 +354,8 @@ QCoro::Task<> DownloadRepository::deleteTask(QString taskId)
         m_tasks.erase(current);
     }
     co_await m_store->remove(taskId);
+    if (!self)
+        co_return;
     Q_EMIT tasksChanged(sortedTasks());
     Q_EMIT changed();
 }

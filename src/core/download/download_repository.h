@@ -50,7 +50,8 @@ public:
     // Moves the part's file to its final name (DownloadFileError when that fails) and marks it completed;
     // the task completes with its last part. None when the task or part is gone.
     QCoro::Task<std::optional<DownloadTask>> completePart(QString taskId, int part);
-    // Takes the non-empty addresses that differ; true when any part changed.
+    // Takes the non-empty addresses that differ, the first source of a part counting; true when any part
+    // changed.
     QCoro::Task<bool> updatePartSources(QString taskId, QList<DownloadPartSource> sources);
     QCoro::Task<> deleteTask(QString taskId);
 

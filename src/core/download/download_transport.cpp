@@ -23,6 +23,17 @@ std::optional<ContentRange> parseContentRange(QByteArrayView value)
     return range;
 }
 
+std::optional<qint64> parseUnsatisfiedRange(QByteArrayView value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*bytes\\s+\\*/(\\d+)\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(value));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 total = match.capturedView(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(total) : std::nullopt;
+}
+
 DownloadHeaders DownloadTransport::mediaHeaders()
 {
     QUrl referer = ServiceConfig::current().apiBase;

@@ -24,6 +24,9 @@ struct ContentRange
 // Reads "bytes <first>-<last>/<total or *>" from a Content-Range value; none when it holds no such range.
 std::optional<ContentRange> parseContentRange(QByteArrayView value);
 
+// Reads the total of "bytes */<total>", the form a 416 answer carries; none for any other value.
+std::optional<qint64> parseUnsatisfiedRange(QByteArrayView value);
+
 // One open response of a media GET.
 //
 // The body is pulled: each next() resumes with the following chunk as a view into the connection's own
@@ -43,6 +46,8 @@ public:
         const std::optional<ContentRange> range = contentRange();
         return range ? std::optional<qint64>(range->total) : std::nullopt;
     }
+    // A header of the answer as received, empty when absent; the name is matched without case.
+    virtual QByteArray header(const QByteArray &name) const = 0;
 
     // Throws DownloadStreamError when the connection drops or is aborted, and DownloadException (timeout)
     // when no byte arrived within the silence limit. Call it from one coroutine at a time; destroy the

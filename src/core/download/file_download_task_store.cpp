@@ -5,13 +5,20 @@
 #include "core/common/kelvu_error.h"
 #include "core/download/download_exception.h"
 
+#include "core/common/detached_task.h"
+
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QSaveFile>
+#include <coroutine>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,13 +57,42 @@ QString writeWhole(const QString &filePath, const QByteArray &text)
 
 } // namespace
 
+// The callers whose changes one write carries; they resume when it has finished.
+struct FileDownloadTaskStore::WriteBatch
+{
+    bool done = false;
+    QString error;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(const QString &result)
+    {
+        error = result;
+        done = true;
+        for (std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            waiter.resume();
+    }
+
+    auto operator co_await()
+    {
+        struct Awaiter
+        {
+            WriteBatch &batch;
+            bool await_ready() const noexcept { return batch.done; }
+            void await_suspend(std::coroutine_handle<> handle) { batch.waiters.push_back(handle); }
+            QString await_resume() const { return batch.error; }
+        };
+        return Awaiter{*this};
+    }
+};
+
 QString FileDownloadTaskStore::defaultFilePath()
 {
     return QDir(AppPaths::supportDir()).filePath(QStringLiteral("kelvu_downloads.json"));
 }
 
-FileDownloadTaskStore::FileDownloadTaskStore(QString filePath, const Clock &clock)
-    : m_filePath(std::move(filePath)), m_clock(clock)
+FileDownloadTaskStore::FileDownloadTaskStore(QString filePath, const Clock &clock,
+                                             std::chrono::milliseconds minimumWriteInterval)
+    : m_filePath(std::move(filePath)), m_clock(clock), m_minimumWriteInterval(minimumWriteInterval)
 {
     // One thread, so writes land in the order they were asked for.
     m_writer.setMaxThreadCount(1);
@@ -64,7 +100,17 @@ FileDownloadTaskStore::FileDownloadTaskStore(QString filePath, const Clock &cloc
 
 FileDownloadTaskStore::~FileDownloadTaskStore()
 {
+    *m_alive = false;
     m_writer.waitForDone();
+    if (!m_next)
+        return;
+    const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});
+    const QString error = writeWhole(m_filePath, snapshot());
+    // Its callers may be going away together with this store: they resume later, from the event loop.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, [batch, error] { batch->finish(error); }, Qt::QueuedConnection);
+    else
+        batch->finish(error);
 }
 
 QCoro::Task<> FileDownloadTaskStore::init()
@@ -184,22 +230,63 @@ QCoro::Task<> FileDownloadTaskStore::remove(QString taskId)
     co_await persist();
 }
 
-QCoro::Task<> FileDownloadTaskStore::persist()
+QByteArray FileDownloadTaskStore::snapshot() const
 {
-    // The snapshot is taken now, so a write never carries a later or an earlier state than its own.
     Json maps = Json::array();
     for (const DownloadTask &task : std::as_const(m_tasks))
         maps.push_back(task.toMap());
-    const QByteArray text = JsonText::dumpUtf8(maps);
+    return JsonText::dumpUtf8(maps);
+}
 
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> written = promise->future();
-    promise->start();
-    m_writer.start([promise, path = m_filePath, text] {
-        promise->addResult(writeWhole(path, text));
-        promise->finish();
-    });
-    const QString error = co_await written;
+QCoro::Task<> FileDownloadTaskStore::persist()
+{
+    if (!m_next)
+        m_next = std::make_shared<WriteBatch>();
+    const std::shared_ptr<WriteBatch> batch = m_next;
+    if (!m_draining)
+        startDetached(drain());
+    const QString error = co_await *batch;
     if (!error.isEmpty())
         throw DownloadFileError(error);
+}
+
+// Writes while writes are asked for. The snapshot is taken when a write starts, so it carries every change
+// asked for until then and the file never goes back to an older state.
+QCoro::Task<> FileDownloadTaskStore::drain()
+{
+    m_draining = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    while (m_next) {
+        const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});
+        const QByteArray text = snapshot();
+        m_lastWrite.start();
+        ++m_writeCount;
+
+        auto promise = std::make_shared<QPromise<QString>>();
+        QFuture<QString> written = promise->future();
+        promise->start();
+        m_writer.start([promise, path = m_filePath, text] {
+            promise->addResult(writeWhole(path, text));
+            promise->finish();
+        });
+        const QString error = co_await written;
+        if (!*alive) {
+            batch->finish(error);
+            co_return;
+        }
+
+        // Only writes asked for while this one ran are held back; a caller that waited for its write and
+        // then asks for the next one gets it at once.
+        const bool merged = bool(m_next);
+        batch->finish(error);
+        if (!*alive)
+            co_return;
+        const auto since = std::chrono::milliseconds(m_lastWrite.elapsed());
+        if (merged && m_next && since < m_minimumWriteInterval) {
+            co_await QCoro::sleepFor(m_minimumWriteInterval - since);
+            if (!*alive)
+                co_return;
+        }
+    }
+    m_draining = false;
 }

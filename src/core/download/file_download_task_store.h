@@ -4,11 +4,20 @@
 #include "core/download/download_task_store.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QThreadPool>
+#include <chrono>
+#include <memory>
 
 // The task list as one JSON array in a file, by default "kelvu_downloads.json" in the application-support
 // folder. Every change rewrites the file whole and atomically, on a writer thread of its own, one write
 // after the other.
+//
+// Writes are cheap to ask for: one asked for while another runs is merged with every other such write into
+// the next one, which carries the latest state and starts no sooner than minimumWriteInterval after the one
+// before. So a stream of progress records costs a few rewrites a second, and the file always ends in the
+// latest state. Each caller completes when a write holding its change has finished, and sees that write's
+// error.
 //
 // What was stored is never overwritten unread: a file that cannot be parsed is renamed aside with
 // ".corrupt-<time>", and one whose entries could not all be read is copied aside before the first rewrite.
@@ -18,10 +27,14 @@ class FileDownloadTaskStore final : public DownloadTaskStore
 public:
     static QString defaultFilePath();
 
-    explicit FileDownloadTaskStore(QString filePath = defaultFilePath(), const Clock &clock = Clock::system());
+    explicit FileDownloadTaskStore(QString filePath = defaultFilePath(), const Clock &clock = Clock::system(),
+                                   std::chrono::milliseconds minimumWriteInterval = std::chrono::milliseconds(250));
+    // Writes what is still waiting before it goes.
     ~FileDownloadTaskStore() override;
 
     QString filePath() const { return m_filePath; }
+    // How often the file was rewritten so far.
+    int writeCount() const { return m_writeCount; }
 
     QCoro::Task<> init() override;
     QList<DownloadTask> getAll() const override;
@@ -34,11 +47,21 @@ private:
     void setAside(const QString &source, bool keepSource);
     bool hasSetAsideFiles() const;
     QCoro::Task<> persist();
+    QCoro::Task<> drain();
+    QByteArray snapshot() const;
+
+    struct WriteBatch;
 
     QString m_filePath;
     const Clock &m_clock;
+    std::chrono::milliseconds m_minimumWriteInterval;
     QList<DownloadTask> m_tasks;
     bool m_loaded = false;
     bool m_readWhole = false;
     QThreadPool m_writer;
+    std::shared_ptr<WriteBatch> m_next; // the write that waits for the one in flight
+    bool m_draining = false;
+    QElapsedTimer m_lastWrite;
+    int m_writeCount = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -130,7 +130,8 @@ public:
     {
         if (m_reply) {
             QObject::disconnect(m_reply, nullptr, &m_context, nullptr);
-            m_reply->abort();
+            if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+                m_reply->abort();
             m_reply->deleteLater();
         }
     }
@@ -150,6 +151,7 @@ public:
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         m_contentLength = length.isValid() ? length.toLongLong() : -1;
         m_contentRange = parseContentRange(m_reply->rawHeader(QByteArrayLiteral("content-range")));
+        m_headers = m_reply->rawHeaderPairs();
         m_lastData = SteadyClock::now();
         co_return true;
     }
@@ -159,6 +161,14 @@ public:
     int statusCode() const override { return m_status; }
     qint64 contentLength() const override { return m_contentLength; }
     std::optional<ContentRange> contentRange() const override { return m_contentRange; }
+    QByteArray header(const QByteArray &name) const override
+    {
+        for (const auto &[key, value] : m_headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
 
     QCoro::Task<std::optional<QByteArrayView>> next() override
     {
@@ -205,21 +215,17 @@ private:
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             return false;
-        // Judged by the status alone: while Qt follows a redirect it may already have dropped the old
-        // head's Location while the status still reads 302.
-        return !isRedirectStatus(status.toInt()) || m_reply->isFinished();
+        // Qt may show a redirect's status before the headers that go with it.
+        return !isRedirectStatus() || m_reply->isFinished();
     }
 
-    static bool isRedirectStatus(int code)
+    bool isRedirectStatus() const
     {
+        const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     }
 
-    bool isRedirect() const
-    {
-        const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return isRedirectStatus(code) && m_reply->hasRawHeader(QByteArrayLiteral("location"));
-    }
+    bool isRedirect() const { return isRedirectStatus() && m_reply->hasRawHeader(QByteArrayLiteral("location")); }
 
     std::chrono::milliseconds remainingSilence() const
     {
@@ -245,7 +251,9 @@ private:
     {
         m_headTimer.stop();
         m_silenceTimer.stop();
-        if (m_reply)
+        // A reply that finished or already failed (an error status) has nothing left to abort, and Qt warns
+        // about a second error.
+        if (m_reply && !m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
             m_reply->abort();
         m_wake.schedule();
     }
@@ -261,6 +269,7 @@ private:
     int m_status = 0;
     qint64 m_contentLength = -1;
     std::optional<ContentRange> m_contentRange;
+    QList<QNetworkReply::RawHeaderPair> m_headers;
     bool m_headTimedOut = false;
     bool m_aborted = false;
     bool m_silent = false;
@@ -300,7 +309,10 @@ QCoro::Task<std::unique_ptr<DownloadConnection>> HttpClientDownloadTransport::co
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    auto connection = std::make_unique<HttpClientConnection>(m_network->get(request), m_settings);
+    QNetworkReply *reply = m_network->get(request);
+    // Bounded, so that a network faster than the disk holds the sender back instead of filling memory.
+    reply->setReadBufferSize(m_settings.readBufferBytes);
+    auto connection = std::make_unique<HttpClientConnection>(reply, m_settings);
     if (!co_await connection->waitForHead())
         throw connection->failure();
     co_return connection;

@@ -16,6 +16,8 @@ struct DownloadTransportSettings
     std::chrono::milliseconds silenceLimit{30000};
     // The size of the one buffer each connection reads the body into.
     qsizetype chunkBytes = 256 * 1024;
+    // How much of a body may wait in memory before the sender is held back.
+    qint64 readBufferBytes = 1024 * 1024;
 };
 
 // The media transport over one QNetworkAccessManager, kept for the whole run. Only http and https addresses

@@ -14,3 +14,15 @@ target_sources(app PRIVATE
   core/download/file_download_task_store.h core/download/file_download_task_store.cpp
   core/download/download_repository.h core/download/download_repository.cpp
 )
+
+# The download manager: queue, runs, part download with resume and retry, and the network policy
+target_sources(app PRIVATE
+  core/download/download_policy.h core/download/download_policy.cpp
+  core/download/download_preferences.h core/download/download_preferences.cpp
+  core/download/download_network_type.h core/download/download_network_type.cpp
+  core/download/download_environment.h
+  core/download/connectivity_download_environment.h core/download/connectivity_download_environment.cpp
+  core/download/download_task_control.h
+  core/download/download_part_downloader.h core/download/download_part_downloader.cpp
+  core/download/download_manager.h core/download/download_manager.cpp
+)

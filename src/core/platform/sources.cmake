@@ -30,3 +30,15 @@ target_sources(kelvu_platform PRIVATE
   core/platform/secure_storage.h
   core/platform/keychain_secure_storage.h core/platform/keychain_secure_storage.cpp
 )
+
+# Connectivity: the active kinds of connection over QNetworkInformation
+target_sources(kelvu_platform PRIVATE
+  core/platform/connectivity_service.h
+  core/platform/desktop_connectivity_service.h core/platform/desktop_connectivity_service.cpp
+)
+
+# Wake lock: the freedesktop screen saver's inhibition
+target_sources(kelvu_platform PRIVATE
+  core/platform/wake_lock.h
+  core/platform/desktop_wake_lock.h core/platform/desktop_wake_lock.cpp
+)

@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -214,6 +215,48 @@ private Q_SLOTS:
         const QList<DownloadTask> stored = onDisk(m_path);
         QCOMPARE(idsOf(stored), (QStringList{"a", "b"}));
         QCOMPARE(stored.at(1).downloadedBytes, 40LL);
+    }
+
+    void writesAskedForMeanwhileAreMerged()
+    {
+        using namespace std::chrono_literals;
+        FileDownloadTaskStore store(m_path, m_clock, 1s);
+        KelvuTest::await(store.init());
+        std::vector<QCoro::Task<>> burst;
+        for (int i = 1; i <= 200; ++i) {
+            DownloadTask task = makeTask(QStringLiteral("b"));
+            task.downloadedBytes = i;
+            burst.push_back(store.upsert(task));
+        }
+        for (QCoro::Task<> &write : burst)
+            KelvuTest::await(std::move(write));
+        QCOMPARE(onDisk(m_path).value(0).downloadedBytes, 200LL);
+        // The first at once, every later one merged into a second.
+        QCOMPARE(store.writeCount(), 2);
+
+        // Nothing runs now, so a write is not held back.
+        QElapsedTimer timer;
+        timer.start();
+        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        QVERIFY(timer.elapsed() < 900);
+        QCOMPARE(store.writeCount(), 3);
+        QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"b", "c"}));
+    }
+
+    void aWaitingWriteIsMadeBeforeTheStoreGoes()
+    {
+        using namespace std::chrono_literals;
+        std::optional<QCoro::Task<>> first;
+        std::optional<QCoro::Task<>> second;
+        {
+            FileDownloadTaskStore store(m_path, m_clock, 10s);
+            KelvuTest::await(store.init());
+            first.emplace(store.upsert(makeTask(QStringLiteral("a"))));
+            second.emplace(store.upsert(makeTask(QStringLiteral("b"))));
+        }
+        QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b"}));
+        KelvuTest::await(std::move(*first));
+        KelvuTest::await(std::move(*second));
     }
 
     void writesTheTaskMaps()

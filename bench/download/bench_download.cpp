@@ -1,0 +1,286 @@
+// The download manager against curl: one file from a loopback server, fetched by both in the same run, and
+// the manager's peak resident memory for a small and a large file. The server and every manager run are
+// processes of their own, so that neither the served bytes nor an earlier run count in a measurement.
+
+#include "core/config/preference_store.h"
+#include "core/download/connectivity_download_environment.h"
+#include "core/download/download_manager.h"
+#include "core/download/file_download_task_store.h"
+#include "core/platform/wake_lock.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr qint64 megabyte = 1000 * 1000;
+constexpr qint64 smallSize = 20 * megabyte;
+constexpr qint64 largeSize = 200 * megabyte;
+constexpr int rounds = 3;
+constexpr double throughputFloor = 0.9;
+constexpr double allowedGrowthMb = 16;
+// Prime, so that no buffer size lines up with the pattern.
+constexpr qsizetype patternSize = 1048573;
+
+QByteArray pattern()
+{
+    QRandomGenerator generator(2026);
+    QByteArray bytes(patternSize, Qt::Uninitialized);
+    for (qsizetype i = 0; i < patternSize; ++i)
+        bytes[i] = char(generator.generate());
+    return bytes;
+}
+
+// Serves "/<size>" as that many bytes of the pattern, honouring "bytes=<first>-".
+class PatternServer : public QObject
+{
+public:
+    PatternServer() : m_pattern(pattern())
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    struct Stream
+    {
+        QByteArray head;
+        qint64 position = 0;
+        qint64 end = 0;
+        bool started = false;
+    };
+
+    void serve(QTcpSocket *socket)
+    {
+        auto stream = std::make_shared<Stream>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, stream] {
+            if (stream->started)
+                return;
+            stream->head += socket->readAll();
+            if (!stream->head.contains("\r\n\r\n"))
+                return;
+            stream->started = true;
+            static const QRegularExpression target(QStringLiteral("^GET /(\\d+)"));
+            static const QRegularExpression range(QStringLiteral("(?i)\\r\\nrange:\\s*bytes=(\\d+)-"));
+            const QString head = QString::fromLatin1(stream->head);
+            const qint64 size = target.match(head).captured(1).toLongLong();
+            const QRegularExpressionMatch ranged = range.match(head);
+            const qint64 first = ranged.hasMatch() ? ranged.captured(1).toLongLong() : 0;
+            stream->position = first;
+            stream->end = size;
+            QByteArray response = ranged.hasMatch() ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+            response += "Content-Type: video/mp4\r\nConnection: close\r\nContent-Length: "
+                + QByteArray::number(size - first) + "\r\n";
+            if (ranged.hasMatch())
+                response += "Content-Range: bytes " + QByteArray::number(first) + '-' + QByteArray::number(size - 1)
+                    + '/' + QByteArray::number(size) + "\r\n";
+            socket->write(response + "\r\n");
+            fill(socket, stream);
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, stream] { fill(socket, stream); });
+    }
+
+    void fill(QTcpSocket *socket, const std::shared_ptr<Stream> &stream)
+    {
+        while (stream->position < stream->end && socket->bytesToWrite() < 4 * 1024 * 1024) {
+            const qsizetype offset = qsizetype(stream->position % patternSize);
+            const qint64 length = std::min<qint64>({patternSize - offset, stream->end - stream->position, 512 * 1024});
+            socket->write(m_pattern.constData() + offset, length);
+            stream->position += length;
+        }
+        if (stream->started && stream->position >= stream->end && socket->bytesToWrite() == 0)
+            socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_pattern;
+};
+
+bool matchesPattern(const QString &path, qint64 size)
+{
+    const QByteArray expected = pattern();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != size)
+        return false;
+    QByteArray buffer(patternSize, Qt::Uninitialized);
+    for (qint64 position = 0; position < size;) {
+        const qint64 read = file.read(buffer.data(), std::min<qint64>(patternSize, size - position));
+        if (read <= 0 || memcmp(buffer.constData(), expected.constData(), size_t(read)) != 0)
+            return false;
+        position += read;
+    }
+    return true;
+}
+
+class NoWakeLock final : public WakeLock
+{
+public:
+    QCoro::Task<> toggle(bool) override { co_return; }
+};
+
+double peakResidentMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// One download by the manager, in this process; prints "<ms> <peak MB> <task-file rewrites>".
+int fetch(const QUrl &url, qint64 size)
+{
+    QTemporaryDir dir;
+    PreferenceStore preferences(dir.filePath(QStringLiteral("prefs.json")));
+    NoWakeLock wakeLock;
+    auto store = std::make_unique<FileDownloadTaskStore>(dir.filePath(QStringLiteral("kelvu_downloads.json")));
+    FileDownloadTaskStore *storeSeen = store.get();
+    const QString root = dir.filePath(QStringLiteral("downloads"));
+    DownloadManager::Dependencies dependencies;
+    dependencies.repository =
+        std::make_unique<DownloadRepository>(DownloadStorage([root] { return root; }), std::move(store));
+    dependencies.environment = std::make_unique<ConnectivityDownloadEnvironment>(nullptr);
+    dependencies.wakeLock = &wakeLock;
+    dependencies.preferences = &preferences;
+    DownloadManager manager(std::move(dependencies));
+
+    DownloadRequest request;
+    request.videoId = 1;
+    request.title = QStringLiteral("bench");
+    request.quality = QStringLiteral("1080p");
+    request.parts = {{1, url.toString()}};
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString taskId = QCoro::waitFor(manager.enqueue(request));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const DownloadStatus status = manager.getTasks().value(0).status;
+        if (status == DownloadStatus::completed || status == DownloadStatus::failed)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    const qint64 elapsed = timer.elapsed();
+    const DownloadTask task = manager.getTasks().value(0);
+    if (task.status != DownloadStatus::completed || !matchesPattern(task.parts.value(0).filePath, size)) {
+        std::fprintf(stderr, "the manager's download failed: %s\n", qPrintable(task.toString()));
+        return 1;
+    }
+    std::printf("%lld %.1f %d\n", elapsed, peakResidentMb(), storeSeen->writeCount());
+    return 0;
+}
+
+struct Measured
+{
+    qint64 ms = 0;
+    double peakMb = 0;
+    int rewrites = 0;
+};
+
+Measured runManager(const QString &self, const QUrl &url, qint64 size)
+{
+    QProcess child;
+    child.start(self, {QStringLiteral("--fetch"), url.toString(), QString::number(size)});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        qFatal("the manager run failed: %s", child.readAllStandardError().constData());
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    return {fields.value(0).toLongLong(), fields.value(1).toDouble(), fields.value(2).toInt()};
+}
+
+qint64 runCurl(const QUrl &url, qint64 size, const QString &output)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), output,
+                                        url.toString()});
+    if (!curl.waitForFinished(300000) || curl.exitCode() != 0)
+        qFatal("curl failed");
+    const qint64 elapsed = timer.elapsed();
+    if (!matchesPattern(output, size))
+        qFatal("curl's file differs");
+    QFile::remove(output);
+    return elapsed;
+}
+
+double throughput(qint64 size, qint64 ms)
+{
+    return double(size) / megabyte / (std::max<qint64>(ms, 1) / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == u"--serve") {
+        PatternServer server;
+        if (!server.listen())
+            qFatal("the server could not listen on 127.0.0.1");
+        std::printf("%d\n", server.port());
+        std::fflush(stdout);
+        return app.exec();
+    }
+    if (arguments.value(1) == u"--fetch")
+        return fetch(QUrl(arguments.value(2)), arguments.value(3).toLongLong());
+
+    QProcess server;
+    server.start(app.applicationFilePath(), {QStringLiteral("--serve")});
+    if (!server.waitForReadyRead(10000))
+        qFatal("the server did not start");
+    const int port = server.readLine().trimmed().toInt();
+    const auto url = [port](qint64 size) { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(size)); };
+
+    QTemporaryDir dir;
+    const QString curlOutput = dir.filePath(QStringLiteral("curl.mp4"));
+    qint64 curlBest = std::numeric_limits<qint64>::max();
+    Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0};
+    double largePeak = 0;
+    // Warm the page cache and the server up.
+    runCurl(url(largeSize), largeSize, curlOutput);
+    for (int round = 0; round < rounds; ++round) {
+        curlBest = std::min(curlBest, runCurl(url(largeSize), largeSize, curlOutput));
+        const Measured measured = runManager(app.applicationFilePath(), url(largeSize), largeSize);
+        largePeak = std::max(largePeak, measured.peakMb);
+        if (measured.ms < managerBest.ms)
+            managerBest = measured;
+    }
+    double smallPeak = 0;
+    for (int round = 0; round < rounds; ++round)
+        smallPeak = std::max(smallPeak, runManager(app.applicationFilePath(), url(smallSize), smallSize).peakMb);
+    server.kill();
+    server.waitForFinished();
+
+    const double curlRate = throughput(largeSize, curlBest);
+    const double managerRate = throughput(largeSize, managerBest.ms);
+    const double ratio = managerRate / curlRate;
+    std::printf("200 MB over loopback, best of %d: curl %.0f MB/s (%lld ms), manager %.0f MB/s (%lld ms), "
+                "ratio %.3f (floor %.2f); %d task-file rewrites\n",
+                rounds, curlRate, curlBest, managerRate, managerBest.ms, ratio, throughputFloor,
+                managerBest.rewrites);
+    std::printf("manager peak resident memory: %.1f MB for 20 MB, %.1f MB for 200 MB (growth allowed %.0f MB)\n",
+                smallPeak, largePeak, allowedGrowthMb);
+    const bool fastEnough = ratio >= throughputFloor;
+    const bool flat = largePeak - smallPeak <= allowedGrowthMb;
+    return fastEnough && flat ? 0 : 1;
+}

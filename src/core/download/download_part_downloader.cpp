@@ -1,0 +1,356 @@
+#include "core/download/download_part_downloader.h"
+
+#include "core/common/detached_task.h"
+#include "core/download/download_exception.h"
+#include "core/download/download_repository.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+// A part gets the first attempt and three more.
+constexpr int maxRetries = 3;
+
+qint64 fileLength(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
+
+// Drops bytes that cannot be continued. Were they kept, new bytes would land behind them, so a failure to
+// delete fails the attempt.
+void discard(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(), DownloadErrorKind::disk);
+}
+
+DownloadException httpFailure(int status)
+{
+    return DownloadException(QStringLiteral("下载失败（HTTP %1）").arg(status), DownloadErrorKind::http);
+}
+
+std::optional<DownloadErrorKind> downloadKindOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadException &failure) {
+        return failure.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// Lends the connection to the control while an attempt uses it, so that a stop can abort it; on every way
+// out of the attempt it is aborted and taken back.
+class LentConnection
+{
+public:
+    LentConnection(DownloadTaskControl &control, DownloadConnection &connection)
+        : m_control(control), m_connection(connection)
+    {
+        control.connection = &connection;
+    }
+    ~LentConnection()
+    {
+        m_connection.abort();
+        if (m_control.connection == &m_connection)
+            m_control.connection = nullptr;
+    }
+    LentConnection(const LentConnection &) = delete;
+    LentConnection &operator=(const LentConnection &) = delete;
+
+private:
+    DownloadTaskControl &m_control;
+    DownloadConnection &m_connection;
+};
+
+// The first failure among the progress records that the body does not wait for.
+struct RecordFailure
+{
+    std::exception_ptr error;
+};
+
+} // namespace
+
+DownloadPartDownloader::DownloadPartDownloader(DownloadRepository &repository, DownloadTransport &transport,
+                                               const Clock &clock, DownloadTimings timings, Refresh refresh,
+                                               QObject *parent)
+    : QObject(parent),
+      m_repository(repository),
+      m_transport(transport),
+      m_clock(clock),
+      m_timings(timings),
+      m_refresh(std::move(refresh))
+{
+}
+
+QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int part,
+                                                           std::shared_ptr<DownloadTaskControl> control)
+{
+    QPointer<DownloadPartDownloader> self(this);
+    const DownloadHeaders headers = DownloadTransport::mediaHeaders();
+    int retries = 0;
+    bool refreshed = false;
+    for (;;) {
+        if (control->cancelled)
+            throw DownloadCancelledException();
+
+        bool complete = false;
+        std::exception_ptr error;
+        try {
+            complete = co_await downloadPartAttempt(taskId, part, headers, control);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!self)
+            throw DownloadCancelledException();
+
+        if (!error) {
+            if (complete)
+                co_return true;
+            if (retries >= maxRetries)
+                throw DownloadException(QStringLiteral("下载中断且自动重试次数已用完，请手动重试"),
+                                        DownloadErrorKind::network);
+        } else {
+            const std::optional<DownloadErrorKind> kind = downloadKindOf(error);
+            if (!kind)
+                std::rethrow_exception(error);
+            if (control->cancelled)
+                throw DownloadCancelledException();
+            if ((*kind == DownloadErrorKind::auth || *kind == DownloadErrorKind::notFound) && !refreshed) {
+                refreshed = true;
+                bool changed = false;
+                if (m_refresh)
+                    changed = co_await m_refresh(taskId);
+                if (!self)
+                    throw DownloadCancelledException();
+                if (changed)
+                    continue;
+            }
+            if (*kind != DownloadErrorKind::network && *kind != DownloadErrorKind::timeout)
+                std::rethrow_exception(error);
+            if (retries >= maxRetries)
+                std::rethrow_exception(error);
+        }
+        ++retries;
+        // Not cut short by a stop: the stop is seen when the wait is over.
+        co_await QCoro::sleepFor(m_timings.retryDelay * (1 << retries));
+        if (!self)
+            throw DownloadCancelledException();
+    }
+}
+
+QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, int partNumber,
+                                                              DownloadHeaders headers,
+                                                              std::shared_ptr<DownloadTaskControl> control)
+{
+    QPointer<DownloadPartDownloader> self(this);
+    const std::optional<DownloadTask> task = m_repository.task(taskId);
+    const DownloadPartTask *found = task ? task->findPart(partNumber) : nullptr;
+    if (!found)
+        throw DownloadCancelledException();
+    const DownloadPartTask part = *found;
+    if (part.status == DownloadStatus::completed)
+        co_return true;
+
+    qint64 existing = fileLength(part.tempFilePath);
+    if (part.totalBytes >= 1 && existing == part.totalBytes)
+        co_return true;
+    // More bytes than the file has cannot be the file.
+    if (part.totalBytes >= 1 && existing > part.totalBytes) {
+        discard(part.tempFilePath);
+        existing = 0;
+    }
+
+    for (;;) {
+        const QUrl address(part.sourceUrl);
+        const std::unique_ptr<DownloadConnection> connection =
+            co_await m_transport.connect(address, headers, existing);
+        if (!self)
+            throw DownloadCancelledException();
+        const LentConnection lent(*control, *connection);
+        if (control->cancelled)
+            throw DownloadCancelledException();
+
+        qint64 offset = 0;
+        const int status = connection->statusCode();
+        if (status == 200) {
+            if (existing > 0)
+                discard(part.tempFilePath); // the range was ignored
+            co_await m_repository.updatePartProgress(taskId, partNumber, 0, connection->contentLength());
+            if (!self)
+                throw DownloadCancelledException();
+        } else if (status == 206) {
+            const std::optional<ContentRange> range = connection->contentRange();
+            if (existing > 0) {
+                const bool continues = range && range->first == existing && range->total >= 1
+                    && range->total == part.totalBytes;
+                if (!continues) {
+                    // Bytes from elsewhere in the file, or from another file, never follow those on disk:
+                    // the part starts over at once.
+                    discard(part.tempFilePath);
+                    existing = 0;
+                    co_await m_repository.updatePartProgress(taskId, partNumber, 0, part.totalBytes);
+                    if (!self)
+                        throw DownloadCancelledException();
+                    continue;
+                }
+                offset = existing;
+            } else if (range && range->first != 0) {
+                throw httpFailure(status);
+            }
+        } else if (status == 403) {
+            throw DownloadException(QStringLiteral("媒体地址访问被拒绝（403），请稍后重试"), DownloadErrorKind::auth);
+        } else if (status == 404) {
+            throw DownloadException(QStringLiteral("播放地址已失效（404），请重新获取后重试"),
+                                    DownloadErrorKind::notFound);
+        } else if (status == 416) {
+            std::optional<qint64> total = parseUnsatisfiedRange(connection->header(QByteArrayLiteral("content-range")));
+            if (!total)
+                total = connection->contentRangeTotal();
+            const qint64 known = std::max<qint64>(0, total.value_or(0));
+            if (known >= 1 && existing == known) {
+                co_await m_repository.updatePartProgress(taskId, partNumber, existing, known);
+                if (!self)
+                    throw DownloadCancelledException();
+                co_return true;
+            }
+            discard(part.tempFilePath);
+            co_await m_repository.updatePartProgress(taskId, partNumber, 0, known);
+            if (!self)
+                throw DownloadCancelledException();
+            co_return false;
+        } else {
+            throw httpFailure(status);
+        }
+
+        qint64 expected = part.totalBytes;
+        const std::optional<qint64> rangeTotal = connection->contentRangeTotal();
+        if (rangeTotal && *rangeTotal > 0)
+            expected = *rangeTotal;
+        else if (connection->contentLength() >= 0)
+            expected = connection->contentLength() + offset;
+
+        const Body body = co_await appendPartBody(taskId, part, *connection, offset, expected, control);
+        if (!self || control->cancelled)
+            throw DownloadCancelledException();
+        if (expected < 1)
+            co_return !body.interrupted; // an unannounced length ends with the body, unless it broke off
+        if (body.length == expected)
+            co_return true;
+        if (body.length > expected) {
+            discard(part.tempFilePath);
+            co_await m_repository.updatePartProgress(taskId, partNumber, 0, expected);
+            if (!self)
+                throw DownloadCancelledException();
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<DownloadPartDownloader::Body>
+DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, DownloadConnection &connection,
+                                       qint64 offset, qint64 totalBytes,
+                                       std::shared_ptr<DownloadTaskControl> control)
+{
+    QPointer<DownloadPartDownloader> self(this);
+    QDir().mkpath(QFileInfo(part.tempFilePath).absolutePath());
+    QFile file(part.tempFilePath);
+    // Unbuffered: each chunk goes from the connection's buffer straight to the file.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
+        | (offset > 0 ? QIODevice::Append : QIODevice::Truncate);
+    if (!file.open(mode))
+        throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(), DownloadErrorKind::disk);
+
+    qint64 received = offset;
+    qint64 recordedBytes = offset;
+    qint64 sampledBytes = offset;
+    double speed = 0;
+    qint64 sampleTime = m_clock.nowMsecsSinceEpoch();
+    qint64 recordTime = sampleTime;
+    const qint64 sampleInterval = m_timings.speedSampleInterval.count();
+    const qint64 recordInterval = m_timings.progressInterval.count();
+    // Records are not waited for: the store merges their writes, so the disk never holds up the body.
+    const auto failure = std::make_shared<RecordFailure>();
+    bool interrupted = false;
+    std::exception_ptr error;
+
+    try {
+        for (;;) {
+            std::optional<QByteArrayView> chunk;
+            try {
+                chunk = co_await connection.next();
+            } catch (const DownloadStreamError &) {
+                interrupted = true; // dropped, or aborted by a stop
+            }
+            if (!self || control->cancelled)
+                throw DownloadCancelledException();
+            if (interrupted || !chunk)
+                break;
+            if (failure->error)
+                std::rethrow_exception(failure->error);
+
+            const qint64 written = file.write(chunk->data(), chunk->size());
+            if (written < 0)
+                throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(),
+                                        DownloadErrorKind::disk);
+            if (written != chunk->size())
+                throw DownloadException(QStringLiteral("磁盘写入失败：") + file.errorString(),
+                                        DownloadErrorKind::disk);
+            received += written;
+            const qint64 now = m_clock.nowMsecsSinceEpoch();
+
+            const qint64 sinceSample = now - sampleTime;
+            if (sinceSample < 0) {
+                // The clock went back: start a new sample.
+                sampleTime = now;
+                sampledBytes = received;
+            } else if (sinceSample >= sampleInterval) {
+                const double seconds = double(std::max<qint64>(1, sinceSample)) / 1000.0;
+                const double sample = double(received - sampledBytes) / seconds;
+                speed = speed == 0 ? sample : 0.7 * speed + 0.3 * sample;
+                sampleTime = now;
+                sampledBytes = received;
+            }
+
+            const qint64 sinceRecord = now - recordTime;
+            if (received - recordedBytes >= m_timings.progressBytes || sinceRecord >= recordInterval
+                || sinceRecord < 0) {
+                startDetached(m_repository.updatePartProgress(taskId, part.part, received, totalBytes, speed),
+                              [failure](std::exception_ptr recordError) {
+                                  if (!failure->error)
+                                      failure->error = recordError;
+                              });
+                recordTime = now;
+                recordedBytes = received;
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    file.close();
+    if (!self)
+        throw DownloadCancelledException();
+
+    // Also after a failure, so that the record shows every byte the file keeps.
+    std::exception_ptr recordError;
+    try {
+        co_await m_repository.updatePartProgress(taskId, part.part, received, totalBytes, 0);
+    } catch (...) {
+        recordError = std::current_exception();
+    }
+    if (!self)
+        throw DownloadCancelledException();
+    if (error)
+        std::rethrow_exception(error);
+    if (recordError)
+        std::rethrow_exception(recordError);
+    co_return Body{fileLength(part.tempFilePath), interrupted};
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/common/clock.h"
+#include "core/download/download_part_task.h"
+#include "core/download/download_task_control.h"
+#include "core/download/download_transport.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class DownloadRepository;
+
+// The retry waits and how often progress is recorded; tests shorten them.
+struct DownloadTimings
+{
+    // The waits between attempts are this, doubled per retry: 4, 8 and 16 seconds.
+    std::chrono::milliseconds retryDelay{2000};
+    std::chrono::milliseconds progressInterval{500};
+    qint64 progressBytes = 256 * 1024;
+    std::chrono::milliseconds speedSampleInterval{500};
+};
+
+// Fetches one part of a running task into its temporary file: each attempt continues from the bytes on disk,
+// a loop around the attempts retries interruptions, network errors and time-outs after growing waits and
+// refreshes expired media addresses once.
+//
+// Bytes are appended only to a continuation of what is on disk: a resume counts when the 206 answer's range
+// starts at the file's length and its total is the recorded total. Anything else starts the part over.
+class DownloadPartDownloader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asks the resolver for new addresses of a task's parts; true when any part's address changed.
+    using Refresh = std::function<QCoro::Task<bool>(QString taskId)>;
+
+    DownloadPartDownloader(DownloadRepository &repository, DownloadTransport &transport, const Clock &clock,
+                           DownloadTimings timings, Refresh refresh, QObject *parent = nullptr);
+
+    // Completes once the part's bytes are all in its temporary file; otherwise fails with the error that
+    // ended it: a DownloadException, DownloadCancelledException, or any other error unchanged.
+    QCoro::Task<bool> downloadPartLoop(QString taskId, int part, std::shared_ptr<DownloadTaskControl> control);
+    // True when the part is complete, false when the body ended before the expected length.
+    QCoro::Task<bool> downloadPartAttempt(QString taskId, int part, DownloadHeaders headers,
+                                          std::shared_ptr<DownloadTaskControl> control);
+
+private:
+    struct Body
+    {
+        qint64 length = 0;        // of the temporary file afterwards
+        bool interrupted = false; // the connection broke off before the body's end
+    };
+    // Appends the body to the part's temporary file from offset. A body that breaks off ends early, as a
+    // short body does.
+    QCoro::Task<Body> appendPartBody(QString taskId, DownloadPartTask part, DownloadConnection &connection,
+                                       qint64 offset, qint64 totalBytes,
+                                       std::shared_ptr<DownloadTaskControl> control);
+
+    DownloadRepository &m_repository;
+    DownloadTransport &m_transport;
+    const Clock &m_clock;
+    DownloadTimings m_timings;
+    Refresh m_refresh;
+};

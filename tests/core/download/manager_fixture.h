@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/config/preference_store.h"
+#include "core/download/download_manager.h"
+#include "support/fakes/fake_connectivity_service.h"
+#include "support/fakes/recording_wake_lock.h"
+#include "support/media_server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+// A download manager over a private folder, the media server, a fake network and a recording wake lock, with
+// timings in milliseconds. The task file can be read back as a restart would read it.
+class ManagerFixture
+{
+public:
+    explicit ManagerFixture(MediaServer &media) : m_media(media) {}
+
+    // A fresh folder, Wi-Fi, and no manager.
+    void reset();
+
+    DownloadManager &create(std::unique_ptr<DownloadTransport> transport = {},
+                            std::unique_ptr<DownloadTaskStore> store = {}, const Clock &clock = Clock::system());
+    // Creates the manager and awaits its initialisation.
+    DownloadManager &start(std::unique_ptr<DownloadTransport> transport = {},
+                           std::unique_ptr<DownloadTaskStore> store = {}, const Clock &clock = Clock::system());
+    // Ends the manager where it stands, as the end of the process would.
+    void stop();
+    DownloadManager &manager() { return *m_manager; }
+
+    // One part per media path, numbered from 1.
+    DownloadRequest request(qint64 videoId, const QStringList &paths, const QString &quality = QStringLiteral("1080p"));
+
+    // The task list as the file holds it now.
+    QList<DownloadTask> stored() const;
+    std::optional<DownloadTask> storedTask(const QString &taskId) const;
+    // Until both memory and file show the status.
+    bool waitForStatus(const QString &taskId, DownloadStatus status, int timeoutMs = 10000);
+    // Writes a task file for the next start.
+    void writeTaskFile(const QList<DownloadTask> &tasks) const;
+
+    QString root() const { return m_dir->filePath(QStringLiteral("downloads")); }
+    QString taskFile() const { return m_dir->filePath(QStringLiteral("support/kelvu_downloads.json")); }
+    PreferenceStore &preferences() { return *m_preferences; }
+
+    static QByteArray sha256(const QByteArray &bytes);
+    static QByteArray fileSha256(const QString &path);
+    static QByteArray readFile(const QString &path);
+    // Bytes that differ from one position to the next, so that a splice shows.
+    static QByteArray media(qsizetype size, quint32 seed);
+
+    FakeConnectivityService connectivity;
+    RecordingWakeLock wakeLock;
+    DownloadManager::Settings settings;
+    DownloadManager::PartSourceResolver resolver;
+
+private:
+    MediaServer &m_media;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    std::unique_ptr<DownloadManager> m_manager;
+};
