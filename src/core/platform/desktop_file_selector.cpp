@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -133,7 +134,8 @@ FileSelector::PickedFile DesktopFileSelector::fitImage(const PickedFile &image, 
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
     // Animations and formats Qt cannot write stay as they are, as the phone pickers keep them.
-    if (format.isEmpty() || reader.supportsAnimation() || !QImageWriter::supportedImageFormats().contains(format)) {
+    const bool animated = reader.supportsAnimation() && reader.imageCount() != 1;
+    if (format.isEmpty() || animated || !QImageWriter::supportedImageFormats().contains(format)) {
         if (format.isEmpty())
             throw FileSelectorError(QStringLiteral("无法读取图片：%1").arg(image.name));
         return image;

@@ -106,6 +106,8 @@ private Q_SLOTS:
                                                << ImageLimits{1280, 600, {}} << QSize(1067, 600) << true;
         QTest::newRow("one side limited") << QSize(500, 5000) << QByteArray("jpg") << ImageLimits{{}, 1000, {}}
                                           << QSize(100, 1000) << true;
+        QTest::newRow("a still webp") << QSize(800, 800) << QByteArray("webp") << ImageLimits{400, 400, 80}
+                                      << QSize(400, 400) << true;
         QTest::newRow("a sliver keeps a pixel") << QSize(4000, 1) << QByteArray("png") << ImageLimits{100, 100, {}}
                                                 << QSize(100, 1) << true;
     }
