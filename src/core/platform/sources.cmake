@@ -42,3 +42,39 @@ target_sources(kelvu_platform PRIVATE
   core/platform/wake_lock.h
   core/platform/desktop_wake_lock.h core/platform/desktop_wake_lock.cpp
 )
+
+# The application window found from the platform side, and the services that work on it
+target_link_libraries(kelvu_platform PUBLIC Qt6::Qml Qt6::Quick)
+target_sources(kelvu_platform PRIVATE
+  core/platform/application_window.h core/platform/application_window.cpp
+)
+
+# File selector: QtQuick.Dialogs' file dialog
+target_sources(kelvu_platform PRIVATE
+  core/platform/file_selector.h
+  core/platform/desktop_file_selector.h core/platform/desktop_file_selector.cpp
+)
+
+# Screen brightness: the application's own dimming
+target_sources(kelvu_platform PRIVATE
+  core/platform/screen_brightness.h
+  core/platform/desktop_screen_brightness.h core/platform/desktop_screen_brightness.cpp
+)
+
+# Screen geometry: the primary screen
+target_sources(kelvu_platform PRIVATE
+  core/platform/screen_geometry.h
+  core/platform/desktop_screen_geometry.h core/platform/desktop_screen_geometry.cpp
+)
+
+# Sharing: the clipboard and the file manager in place of a share sheet
+target_sources(kelvu_platform PRIVATE
+  core/platform/share_service.h
+  core/platform/desktop_share_service.h core/platform/desktop_share_service.cpp
+)
+
+# Window management: full screen on and off
+target_sources(kelvu_platform PRIVATE
+  core/platform/window_manager.h
+  core/platform/desktop_window_manager.h core/platform/desktop_window_manager.cpp
+)

@@ -1,0 +1,17 @@
+#include "support/fakes/recording_share_service.h"
+
+QCoro::Task<> RecordingShareService::shareFiles(QList<SharedFile> files)
+{
+    fileShares.append(files);
+    if (failShares)
+        throw ShareServiceError(QStringLiteral("系统分享不可用"));
+    co_return;
+}
+
+QCoro::Task<> RecordingShareService::shareText(QString text, QString subject, QRect anchor)
+{
+    textShares.append({text, subject, anchor});
+    if (failShares)
+        throw ShareServiceError(QStringLiteral("系统分享不可用"));
+    co_return;
+}
