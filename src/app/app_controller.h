@@ -132,8 +132,7 @@ public:
     QCoro::Task<QList<DanmakuItem>> danmaku(qint64 videoId, int part);
     QCoro::Task<> sendDanmaku(QString text, qint64 videoId, int part, double seconds);
     QCoro::Task<ResourceReactionStatus> reactionStatus(qint64 resourceId, int resourceType);
-    // action: "like", "dislike" or "cancel"; any other text throws std::invalid_argument before sending.
-    QCoro::Task<> setReaction(QString action, qint64 resourceId, int resourceType);
+    QCoro::Task<> setReaction(ReactionAction action, qint64 resourceId, int resourceType);
     QCoro::Task<bool> isFavorite(qint64 resourceId, int resourceType);
     QCoro::Task<> addFavorite(qint64 folderId, qint64 resourceId, int resourceType);
     QCoro::Task<> removeFavorite(qint64 folderId, qint64 resourceId, int resourceType);
@@ -200,6 +199,7 @@ public:
     Q_INVOKABLE PendingResult *startDanmaku(qint64 videoId, int part);
     Q_INVOKABLE PendingResult *startSendDanmaku(const QString &text, qint64 videoId, int part, double seconds);
     Q_INVOKABLE PendingResult *startReactionStatus(qint64 resourceId, int resourceType);
+    // action: "like", "dislike" or "cancel"; any other text fails without a request.
     Q_INVOKABLE PendingResult *startSetReaction(const QString &action, qint64 resourceId, int resourceType);
     Q_INVOKABLE PendingResult *startIsFavorite(qint64 resourceId, int resourceType);
     Q_INVOKABLE PendingResult *startAddFavorite(qint64 folderId, qint64 resourceId, int resourceType);

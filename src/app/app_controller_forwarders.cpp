@@ -6,7 +6,7 @@
 
 namespace {
 
-ReactionAction reactionAction(const QString &action)
+std::optional<ReactionAction> reactionAction(const QString &action)
 {
     if (action == u"like")
         return ReactionAction::like;
@@ -14,7 +14,7 @@ ReactionAction reactionAction(const QString &action)
         return ReactionAction::dislike;
     if (action == u"cancel")
         return ReactionAction::cancel;
-    throw std::invalid_argument("unknown reaction action");
+    return std::nullopt;
 }
 
 template<typename Record>
@@ -84,10 +84,9 @@ QCoro::Task<ResourceReactionStatus> AppController::reactionStatus(qint64 resourc
     co_return co_await std::move(request);
 }
 
-QCoro::Task<> AppController::setReaction(QString action, qint64 resourceId, int resourceType)
+QCoro::Task<> AppController::setReaction(ReactionAction action, qint64 resourceId, int resourceType)
 {
-    const ReactionAction chosen = reactionAction(action);
-    auto request = m_home.setReaction(chosen, resourceId, resourceType);
+    auto request = m_home.setReaction(action, resourceId, resourceType);
     co_await std::move(request);
 }
 
@@ -157,7 +156,10 @@ PendingResult *AppController::startReactionStatus(qint64 resourceId, int resourc
 
 PendingResult *AppController::startSetReaction(const QString &action, qint64 resourceId, int resourceType)
 {
-    return PendingResult::track(setReaction(action, resourceId, resourceType));
+    const std::optional<ReactionAction> chosen = reactionAction(action);
+    if (!chosen)
+        return PendingResult::rejected(std::make_exception_ptr(std::invalid_argument("unknown reaction action")));
+    return PendingResult::track(setReaction(*chosen, resourceId, resourceType));
 }
 
 PendingResult *AppController::startIsFavorite(qint64 resourceId, int resourceType)

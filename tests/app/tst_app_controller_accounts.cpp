@@ -412,13 +412,17 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("session");
+        QTest::addColumn<bool>("failWrites");
 
         QTest::newRow("a saved member again") << loginReply(QStringLiteral("B-new")) << "B-new" << 2 << QVariant()
-                                              << "A B-new" << "B-new";
+                                              << "A B-new" << "B-new" << false;
         QTest::newRow("a new member") << loginReply(QStringLiteral("C-new")) << "C-new" << 3 << QVariant()
-                                      << "A B C-new" << "C-new";
+                                      << "A B C-new" << "C-new" << false;
+        // The write is swallowed; the list in memory keeps the new entry.
+        QTest::newRow("a new member, the write fails") << loginReply(QStringLiteral("C-new")) << "C-new" << 3
+                                                       << QVariant() << "A B C-new" << "C-new" << true;
         QTest::newRow("wrong password") << FakeReply::failure(1002, QStringLiteral("账号或密码错误")) << "" << 0
-                                        << QVariant(QStringLiteral("账号或密码错误")) << "A B" << "A";
+                                        << QVariant(QStringLiteral("账号或密码错误")) << "A B" << "A" << false;
     }
     void login()
     {
@@ -428,12 +432,14 @@ private Q_SLOTS:
         QFETCH(QVariant, result);
         QFETCH(QString, saved);
         QFETCH(QString, session);
+        QFETCH(bool, failWrites);
 
         Fixture f;
         auto &api = KelvuTest::api();
         f.seedAccounts(accounts(QStringLiteral("A@12:00 B@10:00")));
         acceptTokens(QStringLiteral("A"));
         f.initialize();
+        f.storage.failWrites = failWrites;
         if (member)
             tokens().accept(newToken, member);
         api.setReply(loginPath, loginReply);
@@ -447,7 +453,7 @@ private Q_SLOTS:
                                                        {QStringLiteral("password"), QStringLiteral(" secret ")}};
         QCOMPARE(api.lastRequest(loginPath).formFields(), fields);
         QCOMPARE(tokensOf(f.controller->savedAccounts()), words(saved));
-        QCOMPARE(tokensOf(f.storedAccounts()), words(saved));
+        QCOMPARE(tokensOf(f.storedAccounts()), failWrites ? words(QStringLiteral("A B")) : words(saved));
         QCOMPARE(f.controller->session()->accessToken, session);
         QCOMPARE(f.client.accessToken(), session);
         if (member) {

@@ -1,5 +1,6 @@
 #include "app/controller_fixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <functional>
 #include <stdexcept>
@@ -73,13 +74,13 @@ private Q_SLOTS:
             << Call([](AppController &c) { return drop(c.reactionStatus(5, 0)); }) << "/v1/like/status"
             << q("{'id':'5','type':'0'}");
         QTest::newRow("setReaction cancel")
-            << Call([](AppController &c) { return c.setReaction(QStringLiteral("cancel"), 5, 1); })
+            << Call([](AppController &c) { return c.setReaction(ReactionAction::cancel, 5, 1); })
             << "/v1/like/cancel" << q("{'id':5,'type':1}");
         QTest::newRow("setReaction dislike")
-            << Call([](AppController &c) { return c.setReaction(QStringLiteral("dislike"), 6, 0); })
+            << Call([](AppController &c) { return c.setReaction(ReactionAction::dislike, 6, 0); })
             << "/v1/like/dislike" << q("{'id':6,'type':0}");
         QTest::newRow("setReaction like")
-            << Call([](AppController &c) { return c.setReaction(QStringLiteral("like"), 6, 3); }) << "/v1/like/like"
+            << Call([](AppController &c) { return c.setReaction(ReactionAction::like, 6, 3); }) << "/v1/like/like"
             << q("{'id':6,'type':3}");
         QTest::newRow("isFavorite: resource, type") << Call([](AppController &c) { return drop(c.isFavorite(9, 1)); })
                                                     << "/v1/favorite/is_favorite"
@@ -135,14 +136,11 @@ private Q_SLOTS:
         api.setReply(QStringLiteral("/v1/like/status"), FakeReply::failure(3, QStringLiteral("资源不存在")));
         QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(controller.reactionStatus(5, 0)).message(),
                  QStringLiteral("资源不存在"));
-
-        const int requests = int(api.requests().size());
-        KelvuTest::awaitFailure<std::invalid_argument>(controller.setReaction(QStringLiteral("love"), 5, 0));
-        QCOMPARE(int(api.requests().size()), requests);
         QCOMPARE(changed.size(), 0);
     }
 
-    // What QML awaits reports after the call returned, even for an operation that ended at once.
+    // What QML awaits reports once, after the call returned (even for an operation that ended at once), and
+    // then frees itself.
     void pendingResultsForQml()
     {
         Fixture f;
@@ -150,20 +148,24 @@ private Q_SLOTS:
         AppController &controller = *f.controller;
 
         api.setReply(QStringLiteral("/v1/reward/reward"), FakeReply::envelope(Json(), 1, QStringLiteral("投币成功")));
-        std::unique_ptr<PendingResult> reward(controller.startReward(21, 0, 2));
+        QPointer<PendingResult> reward(controller.startReward(21, 0, 2));
         QSignalSpy rewarded(reward.get(), &PendingResult::finished);
         QVERIFY(rewarded.wait());
         QCOMPARE(rewarded.at(0).at(0).toString(), QStringLiteral("投币成功"));
         QVERIFY(reward->succeeded());
+        QVERIFY(KelvuTest::waitUntil([&] { return reward.isNull(); }, 1000));
+        QCOMPARE(rewarded.size(), 1);
 
-        std::unique_ptr<PendingResult> refused(controller.startSetReaction(QStringLiteral("love"), 5, 0));
+        const int requests = int(api.requests().size());
+        QPointer<PendingResult> refused(controller.startSetReaction(QStringLiteral("love"), 5, 0));
         QSignalSpy failed(refused.get(), &PendingResult::failed);
         QVERIFY(!refused->done());
         QVERIFY(failed.wait());
         QVERIFY(!refused->succeeded());
+        QCOMPARE(int(api.requests().size()), requests);
 
         api.setReply(QStringLiteral("/v1/like/status"), FakeReply::failure(3, QStringLiteral("资源不存在")));
-        std::unique_ptr<PendingResult> status(controller.startReactionStatus(5, 0));
+        QPointer<PendingResult> status(controller.startReactionStatus(5, 0));
         QSignalSpy statusFailed(status.get(), &PendingResult::failed);
         QVERIFY(statusFailed.wait());
         QCOMPARE(statusFailed.at(0).at(0).toString(), QStringLiteral("资源不存在"));
