@@ -178,7 +178,8 @@ public:
     // The batch's items with id other than 0 whose keys the list does not hold; repeats inside the batch count.
     static int freshCount(const QList<ContentPreview> &fresh, const QList<ContentPreview> &shown);
 
-    // ---- For QML: each starts its operation and reports through the PendingResult ----
+    // ---- For QML: each starts its operation and reports through the PendingResult (start and accounts in
+    // app_controller_qml.cpp, the others beside their operations) ----
 
     Q_INVOKABLE PendingResult *startInitialize();
     // Result: null on success, else the message to show.

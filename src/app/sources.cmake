@@ -6,7 +6,7 @@ qt_target_qml_sources(app QML_FILES
 # The app-wide controller, its lists and the completion QML awaits
 target_sources(app PRIVATE
   app/app_controller.h app/app_controller.cpp app/app_controller_forwarders.cpp
-  app/app_controller_home_lists.cpp
+  app/app_controller_home_lists.cpp app/app_controller_qml.cpp
   app/keyed_list_model.h app/keyed_list_model.cpp
   app/content_list_model.h app/content_list_model.cpp
   app/category_list_model.h app/category_list_model.cpp

@@ -15,10 +15,10 @@ const QString recommendPath = QStringLiteral("/v1/recommend/get");
 
 // "A@12:00 B@10:00 C": the tokens A, B and C of the members 1, 2 and 3 (by letter), last used at those times
 // of the test day, C never.
-QList<StoredAccount> accounts(const QString &spec)
+QList<StoredAccount> accounts(const QString &entries)
 {
     QList<StoredAccount> list;
-    for (const QString &entry : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &entry : entries.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString token = entry.section(QLatin1Char('@'), 0, 0);
         const QString time = entry.section(QLatin1Char('@'), 1, 1);
         std::optional<QDateTime> lastUse;

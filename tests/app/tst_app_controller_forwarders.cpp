@@ -1,6 +1,9 @@
 #include "app/controller_fixture.h"
 
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <functional>
 #include <stdexcept>
@@ -170,6 +173,44 @@ private Q_SLOTS:
         QVERIFY(statusFailed.wait());
         QCOMPARE(statusFailed.at(0).at(0).toString(), QStringLiteral("资源不存在"));
         QCOMPARE(status->errorMessage(), QStringLiteral("资源不存在"));
+    }
+
+    // A page reaches the controller from QML: its values, its lists and an awaited operation.
+    void qmlUsesTheController()
+    {
+        Fixture f;
+        auto &api = KelvuTest::api();
+        Json card = Json::object();
+        card["id"] = 3;
+        card["type"] = 1;
+        card["title"] = "推荐";
+        Json data = Json::object();
+        data["list"] = Json::array({card});
+        api.setReply(QStringLiteral("/v1/recommend/get"), FakeReply::envelope(data));
+
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("controller"), f.controller.get());
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\n"
+                          "QtObject {\n"
+                          "  property int tab: controller.homeTab\n"
+                          "  property bool signedIn: controller.signedIn\n"
+                          "  property int shown: controller.homeItems.count\n"
+                          "  property var fresh: undefined\n"
+                          "  function refresh() { controller.startRefreshHome().finished.connect(function (n) { fresh = n }) }\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        QCOMPARE(page->property("tab").toInt(), 0);
+        QVERIFY(!page->property("signedIn").toBool());
+
+        QMetaObject::invokeMethod(page.get(), "refresh");
+        QVERIFY(KelvuTest::waitUntil([&] { return page->property("fresh").isValid(); }, 5000));
+        QCOMPARE(page->property("fresh").toInt(), 1);
+        QCOMPARE(page->property("shown").toInt(), 1);
+        f.controller->openMessagesTab(1);
+        QCOMPARE(page->property("tab").toInt(), 2);
     }
 };
 

@@ -11,10 +11,10 @@ const QString rankingsPath = QStringLiteral("/v1/leaderboards/hot");
 const QString categoriesPath = QStringLiteral("/v1/category/all");
 
 // "1:1 0:2": cards of those keys (type:id), each titled as given.
-QList<ContentPreview> cards(const QString &spec, const QString &title = QStringLiteral("old"))
+QList<ContentPreview> cards(const QString &keyList, const QString &title = QStringLiteral("old"))
 {
     QList<ContentPreview> list;
-    for (const QString &key : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &key : keyList.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         ContentPreview::Fields fields;
         fields.type = key.section(QLatin1Char(':'), 0, 0).toInt();
         fields.id = key.section(QLatin1Char(':'), 1, 1).toLongLong();
@@ -41,10 +41,10 @@ QString keys(const QList<ContentPreview> &list)
     return keys.join(QLatin1Char(' '));
 }
 
-FakeReply batch(const QString &spec)
+FakeReply batch(const QString &keyList)
 {
     Json list = Json::array();
-    for (const ContentPreview &card : cards(spec)) {
+    for (const ContentPreview &card : cards(keyList)) {
         Json item = Json::object();
         item["id"] = card.id();
         item["type"] = card.type();
