@@ -1,0 +1,568 @@
+#include "app/app_controller.h"
+
+#include "core/common/detached_task.h"
+#include "core/config/user_preferences.h"
+
+#include <QDate>
+#include <QTime>
+#include <algorithm>
+
+namespace {
+
+// An account never used sorts as if used at the start of 1970, local time.
+qint64 lastUseForSorting(const StoredAccount &account)
+{
+    static const qint64 never = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    return account.lastUsedAt ? account.lastUsedAt->toMSecsSinceEpoch() : never;
+}
+
+// Most recent first; equal times keep their order.
+QList<StoredAccount> byLastUse(QList<StoredAccount> accounts)
+{
+    std::stable_sort(accounts.begin(), accounts.end(), [](const StoredAccount &a, const StoredAccount &b) {
+        return lastUseForSorting(a) > lastUseForSorting(b);
+    });
+    return accounts;
+}
+
+QString sessionKey(const UserSession &session)
+{
+    return StoredAccount::keyFor(session.userId, session.accessToken);
+}
+
+} // namespace
+
+AppController::AppController(QObject *parent) : AppController(Dependencies(), parent) {}
+
+AppController::AppController(const Dependencies &dependencies, QObject *parent)
+    : QObject(parent),
+      m_clock(dependencies.clock ? *dependencies.clock : Clock::system()),
+      m_client(dependencies.client ? dependencies.client : new KelvuApiClient(this)),
+      m_sessionStore(dependencies.secureStorage ? *dependencies.secureStorage : SessionStore::defaultStorage()),
+      m_auth(*m_client),
+      m_home(*m_client),
+      m_latest(new LatestKelvuRepository(dependencies.latest, this)),
+      m_homeList(new ContentListModel(this)),
+      m_rankingsList(new ContentListModel(this)),
+      m_categoriesList(new CategoryListModel(this)),
+      m_categoryList(new ContentListModel(this))
+{
+}
+
+AppController::~AppController() = default;
+
+// ---- Start ----
+
+QCoro::Task<> AppController::initialize()
+{
+    m_profileEntryLayout = UserPreferences::loadProfileEntryLayout();
+    Q_EMIT changed();
+
+    try {
+        auto restore = restoreAccounts();
+        co_await std::move(restore);
+    } catch (...) {
+        // A start without the saved accounts is still a start; the member can log in again.
+    }
+    Q_EMIT changed();
+
+    for (const QString &id : UserPreferences::loadLatestMarkedIds()) {
+        if (!m_latestMarkedIds.contains(id))
+            m_latestMarkedIds.append(id);
+    }
+
+    // All three run together; the first failure ends the start once all have completed.
+    auto home = refreshHome();
+    auto categories = loadCategories();
+    auto levels = loadLevelSections();
+    std::exception_ptr failure;
+    try {
+        co_await std::move(home);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(categories);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        co_await std::move(levels);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    auto notifications = initBackgroundNotifications();
+    co_await std::move(notifications);
+    auto autoSign = initAutoSign();
+    co_await std::move(autoSign);
+}
+
+// ---- Accounts ----
+
+std::optional<QString> AppController::activeAccountKey() const
+{
+    if (!m_session)
+        return std::nullopt;
+    return sessionKey(*m_session);
+}
+
+bool AppController::isAccountExpired(const StoredAccount &account) const
+{
+    return m_expiredAccountKeys.contains(account.key());
+}
+
+QCoro::Task<> AppController::restoreAccounts()
+{
+    auto read = m_sessionStore.readAccounts();
+    QList<StoredAccount> accounts = co_await std::move(read);
+
+    if (accounts.isEmpty()) {
+        auto readLegacy = m_sessionStore.readLegacyToken();
+        const std::optional<QString> token = co_await std::move(readLegacy);
+        if (token && !token->isEmpty()) {
+            auto check = m_auth.restore(*token);
+            const TokenCheck checked = co_await std::move(check);
+            if (checked.accepted()) {
+                accounts = {StoredAccount::fromSession(*checked.session, m_clock)};
+                m_session = checked.session;
+                // Held before the write, so a failed write loses nothing of this run; the legacy token
+                // then stays for the next start to migrate again.
+                m_savedAccounts = accounts;
+                auto write = m_sessionStore.writeAccounts(accounts);
+                co_await std::move(write);
+                auto remove = m_sessionStore.deleteLegacyToken();
+                co_await std::move(remove);
+            } else if (checked.refused()) {
+                auto remove = m_sessionStore.deleteLegacyToken();
+                co_await std::move(remove);
+            }
+            // An unreachable service says nothing about the token: it stays for the next start.
+        }
+    }
+
+    if (accounts.isEmpty()) {
+        m_savedAccounts = {};
+        co_return;
+    }
+    m_savedAccounts = byLastUse(accounts);
+    if (m_session)
+        co_return;
+
+    const QList<StoredAccount> candidates = m_savedAccounts;
+    for (const StoredAccount &account : candidates) {
+        auto check = m_auth.restore(account.accessToken);
+        const TokenCheck checked = co_await std::move(check);
+        if (checked.accepted()) {
+            m_session = checked.session;
+            auto persist = persistAccounts();
+            co_await std::move(persist);
+            co_return;
+        }
+        if (checked.refused())
+            m_expiredAccountKeys.insert(account.key());
+    }
+}
+
+QCoro::Task<> AppController::persistAccounts()
+{
+    try {
+        auto write = m_sessionStore.writeAccounts(m_savedAccounts);
+        co_await std::move(write);
+    } catch (...) {
+        // The list in memory stays; the next change writes it again.
+    }
+}
+
+QCoro::Task<> AppController::commitActiveSession()
+{
+    if (!m_session)
+        co_return;
+    const QString key = sessionKey(*m_session);
+    const StoredAccount fresh = StoredAccount::fromSession(*m_session, m_clock);
+    QList<StoredAccount> accounts;
+    bool replaced = false;
+    for (const StoredAccount &account : std::as_const(m_savedAccounts)) {
+        if (account.key() == key) {
+            accounts.append(fresh);
+            replaced = true;
+        } else {
+            accounts.append(account);
+        }
+    }
+    if (!replaced)
+        accounts.append(fresh);
+    m_savedAccounts = accounts;
+    auto persist = persistAccounts();
+    co_await std::move(persist);
+}
+
+QCoro::Task<std::optional<QString>> AppController::runLogin(QCoro::Task<UserSession> loginCall)
+{
+    m_loggingIn = true;
+    Q_EMIT changed();
+    std::optional<QString> result;
+    try {
+        UserSession session = co_await std::move(loginCall);
+        const std::optional<QString> before = activeAccountKey();
+        m_session = std::move(session);
+        auto commit = commitActiveSession();
+        co_await std::move(commit);
+        // Another member: nothing of the previous one may show as the new one's, nor count as new.
+        if (before && *before != sessionKey(*m_session)) {
+            resetUnreadCounts();
+            clearUserData();
+        }
+        auto folders = loadFavoriteFolders();
+        co_await std::move(folders);
+        startUnreadPolling();
+    } catch (const KelvuApiException &error) {
+        result = error.message();
+    } catch (...) {
+        m_loggingIn = false;
+        Q_EMIT changed();
+        throw;
+    }
+    m_loggingIn = false;
+    Q_EMIT changed();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> AppController::login(QString account, QString password)
+{
+    auto call = m_auth.login(account.trimmed(), password);
+    auto run = runLogin(std::move(call));
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> AppController::loginBySms(QString phone, QString code)
+{
+    auto call = m_auth.loginBySms(phone.trimmed(), code.trimmed());
+    auto run = runLogin(std::move(call));
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> AppController::sendLoginCode(QString phone)
+{
+    if (m_sendingLoginCode)
+        co_return QStringLiteral("验证码正在发送，请稍候…");
+    m_sendingLoginCode = true;
+    Q_EMIT changed();
+    std::optional<QString> result;
+    try {
+        auto send = m_auth.sendLoginCode(phone.trimmed());
+        co_await std::move(send);
+    } catch (const KelvuApiException &error) {
+        result = error.message();
+    } catch (...) {
+        m_sendingLoginCode = false;
+        Q_EMIT changed();
+        throw;
+    }
+    m_sendingLoginCode = false;
+    Q_EMIT changed();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> AppController::switchToAccount(StoredAccount account)
+{
+    const std::optional<QString> active = activeAccountKey();
+    if (m_switchingAccount)
+        co_return QStringLiteral("正在切换账号，请稍候…");
+    const QString key = account.key();
+    if (active == key)
+        co_return std::nullopt;
+
+    m_switchingAccount = true;
+    Q_EMIT changed();
+    std::optional<QString> result;
+    try {
+        auto check = m_auth.restore(account.accessToken);
+        const TokenCheck checked = co_await std::move(check);
+        if (checked.accepted()) {
+            m_expiredAccountKeys.remove(key);
+            m_session = checked.session;
+            auto commit = commitActiveSession();
+            co_await std::move(commit);
+            clearUserData();
+            resetUnreadCounts();
+            Q_EMIT changed();
+            startUnreadPolling();
+        } else {
+            // The previous member stays signed in.
+            restoreClientToken();
+            if (checked.refused()) {
+                m_expiredAccountKeys.insert(key);
+                result = QStringLiteral("该账号的登录状态已失效，请重新登录");
+            } else {
+                result = checked.message;
+            }
+        }
+    } catch (...) {
+        restoreClientToken();
+        m_switchingAccount = false;
+        Q_EMIT changed();
+        throw;
+    }
+    m_switchingAccount = false;
+    Q_EMIT changed();
+    co_return result;
+}
+
+QCoro::Task<> AppController::removeSavedAccount(StoredAccount account)
+{
+    const QString key = account.key();
+    if (activeAccountKey() == key)
+        co_return;
+    QList<StoredAccount> kept;
+    for (const StoredAccount &saved : std::as_const(m_savedAccounts)) {
+        if (saved.key() != key)
+            kept.append(saved);
+    }
+    m_savedAccounts = kept;
+    m_expiredAccountKeys.remove(key);
+    auto persist = persistAccounts();
+    co_await std::move(persist);
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<StoredAccount>> AppController::logoutCurrent()
+{
+    const std::optional<QString> key = activeAccountKey();
+    stopUnreadPolling();
+    m_session.reset();
+    m_client->setAccessToken(QString());
+    if (key) {
+        QList<StoredAccount> kept;
+        for (const StoredAccount &saved : std::as_const(m_savedAccounts)) {
+            if (saved.key() != *key)
+                kept.append(saved);
+        }
+        m_savedAccounts = kept;
+        m_expiredAccountKeys.remove(*key);
+    }
+    clearUserData();
+
+    std::optional<StoredAccount> best;
+    std::exception_ptr failure;
+    try {
+        auto activate = activateBestAccount();
+        best = co_await std::move(activate);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Written even when trying the other accounts failed: the logged-out account must not come back.
+    auto persist = persistAccounts();
+    co_await std::move(persist);
+    Q_EMIT changed();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return best;
+}
+
+QCoro::Task<std::optional<StoredAccount>> AppController::activateBestAccount()
+{
+    const QList<StoredAccount> candidates = byLastUse(m_savedAccounts);
+    for (const StoredAccount &account : candidates) {
+        auto check = m_auth.restore(account.accessToken);
+        const TokenCheck checked = co_await std::move(check);
+        if (checked.accepted()) {
+            m_expiredAccountKeys.remove(account.key());
+            m_session = checked.session;
+            startUnreadPolling();
+            co_return account;
+        }
+        if (checked.refused())
+            m_expiredAccountKeys.insert(account.key());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> AppController::refreshSession()
+{
+    if (!m_session)
+        co_return;
+    const QString token = m_session->accessToken;
+    TokenCheck checked;
+    try {
+        auto check = m_auth.restore(token);
+        checked = co_await std::move(check);
+    } catch (...) {
+        restoreClientToken();
+        throw;
+    }
+    // Only the session that was checked is refreshed: a logout or switch meanwhile stands.
+    if (!checked.accepted() || !m_session || m_session->accessToken != token) {
+        restoreClientToken();
+        co_return;
+    }
+
+    m_session = checked.session;
+    const QString key = sessionKey(*m_session);
+    QList<StoredAccount> accounts;
+    bool replaced = false;
+    for (const StoredAccount &saved : std::as_const(m_savedAccounts)) {
+        if (saved.key() != key) {
+            accounts.append(saved);
+            continue;
+        }
+        StoredAccount refreshed = StoredAccount::fromSession(*m_session, m_clock);
+        if (saved.lastUsedAt)
+            refreshed.lastUsedAt = saved.lastUsedAt;
+        accounts.append(refreshed);
+        replaced = true;
+    }
+    if (!replaced)
+        accounts.append(StoredAccount::fromSession(*m_session, m_clock));
+    m_savedAccounts = accounts;
+    auto persist = persistAccounts();
+    co_await std::move(persist);
+    Q_EMIT changed();
+}
+
+void AppController::restoreClientToken()
+{
+    m_client->setAccessToken(m_session ? m_session->accessToken : QString());
+}
+
+void AppController::clearUserData()
+{
+    m_followingFeeds = {};
+    m_followingError.reset();
+    m_followingHasMore = true;
+    m_historyItems = {};
+    m_historyError.reset();
+    m_historyCursor.reset();
+    m_historyTotal.reset();
+    m_historyHasMore = false;
+    m_historyLoaded = false;
+    m_favoriteFolders = {};
+    m_favoriteItems = {};
+    m_favoritesError.reset();
+    m_favoriteItemsLastId = 0;
+    m_favoriteItemsHasMore = true;
+    m_submissionCount = 0;
+    m_backpackItems = {};
+    m_backpackError.reset();
+    m_latestItems = {};
+    m_latestError.reset();
+    m_latestNextBefore.reset();
+    m_latestHasMore = true;
+    m_signInfo.reset();
+    m_signInfoError.reset();
+    m_signRankError.reset();
+    m_signRank = {};
+    m_signAwards = {};
+    m_autoSignDay = 0;
+}
+
+std::optional<StoredAccount> AppController::savedAccountWithKey(const QString &key) const
+{
+    for (const StoredAccount &account : m_savedAccounts) {
+        if (account.key() == key)
+            return account;
+    }
+    return std::nullopt;
+}
+
+// ---- Shell requests and layout ----
+
+void AppController::openMessagesTab(int subTab, std::optional<int> notifyTab)
+{
+    setHomeTab(2);
+    setMessageSubTab(subTab);
+    if (notifyTab) {
+        setNotifySubTab(*notifyTab);
+        m_notifySubTabConsumed = false;
+    }
+    startDetached(refreshUnreadCounts());
+}
+
+bool AppController::consumeNotifySubTab()
+{
+    if (m_notifySubTabConsumed)
+        return false;
+    m_notifySubTabConsumed = true;
+    return true;
+}
+
+void AppController::setHomeTab(int tab)
+{
+    if (m_homeTab == tab)
+        return;
+    m_homeTab = tab;
+    Q_EMIT homeTabChanged();
+}
+
+void AppController::setMessageSubTab(int tab)
+{
+    if (m_messageSubTab == tab)
+        return;
+    m_messageSubTab = tab;
+    Q_EMIT messageSubTabChanged();
+}
+
+void AppController::setNotifySubTab(int tab)
+{
+    if (m_notifySubTab == tab)
+        return;
+    m_notifySubTab = tab;
+    Q_EMIT notifySubTabChanged();
+}
+
+QCoro::Task<> AppController::setProfileEntryLayout(ProfileEntryLayout layout)
+{
+    if (layout == m_profileEntryLayout)
+        co_return;
+    m_profileEntryLayout = layout;
+    Q_EMIT changed();
+    UserPreferences::saveProfileEntryLayout(layout);
+}
+
+// ---- Background jobs and member data: nothing runs until they land ----
+
+QCoro::Task<> AppController::refreshUnreadCounts()
+{
+    co_return;
+}
+
+QCoro::Task<> AppController::loadFavoriteFolders()
+{
+    co_return;
+}
+
+QCoro::Task<> AppController::loadLevelSections()
+{
+    co_return;
+}
+
+void AppController::startUnreadPolling() {}
+
+void AppController::cancelUnreadPolling() {}
+
+void AppController::stopUnreadPolling()
+{
+    cancelUnreadPolling();
+    resetUnreadCounts();
+}
+
+void AppController::resetUnreadCounts()
+{
+    m_notifyCounts.reset();
+    m_unreadTotal = 0;
+    m_unreadInteractions = 0;
+}
+
+QCoro::Task<> AppController::initBackgroundNotifications()
+{
+    co_return;
+}
+
+QCoro::Task<> AppController::initAutoSign()
+{
+    co_return;
+}
