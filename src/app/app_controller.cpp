@@ -120,6 +120,7 @@ QCoro::Task<> AppController::restoreAccounts()
 {
     auto read = m_sessionStore.readAccounts();
     QList<StoredAccount> accounts = co_await std::move(read);
+    m_storedAccountsRead = true;
 
     if (accounts.isEmpty()) {
         auto readLegacy = m_sessionStore.readLegacyToken();
@@ -171,6 +172,24 @@ QCoro::Task<> AppController::restoreAccounts()
 QCoro::Task<> AppController::persistAccounts()
 {
     try {
+        if (!m_storedAccountsRead) {
+            // The list could not be read at start: writing now would replace the accounts still stored
+            // with this run's few. Read them again and keep both; when that fails too, write nothing.
+            auto read = m_sessionStore.readAccounts();
+            QList<StoredAccount> merged = byLastUse(co_await std::move(read));
+            // As if the read had worked at start: this run's entries replace theirs or follow them.
+            for (const StoredAccount &account : std::as_const(m_savedAccounts)) {
+                const auto same = std::find_if(merged.begin(), merged.end(), [&](const StoredAccount &entry) {
+                    return entry.key() == account.key();
+                });
+                if (same != merged.end())
+                    *same = account;
+                else
+                    merged.append(account);
+            }
+            m_savedAccounts = merged;
+            m_storedAccountsRead = true;
+        }
         auto write = m_sessionStore.writeAccounts(m_savedAccounts);
         co_await std::move(write);
     } catch (...) {

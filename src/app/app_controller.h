@@ -287,6 +287,7 @@ private:
     // Accounts and session.
     std::optional<UserSession> m_session;
     QList<StoredAccount> m_savedAccounts;
+    bool m_storedAccountsRead = false; // false while the stored list is unknown: writing it would lose accounts
     QSet<QString> m_expiredAccountKeys; // refused by the service in this run
     bool m_switchingAccount = false;
     bool m_loggingIn = false;

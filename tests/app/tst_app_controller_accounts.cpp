@@ -413,16 +413,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("session");
         QTest::addColumn<bool>("failWrites");
+        QTest::addColumn<bool>("failReadsAtStart");
 
         QTest::newRow("a saved member again") << loginReply(QStringLiteral("B-new")) << "B-new" << 2 << QVariant()
-                                              << "A B-new" << "B-new" << false;
+                                              << "A B-new" << "B-new" << false << false;
         QTest::newRow("a new member") << loginReply(QStringLiteral("C-new")) << "C-new" << 3 << QVariant()
-                                      << "A B C-new" << "C-new" << false;
+                                      << "A B C-new" << "C-new" << false << false;
         // The write is swallowed; the list in memory keeps the new entry.
         QTest::newRow("a new member, the write fails") << loginReply(QStringLiteral("C-new")) << "C-new" << 3
-                                                       << QVariant() << "A B C-new" << "C-new" << true;
+                                                       << QVariant() << "A B C-new" << "C-new" << true << false;
+        // The stored list was unreadable at start: the login must not write it over with the new entry alone.
+        QTest::newRow("a saved member, the list unread at start")
+            << loginReply(QStringLiteral("B-new")) << "B-new" << 2 << QVariant() << "A B-new" << "B-new" << false
+            << true;
+        QTest::newRow("a new member, the list unread at start")
+            << loginReply(QStringLiteral("C-new")) << "C-new" << 3 << QVariant() << "A B C-new" << "C-new" << false
+            << true;
         QTest::newRow("wrong password") << FakeReply::failure(1002, QStringLiteral("账号或密码错误")) << "" << 0
-                                        << QVariant(QStringLiteral("账号或密码错误")) << "A B" << "A" << false;
+                                        << QVariant(QStringLiteral("账号或密码错误")) << "A B" << "A" << false
+                                        << false;
     }
     void login()
     {
@@ -433,12 +442,15 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         QFETCH(QString, session);
         QFETCH(bool, failWrites);
+        QFETCH(bool, failReadsAtStart);
 
         Fixture f;
         auto &api = KelvuTest::api();
         f.seedAccounts(accounts(QStringLiteral("A@12:00 B@10:00")));
         acceptTokens(QStringLiteral("A"));
+        f.storage.failReads = failReadsAtStart;
         f.initialize();
+        f.storage.failReads = false;
         f.storage.failWrites = failWrites;
         if (member)
             tokens().accept(newToken, member);
