@@ -12,7 +12,12 @@ QHash<const QQuickWindow *, AppBackgroundScope *> &windowScopes()
 }
 } // namespace
 
-AppBackgroundScope::AppBackgroundScope(QQuickItem *parent) : QQuickItem(parent) {}
+AppBackgroundScope::AppBackgroundScope(QQuickItem *parent) : QQuickItem(parent)
+{
+    // A parent given here was set before this class's itemChange could see it.
+    if (parent)
+        registerWindow(parent->window());
+}
 
 AppBackgroundScope::~AppBackgroundScope()
 {

@@ -129,6 +129,8 @@ private Q_SLOTS:
     {
         KelvuTest::clearStandardFolders();
         Theme::instance()->setAnimationDuration(0);
+        // An icon or image of the module that cannot be found shows as a blank.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot open file|Cannot open:|Error decoding")));
     }
 
     // The shell as a person sees it, in both orientations and both brightnesses, with the unread dot.

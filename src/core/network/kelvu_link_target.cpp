@@ -59,7 +59,7 @@ QStringList segments(const QUrl &url)
 
 std::optional<KelvuLinkTarget> customScheme(const QUrl &url)
 {
-    const QString authority = url.authority(QUrl::FullyDecoded).toLower();
+    const QString authority = url.authority().toLower();
     if (authority.startsWith(u"kx")) {
         if (const std::optional<qint64> id = positiveId(QStringView(authority).mid(2)))
             return KelvuLinkTarget{QStringLiteral("video"), *id};

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace {
@@ -24,7 +26,9 @@ void SvgIcon::setSource(const QUrl &source)
     if (source == m_source)
         return;
     m_source = source;
-    m_renderer.load(filePath(source));
+    // QML hands a relative address over as written; it is meant relative to the file that wrote it.
+    const QQmlContext *context = qmlContext(this);
+    m_renderer.load(filePath(source.isRelative() && context ? context->resolvedUrl(source) : source));
     Q_EMIT sourceChanged();
     update();
 }
