@@ -2,6 +2,8 @@
 #include "app/kelvu_app_state.h"
 #include "app/pattern_background_state.h"
 #include "core/navigation/navigator.h"
+#include "core/network/link_router.h"
+#include "features/home/content_preview.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_settings.h"
 #include "support/await_task.h"
@@ -229,6 +231,24 @@ private Q_SLOTS:
         QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(), &app.controller);
         Navigator::instance()->popToRoot();
         QCOMPARE(Navigator::instance()->depth(), 1);
+    }
+
+    // A link that comes in while the shell shows opens its page after the next frame, on the real stack.
+    void anIncomingLinkOpensItsPageOnTheShownStack()
+    {
+        App app(QSize(800, 900));
+        QVERIFY(app.shown());
+        LinkRouter router(&app.controller, Navigator::instance());
+        router.route(QStringLiteral("kelvu://kx5"));
+        QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }, 3000));
+        QObject *page = Navigator::instance()->topPage();
+        QCOMPARE(page->property("pageName").toString(), QStringLiteral("ContentDetailPage"));
+        const QVariantMap arguments = page->property("pageArguments").toMap();
+        QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(), &app.controller);
+        const auto preview = arguments.value(QStringLiteral("preview")).value<ContentPreview>();
+        QCOMPARE(preview.id(), 5);
+        QCOMPARE(preview.type(), 1);
+        Navigator::instance()->popToRoot();
     }
 
     // A stored background whose file was deleted shows the pattern, and no message.
