@@ -1,4 +1,8 @@
-# The root view
+# The root view: its theme state and the holder of the pages' background image
+target_sources(app PRIVATE
+  app/kelvu_app_state.h app/kelvu_app_state.cpp
+  app/app_background_scope.h app/app_background_scope.cpp
+)
 qt_target_qml_sources(app QML_FILES
   app/KelvuApp.qml
 )
@@ -12,5 +16,28 @@ target_sources(app PRIVATE
   app/category_list_model.h app/category_list_model.cpp
   app/pending_result.h app/pending_result.cpp
 )
+# The home shell and the small views its tab pages share
+target_sources(app PRIVATE
+  app/refreshable_tab.h
+  app/home_shell_state.h app/home_shell_state.cpp
+  app/pattern_background_state.h app/pattern_background_state.cpp
+  app/diamond_pattern_painter.h app/diamond_pattern_painter.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    app/HomeShell.qml
+    app/PatternBackground.qml
+    app/KeepAliveTab.qml
+    app/LoadingState.qml
+    app/MessageState.qml
+  RESOURCES
+    app/assets/kelvu_logo.png
+    app/icons/house.svg app/icons/house_filled.svg
+    app/icons/sparkles.svg app/icons/sparkles_filled.svg
+    app/icons/chat.svg app/icons/chat_filled.svg
+    app/icons/person.svg app/icons/person_filled.svg
+    app/icons/search.svg app/icons/refresh.svg app/icons/back.svg
+)
+
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)

@@ -29,3 +29,9 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/network/network_diagnostics.h core/network/network_diagnostics.cpp
 )
+
+# Links to the site's own content and the routing of the links the system hands over
+target_sources(app PRIVATE
+  core/network/kelvu_link_target.h core/network/kelvu_link_target.cpp
+  core/network/link_router.h core/network/link_router.cpp
+)

@@ -78,3 +78,15 @@ target_sources(kelvu_platform PRIVATE
   core/platform/window_manager.h
   core/platform/desktop_window_manager.h core/platform/desktop_window_manager.cpp
 )
+
+# URL launcher: addresses handed to the system's default handler
+target_sources(kelvu_platform PRIVATE
+  core/platform/url_launcher.h
+  core/platform/desktop_url_launcher.h core/platform/desktop_url_launcher.cpp
+)
+
+# Deep links: the launch link from the command line
+target_sources(kelvu_platform PRIVATE
+  core/platform/deep_link_source.h
+  core/platform/desktop_deep_link_source.h core/platform/desktop_deep_link_source.cpp
+)

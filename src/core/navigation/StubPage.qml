@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Kelvu
+
+// The page of a name that is not built yet. It keeps the arguments it was pushed with.
+Item {
+    id: page
+
+    property string pageName
+    property string pageTitle
+    property var pageArguments: ({})
+    // A tab of the home shell: no bar of its own, the title in the body.
+    property bool asTab: false
+
+    PatternBackground {
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        id: bar
+        visible: !page.asTab
+        height: visible ? 52 : 0
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        color: Theme.palette.brand
+
+        ToolButton {
+            id: back
+            anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+            onClicked: Navigator.pop()
+            ToolTip.visible: hovered
+            ToolTip.text: "返回"
+
+            SvgIcon {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                source: "../../app/icons/back.svg"
+                color: Theme.appBarForeground
+            }
+        }
+
+        Label {
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 2 * (back.width + 8))
+            text: page.pageTitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.appBarForeground
+            font.pixelSize: 18
+            font.bold: true
+        }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: bar.height / 2
+        width: parent.width - 64
+        spacing: 10
+
+        Label {
+            visible: page.asTab
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: page.pageTitle
+            textFormat: Text.PlainText
+            color: Theme.palette.ink
+            font.pixelSize: 20
+            font.weight: Font.ExtraBold
+        }
+
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "此页面尚未开放"
+            textFormat: Text.PlainText
+            color: Theme.palette.muted
+        }
+    }
+}

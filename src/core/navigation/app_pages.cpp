@@ -1,0 +1,55 @@
+#include "core/navigation/page_registry.h"
+
+// One line per page. The properties a caller pushes with are the page's: "controller" (the app controller)
+// and the values each page is built from.
+void registerAppPages(PageRegistry &registry)
+{
+    // Content pages and comments
+    registry.registerStub(QStringLiteral("ContentDetailPage"), QStringLiteral("内容详情")); // controller, preview
+    registry.registerStub(QStringLiteral("VideoDetailPage"), QStringLiteral("视频详情"));   // controller, preview
+    registry.registerStub(QStringLiteral("ArticleDetailPage"), QStringLiteral("文章详情")); // controller, preview
+    registry.registerStub(QStringLiteral("FeedDetailPage"), QStringLiteral("动态详情"));    // controller, feedId
+    registry.registerStub(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"));
+    registry.registerStub(QStringLiteral("ArticleTextCopyPage"), QStringLiteral("选择并复制"));
+
+    // The shell's own pages
+    registry.registerStub(QStringLiteral("SearchPage"), QStringLiteral("搜索"));
+    registry.registerStub(QStringLiteral("HistoryPage"), QStringLiteral("历史记录"));
+    registry.registerStub(QStringLiteral("FavoriteFoldersPage"), QStringLiteral("我的收藏"));
+    registry.registerStub(QStringLiteral("FavoriteItemsPage"), QStringLiteral("收藏内容"));
+    registry.registerStub(QStringLiteral("TagArticlesPage"), QStringLiteral("标签"));
+
+    // Video playback
+    registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));
+
+    // Offline downloads
+    registry.registerStub(QStringLiteral("DownloadPage"), QStringLiteral("下载管理"));
+    registry.registerStub(QStringLiteral("LocalVideoPlayer"), QStringLiteral("本地播放"));
+    registry.registerStub(QStringLiteral("DownloadSettingsPage"), QStringLiteral("下载设置"));
+
+    // Community and account pages
+    registry.registerStub(QStringLiteral("UserProfilePage"), QStringLiteral("用户主页"));
+    registry.registerStub(QStringLiteral("FollowListPage"), QStringLiteral("关注列表"));
+    registry.registerStub(QStringLiteral("BlacklistPage"), QStringLiteral("黑名单"));
+    registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信"));
+    registry.registerStub(QStringLiteral("LoginSheet"), QStringLiteral("登录 Kelvu"));
+    registry.registerStub(QStringLiteral("AccountManagePage"), QStringLiteral("账号管理"));
+    registry.registerStub(QStringLiteral("SignPage"), QStringLiteral("每日签到"));
+    registry.registerStub(QStringLiteral("SignRankPage"), QStringLiteral("今日签到排行"));
+    registry.registerStub(QStringLiteral("AssetsPage"), QStringLiteral("我的资产"));
+    registry.registerStub(QStringLiteral("FeedComposePage"), QStringLiteral("发布动态"));
+    registry.registerStub(QStringLiteral("FeedForwardPage"), QStringLiteral("转发到动态"));
+
+    // Creator submissions
+    registry.registerStub(QStringLiteral("SubmissionsPage"), QStringLiteral("我的投稿"));
+    registry.registerStub(QStringLiteral("SubmissionDetailPage"), QStringLiteral("投稿详情"));
+    registry.registerStub(QStringLiteral("SubmissionEditorPage"), QStringLiteral("编辑投稿"));
+
+    // Settings, diagnostics and updates
+    registry.registerStub(QStringLiteral("SettingsPage"), QStringLiteral("设置"));
+    registry.registerStub(QStringLiteral("PlayerSettingsPage"), QStringLiteral("播放设置"));
+    registry.registerStub(QStringLiteral("DanmakuSettingsPage"), QStringLiteral("弹幕设置"));
+    registry.registerStub(QStringLiteral("ArticleReaderSettingsPage"), QStringLiteral("阅读设置"));
+    registry.registerStub(QStringLiteral("ProfileEditPage"), QStringLiteral("编辑资料"));
+    registry.registerStub(QStringLiteral("NetworkDiagnosticsPage"), QStringLiteral("网络诊断"));
+}

@@ -1,0 +1,173 @@
+#include "core/navigation/navigator.h"
+
+#include "core/navigation/page_registry.h"
+#include "core/navigation/route_observer.h"
+
+#include <QCoroSignal>
+#include <QJSEngine>
+
+Navigator::Navigator(RouteObserver *observer, PageRegistry *registry, QObject *parent)
+    : QObject(parent), m_observer(observer), m_registry(registry)
+{
+}
+
+Navigator::~Navigator()
+{
+    // Whoever waits for a result must not wait forever.
+    abandonAll();
+}
+
+Navigator *Navigator::instance()
+{
+    static Navigator *navigator = new Navigator(RouteObserver::instance(), &PageRegistry::app(), nullptr);
+    return navigator;
+}
+
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
+{
+    Navigator *navigator = instance();
+    QJSEngine::setObjectOwnership(navigator, QJSEngine::CppOwnership);
+    return navigator;
+}
+
+void Navigator::attach(QObject *stack, QObject *rootPage)
+{
+    if (!stack || stack == m_stack)
+        return;
+    if (m_stack)
+        detach(m_stack);
+    m_stack = stack;
+    m_rootPage = rootPage;
+    // By the time it signals, the guarded pointer is already null.
+    connect(stack, &QObject::destroyed, this, &Navigator::stackGone);
+    Q_EMIT readyChanged();
+    Q_EMIT depthChanged();
+}
+
+void Navigator::detach(QObject *stack)
+{
+    if (!m_stack || stack != m_stack)
+        return;
+    disconnect(m_stack, nullptr, this, nullptr);
+    stackGone();
+}
+
+void Navigator::stackGone()
+{
+    abandonAll();
+    m_stack = nullptr;
+    m_rootPage = nullptr;
+    Q_EMIT readyChanged();
+    Q_EMIT depthChanged();
+}
+
+int Navigator::depth() const
+{
+    if (!m_stack)
+        return 0;
+    return int(m_routes.size()) + 1;
+}
+
+QObject *Navigator::topPage() const
+{
+    if (!m_routes.isEmpty() && m_routes.constLast())
+        return m_routes.constLast()->page();
+    return m_rootPage;
+}
+
+NavigationRoute *Navigator::push(const QString &name, const QVariantMap &properties)
+{
+    if (!m_stack)
+        return nullptr;
+    const std::optional<PageRegistry::Entry> entry = m_registry->find(name);
+    if (!entry)
+        return nullptr;
+    QVariantMap given = properties;
+    if (entry->stub) {
+        given = {{QStringLiteral("pageName"), name},
+                 {QStringLiteral("pageTitle"), entry->title},
+                 {QStringLiteral("pageArguments"), properties}};
+    }
+
+    QObject *covered = topPage();
+    QVariant created;
+    const bool called = QMetaObject::invokeMethod(m_stack, "pushPage", Q_RETURN_ARG(QVariant, created),
+                                                  Q_ARG(QVariant, QVariant(entry->url.toString())), Q_ARG(QVariant, given));
+    QObject *page = created.value<QObject *>();
+    if (!called || !page)
+        return nullptr;
+
+    auto *route = new NavigationRoute(name, page, this);
+    m_routes.append(route);
+    // A page that goes away by other means than a pop still completes its route.
+    connect(page, &QObject::destroyed, route, [this, route] { removeDestroyed(route); });
+    Q_EMIT depthChanged();
+    if (covered)
+        m_observer->notifyCovered(covered);
+    return route;
+}
+
+QCoro::Task<QVariant> Navigator::pushForResult(QString name, QVariantMap properties)
+{
+    NavigationRoute *route = push(name, properties);
+    if (!route)
+        co_return QVariant();
+    // The route always completes before it is deleted, also when the navigator goes.
+    const QVariant result = co_await qCoro(route, &NavigationRoute::completed);
+    co_return result;
+}
+
+void Navigator::pop(const QVariant &result)
+{
+    if (!m_stack || m_routes.isEmpty())
+        return;
+    QPointer<NavigationRoute> route = m_routes.takeLast();
+    QMetaObject::invokeMethod(m_stack, "popPage");
+    Q_EMIT depthChanged();
+    // Before the result: whoever gets it may push again at once.
+    if (QObject *shown = topPage())
+        m_observer->notifyUncovered(shown);
+    if (route)
+        route->complete(result);
+}
+
+void Navigator::popToRoot()
+{
+    if (!m_stack || m_routes.isEmpty())
+        return;
+    const QList<QPointer<NavigationRoute>> removed = m_routes;
+    m_routes.clear();
+    QMetaObject::invokeMethod(m_stack, "popToRootPage");
+    Q_EMIT depthChanged();
+    if (m_rootPage)
+        m_observer->notifyUncovered(m_rootPage);
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+        if (*it)
+            (*it)->complete(QVariant());
+    }
+}
+
+void Navigator::abandonAll()
+{
+    const QList<QPointer<NavigationRoute>> removed = m_routes;
+    m_routes.clear();
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+        if (*it)
+            (*it)->complete(QVariant());
+    }
+}
+
+void Navigator::removeDestroyed(NavigationRoute *route)
+{
+    const qsizetype index = m_routes.indexOf(route);
+    if (index < 0)
+        return;
+    const bool wasTop = index == m_routes.size() - 1;
+    m_routes.removeAt(index);
+    Q_EMIT depthChanged();
+    if (wasTop) {
+        if (QObject *shown = topPage())
+            m_observer->notifyUncovered(shown);
+    }
+    route->complete(QVariant());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/navigation/navigation_route.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class PageRegistry;
+class RouteObserver;
+class QJSEngine;
+class QQmlEngine;
+
+// The application's page stack, driven by name from C++ and QML alike. The root view's StackView attaches
+// itself as the stack; until then nothing can be pushed (not ready).
+//
+// The attached stack is any object with the invokable functions pushPage(url, properties) → the created
+// page, popPage() and popToRootPage().
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+
+public:
+    // No default arguments: a default-constructible type would make QML build its own instance.
+    Navigator(RouteObserver *observer, PageRegistry *registry, QObject *parent);
+    ~Navigator() override;
+
+    static Navigator *instance();
+    static Navigator *create(QQmlEngine *, QJSEngine *);
+
+    Q_INVOKABLE void attach(QObject *stack, QObject *rootPage);
+    Q_INVOKABLE void detach(QObject *stack);
+
+    bool ready() const { return m_stack != nullptr; }
+    // The pages on the stack, the root page included; 0 while not ready.
+    int depth() const;
+    QObject *topPage() const;
+
+    // Pushes the named page. Nothing happens (null) when not ready, for an unknown name, or when the page
+    // cannot be built. Stubs get {pageName, pageTitle, pageArguments}, real pages the properties as given.
+    Q_INVOKABLE NavigationRoute *push(const QString &name, const QVariantMap &properties = {});
+    // Completes with the value the page pops with; at once with nothing when the push did not happen.
+    QCoro::Task<QVariant> pushForResult(QString name, QVariantMap properties);
+    // Pops the top page, which hands its result to whoever waits for it.
+    Q_INVOKABLE void pop(const QVariant &result = QVariant());
+    Q_INVOKABLE void popToRoot();
+
+Q_SIGNALS:
+    void readyChanged();
+    void depthChanged();
+
+private:
+    void stackGone();
+    void abandonAll();
+    void removeDestroyed(NavigationRoute *route);
+
+    RouteObserver *m_observer;
+    PageRegistry *m_registry;
+    QPointer<QObject> m_stack;
+    QPointer<QObject> m_rootPage;
+    QList<QPointer<NavigationRoute>> m_routes;
+};

@@ -1,0 +1,183 @@
+#include "core/navigation/navigator.h"
+#include "core/navigation/page_registry.h"
+#include "core/navigation/route_observer.h"
+#include "features/home/content_preview.h"
+#include "support/await_task.h"
+#include "support/fakes/recording_page_stack.h"
+#include "support/test_main.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+const QUrl searchUrl(QStringLiteral("qrc:/test/SearchPage.qml"));
+
+struct Fixture
+{
+    RouteObserver observer{nullptr};
+    PageRegistry registry;
+    Navigator navigator{&observer, &registry, nullptr};
+    RecordingPageStack stack;
+
+    Fixture()
+    {
+        registry.registerPage(QStringLiteral("SearchPage"), searchUrl);
+        registry.registerStub(QStringLiteral("SettingsPage"), QStringLiteral("设置"));
+    }
+    void attach() { navigator.attach(&stack, &stack.root); }
+};
+
+QCoro::Task<QVariant> resultOf(Navigator &navigator, const QString &name)
+{
+    auto pushed = navigator.pushForResult(name, {});
+    co_return co_await std::move(pushed);
+}
+
+} // namespace
+
+class TestNavigator : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nothingIsPushedUntilAStackAttaches()
+    {
+        Fixture f;
+        QVERIFY(!f.navigator.ready());
+        QCOMPARE(f.navigator.depth(), 0);
+        QVERIFY(!f.navigator.push(QStringLiteral("SearchPage")));
+        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("SearchPage"), {})), QVariant());
+
+        QSignalSpy ready(&f.navigator, &Navigator::readyChanged);
+        f.attach();
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(f.navigator.ready());
+        QCOMPARE(f.navigator.depth(), 1);
+        QVERIFY(f.stack.pushes.isEmpty());
+    }
+
+    void pagesGetTheirPropertiesAndStubsTheirTitle()
+    {
+        Fixture f;
+        f.attach();
+        const QVariantMap properties = {{QStringLiteral("keyword"), QStringLiteral("猫")}};
+
+        QVERIFY(f.navigator.push(QStringLiteral("SearchPage"), properties));
+        QCOMPARE(f.stack.pushes.at(0).url, searchUrl.toString());
+        QCOMPARE(f.stack.pushes.at(0).properties, properties);
+
+        QVERIFY(f.navigator.push(QStringLiteral("SettingsPage"), properties));
+        const QVariantMap stub = f.stack.pushes.at(1).properties;
+        QCOMPARE(f.stack.pushes.at(1).url, PageRegistry::moduleFile(QStringLiteral("core/navigation/StubPage.qml")).toString());
+        QCOMPARE(stub.value(QStringLiteral("pageName")).toString(), QStringLiteral("SettingsPage"));
+        QCOMPARE(stub.value(QStringLiteral("pageTitle")).toString(), QStringLiteral("设置"));
+        QCOMPARE(stub.value(QStringLiteral("pageArguments")).toMap(), properties);
+        QCOMPARE(f.navigator.depth(), 3);
+    }
+
+    void anUnknownOrUnbuildablePageIsNotPushed()
+    {
+        Fixture f;
+        f.attach();
+        QVERIFY(!f.navigator.push(QStringLiteral("NoSuchPage")));
+        QVERIFY(f.stack.pushes.isEmpty());
+        f.stack.refuse = true;
+        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("SearchPage"), {})), QVariant());
+        QCOMPARE(f.navigator.depth(), 1);
+    }
+
+    void aPushForResultGetsTheValueThePagePopsWith()
+    {
+        Fixture f;
+        f.attach();
+        auto waiting = resultOf(f.navigator, QStringLiteral("SearchPage"));
+        QCOMPARE(f.navigator.depth(), 2);
+        f.navigator.pop(true);
+        QCOMPARE(KelvuTest::await(std::move(waiting), 1000), QVariant(true));
+        QCOMPARE(f.stack.pops, 1);
+        QCOMPARE(f.navigator.depth(), 1);
+        // A pop with only the root left does nothing.
+        f.navigator.pop(false);
+        QCOMPARE(f.stack.pops, 1);
+    }
+
+    // However a page leaves, whoever waits for it gets an answer.
+    void aPageThatLeavesOtherwiseAnswersNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pop to root") << "popToRoot";
+        QTest::newRow("page destroyed") << "destroyed";
+        QTest::newRow("stack detached") << "detach";
+        QTest::newRow("stack destroyed") << "stackDestroyed";
+    }
+    void aPageThatLeavesOtherwiseAnswersNothing()
+    {
+        QFETCH(QString, how);
+        RouteObserver observer(nullptr);
+        PageRegistry registry;
+        registry.registerPage(QStringLiteral("SearchPage"), searchUrl);
+        Navigator navigator(&observer, &registry, nullptr);
+        auto stack = std::make_unique<RecordingPageStack>();
+        navigator.attach(stack.get(), &stack->root);
+
+        auto lower = resultOf(navigator, QStringLiteral("SearchPage"));
+        auto upper = resultOf(navigator, QStringLiteral("SearchPage"));
+        if (how == u"popToRoot") {
+            navigator.popToRoot();
+            QCOMPARE(stack->popsToRoot, 1);
+        } else if (how == u"destroyed") {
+            delete stack->pushes.at(1).page;
+            delete stack->pushes.at(0).page;
+        } else if (how == u"detach") {
+            navigator.detach(stack.get());
+        } else {
+            stack.reset();
+        }
+        QCOMPARE(KelvuTest::await(std::move(upper), 1000), QVariant());
+        QCOMPARE(KelvuTest::await(std::move(lower), 1000), QVariant());
+        QCOMPARE(navigator.depth(), how == u"detach" || how == u"stackDestroyed" ? 0 : 1);
+    }
+
+    void theObserverHearsWhichPageIsCoveredAndUncovered()
+    {
+        Fixture f;
+        f.attach();
+        QList<std::pair<QString, QObject *>> events;
+        connect(&f.observer, &RouteObserver::covered, this, [&](QObject *page) { events.append({"covered", page}); });
+        connect(&f.observer, &RouteObserver::uncovered, this,
+                [&](QObject *page) { events.append({"uncovered", page}); });
+
+        f.navigator.push(QStringLiteral("SearchPage"));
+        QObject *first = f.stack.pushes.at(0).page;
+        f.navigator.push(QStringLiteral("SearchPage"));
+        f.navigator.pop();
+        f.navigator.push(QStringLiteral("SearchPage"));
+        f.navigator.popToRoot();
+
+        const QList<std::pair<QString, QObject *>> expected = {
+            {"covered", &f.stack.root}, {"covered", first}, {"uncovered", first},
+            {"covered", first},         {"uncovered", &f.stack.root}};
+        QCOMPARE(events, expected);
+    }
+
+    // Every page the client names builds in QML, stub or not.
+    void everyRegisteredPageLoads()
+    {
+        QQmlEngine engine;
+        const PageRegistry &pages = PageRegistry::app();
+        // The pages the shell and the links reach already.
+        for (const char *name : {"SearchPage", "ContentDetailPage", "FeedDetailPage", "VideoDetailPage"})
+            QVERIFY2(pages.find(QLatin1String(name)), name);
+        for (const QString &name : pages.names()) {
+            const QUrl url = pages.find(name)->url;
+            QQmlComponent component(&engine, url);
+            QVERIFY2(component.isReady(), qPrintable(name + QStringLiteral(": ") + component.errorString()));
+        }
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"

@@ -1,0 +1,29 @@
+#include "support/fakes/recording_page_stack.h"
+
+QVariant RecordingPageStack::pushPage(const QVariant &url, const QVariant &properties)
+{
+    if (refuse)
+        return QVariant();
+    auto *page = new QObject(this);
+    pushes.append({url.toString(), properties.toMap(), page});
+    shown.append(page);
+    return QVariant::fromValue(page);
+}
+
+void RecordingPageStack::popPage()
+{
+    ++pops;
+    if (shown.isEmpty())
+        return;
+    if (QObject *page = shown.takeLast())
+        page->deleteLater();
+}
+
+void RecordingPageStack::popToRootPage()
+{
+    ++popsToRoot;
+    while (!shown.isEmpty()) {
+        if (QObject *page = shown.takeLast())
+            page->deleteLater();
+    }
+}
