@@ -36,8 +36,10 @@ struct ArticleExportComment
     std::optional<QDateTime> createdAt;
     QList<ArticleExportComment> replies; // always empty for a reply
 
-    friend bool operator==(const ArticleExportComment &, const ArticleExportComment &) = default;
 };
+
+bool operator==(const ArticleExportComment &a, const ArticleExportComment &b);
+inline bool operator!=(const ArticleExportComment &a, const ArticleExportComment &b) { return !(a == b); }
 
 // Written by the progress dialog, read by the exporters between their steps; never reset.
 class ExportCancellation

@@ -56,9 +56,10 @@ QString commentContentMarkdown(const CommunityComment &comment)
         else
             out += span.text();
     }
+    // The runs are trimmed as a whole: a blank before a mention belongs to the text.
+    out = withoutTrailingSpace(out);
     for (const QString &image : comment.images())
         out += QStringLiteral("\n\n![评论图片](") + image + u')';
-    // Trimmed as a whole: a run's trailing blank before a mention belongs to the text.
     return trimmedText(out);
 }
 

@@ -76,8 +76,10 @@ QCoro::Task<std::optional<QString>> ImageDownloader::fetch(QString baseName, QSt
 
     const QString path = QDir(folder).filePath(baseName + u'.' + extension);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush()) {
+        file.remove();
         co_return std::nullopt;
+    }
     file.close();
     co_return path;
 }
