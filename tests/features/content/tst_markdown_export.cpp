@@ -124,6 +124,8 @@ private Q_SLOTS:
         KelvuTest::api().route("GET", "/img/photo", [](const FakeRequest &) {
             return FakeReply::raw("WEBP", 200, "image/webp");
         });
+        KelvuTest::api().route("GET", "/img/c.gif",
+                               [](const FakeRequest &) { return FakeReply::raw("GIF", 200, "application/octet-stream"); });
         KelvuTest::api().route("GET", "/img/missing.jpg",
                                [](const FakeRequest &) { return FakeReply::raw("gone", 404); });
     }
@@ -198,6 +200,31 @@ private Q_SLOTS:
                  extension);
     }
 
+    void imageDownloaderCachesOnlySuccesses()
+    {
+        ImageDownloader::Settings settings;
+        settings.limits = HttpLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(300),
+                                     std::chrono::milliseconds(2000)};
+        ImageDownloader downloader(settings);
+        QTemporaryDir folder;
+        const QString one = base() + "/img/one.png";
+        QCOMPARE(KelvuTest::await(downloader.download("a", folder.path(), one)), std::optional(folder.filePath("a.png")));
+        // A known address comes from the cache, whatever name is asked for now.
+        QCOMPARE(KelvuTest::await(downloader.download("b", folder.path(), one)), std::optional(folder.filePath("a.png")));
+        QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 1);
+
+        const QString missing = base() + "/img/missing.jpg";
+        QCOMPARE(KelvuTest::await(downloader.download("m", folder.path(), missing)), std::nullopt);
+        QCOMPARE(KelvuTest::await(downloader.download("m", folder.path(), missing)), std::nullopt);
+        QCOMPARE(KelvuTest::api().requestCount("/img/missing.jpg"), 2);
+
+        KelvuTest::api().setReply("/img/slow.png", FakeReply::raw("late", 200, "image/png").withDelay(3000));
+        QCOMPARE(KelvuTest::await(downloader.download("s", folder.path(), base() + "/img/slow.png")), std::nullopt);
+        QCOMPARE(KelvuTest::await(downloader.download("u", folder.path(), "http://[bad")), std::nullopt);
+        QCOMPARE(KelvuTest::await(downloader.download("f", folder.path(), "file:///etc/hostname")), std::nullopt);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"a.png"});
+    }
+
     void buildCommentsMarkdown_data()
     {
         QTest::addColumn<QList<ArticleExportComment>>("comments");
@@ -235,7 +262,9 @@ private Q_SLOTS:
                                      embedOp("image", JsonText::toStd(base() + "/img/photo")), textOp("\nBye\n")});
         const ArticleExportData data{QStringLiteral("My: trip?"), "ann", JsonText::dump(body), "https://x.example/a/1"};
         const QList<ArticleExportComment> comments{
-            comment("bob", "Nice\n\n![评论图片](" + base() + "/img/one.png)\n\n![评论图片](" + base() + "/img/photo)",
+            comment("bob",
+                    "Nice\n\n![评论图片](" + base() + "/img/one.png)\n\n![评论图片](" + base() + "/img/photo)"
+                        + "\n\n![评论图片](" + base() + "/img/c.gif)",
                     at(8, 30), {comment("cy", "me too", at(9, 0))})};
         ArticleExportOptions options;
         options.includeComments = true;
@@ -257,12 +286,14 @@ private Q_SLOTS:
         QCOMPARE(readFile(result.path()), expected.trimmed());
         QCOMPARE(readFile(documents("My trip/assets/image_001.png")), QStringLiteral("PNG-ONE"));
         QCOMPARE(readFile(documents("My trip/assets/image_003.webp")), QStringLiteral("WEBP"));
-        QCOMPARE(QDir(documents("My trip/assets")).entryList(QDir::Files).size(), 2);
+        // The comments' numbering counts the addresses the body already fetched.
+        QCOMPARE(readFile(documents("My trip/assets/comment_image_003.gif")), QStringLiteral("GIF"));
+        QCOMPARE(QDir(documents("My trip/assets")).entryList(QDir::Files).size(), 3);
         // Each address once: the comments' copies come from the body's downloads.
         QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 1);
         QCOMPARE(KelvuTest::api().requestCount("/img/photo"), 1);
         QCOMPARE(progress, (QStringList{"正在下载图片 1/3", "正在下载图片 2/3", "正在下载图片 3/3",
-                                        "正在写入 Markdown 文件…", "正在保存到本地（1/1）…"}));
+                                        "正在下载图片 3/3", "正在写入 Markdown 文件…", "正在保存到本地（1/1）…"}));
     }
 
     void exportShapes_data()
