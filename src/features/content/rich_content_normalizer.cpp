@@ -157,11 +157,6 @@ std::optional<QString> attribute(const GumboNode *node, const char *name)
     return utf8(found->value);
 }
 
-bool isElement(const GumboNode *node)
-{
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
-
 QString renderNode(const GumboNode *node, int depth);
 
 QString renderChildren(const GumboNode *node, int depth)

@@ -385,6 +385,23 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(documents()));
     }
 
+    void previousWorkingFolderIsReplacedWithoutFollowingLinks()
+    {
+        QTemporaryDir outside;
+        QFile keep(outside.filePath("keep.txt"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("keep");
+        keep.close();
+        const QString folder = ArticleExporter::exportRoot() + "/Linked";
+        QVERIFY(QFile::link(outside.path(), folder));
+        ExportCancellation cancellation;
+        KelvuTest::await(runExport(ArticleExportData{"Linked", "", "Body", ""}, ArticleExportOptions(), cancellation, {}));
+        QVERIFY(QFileInfo::exists(outside.filePath("keep.txt")));
+        QVERIFY(!QFileInfo(folder).isSymLink());
+        QCOMPARE(readFile(documents("Linked/Linked.md")), QStringLiteral("Body"));
+        QVERIFY(!QFileInfo::exists(documents("Linked/keep.txt")));
+    }
+
     void workingRootIsPrivate()
     {
         const QFileInfo root(ArticleExporter::exportRoot());

@@ -131,8 +131,11 @@ QCoro::Task<ExportResult> MarkdownExporter::exportArticle(ArticleExportData data
     const QString name = sanitizeFileName(title.isEmpty() ? QStringLiteral("kelvu_article") : title);
     QDir root(workingRoot);
     const QString folder = root.filePath(name);
-    // removeRecursively deletes links themselves, never what they point at.
-    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
+    // Links are removed themselves, never what they point at (removeRecursively does so below the top).
+    const QFileInfo previous(folder);
+    const bool cleared = previous.isSymLink() || !previous.isDir() ? QFile::remove(folder) || !previous.exists()
+                                                                  : QDir(folder).removeRecursively();
+    if (!cleared && (previous.exists() || previous.isSymLink()))
         throw ExportFileException(QStringLiteral("无法清理文件夹：") + folder);
     if (!QDir().mkpath(folder))
         throw ExportFileException(QStringLiteral("无法创建文件夹：") + folder);
