@@ -46,7 +46,8 @@ ExportResult persistDesktop(const ExportResult &result)
     makePath(folder);
     if (result.mimeType() == QStringLiteral("text/markdown") && !result.directoryPath().isEmpty()
         && QFileInfo(result.directoryPath()).isDir()) {
-        const QString destination = QDir(folder).filePath(QFileInfo(result.directoryPath()).fileName());
+        const QString destination =
+            QDir(folder).filePath(QFileInfo(QDir::cleanPath(result.directoryPath())).fileName());
         copyDirectory(result.directoryPath(), destination);
         return result.copyWith(QDir(destination).filePath(result.fileName()), destination);
     }
