@@ -102,6 +102,11 @@ void HttpResponse::release()
     }
 }
 
+QByteArray HttpResponse::rawHeader(const QByteArray &name) const
+{
+    return m_reply ? m_reply->rawHeader(name) : QByteArray();
+}
+
 QCoro::Task<QByteArray> HttpResponse::readBody()
 {
     return drain(true);

@@ -49,6 +49,8 @@ public:
     ~HttpResponse();
 
     int status() const { return m_status; }
+    // A header of the answer's head; empty when it is missing.
+    QByteArray rawHeader(const QByteArray &name) const;
 
     // The whole body; throws HttpClientException when it breaks off or does not end within the limit.
     QCoro::Task<QByteArray> readBody();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/content/export/article_export_data.h"
+#include "features/content/export/export_result.h"
+#include "features/content/export/export_storage.h"
+
+#include <QCoroTask>
+
+class ImageDownloader;
+
+// Runs one article export and hands its files to ExportStorage. One exporter per run, over the run's
+// downloader.
+class ArticleExporter
+{
+public:
+    explicit ArticleExporter(ImageDownloader &downloader) : m_downloader(downloader) {}
+
+    ImageDownloader &downloader() const { return m_downloader; }
+
+    // The stored results. Throws ArticleExportException, ExportCancelledException or ExportFileException.
+    // The cancellation must outlive the call.
+    QCoro::Task<QList<ExportResult>> exportArticle(ArticleExportData data, ArticleExportOptions options,
+                                                   const ExportCancellation &cancellation,
+                                                   QList<ArticleExportComment> comments, ExportProgress onProgress);
+
+    // The working root: "kelvu_exports" in this user's private cache folder, created when missing.
+    static QString exportRoot();
+
+    QCoro::Task<ExportResult> exportMarkdown(ArticleExportData data, const ExportCancellation &cancellation,
+                                             QList<ArticleExportComment> comments, bool includeFooter,
+                                             ExportProgress onProgress);
+    // Not available yet: always throws ArticleExportException.
+    QCoro::Task<QList<ExportResult>> exportImage(ArticleExportData data, const ExportCancellation &cancellation,
+                                                 QList<ArticleExportComment> comments, bool includeFooter,
+                                                 double contentScale, ExportProgress onProgress);
+
+private:
+    ImageDownloader &m_downloader;
+};

@@ -1,0 +1,121 @@
+#include "features/content/export/export_storage.h"
+
+#include "features/home/value_converters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+void makePath(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw ExportFileException(QStringLiteral("无法创建文件夹：") + path);
+}
+
+void copyReplacing(const QString &source, const QString &target)
+{
+    if (QFileInfo(target).isFile() && !QFile::remove(target))
+        throw ExportFileException(QStringLiteral("无法替换文件：") + target);
+    if (!QFile::copy(source, target))
+        throw ExportFileException(QStringLiteral("无法复制文件：") + target);
+}
+
+// Links are skipped, so a working folder can never pull in files from elsewhere.
+void copyDirectory(const QString &source, const QString &target)
+{
+    makePath(target);
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.isEmpty() || entry.isSymLink())
+            continue;
+        const QString destination = QDir(target).filePath(name);
+        if (entry.isDir())
+            copyDirectory(entry.filePath(), destination);
+        else if (entry.isFile())
+            copyReplacing(entry.filePath(), destination);
+    }
+}
+
+ExportResult persistDesktop(const ExportResult &result)
+{
+    const QString folder = ExportStorage::userFolderFor(result.mimeType());
+    makePath(folder);
+    if (result.mimeType() == QStringLiteral("text/markdown") && !result.directoryPath().isEmpty()
+        && QFileInfo(result.directoryPath()).isDir()) {
+        const QString destination =
+            QDir(folder).filePath(QFileInfo(QDir::cleanPath(result.directoryPath())).fileName());
+        copyDirectory(result.directoryPath(), destination);
+        return result.copyWith(QDir(destination).filePath(result.fileName()), destination);
+    }
+    if (QFileInfo::exists(result.path())) {
+        const QString destination = QDir(folder).filePath(result.fileName());
+        copyReplacing(result.path(), destination);
+        return result.copyWith(destination);
+    }
+    return result;
+}
+
+} // namespace
+
+QString sanitizeFileName(const QString &title)
+{
+    static const QRegularExpression reserved(QStringLiteral("[<>:\"/\\\\|?*\\x{0000}-\\x{001F}]"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression trailingDots(QStringLiteral("[. ]+$"));
+    QString name = title;
+    name.replace(reserved, QStringLiteral(" "));
+    name.replace(spaces, QStringLiteral(" "));
+    name = trimmedText(name);
+    name.remove(trailingDots);
+    if (name.isEmpty())
+        return QStringLiteral("kelvu_article");
+    constexpr qsizetype limit = 48;
+    if (name.size() <= limit)
+        return name;
+    // Never cut a surrogate pair in half.
+    qsizetype cut = limit;
+    if (name.at(cut - 1).isHighSurrogate())
+        --cut;
+    name.truncate(cut);
+    while (!name.isEmpty() && isTrimmedSpace(name.back().unicode()))
+        name.chop(1);
+    return name;
+}
+
+QString ExportStorage::homeDirectory()
+{
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    if (!profile.isEmpty())
+        return profile;
+    // An empty HOME counts as unset: it would place exports relative to the working directory.
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    return QDir::tempPath();
+}
+
+QString ExportStorage::userFolderFor(const QString &mimeType)
+{
+    QString kind = QStringLiteral("Pictures");
+    if (mimeType == QStringLiteral("text/markdown"))
+        kind = QStringLiteral("Documents");
+    else if (mimeType.startsWith(QStringLiteral("video/")))
+        kind = QStringLiteral("Videos");
+    return QDir(QDir(homeDirectory()).filePath(kind)).filePath(QStringLiteral("Kelvu Client"));
+}
+
+QCoro::Task<QList<ExportResult>> ExportStorage::persist(QList<ExportResult> results, ExportProgress onProgress)
+{
+    QList<ExportResult> stored;
+    const qsizetype count = results.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (onProgress)
+            onProgress(QStringLiteral("正在保存到本地（%1/%2）…").arg(i + 1).arg(count));
+        stored.append(persistDesktop(results.at(i)));
+    }
+    co_return stored;
+}

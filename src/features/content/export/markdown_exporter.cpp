@@ -1,0 +1,167 @@
+#include "features/content/export/markdown_exporter.h"
+
+#include "features/content/export/comment_collector.h"
+#include "features/content/export/image_downloader.h"
+#include "features/content/rich_content_normalizer.h"
+#include "features/home/value_converters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QRegularExpression &imagePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("!\\[([^\\]]*)\\]\\(\\s*(https?://[^\\s)]+)\\s*\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+void report(const ExportProgress &onProgress, const QString &text)
+{
+    if (onProgress)
+        onProgress(text);
+}
+
+QCoro::Task<int> downloadImages(QString assetsFolder, const ExportCancellation &cancellation,
+                                ImageDownloader &downloader, QHash<QString, QString> &addressMap,
+                                const ExportProgress &onProgress, QString prefix, QStringList addresses)
+{
+    int failures = 0;
+    const qsizetype count = addresses.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (cancellation.cancelled())
+            throw ExportCancelledException();
+        const QString address = addresses.at(i);
+        if (addressMap.contains(address))
+            continue;
+        report(onProgress, QStringLiteral("正在下载图片 %1/%2").arg(i + 1).arg(count));
+        const QString baseName = prefix + u'_' + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        QCoro::Task<std::optional<QString>> download = downloader.download(baseName, assetsFolder, address);
+        const std::optional<QString> path = co_await std::move(download);
+        if (!path)
+            ++failures;
+        else
+            addressMap.insert(address, QStringLiteral("assets/") + QFileInfo(*path).fileName());
+    }
+    co_return failures;
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw ExportFileException(QStringLiteral("无法写入文件：") + path);
+}
+
+} // namespace
+
+QStringList extractImageUrls(const QString &markdown)
+{
+    QStringList addresses;
+    for (auto it = imagePattern().globalMatch(markdown); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (trimmedText(match.captured(1)).startsWith(QStringLiteral("sticker:")))
+            continue;
+        const QString address = match.captured(2);
+        if (!addresses.contains(address))
+            addresses.append(address);
+    }
+    return addresses;
+}
+
+QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> &addressMap)
+{
+    if (addressMap.isEmpty())
+        return markdown;
+    QString out;
+    qsizetype last = 0;
+    for (auto it = imagePattern().globalMatch(markdown); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto mapped = addressMap.constFind(match.captured(2));
+        if (mapped == addressMap.constEnd())
+            continue;
+        out += QStringView(markdown).sliced(last, match.capturedStart() - last);
+        out += QStringLiteral("![") + match.captured(1) + QStringLiteral("](") + *mapped + u')';
+        last = match.capturedEnd();
+    }
+    out += QStringView(markdown).sliced(last);
+    return out;
+}
+
+QString stickerCodesFromPlaceholders(const QString &markdown)
+{
+    static const QRegularExpression placeholder(QStringLiteral("!\\[sticker:([^\\]]+)\\]\\([^)]*\\)"));
+    QString out = markdown;
+    out.replace(placeholder, QStringLiteral("[\\1]"));
+    return out;
+}
+
+QString MarkdownExporter::footer()
+{
+    return QStringLiteral("---\n\n"
+                          "## 关于 Kelvu Client\n\n"
+                          "本文由 Kelvu Client 导出。\n\n"
+                          "本项目是一个由社区支持的Material Design风格的Kelvu客户端，完全开源免费无广告，请点个star吧！\n\n"
+                          "项目地址：\n"
+                          "https://github.com/orvane/kelvu_client");
+}
+
+QCoro::Task<ExportResult> MarkdownExporter::exportArticle(ArticleExportData data,
+                                                          const ExportCancellation &cancellation,
+                                                          QList<ArticleExportComment> comments,
+                                                          ImageDownloader &downloader, bool includeFooter,
+                                                          ExportProgress onProgress, QString workingRoot)
+{
+    const QString body = stickerCodesFromPlaceholders(normalizeRichContent(data.content));
+    if (trimmedText(body).isEmpty())
+        throw ArticleExportException(QStringLiteral("文章内容为空，无法导出"));
+    const QString commentsBlock = buildCommentsMarkdown(comments);
+
+    QStringList blocks{body};
+    if (!commentsBlock.isEmpty())
+        blocks.append(commentsBlock);
+    if (includeFooter)
+        blocks.append(footer());
+    QString text = trimmedText(blocks.join(QStringLiteral("\n\n")));
+
+    const QString title = trimmedText(data.title);
+    const QString name = sanitizeFileName(title.isEmpty() ? QStringLiteral("kelvu_article") : title);
+    QDir root(workingRoot);
+    const QString folder = root.filePath(name);
+    // Links are removed themselves, never what they point at (removeRecursively does so below the top).
+    const QFileInfo previous(folder);
+    const bool cleared = previous.isSymLink() || !previous.isDir() ? QFile::remove(folder) || !previous.exists()
+                                                                  : QDir(folder).removeRecursively();
+    if (!cleared && (previous.exists() || previous.isSymLink()))
+        throw ExportFileException(QStringLiteral("无法清理文件夹：") + folder);
+    if (!QDir().mkpath(folder))
+        throw ExportFileException(QStringLiteral("无法创建文件夹：") + folder);
+
+    const QStringList bodyImages = extractImageUrls(body);
+    const QStringList commentImages = extractImageUrls(commentsBlock);
+    int failures = 0;
+    if (!bodyImages.isEmpty() || !commentImages.isEmpty()) {
+        const QString assets = QDir(folder).filePath(QStringLiteral("assets"));
+        if (!QDir().mkpath(assets))
+            throw ExportFileException(QStringLiteral("无法创建文件夹：") + assets);
+        QHash<QString, QString> addressMap;
+        QCoro::Task<int> forBody = downloadImages(assets, cancellation, downloader, addressMap, onProgress,
+                                                  QStringLiteral("image"), bodyImages);
+        failures += co_await std::move(forBody);
+        QCoro::Task<int> forComments = downloadImages(assets, cancellation, downloader, addressMap, onProgress,
+                                                      QStringLiteral("comment_image"), commentImages);
+        failures += co_await std::move(forComments);
+        text = replaceImageUrls(text, addressMap);
+    }
+    if (cancellation.cancelled())
+        throw ExportCancelledException();
+
+    report(onProgress, QStringLiteral("正在写入 Markdown 文件…"));
+    const QString fileName = name + QStringLiteral(".md");
+    const QString path = QDir(folder).filePath(fileName);
+    writeText(path, text);
+    co_return ExportResult(path, fileName, QStringLiteral("text/markdown"), folder, failures);
+}

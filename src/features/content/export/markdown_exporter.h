@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/content/export/article_export_data.h"
+#include "features/content/export/export_result.h"
+#include "features/content/export/export_storage.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QStringList>
+
+class ImageDownloader;
+
+// Web image addresses of Markdown images, stickers left out, each once, in order of first appearance.
+QStringList extractImageUrls(const QString &markdown);
+// Images whose address is in the map point at the mapped path; the others stay exactly as written.
+QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> &addressMap);
+// Sticker placeholders become their code in brackets.
+QString stickerCodesFromPlaceholders(const QString &markdown);
+
+// Writes an article as <root>/<name>/<name>.md with its images in assets/ beside it.
+class MarkdownExporter
+{
+public:
+    MarkdownExporter() = delete;
+
+    // Throws ArticleExportException for an empty body, ExportCancelledException when cancelled before an
+    // image or the file, ExportFileException when the folder or file cannot be written.
+    static QCoro::Task<ExportResult> exportArticle(ArticleExportData data, const ExportCancellation &cancellation,
+                                                   QList<ArticleExportComment> comments,
+                                                   ImageDownloader &downloader, bool includeFooter,
+                                                   ExportProgress onProgress, QString workingRoot);
+
+    static QString footer();
+};

@@ -1,0 +1,13 @@
+target_sources(app PRIVATE
+  features/content/rich_content_normalizer.h features/content/rich_content_normalizer.cpp
+  features/content/export/article_export_data.h features/content/export/article_export_data.cpp
+  features/content/export/export_result.h
+  features/content/export/export_storage.h features/content/export/export_storage.cpp
+  features/content/export/image_downloader.h features/content/export/image_downloader.cpp
+  features/content/export/comment_collector.h features/content/export/comment_collector.cpp
+  features/content/export/markdown_exporter.h features/content/export/markdown_exporter.cpp
+  features/content/export/article_exporter.h features/content/export/article_exporter.cpp)
+
+# The GitHub-flavoured syntax (tables, strikethrough, autolinks, task lists) lives in its own library.
+find_library(KELVU_CMARK_GFM_EXTENSIONS cmark-gfm-extensions REQUIRED)
+target_link_libraries(app PRIVATE ${KELVU_CMARK_GFM_EXTENSIONS})

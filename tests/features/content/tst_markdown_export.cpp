@@ -1,0 +1,472 @@
+#include "core/common/app_paths.h"
+#include "core/network/kelvu_api_client.h"
+#include "fake_service/fake_service.h"
+#include "features/content/export/article_exporter.h"
+#include "features/content/export/comment_collector.h"
+#include "features/content/export/image_downloader.h"
+#include "features/content/export/markdown_exporter.h"
+#include "features/home/home_repository.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+QString base()
+{
+    return KelvuTest::api().baseUrl().toString(QUrl::StripTrailingSlash);
+}
+
+Json quillBody(std::initializer_list<Json> ops)
+{
+    Json doc = Json::object();
+    doc["ops"] = Json::array();
+    for (const Json &op : ops)
+        doc["ops"].push_back(op);
+    return doc;
+}
+
+Json textOp(const char *text)
+{
+    Json op = Json::object();
+    op["insert"] = text;
+    return op;
+}
+
+Json embedOp(const char *kind, const Json &value)
+{
+    Json embed = Json::object();
+    embed[kind] = value;
+    Json op = Json::object();
+    op["insert"] = embed;
+    return op;
+}
+
+Json commentJson(qint64 id, const char *name, const Json &content, qint64 replyCount, const char *createdAt,
+                 QStringList images = {})
+{
+    Json item = Json::object();
+    item["id"] = id;
+    item["user_name"] = name;
+    item["content"] = JsonText::toStd(JsonText::dump(content));
+    item["reply_count"] = replyCount;
+    item["created_at"] = createdAt;
+    item["images"] = Json::array();
+    for (const QString &image : images)
+        item["images"].push_back(JsonText::toStd(image));
+    return item;
+}
+
+ArticleExportComment comment(const QString &name, const QString &content, std::optional<QDateTime> at = {},
+                             QList<ArticleExportComment> replies = {})
+{
+    return ArticleExportComment{name, content, at, std::move(replies)};
+}
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(hour, minute));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<ArticleExportComment>)
+
+class TestMarkdownExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    KelvuApiClient m_client;
+    HomeRepository m_repository{m_client};
+
+    QString documents(const QString &relative = {}) const
+    {
+        return QDir(m_home->path()).filePath(QStringLiteral("Documents/Kelvu Client/") + relative);
+    }
+
+    static QCoro::Task<QList<ExportResult>> runExport(ArticleExportData data, ArticleExportOptions options,
+                                                     const ExportCancellation &cancellation,
+                                                     QList<ArticleExportComment> comments,
+                                                     QStringList *progress = nullptr)
+    {
+        ImageDownloader downloader;
+        ArticleExporter exporter(downloader);
+        ExportProgress onProgress = [progress](const QString &text) {
+            if (progress)
+                progress->append(text);
+        };
+        QCoro::Task<QList<ExportResult>> task =
+            exporter.exportArticle(std::move(data), options, cancellation, std::move(comments), onProgress);
+        co_return co_await std::move(task);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KelvuTest::clearStandardFolders();
+        KelvuTest::api().reset();
+        m_home = std::make_unique<QTemporaryDir>();
+        qunsetenv("USERPROFILE");
+        qputenv("HOME", m_home->path().toUtf8());
+        KelvuTest::api().route("GET", "/img/one.png",
+                               [](const FakeRequest &) { return FakeReply::raw("PNG-ONE", 200, "image/png"); });
+        KelvuTest::api().route("GET", "/img/photo", [](const FakeRequest &) {
+            return FakeReply::raw("WEBP", 200, "image/webp");
+        });
+        KelvuTest::api().route("GET", "/img/c.gif",
+                               [](const FakeRequest &) { return FakeReply::raw("GIF", 200, "application/octet-stream"); });
+        KelvuTest::api().route("GET", "/img/missing.jpg",
+                               [](const FakeRequest &) { return FakeReply::raw("gone", 404); });
+    }
+
+    void extractImageUrls_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("addresses");
+
+        QTest::newRow("order of first appearance, repeats once")
+            << "![a](https://x.example/1.png) ![b]( https://x.example/2.png ) ![c](https://x.example/1.png)"
+            << QStringList{"https://x.example/1.png", "https://x.example/2.png"};
+        QTest::newRow("upper-case scheme found") << "![a](HTTPS://x.example/1.png)"
+                                                 << QStringList{"HTTPS://x.example/1.png"};
+        QTest::newRow("stickers, relative and other schemes left out")
+            << "![ sticker:ac-1](https://s.example/x.png) ![a](/up/1.png) ![b](ftp://x.example/2.png) [l](https://x.example/3.png)"
+            << QStringList{};
+    }
+    void extractImageUrls()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, addresses);
+        QCOMPARE(::extractImageUrls(markdown), addresses);
+    }
+
+    void rewriting_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("rewritten");
+
+        QTest::newRow("mapped addresses rewritten, blanks inside dropped")
+            << "A ![x]( https://x.example/1.png ) B ![y](https://x.example/2.png) C ![z](/rel.png)"
+            << "A ![x](assets/image_001.png) B ![y](https://x.example/2.png) C ![z](/rel.png)";
+        QTest::newRow("same address twice") << "![a](https://x.example/1.png)![b](https://x.example/1.png)"
+                                            << "![a](assets/image_001.png)![b](assets/image_001.png)";
+    }
+    void rewriting()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, rewritten);
+        const QHash<QString, QString> map{{"https://x.example/1.png", "assets/image_001.png"}};
+        QCOMPARE(replaceImageUrls(markdown, map), rewritten);
+        QCOMPARE(replaceImageUrls(markdown, {}), markdown);
+    }
+
+    void stickerPlaceholdersBecomeCodes()
+    {
+        QCOMPARE(stickerCodesFromPlaceholders("a![sticker:ac-1](https://s.example/x.png)b![sticker:p-2]()"),
+                 QStringLiteral("a[ac-1]b[p-2]"));
+    }
+
+    void inferImageExtension_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("mimeType"); // null for none
+        QTest::addColumn<QString>("extension");
+
+        QTest::newRow("from the path") << "https://x.example/a/b.PNG" << "image/jpeg" << "png";
+        QTest::newRow("jpeg as jpg") << "https://x.example/b.jpeg?x=1" << QString() << "jpg";
+        QTest::newRow("unknown extension falls to the type") << "https://x.example/b.php" << "image/webp" << "webp";
+        QTest::newRow("type with parameters") << "https://x.example/b" << "image/svg+xml; charset=utf-8" << "svg";
+        QTest::newRow("trailing dot") << "https://x.example/b." << "image/gif" << "gif";
+        QTest::newRow("nothing tells") << "https://x.example/b" << QString() << "img";
+        QTest::newRow("unknown type") << "https://x.example/b" << "text/html" << "img";
+    }
+    void inferImageExtension()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, mimeType);
+        QFETCH(QString, extension);
+        QCOMPARE(::inferImageExtension(address, mimeType.isNull() ? std::nullopt : std::optional(mimeType)),
+                 extension);
+    }
+
+    void imageDownloaderCachesOnlySuccesses()
+    {
+        ImageDownloader::Settings settings;
+        settings.limits = HttpLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(300),
+                                     std::chrono::milliseconds(2000)};
+        ImageDownloader downloader(settings);
+        QTemporaryDir folder;
+        const QString one = base() + "/img/one.png";
+        QCOMPARE(KelvuTest::await(downloader.download("a", folder.path(), one)), std::optional(folder.filePath("a.png")));
+        // A known address comes from the cache, whatever name is asked for now.
+        QCOMPARE(KelvuTest::await(downloader.download("b", folder.path(), one)), std::optional(folder.filePath("a.png")));
+        QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 1);
+
+        const QString missing = base() + "/img/missing.jpg";
+        QCOMPARE(KelvuTest::await(downloader.download("m", folder.path(), missing)), std::nullopt);
+        QCOMPARE(KelvuTest::await(downloader.download("m", folder.path(), missing)), std::nullopt);
+        QCOMPARE(KelvuTest::api().requestCount("/img/missing.jpg"), 2);
+
+        KelvuTest::api().setReply("/img/slow.png", FakeReply::raw("late", 200, "image/png").withDelay(3000));
+        QCOMPARE(KelvuTest::await(downloader.download("s", folder.path(), base() + "/img/slow.png")), std::nullopt);
+        QCOMPARE(KelvuTest::await(downloader.download("u", folder.path(), "http://[bad")), std::nullopt);
+        QCOMPARE(KelvuTest::await(downloader.download("f", folder.path(), "file:///etc/hostname")), std::nullopt);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"a.png"});
+    }
+
+    void buildCommentsMarkdown_data()
+    {
+        QTest::addColumn<QList<ArticleExportComment>>("comments");
+        QTest::addColumn<QString>("markdown");
+
+        QTest::newRow("none") << QList<ArticleExportComment>{} << "";
+        QTest::newRow("blank comment keeps heading and date, blank reply dropped, blank name anonymous")
+            << QList<ArticleExportComment>{comment(" ", "  ", at(9, 5),
+                                                   {comment("b", " "), comment("", "line1\nline2\nline3", at(10, 0))}),
+                                           comment(" ann ", "hello")}
+            << "---\n\n## 评论\n\n### 评论 1 · 匿名用户\n\n2024-05-01 09:05\n\n"
+               "> 匿名用户：line1\n> line2\n> line3（2024-05-01 10:00）\n\n### 评论 2 · ann\n\nhello";
+    }
+    void buildCommentsMarkdown()
+    {
+        QFETCH(QList<ArticleExportComment>, comments);
+        QFETCH(QString, markdown);
+        QCOMPARE(::buildCommentsMarkdown(comments), markdown);
+    }
+
+    void textOnlyCommentsDropImageLinks()
+    {
+        const QList<ArticleExportComment> comments{
+            comment("a", "hi\n\n![评论图片](https://x.example/1.png)\n\n\n\nend ![x](/rel.png)", at(1, 2),
+                    {comment("b", "![评论图片](https://x.example/2.png)")})};
+        QCOMPARE(textOnlyComments(comments),
+                 (QList<ArticleExportComment>{comment("a", "hi\n\nend ![x](/rel.png)", at(1, 2), {comment("b", "")})}));
+    }
+
+    void exportWritesFolderAndStoresIt()
+    {
+        const Json body = quillBody({textOp("Hello "), embedOp("sticker", "ac-1"), textOp("\n"),
+                                     embedOp("image", JsonText::toStd(base() + "/img/one.png")), textOp("\n"),
+                                     embedOp("image", JsonText::toStd(base() + "/img/missing.jpg")), textOp("\n"),
+                                     embedOp("image", JsonText::toStd(base() + "/img/photo")), textOp("\nBye\n")});
+        const ArticleExportData data{QStringLiteral("My: trip?"), "ann", JsonText::dump(body), "https://x.example/a/1"};
+        const QList<ArticleExportComment> comments{
+            comment("bob",
+                    "Nice\n\n![评论图片](" + base() + "/img/one.png)\n\n![评论图片](" + base() + "/img/photo)"
+                        + "\n\n![评论图片](" + base() + "/img/c.gif)",
+                    at(8, 30), {comment("cy", "me too", at(9, 0))})};
+        ArticleExportOptions options;
+        options.includeComments = true;
+        options.includeFooter = true;
+        ExportCancellation cancellation;
+        QStringList progress;
+        const QList<ExportResult> results = KelvuTest::await(runExport(data, options, cancellation, comments, &progress));
+
+        QCOMPARE(results.size(), 1);
+        const ExportResult &result = results.first();
+        QCOMPARE(result.path(), documents("My trip/My trip.md"));
+        QCOMPARE(result.directoryPath(), documents("My trip"));
+        QCOMPARE(result.fileName(), QStringLiteral("My trip.md"));
+        QCOMPARE(result.mimeType(), QStringLiteral("text/markdown"));
+        QCOMPARE(result.failedImageCount(), 1);
+
+        QString expected = readFile(QStringLiteral(CONTENT_TEST_DATA "/export_article.expected.md"));
+        expected.replace(QStringLiteral("{base}"), base());
+        QCOMPARE(readFile(result.path()), expected.trimmed());
+        QCOMPARE(readFile(documents("My trip/assets/image_001.png")), QStringLiteral("PNG-ONE"));
+        QCOMPARE(readFile(documents("My trip/assets/image_003.webp")), QStringLiteral("WEBP"));
+        // The comments' numbering counts the addresses the body already fetched.
+        QCOMPARE(readFile(documents("My trip/assets/comment_image_003.gif")), QStringLiteral("GIF"));
+        QCOMPARE(QDir(documents("My trip/assets")).entryList(QDir::Files).size(), 3);
+        // Each address once: the comments' copies come from the body's downloads.
+        QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 1);
+        QCOMPARE(KelvuTest::api().requestCount("/img/photo"), 1);
+        QCOMPARE(progress, (QStringList{"正在下载图片 1/3", "正在下载图片 2/3", "正在下载图片 3/3",
+                                        "正在下载图片 3/3", "正在写入 Markdown 文件…", "正在保存到本地（1/1）…"}));
+    }
+
+    void exportShapes_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("includeComments");
+        QTest::addColumn<bool>("includeFooter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("plain body alone, no assets") << "T" << "  <p>Body</p>  " << true << false << "T" << "Body";
+        QTest::newRow("comments switched off") << "T" << "Body" << false << false << "T" << "Body";
+        QTest::newRow("blank title") << "  " << "Body" << true << false << "kelvu_article" << "Body";
+        QTest::newRow("footer") << "T" << "Body" << false << true << "T"
+                                << "Body\n\n" + MarkdownExporter::footer();
+    }
+    void exportShapes()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(bool, includeComments);
+        QFETCH(bool, includeFooter);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        ArticleExportOptions options;
+        options.includeComments = includeComments;
+        options.includeFooter = includeFooter;
+        ExportCancellation cancellation;
+        // Comments are dropped when switched off; when on, this list is empty.
+        const QList<ArticleExportComment> comments =
+            includeComments ? QList<ArticleExportComment>{} : QList<ArticleExportComment>{comment("a", "b")};
+        const QList<ExportResult> results =
+            KelvuTest::await(runExport(ArticleExportData{title, "", content, ""}, options, cancellation, comments));
+        QCOMPARE(results.first().path(), documents(name + "/" + name + ".md"));
+        QCOMPARE(readFile(results.first().path()), text);
+        QVERIFY(!QFileInfo::exists(documents(name + "/assets")));
+    }
+
+    void cancelBeforeTheSecondImageStoresNothing()
+    {
+        ExportCancellation cancellation;
+        KelvuTest::api().route("GET", "/img/first.png", [&cancellation](const FakeRequest &) {
+            cancellation.requestCancel();
+            return FakeReply::raw("FIRST", 200, "image/png");
+        });
+        const QString body = "<p><img src=\"" + base() + "/img/first.png\"><img src=\"" + base() + "/img/one.png\"></p>";
+        ArticleExportOptions options;
+        KelvuTest::awaitFailure<ExportCancelledException>(
+            runExport(ArticleExportData{"Cancelled", "", body, ""}, options, cancellation, {}));
+        QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 0);
+        QVERIFY(!QFileInfo::exists(documents()));
+        // What was fetched stays in the working folder.
+        QVERIFY(QFileInfo::exists(ArticleExporter::exportRoot() + "/Cancelled/assets/image_001.png"));
+    }
+
+    void cancelledBeforeWritingWithoutImages()
+    {
+        ExportCancellation cancellation;
+        cancellation.requestCancel();
+        const auto error = KelvuTest::awaitFailure<ExportCancelledException>(
+            runExport(ArticleExportData{"C", "", "Body", ""}, ArticleExportOptions(), cancellation, {}));
+        QCOMPARE(error.message(), QStringLiteral("导出已取消"));
+        QVERIFY(!QFileInfo::exists(ArticleExporter::exportRoot() + "/C/C.md"));
+    }
+
+    void refusedExports_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty body") << " \n " << int(ArticleExportFormat::markdown) << "文章内容为空，无法导出";
+        QTest::newRow("body of a lone sticker-free empty delta") << "{\"ops\":[]}" << int(ArticleExportFormat::markdown)
+                                                                 << "文章内容为空，无法导出";
+        QTest::newRow("long image not available") << "Body" << int(ArticleExportFormat::image) << "长图导出暂不可用";
+    }
+    void refusedExports()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, format);
+        QFETCH(QString, message);
+        ArticleExportOptions options;
+        options.format = ArticleExportFormat(format);
+        ExportCancellation cancellation;
+        const auto error = KelvuTest::awaitFailure<ArticleExportException>(
+            runExport(ArticleExportData{"E", "", content, ""}, options, cancellation, {}));
+        QCOMPARE(error.message(), message);
+        QVERIFY(!QFileInfo::exists(ArticleExporter::exportRoot() + "/E"));
+        QVERIFY(!QFileInfo::exists(documents()));
+    }
+
+    void previousWorkingFolderIsReplacedWithoutFollowingLinks()
+    {
+        QTemporaryDir outside;
+        QFile keep(outside.filePath("keep.txt"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("keep");
+        keep.close();
+        const QString folder = ArticleExporter::exportRoot() + "/Linked";
+        QVERIFY(QFile::link(outside.path(), folder));
+        ExportCancellation cancellation;
+        KelvuTest::await(runExport(ArticleExportData{"Linked", "", "Body", ""}, ArticleExportOptions(), cancellation, {}));
+        QVERIFY(QFileInfo::exists(outside.filePath("keep.txt")));
+        QVERIFY(!QFileInfo(folder).isSymLink());
+        QCOMPARE(readFile(documents("Linked/Linked.md")), QStringLiteral("Body"));
+        QVERIFY(!QFileInfo::exists(documents("Linked/keep.txt")));
+    }
+
+    void workingRootIsPrivate()
+    {
+        const QFileInfo root(ArticleExporter::exportRoot());
+        QVERIFY(root.isDir());
+        QCOMPARE(root.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        QCOMPARE(root.absolutePath(), QFileInfo(AppPaths::cacheDir()).absoluteFilePath());
+    }
+
+    void commentContentMarkdown()
+    {
+        const Json content = quillBody({textOp("Hi "), embedOp("mention", Json{{"id", "7"}, {"value", "ann"}}),
+                                        textOp("  "), embedOp("sticker", "ac-2"), textOp(" ok  \n")});
+        const CommunityComment record =
+            CommunityComment::fromJson(commentJson(1, "x", content, 0, "", {"https://x.example/c.png"}));
+        QCOMPARE(::commentContentMarkdown(record), QStringLiteral("Hi @ann  [ac-2] ok\n\n![评论图片](https://x.example/c.png)"));
+    }
+
+    void collectorStopsAtThePageLimit()
+    {
+        // 120 pages of one comment each; only the first comment has replies (two on page 1).
+        KelvuTest::api().route("GET", "/v1/comment/list", [](const FakeRequest &request) {
+            const int page = request.queryValue("page").toInt();
+            Json list = Json::array();
+            if (page <= 120)
+                list.push_back(commentJson(page, "u", quillBody({textOp("c\n")}), page == 1 ? 2 : 0,
+                                           "2024-05-01 08:00:00"));
+            return FakeReply::envelope(list);
+        });
+        KelvuTest::api().route("GET", "/v1/comment/reply_list", [](const FakeRequest &request) {
+            Json list = Json::array();
+            if (request.queryValue("page") == "1") {
+                list.push_back(commentJson(9001, "r1", quillBody({textOp("first\n")}), 0, ""));
+                list.push_back(commentJson(9002, "r2", quillBody({textOp("second\n")}), 0, ""));
+            }
+            return FakeReply::envelope(list);
+        });
+        const QList<ArticleExportComment> comments =
+            KelvuTest::await(ArticleCommentCollector::collect(55, m_repository), 30000);
+        QCOMPARE(comments.size(), 100);
+        QCOMPARE(KelvuTest::api().requestCount("/v1/comment/list"), 100);
+        QCOMPARE(KelvuTest::api().lastRequest("/v1/comment/list").queryValue("page"), QStringLiteral("100"));
+        QCOMPARE(KelvuTest::api().lastRequest("/v1/comment/list").queryValue("area_id"), QStringLiteral("55"));
+        QCOMPARE(KelvuTest::api().requestCount("/v1/comment/reply_list"), 2);
+        QCOMPARE(comments.first().replies.size(), 2);
+        QCOMPARE(comments.first().replies.at(1).content, QStringLiteral("second"));
+        QCOMPARE(comments.first().createdAt, std::optional(at(8, 0)));
+        QVERIFY(comments.at(1).replies.isEmpty());
+    }
+
+    void collectorStopsAtAnEmptyPageAndFailsWithThePage()
+    {
+        KelvuTest::api().route("GET", "/v1/comment/list", [](const FakeRequest &request) {
+            Json list = Json::array();
+            if (request.queryValue("page") == "1")
+                list.push_back(commentJson(1, "u", quillBody({textOp("c\n")}), 0, ""));
+            return FakeReply::envelope(list);
+        });
+        QCOMPARE(KelvuTest::await(ArticleCommentCollector::collect(5, m_repository)).size(), 1);
+        QCOMPARE(KelvuTest::api().requestCount("/v1/comment/list"), 2);
+
+        KelvuTest::api().setReply("/v1/comment/list", FakeReply::failure(500, "评论区已关闭"));
+        const auto error = KelvuTest::awaitFailure<KelvuApiException>(ArticleCommentCollector::collect(5, m_repository));
+        QCOMPARE(error.message(), QStringLiteral("评论区已关闭"));
+    }
+};
+
+KELVU_TEST_MAIN(TestMarkdownExport)
+#include "tst_markdown_export.moc"

@@ -1,0 +1,272 @@
+#include "core/network/service_config.h"
+#include "features/content/rich_content_normalizer.h"
+#include "support/test_main.h"
+
+#include <QFile>
+
+namespace {
+
+// Quill fixtures are written with ' for ".
+QString quill(const char *text)
+{
+    return QString::fromUtf8(QByteArray(text).replace('\'', '"'));
+}
+
+QString placeholder()
+{
+    return QStringLiteral("https://") + ServiceConfig::current().staticResourceHost
+        + QStringLiteral("/image/sticker/x.png");
+}
+
+QString readData(const QString &name)
+{
+    QFile file(QStringLiteral(CONTENT_TEST_DATA "/") + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing %1>").arg(name);
+}
+
+} // namespace
+
+class TestRichContentNormalizer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void quillDelta_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("markdown");
+
+        QTest::newRow("header from the line feed's operation")
+            << quill("{'ops':[{'insert':'Title'},{'insert':'\\n','attributes':{'header':2}},{'insert':'Body\\n'}]}")
+            << "## Title\nBody";
+        QTest::newRow("header 9 clamps to 6")
+            << quill("{'ops':[{'insert':'A'},{'insert':'\\n','attributes':{'header':9}}]}") << "###### A";
+        QTest::newRow("header 0 clamps to 1")
+            << quill("{'ops':[{'insert':'A'},{'insert':'\\n','attributes':{'header':0}}]}") << "# A";
+        QTest::newRow("header not a number")
+            << quill("{'ops':[{'insert':'A'},{'insert':'\\n','attributes':{'header':'big'}}]}") << "# A";
+        QTest::newRow("header as text number")
+            << quill("{'ops':[{'insert':'A'},{'insert':'\\n','attributes':{'header':'3'}}]}") << "### A";
+        QTest::newRow("null header is no header")
+            << quill("{'ops':[{'insert':'A'},{'insert':'\\n','attributes':{'header':null,'list':'bullet'}}]}")
+            << "- A";
+        QTest::newRow("ordered items all numbered 1")
+            << quill("{'ops':[{'insert':'one'},{'insert':'\\n','attributes':{'list':'ordered'}},"
+                     "{'insert':'two'},{'insert':'\\n','attributes':{'list':'ordered'}}]}")
+            << "1. one\n1. two";
+        QTest::newRow("check list is a bullet")
+            << quill("{'ops':[{'insert':'todo'},{'insert':'\\n','attributes':{'list':'unchecked'}}]}") << "- todo";
+        QTest::newRow("blockquote")
+            << quill("{'ops':[{'insert':'said'},{'insert':'\\n','attributes':{'blockquote':true}}]}") << "> said";
+        QTest::newRow("blockquote as text is plain")
+            << quill("{'ops':[{'insert':'said'},{'insert':'\\n','attributes':{'blockquote':'true'}}]}") << "said";
+        QTest::newRow("code lines fenced one by one")
+            << quill("{'ops':[{'insert':'a'},{'insert':'\\n','attributes':{'code-block':true}},"
+                     "{'insert':'b'},{'insert':'\\n','attributes':{'code-block':true}}]}")
+            << "```\na\n```\n```\nb\n```";
+        QTest::newRow("code block with a language is a plain line")
+            << quill("{'ops':[{'insert':'x = 1'},{'insert':'\\n','attributes':{'code-block':'python'}}]}")
+            << "x = 1";
+        QTest::newRow("inline marks nest code innermost")
+            << quill("{'ops':[{'insert':'t','attributes':{'code':true,'bold':true}},{'insert':'\\n'}]}")
+            << "**`t`**";
+        QTest::newRow("bold italic link")
+            << quill("{'ops':[{'insert':'t','attributes':{'bold':true,'italic':true,'link':'https://a.example/x'}}]}")
+            << "[***t***](https://a.example/x)";
+        QTest::newRow("strike; underline and colour dropped")
+            << quill("{'ops':[{'insert':'t','attributes':{'strike':true,'underline':true,'color':'#f00'}}]}")
+            << "~~t~~";
+        QTest::newRow("bold as text does not count")
+            << quill("{'ops':[{'insert':'t','attributes':{'bold':'true'}}]}") << "t";
+        QTest::newRow("script link keeps its text")
+            << quill("{'ops':[{'insert':'t','attributes':{'link':'javascript:alert(1)'}}]}") << "t";
+        QTest::newRow("mention disappears, sticker placeholder")
+            << quill("{'ops':[{'insert':'Hi '},{'insert':{'mention':{'id':'7','name':'ann'}}},"
+                     "{'insert':{'sticker':'ac-12'}},{'insert':'\\n'}]}")
+            << "Hi ![sticker:ac-12](" + placeholder() + ")";
+        QTest::newRow("image embeds: relative dropped, protocol-relative kept")
+            << quill("{'ops':[{'insert':{'image':'/up/a.png'}},{'insert':{'image':'//cdn.example/b.png'}}]}")
+            << "![图片](https://cdn.example/b.png)";
+        QTest::newRow("embed with sticker and image gives both")
+            << quill("{'ops':[{'insert':{'sticker':'p-1','image':'https://cdn.example/c.png'}}]}")
+            << "![sticker:p-1](" + placeholder() + ")![图片](https://cdn.example/c.png)";
+        QTest::newRow("non-string image and empty sticker ignored")
+            << quill("{'ops':[{'insert':{'sticker':'','image':5}},{'insert':'ok'}]}") << "ok";
+        QTest::newRow("odd operations skipped")
+            << quill("{'ops':[1,'x',{'insert':7},{'attributes':{'bold':true}},{'insert':'ok','attributes':3}]}")
+            << "ok";
+        QTest::newRow("blank lines collapse")
+            << quill("{'ops':[{'insert':'a\\n\\n\\n\\n\\nb'}]}") << "a\n\nb";
+        QTest::newRow("no ops gives empty") << quill("{'ops':[]}") << "";
+    }
+    void quillDelta()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, markdown);
+        QCOMPARE(normalizeRichContent(raw), markdown);
+    }
+
+    void html_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("markdown");
+
+        QTest::newRow("paragraphs; empty ones add no blank line") << "<p>one</p><p></p><p> </p><p>two</p>"
+                                                                  << "one\n\ntwo";
+        QTest::newRow("headings; h5 is inline text")
+            << "<h1>A</h1><h4>D</h4><h5>E</h5>" << "# A\n\n#### D\n\nE";
+        QTest::newRow("empty heading still written") << "<h2></h2><p>x</p>" << "## \n\nx";
+        QTest::newRow("inline marks; empty ones vanish")
+            << "<p><b>b</b><strong></strong> <em>i</em> <del>d</del> <s>s</s></p>" << "**b** *i* ~~d~~ ~~s~~";
+        QTest::newRow("ordered list skips an empty item")
+            << "<ol><li>one</li><li> </li><li>three</li></ol>" << "1. one\n2. three";
+        QTest::newRow("bullet list, nested list joins its item")
+            << "<ul><li>a<ul><li>b</li></ul></li><li>c</li></ul>" << "- a- b\n- c";
+        QTest::newRow("list without items") << "<ul><li></li></ul><p>x</p>" << "x";
+        QTest::newRow("blockquote lines") << "<blockquote><p>one</p><p>  two </p></blockquote>"
+                                          << "> one\n> two";
+        QTest::newRow("pre code keeps its lines")
+            << "<pre><code>int a;\nint b;</code></pre>" << "```\nint a;\nint b;\n```";
+        QTest::newRow("inline code") << "<p>use <code>ls</code></p>" << "use `ls`";
+        QTest::newRow("link; script link gives text")
+            << "<p><a href=\"HTTPS://Example.COM/a b\">x</a> <a href=\"javascript:alert(1)\">y</a></p>"
+            << "[x](https://example.com/a%20b) y";
+        QTest::newRow("link without text") << "<p><a href=\"https://a.example\"></a>z</p>" << "z";
+        QTest::newRow("image with and without alt")
+            << "<img src=\"https://a.example/1.png\" alt=\" cat \"><img src=\"https://a.example/2.png\">"
+               "<img src=\"https://a.example/3.png\" alt=\"\">"
+            << "![cat](https://a.example/1.png)\n\n![图片](https://a.example/2.png)\n\n![](https://a.example/3.png)";
+        QTest::newRow("image with a refused address") << "<p>a</p><img src=\"data:image/png;base64,AA\">" << "a";
+        QTest::newRow("sticker with bracketed alt")
+            << "<p>hi<img class=\"Emoji STICKER\" alt=\"[ac-3]\" src=\"https://cdn.example/s/ac/3.png\"></p>"
+            << "hi![sticker:ac-3](https://cdn.example/s/ac/3.png)";
+        QTest::newRow("sticker code from the path")
+            << "<img class=\"sticker\" alt=\"smile\" src=\"https://cdn.example/s/3/12.png\">"
+            << "![sticker:3-12](https://cdn.example/s/3/12.png)";
+        QTest::newRow("sticker without address is dropped")
+            << "<p>x<img class=\"sticker\" alt=\"[a-1]\" src=\"/s/a/1.png\"></p>" << "x";
+        QTest::newRow("table cells run together") << "<table><tr><td>a</td><td>b</td></tr></table>" << "ab";
+        QTest::newRow("entities decoded, text not escaped") << "<p>a &amp; b *c* &lt;d&gt;</p>" << "a & b *c* <d>";
+        QTest::newRow("comments and hr give nothing") << "<p>a</p><!-- x --><hr><p>b</p>" << "a\n\nb";
+        QTest::newRow("line break") << "<p>a<br>b</p>" << "a\nb";
+        QTest::newRow("one bold tag makes it HTML") << "**md** and <b>x</b>\n\n\n\ny" << "**md** and **x**\n\ny";
+        QTest::newRow("unclosed tags are closed") << "<p><b>open" << "**open**";
+    }
+    void html()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, markdown);
+        QCOMPARE(normalizeRichContent(raw), markdown);
+    }
+
+    void passThrough_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("markdown");
+
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << " \n\t " << "";
+        QTest::newRow("trimmed markdown, blank lines kept") << "  # T\n\n\n\n\nbody  " << "# T\n\n\n\n\nbody";
+        QTest::newRow("brace but not JSON") << "{not json" << "{not json";
+        QTest::newRow("JSON whose ops is a string") << quill("{'ops':'x'}") << quill("{'ops':'x'}");
+        QTest::newRow("less-than before a digit is no tag") << "1 <2 and 3> 0" << "1 <2 and 3> 0";
+        QTest::newRow("JSON with HTML inside goes to HTML") << quill("{'a':'<b>x</b>'}") << quill("{'a':'**x**'}");
+    }
+    void passThrough()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, markdown);
+        QCOMPARE(normalizeRichContent(raw), markdown);
+    }
+
+    void safeHttpUri_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("accepted"); // "" when refused
+
+        QTest::newRow("https") << " https://a.example/x?y=1 " << "https://a.example/x?y=1";
+        QTest::newRow("upper-case scheme and host") << "HTTP://A.Example/P" << "http://a.example/P";
+        QTest::newRow("protocol-relative") << "//cdn.example/i.png" << "https://cdn.example/i.png";
+        QTest::newRow("unicode path encoded") << "https://a.example/图 1" << "https://a.example/%E5%9B%BE%201";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+        QTest::newRow("data") << "data:text/html,<b>x</b>" << "";
+        QTest::newRow("mail") << "mailto:a@b.example" << "";
+        QTest::newRow("relative") << "/img/a.png" << "";
+        QTest::newRow("bare name") << "a.png" << "";
+        QTest::newRow("http without host") << "http:foo" << "";
+        QTest::newRow("empty") << "  " << "";
+        QTest::newRow("does not parse") << "http://[::1" << "";
+    }
+    void safeHttpUri()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, accepted);
+        const auto url = ::safeHttpUri(address);
+        QCOMPARE(url ? markdownAddress(*url) : QString(), accepted);
+    }
+
+    void absentAddressIsRefused() { QVERIFY(!::safeHttpUri(std::nullopt)); }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("empty") << "   " << "";
+        QTest::newRow("horizontal rule") << "a\n\n---\n\nb" << "a\n\n——\n\nb";
+        QTest::newRow("bullets") << "- one\n- two\n-  \n" << "• one\n• two";
+        QTest::newRow("numbers skip empty items") << "1. one\n2.\n3. three" << "1. one\n2. three";
+        QTest::newRow("link text, image alt, sticker code")
+            << "[site](https://a.example) ![cat](https://a.example/c.png) ![](https://a.example/d.png) "
+               "![sticker:ac-1](https://s.example/x.png)"
+            << "site [cat] [图片] [ac-1]";
+        QTest::newRow("heading and emphasis") << "## Title\n\n**bold** *it* ~~gone~~" << "Title\n\nbold it gone";
+        QTest::newRow("quote and code keep lines") << "> a\n> b\n\n```\nx\ny\n```" << "a\nb\n\nx\ny";
+        QTest::newRow("table cells run together") << "| a | b |\n|---|---|\n| c | d |" << "abcd";
+        QTest::newRow("entities shown decoded") << "a &amp; b & c" << "a & b & c";
+        QTest::newRow("a tag makes the body HTML first") << "x <script>alert(1)</script> y" << "x alert(1) y";
+        QTest::newRow("raw HTML left in Markdown stays text") << "x <!-- note --> y\n\n</div>"
+                                                              << "x <!-- note --> y\n\n</div>";
+        QTest::newRow("from a Quill body")
+            << quill("{'ops':[{'insert':'T'},{'insert':'\\n','attributes':{'header':1}},{'insert':'a & b\\n'}]}")
+            << "T\n\na & b";
+    }
+    void plainText()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, text);
+        QCOMPARE(richContentToPlainText(raw), text);
+    }
+
+    // Realistic bodies as delivered, against the Markdown and plain text they must give.
+    void goldenArticles_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("quill article") << "article_quill.json";
+        QTest::newRow("html article") << "article_html.html";
+        QTest::newRow("markdown article") << "article_markdown.md";
+    }
+    void goldenArticles()
+    {
+        QFETCH(QString, sample);
+        const QString raw = readData(sample);
+        const QString stem = sample.section(u'.', 0, 0);
+        QCOMPARE(normalizeRichContent(raw), readData(stem + QStringLiteral(".expected.md")).trimmed());
+        QCOMPARE(richContentToPlainText(raw), readData(stem + QStringLiteral(".expected.txt")).trimmed());
+    }
+
+    void deepNestingDoesNotOverflow()
+    {
+        QString html;
+        for (int i = 0; i < 20000; ++i)
+            html += QStringLiteral("<b>");
+        html += QStringLiteral("deep");
+        QVERIFY(normalizeRichContent(html).contains(QStringLiteral("deep")));
+        QString quote = QString(20000, u'>') + QStringLiteral(" deep");
+        QVERIFY(richContentToPlainText(quote).contains(QStringLiteral("deep")));
+    }
+};
+
+KELVU_TEST_MAIN(TestRichContentNormalizer)
+#include "tst_rich_content_normalizer.moc"
