@@ -2,9 +2,8 @@
 
 #include "core/common/json.h"
 
+#include <QDebug>
 #include <QString>
-
-class QDebug;
 
 // The temporary credential and target the service issues for uploading one video file to object storage.
 // Its values are short-lived secrets: it has no debug output, no JSON writer and no QML face, and it lives
