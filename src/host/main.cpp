@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     view.engine()->addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
 
     QQmlComponent root(view.engine());
-    root.setData("import Kelvu\nKelvuApp {}\n", QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
+    root.setData("import Kelvu\nKelvuMain {}\n", QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
     auto *item = qobject_cast<QQuickItem *>(root.create());
     if (!item) {
         qWarning().noquote() << root.errorString();
