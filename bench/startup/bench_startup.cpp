@@ -42,8 +42,9 @@ void report(const char *what, qint64 value)
     std::fflush(stdout);
 }
 
-// The child: one window as the host makes it, with the app's root type or a bare rectangle.
-int runChild(int argc, char *argv[], bool app)
+// The app's child: one window as the host makes it, with the app's root type. The bare window is a program of
+// its own (bare_window.cpp) that links nothing of the app.
+int runApp(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("com.orvane"));
@@ -52,8 +53,7 @@ int runChild(int argc, char *argv[], bool app)
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.engine()->addImportPath(QStringLiteral(KELVU_DATA_DIR));
     QQmlComponent component(view.engine());
-    component.setData(app ? "import Kelvu\nKelvuMain {}\n" : "import QtQuick\nRectangle { color: \"white\" }\n",
-                      QUrl(QStringLiteral("qrc:/bench/root.qml")));
+    component.setData("import Kelvu\nKelvuMain {}\n", QUrl(QStringLiteral("qrc:/bench/root.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -62,29 +62,22 @@ int runChild(int argc, char *argv[], bool app)
     view.setContent(QUrl(), &component, root);
     view.resize(800, 900);
 
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        report("frame", 0);
-        if (!app) {
-            report("rss", residentKib());
-            QTimer::singleShot(0, &application, &QCoreApplication::quit);
-        }
-    }, Qt::SingleShotConnection);
-    if (app) {
-        // Polled: the child knows the app only through its QML objects.
-        auto *poll = new QTimer(&application);
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, &application, [&, poll] {
-            auto *shown = root->property("rootView").value<QQuickItem *>();
-            QObject *controller = shown ? shown->property("controller").value<QObject *>() : nullptr;
-            QObject *home = controller ? controller->property("homeItems").value<QObject *>() : nullptr;
-            if (!home || home->property("count").toInt() == 0)
-                return;
-            poll->stop();
-            report("rss", residentKib());
-            QTimer::singleShot(0, &application, &QCoreApplication::quit);
-        });
-        poll->start();
-    }
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [] { report("frame", 0); },
+                     Qt::SingleShotConnection);
+    // Polled: the child knows the app only through its QML objects.
+    auto *poll = new QTimer(&application);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, &application, [&, poll] {
+        auto *shown = root->property("rootView").value<QQuickItem *>();
+        QObject *controller = shown ? shown->property("controller").value<QObject *>() : nullptr;
+        QObject *home = controller ? controller->property("homeItems").value<QObject *>() : nullptr;
+        if (!home || home->property("count").toInt() == 0)
+            return;
+        poll->stop();
+        report("rss", residentKib());
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    });
+    poll->start();
     view.show();
     return application.exec();
 }
@@ -96,7 +89,7 @@ struct Sample
 };
 
 // Runs one child; the time runs from the process's start to the line that announces its first frame.
-Sample measure(const QString &mode, const QProcessEnvironment &environment)
+Sample measure(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -119,11 +112,11 @@ Sample measure(const QString &mode, const QProcessEnvironment &environment)
         loop.quit();
     });
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.start(program, arguments);
     loop.exec();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || sample.frameMs == 0
         || sample.rssKib <= 0)
-        qFatal("the %s run did not reach its measurements", qPrintable(mode));
+        qFatal("the run of %s did not reach its measurements", qPrintable(program));
     return sample;
 }
 
@@ -138,9 +131,7 @@ double median(QList<double> values)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "app") == 0)
-        return runChild(argc, argv, true);
-    if (argc > 1 && qstrcmp(argv[1], "bare") == 0)
-        return runChild(argc, argv, false);
+        return runApp(argc, argv);
 
     QCoreApplication application(argc, argv);
     FakeService api;
@@ -155,13 +146,17 @@ int main(int argc, char *argv[])
     environment.insert(QStringLiteral("KELVU_LATEST_BASE"), latest.baseUrl().toString());
     environment.insert(QStringLiteral("QT_QUICK_CONTROLS_STYLE"), QStringLiteral("Material"));
 
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bareWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bare_window");
+    const auto measureBare = [&] { return measure(bareWindow, {}, environment); };
+    const auto measureApp = [&] { return measure(self, {QStringLiteral("app")}, environment); };
     // One warm-up of each, so neither pays alone for a cold file cache; then alternated.
-    measure(QStringLiteral("bare"), environment);
-    measure(QStringLiteral("app"), environment);
+    measureBare();
+    measureApp();
     QList<double> bareFrames, appFrames, bareRss, appRss;
     for (int round = 0; round < rounds; ++round) {
-        const Sample bare = measure(QStringLiteral("bare"), environment);
-        const Sample app = measure(QStringLiteral("app"), environment);
+        const Sample bare = measureBare();
+        const Sample app = measureApp();
         bareFrames.append(bare.frameMs);
         appFrames.append(app.frameMs);
         bareRss.append(double(bare.rssKib));

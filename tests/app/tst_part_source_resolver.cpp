@@ -85,7 +85,8 @@ private Q_SLOTS:
         KelvuTest::api().setReply(playAddressPath, FakeReply::failure(404, QStringLiteral("视频不存在或已删除")));
         ControllerTest::Fixture fixture;
         const QPointer<AppController> controller(fixture.controller.get());
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(resolvePartSources(controller, 42, "1080p"));
+        const auto error =
+            KelvuTest::awaitFailure<KelvuApiException>(resolvePartSources(controller, 42, QStringLiteral("1080p")));
         QCOMPARE(error.message(), QStringLiteral("视频不存在或已删除"));
     }
 
