@@ -1,5 +1,6 @@
 #include "host/host_window.h"
 #include "host/platform_services.h"
+#include "host/root_type.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -16,9 +17,6 @@
 #endif
 
 namespace {
-
-// The app's root type, from its QML module in the data folder.
-constexpr char rootDocument[] = "import Kelvu\nKelvuApp {}\n";
 
 // The data folder beside the program; tests may name another one to see a root view that cannot load.
 QString dataFolder()
@@ -55,7 +53,8 @@ int main(int argc, char *argv[])
 
     window.engine()->addImportPath(dataFolder());
     QQmlComponent root(window.engine());
-    root.setData(rootDocument, QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
+    const QByteArray document = QByteArray("import Kelvu\n") + rootTypeName + " {}\n";
+    root.setData(document, QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
     QObject *created = root.isReady() ? root.create() : nullptr;
     auto *item = qobject_cast<QQuickItem *>(created);
     if (!item) {
