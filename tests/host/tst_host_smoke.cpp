@@ -169,9 +169,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         QVERIFY(home.isValid());
         HostRun run(home.path());
-        QVERIFY2(KelvuTest::waitUntil([&] { return run.step("shown") || run.process().state() == QProcess::NotRunning; },
-                                      startLimitMs),
-                 run.errors().constData());
+        const auto shownOrEnded = [&] { return run.step("shown") || run.process().state() == QProcess::NotRunning; };
+        QVERIFY2(KelvuTest::waitUntil(shownOrEnded, startLimitMs), run.errors().constData());
         QVERIFY2(run.step("shown"), run.errors().constData());
 
         const QList<QByteArray> steps = run.steps();
@@ -182,7 +181,8 @@ private Q_SLOTS:
         // Until its first frame the window is hidden or fully transparent.
         for (qsizetype i = 0; i < firstFrame; ++i)
             QVERIFY2(steps[i].contains("visible=0") || steps[i].contains("opacity=0 "), steps[i].constData());
-        QVERIFY2(steps[shown].startsWith("shown visible=1 opacity=1 geometry=10,10 1280x720"), steps[shown].constData());
+        QVERIFY2(steps[shown].startsWith("shown visible=1 opacity=1 geometry=10,10 1280x720"),
+                 steps[shown].constData());
 
         const XServer server;
         const xcb_window_t window = run.window();
@@ -207,7 +207,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("rootSource");
         const QString module = QStringLiteral("module Kelvu\n%1 1.0 Root.qml\n").arg(QLatin1String(rootTypeName));
         QTest::newRow("module missing") << QString() << QByteArray();
-        QTest::newRow("root type does not load") << module << QByteArray("import QtQuick\nItem { noSuchProperty: 1 }\n");
+        QTest::newRow("root type does not load")
+            << module << QByteArray("import QtQuick\nItem { noSuchProperty: 1 }\n");
         QTest::newRow("root type is no item") << module << QByteArray("import QtQml\nQtObject {}\n");
     }
 
