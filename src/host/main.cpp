@@ -1,9 +1,12 @@
+#include "host/host_window.h"
+#include "host/platform_services.h"
+#include "host/root_type.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 
 #ifdef Q_OS_WIN
 #include "host/windows/com_apartment.h"
@@ -13,8 +16,21 @@
 #include "title_bar_event_filter.h"
 #endif
 
-// The desktop host: creates the window and starts the engine on the "data" folder beside the program. It
-// knows the app only by its QML module name.
+namespace {
+
+// The data folder beside the program; tests may name another one to see a root view that cannot load.
+QString dataFolder()
+{
+    const QString replaced = qEnvironmentVariable("KELVU_HOST_DATA_DIR");
+    if (!replaced.isEmpty())
+        return replaced;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+}
+
+} // namespace
+
+// The desktop host: creates the window and starts the engine on the data folder. It knows the app only by its
+// QML module and root type; the app finds the platform services by name.
 int main(int argc, char *argv[])
 {
 #ifdef Q_OS_WIN
@@ -26,29 +42,37 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral(KELVU_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(KELVU_PRODUCT_NAME));
 
-    QQuickView view;
-    view.setTitle(QStringLiteral("kelvu_client"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setGeometry(10, 10, 1280, 720);
-    view.engine()->addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
-
-    QQmlComponent root(view.engine());
-    root.setData("import Kelvu\nKelvuMain {}\n", QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
-    auto *item = qobject_cast<QQuickItem *>(root.create());
-    if (!item) {
-        qWarning().noquote() << root.errorString();
+    // Declared before the window, so that they outlive the root view that uses them.
+    QObject services;
+    HostWindow window(qEnvironmentVariableIntValue("KELVU_HOST_TRACE") == 1);
+    if (!window.createHidden()) {
+        qCritical("kelvu_client: the main window could not be created");
         return 1;
     }
-    view.setContent(QUrl(), &root, item);
+    registerPlatformServices(&services);
+
+    window.engine()->addImportPath(dataFolder());
+    QQmlComponent root(window.engine());
+    const QByteArray document = QByteArray("import Kelvu\n") + rootTypeName + " {}\n";
+    root.setData(document, QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
+    QObject *created = root.isReady() ? root.create() : nullptr;
+    auto *item = qobject_cast<QQuickItem *>(created);
+    if (!item) {
+        qCritical().noquote() << "kelvu_client: the root view could not be created:"
+                              << (created ? QStringLiteral("its root type is not an item") : root.errorString());
+        delete created;
+        return 1;
+    }
+    window.setContent(QUrl(), &root, item);
 
 #ifdef Q_OS_WIN
-    // winId() creates the native window, still hidden, so its title bar is right before it first shows.
-    const auto window = reinterpret_cast<HWND>(view.winId());
-    KelvuWindows::applySystemTitleBarTheme(window);
-    KelvuWindows::applyProgramIcon(window);
-    TitleBarEventFilter titleBar(window);
+    // The native window exists, still hidden, so its title bar is right before it first shows.
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    KelvuWindows::applySystemTitleBarTheme(handle);
+    KelvuWindows::applyProgramIcon(handle);
+    TitleBarEventFilter titleBar(handle);
     application.installNativeEventFilter(&titleBar);
 #endif
-    view.show();
+    window.showAfterFirstFrame();
     return application.exec();
 }

@@ -1,0 +1,61 @@
+#include "host/host_window.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+HostWindow::HostWindow(bool traceSteps)
+    : m_trace(traceSteps)
+{
+    setTitle(QStringLiteral("kelvu_client"));
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    setGeometry(10, 10, 1280, 720);
+    if (m_trace)
+        connect(this, &QWindow::visibleChanged, this, [this] { trace("visible"); });
+}
+
+bool HostWindow::createHidden()
+{
+    create();
+    if (!handle())
+        return false;
+    // The id lets the smoke test close the window the way a window manager does.
+    trace("created", "window=" + QByteArray::number(quint64(winId())));
+    return true;
+}
+
+void HostWindow::showAfterFirstFrame()
+{
+    setOpacity(0.0);
+    // The render thread may swap; the connection's context brings the reveal back to this thread.
+    connect(
+        this, &QQuickWindow::frameSwapped, this,
+        [this] {
+            trace("first-frame");
+            setOpacity(1.0);
+            trace("shown");
+        },
+        Qt::SingleShotConnection);
+    show();
+}
+
+bool HostWindow::event(QEvent *event)
+{
+    const bool handled = QQuickView::event(event);
+    // Accepted only when the root view let the window close.
+    if (event->type() == QEvent::Close && event->isAccepted()) {
+        trace("closed");
+        QCoreApplication::quit();
+    }
+    return handled;
+}
+
+void HostWindow::trace(const char *step, const QByteArray &detail) const
+{
+    if (!m_trace)
+        return;
+    const QRect frame = geometry();
+    std::fprintf(stderr, "kelvu-host: %s visible=%d opacity=%g geometry=%d,%d %dx%d %s\n", step, int(isVisible()),
+                 opacity(), frame.x(), frame.y(), frame.width(), frame.height(), detail.constData());
+    std::fflush(stderr);
+}
