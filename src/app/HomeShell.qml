@@ -213,18 +213,23 @@ Item {
         }
     }
 
-    SideRail {
+    // Only the strip that shows is built, so the first frame does not pay for the other one.
+    Loader {
         id: rail
         objectName: "sideRail"
-        visible: shellState.landscape
+        active: shellState.landscape
+        visible: active
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        sourceComponent: SideRail {}
     }
 
-    BottomNavigation {
+    Loader {
         id: bottomBar
         objectName: "bottomNavigation"
-        visible: !shellState.landscape
+        active: !shellState.landscape
+        visible: active
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        sourceComponent: BottomNavigation {}
     }
 
     ColumnLayout {

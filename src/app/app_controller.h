@@ -53,6 +53,8 @@ class AppController : public QObject
     Q_PROPERTY(int messageSubTab READ messageSubTab NOTIFY messageSubTabChanged FINAL)
     // 0 likes, 1 comments, 2 mentions, 3 system notices.
     Q_PROPERTY(int notifySubTab READ notifySubTab NOTIFY notifySubTabChanged FINAL)
+    // Every unread notice and private message; the shell's dot.
+    Q_PROPERTY(int unreadTotal READ unreadTotal NOTIFY changed FINAL)
     Q_PROPERTY(ProfileEntryLayouts::ProfileEntryLayout profileEntryLayout READ profileEntryLayout NOTIFY changed
                    FINAL)
 
@@ -118,6 +120,7 @@ public:
     // ---- Background jobs and member data, placeholders until they land (app_controller.cpp) ----
 
     QCoro::Task<> refreshUnreadCounts();
+    int unreadTotal() const { return m_unreadTotal; }
     QCoro::Task<> loadFavoriteFolders();
     QCoro::Task<> loadLevelSections();
     // The marked latest-content items, as loaded at start.
@@ -193,6 +196,7 @@ public:
     Q_INVOKABLE PendingResult *startRefreshSession();
     Q_INVOKABLE bool isAccountExpired(const QString &accountKey) const;
     Q_INVOKABLE PendingResult *startSetProfileEntryLayout(ProfileEntryLayouts::ProfileEntryLayout layout);
+    Q_INVOKABLE PendingResult *startRefreshUnreadCounts();
 
     Q_INVOKABLE PendingResult *startContentDetail(const ContentPreview &preview);
     Q_INVOKABLE PendingResult *startRelatedContent(const ContentPreview &preview);

@@ -107,6 +107,11 @@ PendingResult *AppController::startRefreshSession()
     return PendingResult::track(refreshSession());
 }
 
+PendingResult *AppController::startRefreshUnreadCounts()
+{
+    return PendingResult::track(refreshUnreadCounts());
+}
+
 PendingResult *AppController::startSetProfileEntryLayout(ProfileEntryLayouts::ProfileEntryLayout layout)
 {
     return PendingResult::track(setProfileEntryLayout(layout));

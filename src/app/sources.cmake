@@ -16,6 +16,11 @@ target_sources(app PRIVATE
   app/category_list_model.h app/category_list_model.cpp
   app/pending_result.h app/pending_result.cpp
 )
+# What start-up hands the download manager and the local message notifier
+target_sources(app PRIVATE
+  app/part_source_resolver.h app/part_source_resolver.cpp
+  app/notification_tap_router.h app/notification_tap_router.cpp
+)
 # The home shell and the small views its tab pages share
 target_sources(app PRIVATE
   app/refreshable_tab.h

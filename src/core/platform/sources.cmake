@@ -90,3 +90,11 @@ target_sources(kelvu_platform PRIVATE
   core/platform/deep_link_source.h
   core/platform/desktop_deep_link_source.h core/platform/desktop_deep_link_source.cpp
 )
+
+# Background audio service and audio session: stand-ins on the desktop, which has neither
+target_sources(kelvu_platform PRIVATE
+  core/platform/background_audio_service.h
+  core/platform/desktop_background_audio_service.h core/platform/desktop_background_audio_service.cpp
+  core/platform/audio_session.h
+  core/platform/desktop_audio_session.h core/platform/desktop_audio_session.cpp
+)

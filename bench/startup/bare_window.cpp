@@ -1,0 +1,42 @@
+// The floor of the startup bench: a Qt Quick window with nothing in it, in a program that links only Qt.
+// Prints "frame" at its first frame and "rss <KiB>" right after, then ends.
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nRectangle { color: \"white\" }\n", QUrl(QStringLiteral("qrc:/bare.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root)
+        return 1;
+    view.setContent(QUrl(), &component, root);
+    view.resize(800, 900);
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        std::printf("frame\n");
+        std::fflush(stdout);
+        qint64 rss = -1;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    rss = line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        std::printf("rss %lld\n", static_cast<long long>(rss));
+        std::fflush(stdout);
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    }, Qt::SingleShotConnection);
+    view.show();
+    return application.exec();
+}

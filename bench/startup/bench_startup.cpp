@@ -1,0 +1,179 @@
+// Start-up of the application against a bare Qt Quick window, each in fresh processes of the same run: the
+// time from starting the process to its first frame, and the resident memory once the home recommendations
+// have loaded (the bare window's once it has drawn). The demo service runs in this process on loopback.
+
+#include "core/network/service_config.h"
+#include "fake_service/fake_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int rounds = 7;
+constexpr double allowedFrameRatio = 1.5;
+constexpr int childTimeoutMs = 60000;
+
+qint64 residentKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void report(const char *what, qint64 value)
+{
+    std::printf("%s %lld\n", what, static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+// The app's child: one window as the host makes it, with the app's root type. The bare window is a program of
+// its own (bare_window.cpp) that links nothing of the app.
+int runApp(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("com.orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("kelvu_client"));
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.engine()->addImportPath(QStringLiteral(KELVU_DATA_DIR));
+    QQmlComponent component(view.engine());
+    component.setData("import Kelvu\nKelvuMain {}\n", QUrl(QStringLiteral("qrc:/bench/root.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    view.setContent(QUrl(), &component, root);
+    view.resize(800, 900);
+
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [] { report("frame", 0); },
+                     Qt::SingleShotConnection);
+    // Polled: the child knows the app only through its QML objects.
+    auto *poll = new QTimer(&application);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, &application, [&, poll] {
+        auto *shown = root->property("rootView").value<QQuickItem *>();
+        QObject *controller = shown ? shown->property("controller").value<QObject *>() : nullptr;
+        QObject *home = controller ? controller->property("homeItems").value<QObject *>() : nullptr;
+        if (!home || home->property("count").toInt() == 0)
+            return;
+        poll->stop();
+        report("rss", residentKib());
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    });
+    poll->start();
+    view.show();
+    return application.exec();
+}
+
+struct Sample
+{
+    double frameMs = 0;
+    qint64 rssKib = 0;
+};
+
+// Runs one child; the time runs from the process's start to the line that announces its first frame.
+Sample measure(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Sample sample;
+    QElapsedTimer timer;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] {
+        while (child.canReadLine()) {
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words.first() == "frame")
+                sample.frameMs = double(timer.nsecsElapsed()) / 1e6;
+            else if (words.first() == "rss" && words.size() > 1)
+                sample.rssKib = words[1].toLongLong();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(childTimeoutMs, &loop, [&] {
+        child.kill();
+        loop.quit();
+    });
+    timer.start();
+    child.start(program, arguments);
+    loop.exec();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || sample.frameMs == 0
+        || sample.rssKib <= 0)
+        qFatal("the run of %s did not reach its measurements", qPrintable(program));
+    return sample;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "app") == 0)
+        return runApp(argc, argv);
+
+    QCoreApplication application(argc, argv);
+    FakeService api;
+    FakeService latest;
+    if (!api.start() || !latest.start())
+        qFatal("the demo service did not start");
+    installDemoRoutes(api, latest);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVU_API_BASE"), api.baseUrl().toString());
+    environment.insert(QStringLiteral("KELVU_CDN_BASE"), api.baseUrl().toString());
+    environment.insert(QStringLiteral("KELVU_LATEST_BASE"), latest.baseUrl().toString());
+    environment.insert(QStringLiteral("QT_QUICK_CONTROLS_STYLE"), QStringLiteral("Material"));
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bareWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bare_window");
+    const auto measureBare = [&] { return measure(bareWindow, {}, environment); };
+    const auto measureApp = [&] { return measure(self, {QStringLiteral("app")}, environment); };
+    // One warm-up of each, so neither pays alone for a cold file cache; then alternated.
+    measureBare();
+    measureApp();
+    QList<double> bareFrames, appFrames, bareRss, appRss;
+    for (int round = 0; round < rounds; ++round) {
+        const Sample bare = measureBare();
+        const Sample app = measureApp();
+        bareFrames.append(bare.frameMs);
+        appFrames.append(app.frameMs);
+        bareRss.append(double(bare.rssKib));
+        appRss.append(double(app.rssKib));
+    }
+
+    const double bareFrame = median(bareFrames), appFrame = median(appFrames);
+    const double bareMemory = median(bareRss), appMemory = median(appRss);
+    const double frameRatio = appFrame / bareFrame;
+    std::printf("first frame (median of %d): bare window %.1f ms, app %.1f ms, ratio %.2f (allowed %.2f)\n", rounds,
+                bareFrame, appFrame, frameRatio, allowedFrameRatio);
+    std::printf("resident memory (median of %d): bare window %.1f MiB, app with home loaded %.1f MiB, ratio %.2f\n",
+                rounds, bareMemory / 1024, appMemory / 1024, appMemory / bareMemory);
+    if (frameRatio > allowedFrameRatio) {
+        std::printf("FAIL: the first frame comes more than %.2fx later than the bare window's\n", allowedFrameRatio);
+        return 1;
+    }
+    std::printf("PASS\n");
+    return 0;
+}
