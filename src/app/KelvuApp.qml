@@ -11,6 +11,8 @@ Item {
     property QtObject controller
     readonly property alias appState: appState
     readonly property alias homeShell: homeShell
+    // The application's own name; the host's window keeps the title the program gives it.
+    readonly property string title: "Kelvu Client"
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.primary: Theme.palette.brand
@@ -26,13 +28,6 @@ Item {
         // Neither is awaited: the first frame shows the defaults.
         root.controller?.startInitialize?.()
         appState.start()
-    }
-
-    Binding {
-        target: root.Window.window
-        when: root.Window.window !== null
-        property: "title"
-        value: "Kelvu Client"
     }
 
     Rectangle {

@@ -55,7 +55,8 @@ void HostWindow::trace(const char *step, const QByteArray &detail) const
     if (!m_trace)
         return;
     const QRect frame = geometry();
-    std::fprintf(stderr, "kelvu-host: %s visible=%d opacity=%g geometry=%d,%d %dx%d %s\n", step, int(isVisible()),
-                 opacity(), frame.x(), frame.y(), frame.width(), frame.height(), detail.constData());
+    std::fprintf(stderr, "kelvu-host: %s visible=%d opacity=%g geometry=%d,%d %dx%d %s title=%s\n", step,
+                 int(isVisible()), opacity(), frame.x(), frame.y(), frame.width(), frame.height(), detail.constData(),
+                 title().toUtf8().constData());
     std::fflush(stderr);
 }

@@ -1,5 +1,7 @@
 #include "host/platform_services.h"
 
+#include "core/platform/desktop_audio_session.h"
+#include "core/platform/desktop_background_audio_service.h"
 #include "core/platform/desktop_connectivity_service.h"
 #include "core/platform/desktop_deep_link_source.h"
 #include "core/platform/desktop_file_selector.h"
@@ -35,4 +37,7 @@ void registerPlatformServices(QObject *owner)
     PlatformRegistry::registerService(MediaSessionBackend::serviceName(), new DesktopMediaSessionBackend(owner));
     PlatformRegistry::registerService(NotificationService::registryName, new DesktopNotificationService(owner));
     PlatformRegistry::registerService(WakeLock::serviceName(), new DesktopWakeLock(owner));
+    PlatformRegistry::registerService(BackgroundAudioService::serviceName(),
+                                      new DesktopBackgroundAudioService(owner));
+    PlatformRegistry::registerService(AudioSession::serviceName(), new DesktopAudioSession(owner));
 }

@@ -164,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(app.item("bottomNavigation")->isVisible(), !rail);
         QCOMPARE(app.visibleDots(), 1);
         QCOMPARE(Theme::instance()->dark(), dark);
-        QCOMPARE(app.view.title(), QStringLiteral("Kelvu Client"));
+        QCOMPARE(app.root->property("title").toString(), QStringLiteral("Kelvu Client"));
+        QVERIFY(app.view.title() != QStringLiteral("Kelvu Client"));
         QCOMPARE(app.controller.initializations, 1);
         for (const QString &label : QStringList{"首页", "动态", "消息", "我的"})
             QVERIFY2(app.navItem(label), qPrintable(label));

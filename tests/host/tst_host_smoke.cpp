@@ -127,7 +127,7 @@ public:
     {
         const QByteArray created = step("created").value_or(QByteArray());
         const qsizetype at = created.indexOf("window=");
-        return at < 0 ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(created.mid(at + 7).toULongLong());
+        return at < 0 ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(created.mid(at + 7).split(' ').first().toULongLong());
     }
 
     bool waitForFinished(int timeoutMs)
@@ -183,6 +183,8 @@ private Q_SLOTS:
             QVERIFY2(steps[i].contains("visible=0") || steps[i].contains("opacity=0 "), steps[i].constData());
         QVERIFY2(steps[shown].startsWith("shown visible=1 opacity=1 geometry=10,10 1280x720"),
                  steps[shown].constData());
+        // The app names itself, but the window keeps the program's title.
+        QVERIFY2(steps[shown].endsWith(" title=kelvu_client"), steps[shown].constData());
 
         const XServer server;
         const xcb_window_t window = run.window();
