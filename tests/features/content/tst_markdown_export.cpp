@@ -1,5 +1,6 @@
 #include "core/common/app_paths.h"
 #include "core/network/kelvu_api_client.h"
+#include "core/platform/platform_registry.h"
 #include "fake_service/fake_service.h"
 #include "features/content/export/article_exporter.h"
 #include "features/content/export/comment_collector.h"
@@ -7,6 +8,7 @@
 #include "features/content/export/markdown_exporter.h"
 #include "features/home/home_repository.h"
 #include "support/await_task.h"
+#include "support/fakes/recording_share_service.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -417,6 +419,34 @@ private Q_SLOTS:
         const CommunityComment record =
             CommunityComment::fromJson(commentJson(1, "x", content, 0, "", {"https://x.example/c.png"}));
         QCOMPARE(::commentContentMarkdown(record), QStringLiteral("Hi @ann  [ac-2] ok\n\n![评论图片](https://x.example/c.png)"));
+    }
+
+    // One sheet with every file and its type; an empty list opens none; a failing or missing sheet reaches the
+    // caller, who then names the saved path instead.
+    void shareHandsEveryFileToOneSheet()
+    {
+        RecordingShareService sheet;
+        PlatformRegistry::registerService(ShareService::serviceName(), &sheet);
+        const QList<ExportResult> results = {
+            ExportResult(QStringLiteral("/d/a/a.md"), QStringLiteral("a.md"), QStringLiteral("text/markdown"),
+                         QStringLiteral("/d/a")),
+            ExportResult(QStringLiteral("/p/b.png"), QStringLiteral("b.png"), QStringLiteral("image/png")),
+        };
+
+        KelvuTest::await(ArticleExporter::share({}));
+        QVERIFY(sheet.fileShares.isEmpty());
+
+        KelvuTest::await(ArticleExporter::share(results));
+        const QList<ShareService::SharedFile> expected = {{QStringLiteral("/d/a/a.md"), QStringLiteral("text/markdown")},
+                                                          {QStringLiteral("/p/b.png"), QStringLiteral("image/png")}};
+        QCOMPARE(sheet.fileShares, QList<QList<ShareService::SharedFile>>{expected});
+
+        sheet.failShares = true;
+        KelvuTest::awaitFailure<ShareServiceError>(ArticleExporter::share(results));
+
+        PlatformRegistry::unregisterAll();
+        const ShareServiceError missing = KelvuTest::awaitFailure<ShareServiceError>(ArticleExporter::share(results));
+        QCOMPARE(missing.message(), QStringLiteral("分享功能不可用"));
     }
 
     void collectorStopsAtThePageLimit()

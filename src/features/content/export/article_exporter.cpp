@@ -1,6 +1,8 @@
 #include "features/content/export/article_exporter.h"
 
 #include "core/common/app_paths.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/share_service.h"
 #include "features/content/export/markdown_exporter.h"
 
 #include <QDir>
@@ -54,4 +56,18 @@ QCoro::Task<QList<ExportResult>> ArticleExporter::exportImage(ArticleExportData,
 {
     throw ArticleExportException(QStringLiteral("长图导出暂不可用"));
     co_return {};
+}
+
+QCoro::Task<> ArticleExporter::share(QList<ExportResult> results)
+{
+    if (results.isEmpty())
+        co_return;
+    auto *sheet = PlatformRegistry::service<ShareService>(ShareService::serviceName());
+    if (!sheet)
+        throw ShareServiceError(QStringLiteral("分享功能不可用"));
+    QList<ShareService::SharedFile> files;
+    for (const ExportResult &result : std::as_const(results))
+        files.append(ShareService::SharedFile{result.path(), result.mimeType()});
+    auto open = sheet->shareFiles(files);
+    co_await std::move(open);
 }

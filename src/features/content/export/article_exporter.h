@@ -23,6 +23,10 @@ public:
                                                    const ExportCancellation &cancellation,
                                                    QList<ArticleExportComment> comments, ExportProgress onProgress);
 
+    // Every result's file in one share sheet; completes once the sheet call returns. Nothing for an empty list.
+    // Throws ShareServiceError when the sheet fails or no share service is registered.
+    static QCoro::Task<> share(QList<ExportResult> results);
+
     // The working root: "kelvu_exports" in this user's private cache folder, created when missing.
     static QString exportRoot();
 
