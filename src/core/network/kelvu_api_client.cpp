@@ -1,5 +1,6 @@
 #include "core/network/kelvu_api_client.h"
 
+#include "core/network/reply_transport.h"
 #include "core/network/service_config.h"
 #include "features/home/value_converters.h"
 
@@ -84,44 +85,7 @@ int integerPart(const Json &number)
     return value >= double(highest) ? highest : value <= double(lowest) ? lowest : int(value);
 }
 
-enum class Transport { Reply, ConnectFailure, ProtocolFailure };
-
-Transport classify(QNetworkReply::NetworkError error, int httpStatus)
-{
-    switch (error) {
-    case QNetworkReply::NoError:
-        return Transport::Reply;
-    // Qt's names for HTTP error statuses: the reply is complete and its envelope decides.
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return httpStatus > 0 ? Transport::Reply : Transport::ProtocolFailure;
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return httpStatus > 0 ? Transport::Reply : Transport::ConnectFailure;
-    // The connection was up but the exchange broke: a close before a complete reply, a refused redirect.
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolFailure:
-        return Transport::ProtocolFailure;
-    // Qt's name for a complete HTTP 400 (and 418) reply as well as for a broken exchange.
-    case QNetworkReply::ProtocolInvalidOperationError:
-        return httpStatus >= 400 ? Transport::Reply : Transport::ProtocolFailure;
-    default:
-        // Refused, name lookup, time-outs, TLS, proxies and every other socket failure.
-        return Transport::ConnectFailure;
-    }
-}
+using Transport = ReplyTransport;
 
 struct LaterDeleter
 {
@@ -277,7 +241,7 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     if (timeout->expired())
         throw KelvuApiException(connectFailedText);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    switch (classify(reply->error(), status)) {
+    switch (classifyReply(reply->error(), status)) {
     case Transport::ConnectFailure:
         throw KelvuApiException(connectFailedText);
     case Transport::ProtocolFailure:

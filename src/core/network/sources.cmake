@@ -6,6 +6,7 @@ target_sources(app PRIVATE
 # The web-interface client and the connection time limit the clients share
 target_sources(app PRIVATE
   core/network/connect_timeout.h core/network/connect_timeout.cpp
+  core/network/reply_transport.h core/network/reply_transport.cpp
   core/network/kelvu_api_client.h core/network/kelvu_api_client.cpp
 )
 

@@ -1,5 +1,6 @@
 #include "features/latest/latest_kelvu_repository.h"
 
+#include "core/network/reply_transport.h"
 #include "core/network/service_config.h"
 #include "features/home/value_converters.h"
 
@@ -93,43 +94,7 @@ QByteArray queryComponent(const QString &text)
     return text.toUtf8().toPercentEncoding(" ").replace(' ', '+');
 }
 
-enum class Transport { Reply, ConnectFailure, ProtocolFailure };
-
-Transport classify(QNetworkReply::NetworkError error, int httpStatus)
-{
-    switch (error) {
-    case QNetworkReply::NoError:
-        return Transport::Reply;
-    // Qt's names for HTTP error statuses (400 among them as an invalid operation): the reply is complete and
-    // the status decides.
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return httpStatus > 0 ? Transport::Reply : Transport::ProtocolFailure;
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return httpStatus > 0 ? Transport::Reply : Transport::ConnectFailure;
-    // The connection was up but the exchange broke: a close before a complete reply, a refused redirect.
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolFailure:
-        return Transport::ProtocolFailure;
-    default:
-        // Refused, name lookup, time-outs, TLS and every other socket failure.
-        return Transport::ConnectFailure;
-    }
-}
+using Transport = ReplyTransport;
 
 struct LaterDeleter
 {
@@ -283,7 +248,7 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
     if (timeout->expired())
         throw LatestKelvuException(connectFailedText);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    switch (classify(reply->error(), status)) {
+    switch (classifyReply(reply->error(), status)) {
     case Transport::ConnectFailure:
         throw LatestKelvuException(connectFailedText);
     case Transport::ProtocolFailure:
