@@ -2,6 +2,7 @@
 #include "features/home/home_repository.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <functional>
@@ -14,11 +15,7 @@ Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
-// Fixtures are written with single quotes, which read better inside C++ strings.
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
 
 QStringList queryOf(const FakeRequest &request)
 {

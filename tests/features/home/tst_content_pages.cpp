@@ -1,16 +1,13 @@
 #include "features/home/favorite_items_page.h"
 #include "features/home/history_page.h"
 #include "features/home/tag_content_page.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 Q_DECLARE_METATYPE(Json)
 
 namespace {
-// Fixtures are written with single quotes, which read better inside C++ strings.
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
 } // namespace
 
 // The paged lists: a tag's two kinds and their merge, a favourite folder's items and the viewing history.

@@ -1,6 +1,7 @@
 #include "core/network/service_config.h"
 #include "features/home/content_preview.h"
 #include "features/home/home_repository.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <QMetaProperty>
@@ -9,11 +10,8 @@
 Q_DECLARE_METATYPE(Json)
 
 namespace {
-// Fixtures are written with single quotes, which read better inside C++ strings.
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
+using KelvuTest::compareProperties;
 
 const QString cdn = QStringLiteral("https://cdn.example.test");
 
@@ -22,25 +20,6 @@ qint64 localMsecs(int y, int mo, int d, int h, int mi = 0, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime).toMSecsSinceEpoch();
 }
 
-// Compares the named properties of a gadget as QML reads them; an invalid expected value means undefined.
-template<typename Gadget>
-void compareProperties(const Gadget &gadget, const QVariantMap &expected)
-{
-    const QMetaObject &meta = Gadget::staticMetaObject;
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const int index = meta.indexOfProperty(it.key().toUtf8().constData());
-        QVERIFY2(index >= 0, qPrintable(it.key()));
-        const QVariant actual = meta.property(index).readOnGadget(&gadget);
-        if (!it.value().isValid()) {
-            QVERIFY2(!actual.isValid(), qPrintable(it.key() + QStringLiteral(" should be undefined")));
-            continue;
-        }
-        QVariant wanted = it.value();
-        QVERIFY2(wanted.convert(actual.metaType()), qPrintable(it.key()));
-        QVERIFY2(actual == wanted, qPrintable(QStringLiteral("%1: %2 instead of %3")
-                                                  .arg(it.key(), actual.toString(), wanted.toString())));
-    }
-}
 } // namespace
 
 class TestContentRecords : public QObject

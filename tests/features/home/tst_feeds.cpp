@@ -4,6 +4,7 @@
 #include "features/home/home_repository.h"
 #include "features/home/invalid_argument_error.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <functional>
@@ -17,20 +18,10 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
+using KelvuTest::body;
 
 // A JSON body as the client writes it: compact, keys in the given order.
-QByteArray body(std::initializer_list<std::pair<const char *, Json>> entries)
-{
-    Json object = Json::object();
-    for (const auto &[key, value] : entries)
-        object[key] = value;
-    return JsonText::dumpUtf8(object);
-}
-
 template<typename Record>
 QList<qint64> idsOf(const QList<Record> &records)
 {

@@ -3,6 +3,7 @@
 #include "features/home/comment_delta.h"
 #include "features/home/home_repository.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <QMetaProperty>
@@ -13,11 +14,8 @@ Q_DECLARE_METATYPE(Json)
 void installMessageRoutes(FakeService &api);
 
 namespace {
-// Fixtures are written with single quotes, which read better inside C++ strings.
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
+using KelvuTest::compareProperties;
 
 // A Quill document as the text of a JSON value, for bodies nested in fixtures.
 std::string quill(const char *ops)
@@ -33,26 +31,6 @@ QString cdn(const QString &path)
 qint64 localMsecs(int y, int mo, int d, int h, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime).toMSecsSinceEpoch();
-}
-
-// Compares the named properties of a gadget as QML reads them; an invalid expected value means undefined.
-template<typename Gadget>
-void compareProperties(const Gadget &gadget, const QVariantMap &expected)
-{
-    const QMetaObject &meta = Gadget::staticMetaObject;
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const int index = meta.indexOfProperty(it.key().toUtf8().constData());
-        QVERIFY2(index >= 0, qPrintable(it.key()));
-        const QVariant actual = meta.property(index).readOnGadget(&gadget);
-        if (!it.value().isValid()) {
-            QVERIFY2(!actual.isValid(), qPrintable(it.key() + QStringLiteral(" should be undefined")));
-            continue;
-        }
-        QVariant wanted = it.value();
-        QVERIFY2(wanted.convert(actual.metaType()), qPrintable(it.key()));
-        QVERIFY2(actual == wanted, qPrintable(QStringLiteral("%1: %2 instead of %3")
-                                                  .arg(it.key(), actual.toString(), wanted.toString())));
-    }
 }
 
 // "id uid text" of each record, in page order.

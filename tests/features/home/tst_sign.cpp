@@ -2,6 +2,7 @@
 #include "fake_service/fake_service.h"
 #include "features/home/home_repository.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -11,11 +12,7 @@ Q_DECLARE_METATYPE(Json)
 void installSignRoutes(FakeService &api);
 
 namespace {
-// Fixtures are written with single quotes, which read better inside C++ strings.
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
 
 // "7:a,b|15:c": thresholds in table order, each with its awards' texts.
 QString describe(const SignAwardTable &table)

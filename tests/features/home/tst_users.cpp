@@ -2,6 +2,7 @@
 #include "fake_service/fake_service.h"
 #include "features/home/home_repository.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <functional>
@@ -15,18 +16,8 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
-QByteArray body(std::initializer_list<std::pair<const char *, Json>> entries)
-{
-    Json object = Json::object();
-    for (const auto &[key, value] : entries)
-        object[key] = value;
-    return JsonText::dumpUtf8(object);
-}
+using KelvuTest::parsed;
+using KelvuTest::body;
 
 template<typename Record>
 QList<qint64> idsOf(const QList<Record> &records)

@@ -1,5 +1,6 @@
 #include "core/network/service_config.h"
 #include "features/home/value_converters.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <QTimeZone>
@@ -10,11 +11,7 @@ Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
-// Fixtures are written with single quotes, which read better inside C++ strings.
-Json parsed(const char *text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
+using KelvuTest::parsed;
 
 const QString cdn = QStringLiteral("https://cdn.example.test");
 } // namespace
