@@ -22,9 +22,12 @@ int main(int argc, char *argv[])
         return 1;
     view.setContent(QUrl(), &component, root);
     view.resize(800, 900);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+    // Announced on the render thread the moment the frame is swapped, as the app's child does.
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [] {
         std::printf("frame\n");
         std::fflush(stdout);
+    }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         qint64 rss = -1;
         QFile status(QStringLiteral("/proc/self/status"));
         if (status.open(QIODevice::ReadOnly)) {

@@ -62,8 +62,9 @@ int runApp(int argc, char *argv[])
     view.setContent(QUrl(), &component, root);
     view.resize(800, 900);
 
+    // Announced on the render thread the moment the frame is swapped, before any handler of the app runs.
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [] { report("frame", 0); },
-                     Qt::SingleShotConnection);
+                     static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // Polled: the child knows the app only through its QML objects.
     auto *poll = new QTimer(&application);
     poll->setInterval(5);

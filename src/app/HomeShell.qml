@@ -77,10 +77,11 @@ Item {
         color: Theme.palette.brand
         implicitHeight: 52
 
-        Image {
+        AssetImage {
+            objectName: "mastheadLogo"
             anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
             height: 30
-            fillMode: Image.PreserveAspectFit
+            width: implicitHeight > 0 ? implicitWidth * height / implicitHeight : 0
             source: "assets/kelvu_logo.png"
         }
 

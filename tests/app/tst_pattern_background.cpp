@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -80,6 +81,47 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), QLineF(-h, h, 0, 0));
         QCOMPARE(lines.at(lines.size() - 2), QLineF(lastX, 0, lastX + h, h));
         QCOMPARE(lines.last(), QLineF(lastX, h, lastX + h, 0));
+    }
+
+    // The repeated tile draws what the lines drawn across the whole area draw, for any height's phase.
+    void theRepeatedTileIsTheLattice_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("height a multiple of the spacing") << QSize(88, 66) << 1.0;
+        QTest::newRow("height off the spacing") << QSize(100, 57) << 1.0;
+        QTest::newRow("tall and narrow") << QSize(30, 131) << 1.0;
+        QTest::newRow("double density") << QSize(70, 45) << 2.0;
+    }
+    void theRepeatedTileIsTheLattice()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        const QColor colour(40, 90, 200);
+        const QSize pixels = size * ratio;
+
+        QImage direct(pixels, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::transparent);
+        {
+            QPainter painter(&direct);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(ratio, ratio);
+            painter.setPen(QPen(colour, DiamondPatternPainter::strokeWidth));
+            painter.drawLines(DiamondPatternPainter::lines(size));
+        }
+
+        const int period = qRound(DiamondPatternPainter::spacing * ratio);
+        const QImage tile = DiamondPatternPainter::tile(size.height(), period, colour);
+        QCOMPARE(tile.size(), QSize(period, period));
+        int worst = 0;
+        // The lines drawn across the area end at its top and bottom edge, where the tile's run on: those two
+        // rows of pixels are left out.
+        for (int y = 1; y + 1 < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x)
+                worst = qMax(worst, qAbs(qAlpha(direct.pixel(x, y)) - qAlpha(tile.pixel(x % period, y % period))));
+        }
+        // Coverage is worked out piece by piece on either side, so only rounding may differ.
+        QVERIFY2(worst <= 8, qPrintable(QStringLiteral("alpha differs by %1").arg(worst)));
     }
 
     // Whatever is wrong with the stored image, the page shows the pattern and no message.

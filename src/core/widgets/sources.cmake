@@ -6,5 +6,9 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/widgets/svg_icon.h core/widgets/svg_icon.cpp
 )
+# Images bundled with the client, read without asking every image plugin
+target_sources(app PRIVATE
+  core/widgets/asset_image.h core/widgets/asset_image.cpp
+)
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets)

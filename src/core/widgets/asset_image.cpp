@@ -1,0 +1,68 @@
+#include "core/widgets/asset_image.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace {
+QString filePath(const QUrl &url)
+{
+    if (url.scheme() == u"qrc")
+        return QLatin1Char(':') + url.path();
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+} // namespace
+
+AssetImage::AssetImage(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void AssetImage::setSource(const QUrl &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    // QML hands a relative address over as written; it is meant relative to the file that wrote it.
+    const QQmlContext *context = qmlContext(this);
+    m_image = source.isEmpty() ? QImage()
+                               : read(filePath(source.isRelative() && context ? context->resolvedUrl(source) : source));
+    setImplicitSize(m_image.width(), m_image.height());
+    Q_EMIT sourceChanged();
+    update();
+}
+
+QImage AssetImage::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Cannot open the image" << path << ":" << file.errorString();
+        return {};
+    }
+    QImageReader reader(&file, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        qWarning().noquote() << "Cannot read the image" << path << ":" << reader.errorString();
+    return image;
+}
+
+QRectF AssetImage::fitted(const QSizeF &image, const QSizeF &area)
+{
+    if (image.isEmpty() || area.isEmpty())
+        return {};
+    const QSizeF size = image.scaled(area, Qt::KeepAspectRatio);
+    return QRectF(QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+}
+
+void AssetImage::paint(QPainter *painter)
+{
+    const QRectF target = fitted(m_image.size(), size());
+    if (target.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, m_image);
+}
