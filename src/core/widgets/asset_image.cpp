@@ -1,20 +1,11 @@
 #include "core/widgets/asset_image.h"
 
+#include "core/widgets/bundled_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QQmlContext>
-#include <QQmlEngine>
-
-namespace {
-QString filePath(const QUrl &url)
-{
-    if (url.scheme() == u"qrc")
-        return QLatin1Char(':') + url.path();
-    return url.isLocalFile() ? url.toLocalFile() : url.toString();
-}
-} // namespace
 
 AssetImage::AssetImage(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -26,10 +17,7 @@ void AssetImage::setSource(const QUrl &source)
     if (source == m_source)
         return;
     m_source = source;
-    // QML hands a relative address over as written; it is meant relative to the file that wrote it.
-    const QQmlContext *context = qmlContext(this);
-    m_image = source.isEmpty() ? QImage()
-                               : read(filePath(source.isRelative() && context ? context->resolvedUrl(source) : source));
+    m_image = source.isEmpty() ? QImage() : read(bundledFilePath(this, source));
     setImplicitSize(m_image.width(), m_image.height());
     Q_EMIT sourceChanged();
     update();

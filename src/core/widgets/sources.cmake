@@ -4,7 +4,7 @@ target_sources(app PRIVATE
 )
 # One-colour icons the theme recolours
 target_sources(app PRIVATE
-  core/widgets/svg_icon.h core/widgets/svg_icon.cpp
+  core/widgets/svg_icon.h core/widgets/svg_icon.cpp core/widgets/bundled_file.h
 )
 # Images bundled with the client, read without asking every image plugin
 target_sources(app PRIVATE

@@ -1,19 +1,10 @@
 #include "core/widgets/svg_icon.h"
 
+#include "core/widgets/bundled_file.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickWindow>
-
-namespace {
-QString filePath(const QUrl &url)
-{
-    if (url.scheme() == u"qrc")
-        return QLatin1Char(':') + url.path();
-    return url.isLocalFile() ? url.toLocalFile() : url.toString();
-}
-} // namespace
 
 SvgIcon::SvgIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -26,9 +17,7 @@ void SvgIcon::setSource(const QUrl &source)
     if (source == m_source)
         return;
     m_source = source;
-    // QML hands a relative address over as written; it is meant relative to the file that wrote it.
-    const QQmlContext *context = qmlContext(this);
-    m_renderer.load(filePath(source.isRelative() && context ? context->resolvedUrl(source) : source));
+    m_renderer.load(bundledFilePath(this, source));
     Q_EMIT sourceChanged();
     update();
 }
