@@ -1,7 +1,8 @@
 // The floor of the startup bench: a Qt Quick window with nothing in it, in a program that links only Qt.
 // Prints "frame" at its first frame and "rss <KiB>" right after, then ends.
 
-#include <QFile>
+#include "support/resident_memory.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -28,14 +29,7 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        qint64 rss = -1;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmRSS:"))
-                    rss = line.mid(6).trimmed().split(' ').first().toLongLong();
-            }
-        }
+        const qint64 rss = KelvuTest::residentKiB();
         std::printf("rss %lld\n", static_cast<long long>(rss));
         std::fflush(stdout);
         QTimer::singleShot(0, &application, &QCoreApplication::quit);

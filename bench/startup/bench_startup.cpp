@@ -4,10 +4,10 @@
 
 #include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
+#include "support/resident_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -23,18 +23,6 @@ namespace {
 constexpr int rounds = 7;
 constexpr double allowedFrameRatio = 1.5;
 constexpr int childTimeoutMs = 60000;
-
-qint64 residentKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 void report(const char *what, qint64 value)
 {
@@ -75,7 +63,7 @@ int runApp(int argc, char *argv[])
         if (!home || home->property("count").toInt() == 0)
             return;
         poll->stop();
-        report("rss", residentKib());
+        report("rss", KelvuTest::residentKiB());
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
     });
     poll->start();

@@ -3,6 +3,7 @@
 #include "core/network/vod_uploader.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/resident_memory.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -36,18 +37,6 @@ const QDateTime fixedMoment = QDateTime(QDate(1994, 11, 6), QTime(8, 49, 37), Qt
 QList<QByteArray> lines(const QByteArray &text)
 {
     return text.split('\n');
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // A storage double on loopback that counts what it receives and keeps none of the body, then answers 200.
@@ -441,7 +430,7 @@ private Q_SLOTS:
         VodUploadSettings settings;
         settings.origin = sink.origin();
 
-        const qint64 before = residentKiB();
+        const qint64 before = KelvuTest::residentKiB();
         QVERIFY(before > 0);
         qint64 peak = before;
         qint64 calls = 0;
@@ -451,13 +440,13 @@ private Q_SLOTS:
             ordered = ordered && sent > lastSent && total == size;
             lastSent = sent;
             if (++calls % 64 == 0)
-                peak = std::max(peak, residentKiB());
+                peak = std::max(peak, KelvuTest::residentKiB());
         };
 
         QElapsedTimer timer;
         timer.start();
         KelvuTest::await(uploadVideoToOss(credential(QString()), path, progress, settings), 20000);
-        peak = std::max(peak, residentKiB());
+        peak = std::max(peak, KelvuTest::residentKiB());
         qInfo("200 MB in %lld ms, %lld progress calls, resident %lld -> %lld KiB", timer.elapsed(), calls, before,
               peak);
 
