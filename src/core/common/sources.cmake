@@ -14,3 +14,7 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/common/html_fragment.h core/common/html_fragment.cpp
 )
+# Tolerant readers of the service's JSON
+target_sources(app PRIVATE
+  core/common/value_converters.h core/common/value_converters.cpp
+)

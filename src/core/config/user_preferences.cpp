@@ -1,7 +1,7 @@
 #include "core/config/user_preferences.h"
 
 #include "core/config/preference_store.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QJSEngine>
 

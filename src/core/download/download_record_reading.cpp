@@ -1,7 +1,7 @@
 #include "core/download/download_record_reading.h"
 
 #include "core/common/kelvu_error.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <algorithm>
 

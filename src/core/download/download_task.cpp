@@ -2,7 +2,7 @@
 
 #include "core/common/kelvu_error.h"
 #include "core/download/download_record_reading.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "core/network/reply_transport.h"
 #include "core/network/service_config.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>

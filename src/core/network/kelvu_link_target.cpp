@@ -1,7 +1,7 @@
 #include "core/network/kelvu_link_target.h"
 
 #include "core/network/service_config.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QUrl>
 

@@ -3,7 +3,7 @@
 #include "core/common/app_version.h"
 #include "core/config/user_preferences.h"
 #include "core/network/service_config.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QNetworkRequest>
 #include <QUrl>

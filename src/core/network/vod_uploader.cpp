@@ -1,7 +1,7 @@
 #include "core/network/vod_uploader.h"
 
 #include "core/network/kelvu_api_client.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>

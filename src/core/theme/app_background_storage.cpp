@@ -1,7 +1,7 @@
 #include "core/theme/app_background_storage.h"
 
 #include "core/common/app_paths.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QDir>
 #include <QFile>

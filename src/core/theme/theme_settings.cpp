@@ -2,7 +2,7 @@
 
 #include "core/config/preference_store.h"
 #include "core/theme/app_palette.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QJSEngine>
 #include <algorithm>

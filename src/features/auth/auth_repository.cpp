@@ -1,7 +1,7 @@
 #include "features/auth/auth_repository.h"
 
 #include "features/auth/auth_values.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "features/auth/auth_values.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QRegularExpression>
 #include <cmath>

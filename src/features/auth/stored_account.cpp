@@ -1,7 +1,7 @@
 #include "features/auth/stored_account.h"
 
 #include "features/auth/auth_values.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QHashFunctions>
 #include <cmath>

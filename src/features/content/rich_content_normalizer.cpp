@@ -4,7 +4,7 @@
 #include "core/common/json.h"
 #include "core/network/service_config.h"
 #include "features/home/rich_text.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "features/home/backpack_item.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 BackpackItem BackpackItem::fromJson(const Json &json)
 {

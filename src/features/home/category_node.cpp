@@ -1,6 +1,6 @@
 #include "features/home/category_node.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 CategoryNode CategoryNode::fromJson(const Json &object)
 {

@@ -1,7 +1,7 @@
 #include "features/home/comment_delta.h"
 
 #include "core/common/json.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QRegularExpression>
 

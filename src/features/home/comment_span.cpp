@@ -1,6 +1,6 @@
 #include "features/home/comment_span.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 CommentSpan CommentSpan::plain(const QString &text)
 {

@@ -1,6 +1,6 @@
 #include "features/home/content_preview.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "features/home/danmaku_item.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <cmath>
 #include <limits>

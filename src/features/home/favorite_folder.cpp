@@ -1,6 +1,6 @@
 #include "features/home/favorite_folder.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 FavoriteFolder FavoriteFolder::fromJson(const Json &object)
 {

@@ -1,6 +1,6 @@
 #include "features/home/feed_detail.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 FeedDetail FeedDetail::fromJson(const Json &json)
 {

@@ -3,7 +3,7 @@
 #include "features/home/comment_delta.h"
 #include "features/home/content_preview.h"
 #include "features/home/invalid_argument_error.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 Json buildFeedForwardPayload(const QString &text, qint64 resourceId, int resourceType)
 {

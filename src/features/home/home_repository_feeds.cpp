@@ -2,7 +2,7 @@
 
 #include "features/home/comment_delta.h"
 #include "features/home/feed_forward_payload.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 namespace {
 

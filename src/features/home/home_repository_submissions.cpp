@@ -1,6 +1,6 @@
 #include "features/home/home_repository.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QCoroTimer>
 

@@ -1,6 +1,6 @@
 #include "features/home/level_section.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QMap>
 

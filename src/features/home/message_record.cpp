@@ -1,7 +1,7 @@
 #include "features/home/message_record.h"
 
 #include "features/home/rich_text.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 namespace {
 

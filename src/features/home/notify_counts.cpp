@@ -1,6 +1,6 @@
 #include "features/home/notify_counts.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 NotifyCounts NotifyCounts::fromJson(const Json &json)
 {

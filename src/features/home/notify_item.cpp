@@ -2,7 +2,7 @@
 
 #include "features/home/content_preview.h"
 #include "features/home/rich_text.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 namespace {
 

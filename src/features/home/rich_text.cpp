@@ -2,7 +2,7 @@
 
 #include "core/common/html_fragment.h"
 #include "core/common/json.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "core/common/json.h"
 #include "features/home/content_preview.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QList>
 #include <optional>

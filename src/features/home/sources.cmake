@@ -1,7 +1,3 @@
-# Tolerant readers of the service's JSON
-target_sources(app PRIVATE
-  features/home/value_converters.h features/home/value_converters.cpp
-)
 # Rich text: runs, plain text and images of bodies, and the composer's Quill delta
 target_sources(app PRIVATE
   features/home/comment_span.h features/home/comment_span.cpp

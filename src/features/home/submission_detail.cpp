@@ -2,7 +2,7 @@
 
 #include "features/home/rich_text.h"
 #include "features/home/submission_item.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "features/home/submission_video_part.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "features/home/video_quality.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 VideoQuality VideoQuality::fromJson(const Json &entry, int part)
 {

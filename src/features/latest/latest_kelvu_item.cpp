@@ -1,7 +1,7 @@
 #include "features/latest/latest_kelvu_item.h"
 
 #include "core/network/service_config.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "core/download/download_exception.h"
 #include "core/download/download_request.h"
 #include "core/download/download_task.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 #include "support/test_main.h"
 
 namespace {

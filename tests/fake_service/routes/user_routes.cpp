@@ -1,5 +1,5 @@
 #include "fake_service/fake_service.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "features/content/export/comment_collector.h"
 
 #include "features/home/home_repository.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QRegularExpression>
 

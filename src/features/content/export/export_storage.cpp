@@ -1,6 +1,6 @@
 #include "features/content/export/export_storage.h"
 
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "features/content/export/comment_collector.h"
 #include "features/content/export/image_downloader.h"
 #include "features/content/rich_content_normalizer.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include <QDir>
 #include <QFileInfo>

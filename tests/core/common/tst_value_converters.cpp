@@ -1,5 +1,5 @@
 #include "core/network/service_config.h"
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"
 

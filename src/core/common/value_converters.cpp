@@ -1,4 +1,4 @@
-#include "features/home/value_converters.h"
+#include "core/common/value_converters.h"
 
 #include "core/network/service_config.h"
 
