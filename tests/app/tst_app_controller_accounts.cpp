@@ -474,7 +474,9 @@ private Q_SLOTS:
             QCOMPARE(entry->lastUsedAt, std::optional<QDateTime>(at(15)));
         }
         QVERIFY(!f.controller->loggingIn());
-        QCOMPARE(changed.size(), 2);
+        // A login that succeeded loads the member's favourite folders too.
+        QCOMPARE(changed.size(), member ? 4 : 2);
+        QCOMPARE(api.requestCount(QStringLiteral("/v1/favorite/get_favorite_list")), member ? 1 : 0);
     }
 
     // A refresh that the service does not confirm keeps the member signed in with the old token.
