@@ -104,6 +104,16 @@ inline QStringList checkedTokens(const FakeService &api)
     return list;
 }
 
+// Between tests: no scripted reply, hold or recorded request in either service, no accepted token, nothing
+// the client wrote.
+inline void resetServices()
+{
+    KelvuTest::api().reset();
+    KelvuTest::latest().reset();
+    tokens().clear();
+    KelvuTest::clearStandardFolders();
+}
+
 // The controller's timer intervals; long enough by default that no timer fires during a test.
 struct Intervals
 {
@@ -153,6 +163,16 @@ struct Fixture
 
     // Starts as the root view does and waits for the start to finish.
     void initialize() { KelvuTest::await(controller->initialize()); }
+
+    // Two saved members: A (member 1), used last and so restored at start, and B (member 2), accepted too.
+    static StoredAccount accountA() { return savedAccount(QStringLiteral("A"), 1, at(14)); }
+    static StoredAccount accountB() { return savedAccount(QStringLiteral("B"), 2, at(13)); }
+    void seedTwoMembers()
+    {
+        tokens().accept(QStringLiteral("A"), 1);
+        tokens().accept(QStringLiteral("B"), 2);
+        seedAccounts({accountA(), accountB()});
+    }
 
     // Starts signed in as the member, the way a saved account is restored (needs installTokenCheck). Accounts
     // seeded before stay; the member's should then be the one used last.

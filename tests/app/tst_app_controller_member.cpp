@@ -73,12 +73,7 @@ class TestAppControllerMember : public QObject
 
 private Q_SLOTS:
     void initTestCase() { installTokenCheck(KelvuTest::api()); }
-    void init()
-    {
-        KelvuTest::api().reset();
-        tokens().clear();
-        KelvuTest::clearStandardFolders();
-    }
+    void init() { resetServices(); }
 
     // What a service error does to each operation: kept as the list's text, ignored, or passed to the caller.
     void errorPolicies_data()
@@ -141,10 +136,10 @@ private Q_SLOTS:
         AppController &controller = *f.controller;
         auto &api = KelvuTest::api();
         // What the setup loads leaves a page to follow.
-        api.enqueueReply(historyPath, historyReply(QStringLiteral("1:1"), QStringLiteral("2024-06-20 10:00:00"), true));
-        api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("1"), 1));
+        api.setReply(historyPath, historyReply(QStringLiteral("1:1"), QStringLiteral("2024-06-20 10:00:00"), true));
+        api.setReply(folderItemsPath, folderItemsReply(QStringLiteral("1"), 1));
         KelvuTest::await(setup(controller));
-        const int sent = api.requestCount(path);
+        api.reset();
 
         const QString message = QStringLiteral("服务繁忙");
         api.setReply(path, FakeReply::failure(2, message));
@@ -153,7 +148,7 @@ private Q_SLOTS:
         } else {
             KelvuTest::await(operation(controller));
         }
-        QVERIFY(api.requestCount(path) > sent);
+        QVERIFY(api.requestCount(path) > 0);
         if (policy == u"stored")
             QCOMPARE(errorOf(controller), std::optional<QString>(message));
         else
@@ -262,10 +257,14 @@ private Q_SLOTS:
         KelvuTest::await(controller.loadFavoriteItems(3, true));
         QCOMPARE(api.requestCount(folderItemsPath), 3);
 
-        // A new first page starts over; one without a last id has nothing after it.
+        // A new first page starts over; an empty one has nothing after it.
         api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("9"), std::nullopt));
         KelvuTest::await(controller.loadFavoriteItems(4));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:9"));
+        QCOMPARE(controller.favoriteItemsLastId(), qint64(9));
+        api.enqueueReply(folderItemsPath, folderItemsReply(QString(), std::nullopt));
+        KelvuTest::await(controller.loadFavoriteItems(5));
+        QVERIFY(controller.favoriteItems().isEmpty());
         QCOMPARE(controller.favoriteItemsLastId(), qint64(0));
         QVERIFY(!controller.favoriteItemsHasMore());
     }
@@ -297,15 +296,13 @@ private Q_SLOTS:
     void clearing()
     {
         Fixture f;
-        tokens().accept(QStringLiteral("A"), 1);
-        tokens().accept(QStringLiteral("B"), 2);
-        f.seedAccounts({savedAccount(QStringLiteral("A"), 1, at(14)), savedAccount(QStringLiteral("B"), 2, at(13))});
+        f.seedTwoMembers();
         f.initialize();
         AppController &controller = *f.controller;
         auto &api = KelvuTest::api();
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:1"), QStringLiteral("t1"), true));
         KelvuTest::await(controller.loadHistory());
-        api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("1"), std::nullopt));
+        api.enqueueReply(folderItemsPath, folderItemsReply(QString(), std::nullopt));
         KelvuTest::await(controller.loadFavoriteItems(3));
         QVERIFY(controller.historyHasMore());
         QVERIFY(!controller.favoriteItemsHasMore());
@@ -314,10 +311,10 @@ private Q_SLOTS:
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:5"), QStringLiteral("t5"), true));
         auto held = controller.loadHistory();
         QVERIFY(api.waitForRequests(historyPath, 2));
-        KelvuTest::await(controller.switchToAccount(savedAccount(QStringLiteral("B"), 2, at(13))));
+        KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
         QVERIFY(!controller.historyHasMore());
         QVERIFY(controller.favoriteItemsHasMore());
-        QVERIFY(controller.historyItems().isEmpty() && controller.favoriteItems().isEmpty());
+        QVERIFY(controller.historyItems().isEmpty());
         QVERIFY(!controller.historyLoading());
 
         api.releaseAllHeld(historyPath);
@@ -388,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(kinds, QStringList({QStringLiteral("0"), QStringLiteral("1")}));
 
         api.setReply(QStringLiteral("/v1/user/get_user_backpack"),
-                     FakeReply::envelope(Json::array({Json{{"id", 5}, {"name", "改名卡"}, {"count", 1}}})));
+                     FakeReply::envelope(Json{{"list", Json::array({Json{{"id", 5}, {"name", "改名卡"}, {"count", 1}}})}}));
         KelvuTest::await(controller.loadBackpack());
         QCOMPARE(controller.backpackItems().size(), 1);
         QVERIFY(!controller.backpackError());

@@ -65,12 +65,7 @@ class TestAppControllerPolling : public QObject
 
 private Q_SLOTS:
     void initTestCase() { installTokenCheck(KelvuTest::api()); }
-    void init()
-    {
-        KelvuTest::api().reset();
-        tokens().clear();
-        KelvuTest::clearStandardFolders();
-    }
+    void init() { resetServices(); }
 
     // ---- Unread counts ----
 
@@ -203,9 +198,8 @@ private Q_SLOTS:
         Fixture f;
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
-        tokens().accept(QStringLiteral("B"), 2);
+        f.seedTwoMembers();
         tokens().accept(QStringLiteral("C"), 3);
-        f.seedAccounts({savedAccount(QStringLiteral("A"), 1, at(14)), savedAccount(QStringLiteral("B"), 2, at(13))});
         api.setReply(countsPath, countsReply(QStringLiteral("1 0 0 0 0")));
         f.signIn(QStringLiteral("A"), 1);
         QVERIFY(KelvuTest::waitUntil([&] { return controller.unreadTotal() == 1; }));
@@ -217,7 +211,7 @@ private Q_SLOTS:
             QCOMPARE(KelvuTest::await(controller.login(QStringLiteral("c"), QStringLiteral("secret"))),
                      std::optional<QString>());
         } else {
-            KelvuTest::await(controller.switchToAccount(savedAccount(QStringLiteral("B"), 2, at(13))));
+            KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
         }
         QCOMPARE(controller.unreadTotal(), 0);
         QVERIFY(!controller.notifyCounts());
@@ -234,8 +228,7 @@ private Q_SLOTS:
         Fixture f;
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
-        tokens().accept(QStringLiteral("B"), 2);
-        f.seedAccounts({savedAccount(QStringLiteral("A"), 1, at(14)), savedAccount(QStringLiteral("B"), 2, at(13))});
+        f.seedTwoMembers();
         api.setReply(countsPath, countsReply(QStringLiteral("0 0 0 0 0")));
         f.signIn(QStringLiteral("A"), 1);
         QVERIFY(KelvuTest::waitUntil([&] { return controller.notifyCounts().has_value(); }));
@@ -247,7 +240,7 @@ private Q_SLOTS:
         api.enqueueReply(countsPath, countsReply(QStringLiteral("1 0 0 0 0")));
         auto held = controller.refreshUnreadCounts();
         QVERIFY(api.waitForRequests(countsPath, asked + 1));
-        KelvuTest::await(controller.switchToAccount(savedAccount(QStringLiteral("B"), 2, at(13))));
+        KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
         QVERIFY(api.waitForRequests(countsPath, asked + 2));
 
         api.releaseHeld(countsPath, 0);
@@ -341,14 +334,13 @@ private Q_SLOTS:
         UserPreferences::saveAutoSignIn(true);
         Fixture f(Intervals{.autoSign = 20ms});
         auto &api = KelvuTest::api();
-        tokens().accept(QStringLiteral("B"), 2);
-        f.seedAccounts({savedAccount(QStringLiteral("A"), 1, at(14)), savedAccount(QStringLiteral("B"), 2, at(13))});
+        f.seedTwoMembers();
         api.setReply(signListPath, signListReply({6}));
         f.signIn(QStringLiteral("A"), 1);
         QVERIFY(api.waitForRequests(signListPath, 1));
         letTicksPass();
 
-        KelvuTest::await(f.controller->switchToAccount(savedAccount(QStringLiteral("B"), 2, at(13))));
+        KelvuTest::await(f.controller->switchToAccount(Fixture::accountB()));
         QVERIFY(api.waitForRequests(signListPath, 2));
         QCOMPARE(api.lastRequest(signListPath).header("authorization"), QByteArray("B"));
     }

@@ -98,19 +98,15 @@ FakeReply searchReply(qint64 first, int count, std::optional<int> total, bool us
     return FakeReply::envelope(data);
 }
 
-// Two saved accounts: A (member 1) restored at start, B (member 2) to switch to.
 void startAsA(Fixture &f)
 {
-    tokens().accept(QStringLiteral("A"), 1);
-    tokens().accept(QStringLiteral("B"), 2);
-    f.seedAccounts({savedAccount(QStringLiteral("A"), 1, at(14)), savedAccount(QStringLiteral("B"), 2, at(13))});
+    f.seedTwoMembers();
     f.initialize();
 }
 
 void switchToB(Fixture &f)
 {
-    const StoredAccount b = savedAccount(QStringLiteral("B"), 2, at(13));
-    QCOMPARE(KelvuTest::await(f.controller->switchToAccount(b)), std::optional<QString>());
+    QCOMPARE(KelvuTest::await(f.controller->switchToAccount(Fixture::accountB())), std::optional<QString>());
 }
 
 } // namespace
@@ -121,13 +117,7 @@ class TestAppControllerTimeline : public QObject
 
 private Q_SLOTS:
     void initTestCase() { installTokenCheck(KelvuTest::api()); }
-    void init()
-    {
-        KelvuTest::api().reset();
-        KelvuTest::latest().reset();
-        tokens().clear();
-        KelvuTest::clearStandardFolders();
-    }
+    void init() { resetServices(); }
 
     // ---- Timelines ----
 
