@@ -17,6 +17,15 @@ bool hasMoreAfter(const SearchResultPage<T> &page)
     return page.items().size() >= page.size();
 }
 
+// A search list before its first page arrives, or once its keyword was cleared: nothing more to load yet.
+void resetSearchState(KeyedListModel &list, bool loading)
+{
+    list.setError(std::nullopt);
+    list.setLoading(loading);
+    list.setLoadingMore(false);
+    list.setAtEnd(true);
+}
+
 std::optional<SearchField> searchFieldOf(int value)
 {
     switch (value) {
@@ -46,10 +55,7 @@ QCoro::Task<> AppController::search(QString keyword, SearchField field, SearchSo
     ++m_searchGeneration;
     if (trimmed.isEmpty()) {
         m_searchList->setItems({});
-        m_searchList->setError(std::nullopt);
-        m_searchList->setLoading(false);
-        m_searchList->setLoadingMore(false);
-        m_searchList->setAtEnd(true);
+        resetSearchState(*m_searchList, false);
         m_searchKeyword.clear();
         Q_EMIT changed();
         co_return;
@@ -60,10 +66,7 @@ QCoro::Task<> AppController::search(QString keyword, SearchField field, SearchSo
     m_searchSort = sort;
     m_searchPage = 1;
     m_searchList->setItems({});
-    m_searchList->setLoading(true);
-    m_searchList->setLoadingMore(false);
-    m_searchList->setAtEnd(true);
-    m_searchList->setError(std::nullopt);
+    resetSearchState(*m_searchList, true);
     Q_EMIT changed();
 
     auto awaited = awaitGuarded<KelvuApiException>(m_home.search(trimmed, field, sort, type, 1), m_searchGeneration,
@@ -121,10 +124,7 @@ QCoro::Task<> AppController::searchUser(QString keyword)
     ++m_userSearchGeneration;
     if (trimmed.isEmpty()) {
         m_userSearchList->setItems({});
-        m_userSearchList->setError(std::nullopt);
-        m_userSearchList->setLoading(false);
-        m_userSearchList->setLoadingMore(false);
-        m_userSearchList->setAtEnd(true);
+        resetSearchState(*m_userSearchList, false);
         m_userSearchKeyword.clear();
         Q_EMIT changed();
         co_return;
@@ -132,10 +132,7 @@ QCoro::Task<> AppController::searchUser(QString keyword)
     m_userSearchKeyword = trimmed;
     m_userSearchPage = 1;
     m_userSearchList->setItems({});
-    m_userSearchList->setLoading(true);
-    m_userSearchList->setLoadingMore(false);
-    m_userSearchList->setAtEnd(true);
-    m_userSearchList->setError(std::nullopt);
+    resetSearchState(*m_userSearchList, true);
     Q_EMIT changed();
 
     auto awaited = awaitGuarded<KelvuApiException>(m_home.searchUserPage(trimmed, 1, userSearchPageSize),

@@ -183,7 +183,10 @@ private Q_SLOTS:
             [](AppController &c) { return drop(c.userFeeds(30, 7)); }, "/v1/feeds/list",
             "{'start_id':'30','user_id':'7','follow':null}");
         row("createFeed: text, images, tags",
-            [](AppController &c) { return c.createFeed(QStringLiteral("你好"), {QStringLiteral("a.png")}, {QStringLiteral("t1"), QStringLiteral("t2")}); },
+            [](AppController &c) {
+                return c.createFeed(QStringLiteral("你好"), {QStringLiteral("a.png")},
+                                    {QStringLiteral("t1"), QStringLiteral("t2")});
+            },
             "/v1/feeds/create", "{'images':'[\\'a.png\\']','tags':'t1,t2'}");
         row("forwardFeed: text, resource, type",
             [](AppController &c) { return c.forwardFeed(QStringLiteral("转发"), 9, 1); }, "/v1/feeds/forward",
@@ -222,7 +225,8 @@ private Q_SLOTS:
             "/v1/follow/follow", "{'user_id':7,'unfollow':1}");
         row("setFollow: follow, user", [](AppController &c) { return drop(c.setFollow(true, 7)); },
             "/v1/follow/follow", "{'user_id':7,'unfollow':null}");
-        row("followList: last id -1 by default", [](AppController &c) { return drop(c.followList(QStringLiteral("fans"), 7)); },
+        row("followList: last id -1 by default",
+            [](AppController &c) { return drop(c.followList(QStringLiteral("fans"), 7)); },
             "/v1/follow/list", "{'type':'fans','user_id':'7','last_id':'-1'}");
         row("followList: kind, user, last id",
             [](AppController &c) { return drop(c.followList(QStringLiteral("follow"), 7, 40)); }, "/v1/follow/list",
@@ -282,13 +286,15 @@ private Q_SLOTS:
         row("createVideoSubmission: category, title, summary, cover, copyright, tags, parts",
             [](AppController &c) {
                 return c.createVideoSubmission(3, QStringLiteral("标题"), QStringLiteral("简介"), QStringLiteral("/c.png"), 1,
-                                               {QStringLiteral("t")}, {SubmissionVideoPart::direct(77, QStringLiteral("P1"))});
+                                               {QStringLiteral("t")},
+                                               {SubmissionVideoPart::direct(77, QStringLiteral("P1"))});
             },
             "/v1/contribute/video/create", "{'cid':3,'title':'标题','cover':'/c.png','copyright':1,'contribute_id':null}");
         row("updateVideoSubmission: submission first",
             [](AppController &c) {
                 return c.updateVideoSubmission(6, 3, QStringLiteral("标题"), QStringLiteral("简介"), QStringLiteral("/c.png"), 2,
-                                               {QStringLiteral("t")}, {SubmissionVideoPart::direct(77, QStringLiteral("P1"))});
+                                               {QStringLiteral("t")},
+                                               {SubmissionVideoPart::direct(77, QStringLiteral("P1"))});
             },
             "/v1/contribute/video/update", "{'contribute_id':6,'cid':3,'title':'标题','copyright':2}");
         row("createArticleSubmission: category, title, content, cover, copyright, draft, tags",

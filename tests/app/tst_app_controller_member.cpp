@@ -368,7 +368,8 @@ private Q_SLOTS:
         QCOMPARE(api.requestCount(QStringLiteral("/v1/user/get_user_backpack")), 0);
 
         api.setReply(QStringLiteral("/v1/user/level_section"),
-                     FakeReply::envelope(Json::array({Json{{"level_id", 1}, {"experience", 0}}, Json{{"level_id", 2}, {"experience", 100}}})));
+                     FakeReply::envelope(Json::array({Json{{"level_id", 1}, {"experience", 0}},
+                                                      Json{{"level_id", 2}, {"experience", 100}}})));
         f.signIn(QStringLiteral("A"), 7);
         QCOMPARE(controller.levelSections().size(), 2);
         KelvuTest::await(controller.loadLevelSections());

@@ -98,6 +98,14 @@ FakeReply searchReply(qint64 first, int count, std::optional<int> total, bool us
     return FakeReply::envelope(data);
 }
 
+// A search of members, or of resources with the given choices.
+QCoro::Task<> startSearch(AppController &controller, bool users, const QString &keyword,
+                          SearchField field = SearchField::titleAndContent, SearchSort sort = SearchSort::relevance,
+                          int type = -1)
+{
+    return users ? controller.searchUser(keyword) : controller.search(keyword, field, sort, type);
+}
+
 void startAsA(Fixture &f)
 {
     f.seedTwoMembers();
@@ -432,8 +440,7 @@ private Q_SLOTS:
         AppController &controller = *f.controller;
         const QString path = users ? userSearchPath : searchPath;
         const auto start = [&](const QString &keyword) {
-            return users ? controller.searchUser(keyword)
-                         : controller.search(keyword, SearchField::title, SearchSort::newest, 1);
+            return startSearch(controller, users, keyword, SearchField::title, SearchSort::newest, 1);
         };
         api.holdReplies(path);
         api.enqueueReply(path, searchReply(1, 3, 3, users));
@@ -493,10 +500,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
         const QString path = users ? userSearchPath : searchPath;
-        const auto start = [&](const QString &keyword) {
-            return users ? controller.searchUser(keyword)
-                         : controller.search(keyword, SearchField::titleAndContent, SearchSort::relevance, -1);
-        };
+        const auto start = [&](const QString &keyword) { return startSearch(controller, users, keyword); };
         api.enqueueReply(path, searchReply(1, 2, 2, users));
         KelvuTest::await(start(QStringLiteral("猫")));
 
@@ -551,10 +555,7 @@ private Q_SLOTS:
         for (int page = 1; page <= pages; ++page)
             api.enqueueReply(path, searchReply(page * 100, page == pages ? lastPageItems : 20, reported, users));
 
-        if (users)
-            KelvuTest::await(controller.searchUser(QStringLiteral("猫")));
-        else
-            KelvuTest::await(controller.search(QStringLiteral("猫"), SearchField::title, SearchSort::relevance, 1));
+        KelvuTest::await(startSearch(controller, users, QStringLiteral("猫"), SearchField::title, SearchSort::relevance, 1));
         for (int page = 2; page <= pages; ++page)
             KelvuTest::await(users ? controller.loadMoreSearchUsers() : controller.loadMoreSearch());
 
