@@ -13,6 +13,7 @@ target_sources(app PRIVATE
   core/download/download_transport.h core/download/download_transport.cpp
   core/download/http_client_download_transport.h core/download/http_client_download_transport.cpp
   core/download/download_task_store.h
+  core/download/task_file_writer.h core/download/task_file_writer.cpp
   core/download/file_download_task_store.h core/download/file_download_task_store.cpp
   core/download/download_repository.h core/download/download_repository.cpp
 )
