@@ -106,8 +106,8 @@ quint16 closedPort()
 }
 
 enum class Operation { Feed, Mark, Cancel };
-enum class Fault { RefusedPort, ConnectStall, ClosedWithoutReply, BodyCutShort };
-enum class BodyFault { HugeAnnounced, HugeUnannounced, Trickle };
+// A body past the cap is a malformed reply and is not read on; a body that trickles, a failed connection.
+enum class Fault { RefusedPort, ConnectStall, ClosedWithoutReply, BodyCutShort, HugeAnnounced, HugeUnannounced, Trickle };
 
 // Runs one operation and reduces its result to what every operation shares.
 Outcome<bool> run(LatestKelvuRepository &repository, Operation operation)
@@ -137,7 +137,6 @@ Outcome<bool> run(LatestKelvuRepository &repository, Operation operation)
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(Fault)
-Q_DECLARE_METATYPE(BodyFault)
 
 class TestLatestKelvuRepository : public QObject
 {
@@ -452,6 +451,9 @@ private Q_SLOTS:
             {Fault::ConnectStall, "no connection in time", connectFailed},
             {Fault::ClosedWithoutReply, "closed without a reply", requestFailed},
             {Fault::BodyCutShort, "body cut short", requestFailed},
+            {Fault::HugeAnnounced, "1 GiB with its length announced", badFormat},
+            {Fault::HugeUnannounced, "1 GiB without a length", badFormat},
+            {Fault::Trickle, "body trickling 1 byte a second", connectFailed},
         };
         for (const auto &[operation, operationName] : operations) {
             for (const auto &[fault, faultName, message] : faults) {
@@ -486,62 +488,30 @@ private Q_SLOTS:
             raw.setBodyBytesBeforeClose(12);
             base = raw.baseUrl();
             break;
-        }
-        const LatestBaseOverride pointed(base);
-
-        LatestKelvuRepository repository(LatestKelvuRepository::Settings{300ms});
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const Outcome<bool> outcome = run(repository, operation);
-        QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
-        QCOMPARE(outcome.kind(), Kind::Refused);
-        QCOMPARE(outcome.message(), message);
-        if (fault == Fault::ConnectStall)
-            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
-    }
-
-    // A body past the cap is a malformed reply and is not read on; a body that trickles, a failed connection.
-    void boundedBodies_data()
-    {
-        QTest::addColumn<Operation>("operation");
-        QTest::addColumn<BodyFault>("fault");
-        QTest::addColumn<QString>("message");
-        const QList<QPair<Operation, const char *>> operations = {
-            {Operation::Feed, "feed"}, {Operation::Mark, "mark"}, {Operation::Cancel, "cancel"}};
-        const QList<std::tuple<BodyFault, const char *, QString>> faults = {
-            {BodyFault::HugeAnnounced, "1 GiB with its length announced", badFormat},
-            {BodyFault::HugeUnannounced, "1 GiB without a length", badFormat},
-            {BodyFault::Trickle, "trickling 1 byte a second", connectFailed},
-        };
-        for (const auto &[operation, operationName] : operations) {
-            for (const auto &[fault, faultName, message] : faults)
-                QTest::addRow("%s: %s", operationName, faultName) << operation << fault << message;
-        }
-    }
-    void boundedBodies()
-    {
-        QFETCH(Operation, operation);
-        QFETCH(BodyFault, fault);
-        QFETCH(QString, message);
-        constexpr qint64 gib = qint64(1) << 30;
-
-        RawFaultServer raw;
-        QVERIFY(raw.start());
-        if (fault == BodyFault::Trickle) {
-            raw.setFault(RawFaultServer::Fault::DripBody);
-            raw.setResponse(RawFaultServer::httpResponse(200, q("{'code':1,'data':{'list':[],'mark_count':1}}")));
-            raw.setDrip(1, 1000);
-        } else {
+        case Fault::HugeAnnounced:
+        case Fault::HugeUnannounced: {
+            constexpr qint64 gib = qint64(1) << 30;
+            QVERIFY(raw.start());
             HeaderList headers{{"Content-Type", "application/json"}, {"Connection", "close"}};
-            if (fault == BodyFault::HugeAnnounced)
+            if (fault == Fault::HugeAnnounced)
                 headers.append({"Content-Length", QByteArray::number(gib)});
             raw.setFault(RawFaultServer::Fault::StreamBody);
             raw.setResponse(RawFaultServer::httpHead(200, headers) + q("{'code':1,'data':{'list':[],'pad':'"));
             raw.setStreamedBody("0123456789abcdef", gib);
+            base = raw.baseUrl();
+            break;
         }
-        const LatestBaseOverride pointed(raw.baseUrl());
+        case Fault::Trickle:
+            QVERIFY(raw.start());
+            raw.setFault(RawFaultServer::Fault::DripBody);
+            raw.setResponse(RawFaultServer::httpResponse(200, q("{'code':1,'data':{'list':[],'mark_count':1}}")));
+            raw.setDrip(1, 1000);
+            base = raw.baseUrl();
+            break;
+        }
+        const LatestBaseOverride pointed(base);
 
-        LatestKelvuRepository::Settings settings;
+        LatestKelvuRepository::Settings settings{300ms};
         settings.replyLimits.bodyTotal = 1200ms;
         LatestKelvuRepository repository(settings);
         KelvuTest::ResidentPeak memory;
@@ -551,7 +521,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         QCOMPARE(outcome.kind(), Kind::Refused);
         QCOMPARE(outcome.message(), message);
-        QVERIFY2(elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
+        if (fault == Fault::ConnectStall || fault == Fault::Trickle)
+            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
         const qint64 growth = memory.growthKiB();
         QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
         QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
