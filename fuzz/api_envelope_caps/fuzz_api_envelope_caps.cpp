@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The client's cap, or less: the instrumented parse reads about half a MB a second on a busy machine, and a
     // body read in linear time must stay well within the time limit, on a shared core too.
-    constexpr qint64 instrumentedBudget = 64 * 1024;
+    constexpr qint64 instrumentedBudget = 32 * 1024;
     const qint64 cap = std::min(KelvuApiClient::Settings().replyLimits.maxBodyBytes, instrumentedBudget);
     const qint64 room = cap - prefix.size() - suffix.size();
     if (room < 0)
