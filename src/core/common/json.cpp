@@ -1,7 +1,9 @@
 #include "core/common/json.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -24,38 +26,61 @@ auto &entryAt(Map &object, std::size_t position)
 
 // The keys of an object under construction, by their position in it, so that a repeated key is found in
 // constant time. ordered_json's own insertion searches every key, which makes an object of n keys cost n².
+// Open addressing over positions, with each key's hash kept, so that growing never hashes a key again.
 class KeyIndex
 {
 public:
-    explicit KeyIndex(const Object *object) : m_keys(0, Hash{object}, Equal{object}) {}
+    explicit KeyIndex(const Object *object) : m_object(object) {}
 
-    void add(std::size_t position) { m_keys.insert(position); }
-    // The position of the key, or none.
-    std::optional<std::size_t> find(std::string_view key) const
+    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+    // Positions are added in order, each once.
+    void add(std::size_t position, std::size_t hash)
     {
-        const auto found = m_keys.find(key);
-        return found == m_keys.end() ? std::nullopt : std::optional<std::size_t>(*found);
+        m_hashes.push_back(hash);
+        if (m_hashes.size() * 2 > m_slots.size())
+            grow();
+        else
+            place(std::uint32_t(position));
+    }
+
+    // The position of the key, or none.
+    std::optional<std::size_t> find(std::string_view key, std::size_t hash) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t position = m_slots[slot];
+            if (position == empty)
+                return std::nullopt;
+            if (m_hashes[position] == hash && entryAt(*m_object, position).first == key)
+                return position;
+        }
     }
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        const Object *object;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-        std::size_t operator()(std::size_t position) const { return (*this)(keyAt(object, position)); }
-    };
-    struct Equal
-    {
-        using is_transparent = void;
-        const Object *object;
-        bool operator()(std::size_t a, std::size_t b) const { return a == b; }
-        bool operator()(std::string_view key, std::size_t position) const { return key == keyAt(object, position); }
-        bool operator()(std::size_t position, std::string_view key) const { return key == keyAt(object, position); }
-    };
-    static std::string_view keyAt(const Object *object, std::size_t position) { return entryAt(*object, position).first; }
+    static constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
 
-    std::unordered_set<std::size_t, Hash, Equal> m_keys;
+    void place(std::uint32_t position)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t slot = m_hashes[position] & mask;
+        while (m_slots[slot] != empty)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = position;
+    }
+
+    void grow()
+    {
+        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), empty);
+        for (std::size_t position = 0; position < m_hashes.size(); ++position)
+            place(std::uint32_t(position));
+    }
+
+    const Object *m_object;
+    std::vector<std::size_t> m_hashes; // by position
+    std::vector<std::uint32_t> m_slots;
 };
 
 // Builds the value as nlohmann's own DOM parser does (a repeated key keeps its first place and takes the last
@@ -89,18 +114,19 @@ public:
     {
         Frame &frame = m_open.back();
         Object &object = *frame.object;
-        if (const std::optional<std::size_t> existing = findKey(frame, key)) {
+        const std::size_t hash = frame.index ? KeyIndex::hashOf(key) : 0;
+        if (const std::optional<std::size_t> existing = findKey(frame, key, hash)) {
             m_pending = &entryAt(object, *existing).second;
             return true;
         }
         object.Object::Container::emplace_back(std::move(key), nullptr);
         const std::size_t position = object.size() - 1;
         if (frame.index) {
-            frame.index->add(position);
+            frame.index->add(position, hash);
         } else if (object.size() == indexedFrom) {
             frame.index.emplace(&object);
             for (std::size_t i = 0; i < object.size(); ++i)
-                frame.index->add(i);
+                frame.index->add(i, KeyIndex::hashOf(entryAt(object, i).first));
         }
         m_pending = &object.back().second;
         return true;
@@ -140,10 +166,10 @@ private:
         std::optional<KeyIndex> index;
     };
 
-    static std::optional<std::size_t> findKey(const Frame &frame, std::string_view key)
+    static std::optional<std::size_t> findKey(const Frame &frame, std::string_view key, std::size_t hash)
     {
         if (frame.index)
-            return frame.index->find(key);
+            return frame.index->find(key, hash);
         const Object &object = *frame.object;
         for (std::size_t i = 0; i < object.size(); ++i) {
             if (entryAt(object, i).first == key)
