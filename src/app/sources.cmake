@@ -21,6 +21,11 @@ target_sources(app PRIVATE
   app/part_source_resolver.h app/part_source_resolver.cpp
   app/notification_tap_router.h app/notification_tap_router.cpp
 )
+# What every page shares: dialogs and sheets
+target_sources(app PRIVATE
+  app/dialogs.h app/dialogs.cpp
+)
+
 # The home shell and the small views its tab pages share
 target_sources(app PRIVATE
   app/refreshable_tab.h
@@ -35,6 +40,9 @@ qt_target_qml_sources(app
     app/KeepAliveTab.qml
     app/LoadingState.qml
     app/MessageState.qml
+    app/BottomSheet.qml
+    app/ConfirmDialog.qml
+    app/ChoiceSheet.qml
   RESOURCES
     app/assets/kelvu_logo.png
     app/icons/house.svg app/icons/house_filled.svg
