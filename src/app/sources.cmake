@@ -21,8 +21,9 @@ target_sources(app PRIVATE
   app/part_source_resolver.h app/part_source_resolver.cpp
   app/notification_tap_router.h app/notification_tap_router.cpp
 )
-# What every page shares: dialogs and sheets
+# What every page shares: the transient notice, dialogs and sheets
 target_sources(app PRIVATE
+  app/notice_host.h app/notice_host.cpp
   app/dialogs.h app/dialogs.cpp
 )
 
@@ -43,6 +44,7 @@ qt_target_qml_sources(app
     app/BottomSheet.qml
     app/ConfirmDialog.qml
     app/ChoiceSheet.qml
+    app/NoticeBar.qml
   RESOURCES
     app/assets/kelvu_logo.png
     app/icons/house.svg app/icons/house_filled.svg
