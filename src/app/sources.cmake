@@ -41,6 +41,7 @@ qt_target_qml_sources(app
     app/KeepAliveTab.qml
     app/LoadingState.qml
     app/MessageState.qml
+    app/IconButton.qml
     app/BottomSheet.qml
     app/ConfirmDialog.qml
     app/ChoiceSheet.qml
