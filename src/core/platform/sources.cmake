@@ -104,3 +104,8 @@ target_sources(kelvu_platform PRIVATE
   core/platform/clipboard.h
   core/platform/desktop_clipboard.h core/platform/desktop_clipboard.cpp
 )
+
+# The local time zone, read once for the run
+target_sources(kelvu_platform PRIVATE
+  core/platform/local_time_zone.h core/platform/local_time_zone.cpp
+)
