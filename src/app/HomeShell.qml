@@ -13,6 +13,8 @@ Item {
     // The app controller, handed to every page the shell opens.
     property QtObject controller
     readonly property alias homeState: shellState
+    // What the bottom navigation bar takes of the shell's height; 0 with the side rail.
+    readonly property real bottomBarHeight: bottomBar.visible ? bottomBar.height : 0
 
     readonly property var tabs: [
         { label: "首页", icon: "house" },

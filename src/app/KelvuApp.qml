@@ -63,5 +63,7 @@ Item {
 
     NoticeBar {
         parent: root.Window.window ? root.Window.window.contentItem : root
+        // Above the shell's navigation bar while the shell is the page shown.
+        bottomInset: Navigator.depth <= 1 ? homeShell.bottomBarHeight : 0
     }
 }

@@ -8,6 +8,9 @@ import Kelvu
 Item {
     id: bar
 
+    // The height at the window's bottom the notice keeps clear of, such as a navigation bar.
+    property real bottomInset: 0
+
     anchors.fill: parent
     // Above the layer that holds the sheets and dialogs (z 1000001).
     z: 2000000
@@ -17,7 +20,7 @@ Item {
 
     Rectangle {
         objectName: "notice"
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 28 }
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 + bar.bottomInset }
         width: Math.min(text.implicitWidth + 40, parent.width - 32, 560)
         height: text.implicitHeight + 24
         radius: 8

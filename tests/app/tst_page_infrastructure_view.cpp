@@ -33,6 +33,15 @@ QObject *probePage()
     return Navigator::instance()->topPage();
 }
 
+// Where the item stacks among the window's top-level layers (pages, the sheets' layer, the notice).
+qreal layerZ(QQuickItem *item)
+{
+    QQuickItem *content = item->window()->contentItem();
+    while (item->parentItem() && item->parentItem() != content)
+        item = item->parentItem();
+    return item->z();
+}
+
 } // namespace
 
 // The pieces every page shares, on the real root view: the notice, the confirmation dialog, the choice
@@ -121,19 +130,31 @@ private Q_SLOTS:
 
     // ---- The notice ----
 
-    void aNoticeShowsOverEverythingAndGoesAfterItsTime()
+    void aNoticeShowsAboveTheNavigationBarAndGoesAfterItsTime()
     {
         NoticeHost::instance()->setDurationMs(300);
         NoticeHost::instance()->show(QStringLiteral("已复制"));
         QVERIFY(app.waitForText(QStringLiteral("已复制")));
-        QVERIFY(app.isShown(app.item(QStringLiteral("notice"))));
-        QCOMPARE(app.accessibleName(app.item(QStringLiteral("notice"))), QStringLiteral("已复制"));
-        // It takes no input: the navigation bar beneath it still switches tabs.
-        QVERIFY(app.tap(app.item(QStringLiteral("navItem2"))));
-        QCOMPARE(app.shell()->currentTab(), 2);
+        QQuickItem *notice = app.item(QStringLiteral("notice"));
+        QVERIFY(app.isShown(notice));
+        QCOMPARE(app.accessibleName(notice), QStringLiteral("已复制"));
+        const QRectF shown = notice->mapRectToScene(notice->boundingRect());
+        QQuickItem *bar = app.item(QStringLiteral("bottomNavigation"));
+        QVERIFY(shown.bottom() < bar->mapToScene(QPointF(0, 0)).y());
         QVERIFY(app.waitFor([&] { return !app.isShown(app.item(QStringLiteral("notice"))); }, 3000));
         QVERIFY(!app.itemWithText(QStringLiteral("已复制")));
         QCOMPARE(app.notices(), QStringList{QStringLiteral("已复制")});
+    }
+
+    // It takes no input: a tap on it reaches what lies beneath.
+    void aTapOnTheNoticeReachesThePageUnderIt()
+    {
+        QVERIFY(openProbe());
+        NoticeHost::instance()->show(QStringLiteral("评论已发布"));
+        QVERIFY(app.waitForText(QStringLiteral("评论已发布")));
+        QVERIFY(app.tap(app.item(QStringLiteral("notice"))));
+        QVERIFY(probePage()->property("rowTapped").toInt() >= 0);
+        QVERIFY(NoticeHost::instance()->showing());
     }
 
     void aNewNoticeReplacesTheShownOne()
@@ -162,8 +183,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("此页面尚未开放")));
         NoticeHost::instance()->show(QStringLiteral("请输入账号"));
         QVERIFY(app.waitForText(QStringLiteral("请输入账号")));
-        QQuickItem *notice = app.item(QStringLiteral("notice"));
-        QVERIFY(notice->parentItem()->z() > app.item(QStringLiteral("sheetContent"))->parentItem()->z());
+        QVERIFY(layerZ(app.item(QStringLiteral("notice"))) > layerZ(app.item(QStringLiteral("sheetContent"))));
         QVERIFY(app.screenshot(QStringLiteral("notice_over_sheet")));
         QCOMPARE(app.notices(), (QStringList{QStringLiteral("来自页面的提示"), QStringLiteral("请输入账号")}));
     }

@@ -12,6 +12,7 @@ Item {
     property int holds: 0
     property var answer
     property var chosen
+    property int rowTapped: -1
 
     Column {
         id: controls
@@ -62,6 +63,7 @@ Item {
             width: ListView.view.width
             height: 48
             text: "第 " + (index + 1) + " 行"
+            onClicked: probe.rowTapped = index
         }
     }
 }
