@@ -31,6 +31,17 @@ struct Fixture
         registry.registerSheetStub(QStringLiteral("LoginSheet"), QStringLiteral("登录 Kelvu"));
     }
     void attach() { navigator.attach(&stack, &stack.root); }
+
+    // What the observer hears from now on, in order.
+    const QList<std::pair<QString, QObject *>> &observed()
+    {
+        QObject::connect(&observer, &RouteObserver::covered, &stack,
+                         [this](QObject *page) { events.append({"covered", page}); });
+        QObject::connect(&observer, &RouteObserver::uncovered, &stack,
+                         [this](QObject *page) { events.append({"uncovered", page}); });
+        return events;
+    }
+    QList<std::pair<QString, QObject *>> events;
 };
 
 QCoro::Task<QVariant> resultOf(Navigator &navigator, QString name, QVariantMap properties = {})
@@ -148,10 +159,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.attach();
-        QList<std::pair<QString, QObject *>> events;
-        connect(&f.observer, &RouteObserver::covered, this, [&](QObject *page) { events.append({"covered", page}); });
-        connect(&f.observer, &RouteObserver::uncovered, this,
-                [&](QObject *page) { events.append({"uncovered", page}); });
+        const auto &events = f.observed();
 
         f.navigator.push(QStringLiteral("SearchPage"));
         QObject *first = f.stack.pushes.at(0).page;
@@ -246,10 +254,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.attach();
-        QList<std::pair<QString, QObject *>> events;
-        connect(&f.observer, &RouteObserver::covered, this, [&](QObject *page) { events.append({"covered", page}); });
-        connect(&f.observer, &RouteObserver::uncovered, this,
-                [&](QObject *page) { events.append({"uncovered", page}); });
+        const auto &events = f.observed();
 
         f.navigator.push(QStringLiteral("SearchPage"));
         QObject *search = f.stack.pushes.at(0).page;
