@@ -8,25 +8,9 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
-#include <memory>
 #include <optional>
 
 namespace {
-
-// Runs a task in the background and keeps its outcome, so a test can answer the dialog it opened.
-template<typename T>
-struct Running
-{
-    std::shared_ptr<std::optional<T>> outcome = std::make_shared<std::optional<T>>();
-
-    explicit Running(QCoro::Task<T> task) { keep(std::move(task), outcome); }
-    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> into)
-    {
-        into->emplace(co_await std::move(task));
-    }
-    bool done() const { return outcome->has_value(); }
-    const T &value() const { return **outcome; }
-};
 
 QObject *probePage()
 {
@@ -209,7 +193,7 @@ private Q_SLOTS:
         request.message = QStringLiteral("将从本机删除「<b>林晓雨</b>」的登录凭证。");
         request.confirmText = QStringLiteral("退出");
         request.destructive = true;
-        Running<bool> asking(Dialogs::confirm(request));
+        KelvuTest::Running<bool> asking(Dialogs::confirm(request));
         QVERIFY(app.waitForItem(QStringLiteral("confirmButton")));
         QCOMPARE(app.topPageName(), QStringLiteral("ConfirmDialog"));
         // The message is shown as written, markup and all.
@@ -249,7 +233,7 @@ private Q_SLOTS:
         request.message = QStringLiteral("当前连接的是移动网络，且已开启“仅 Wi-Fi 下载”。继续下载将消耗手机流量，是否继续？");
         request.confirmText = destructive ? QStringLiteral("删除") : QStringLiteral("仍然下载");
         request.destructive = destructive;
-        Running<bool> asking(Dialogs::confirm(request));
+        KelvuTest::Running<bool> asking(Dialogs::confirm(request));
         QVERIFY(app.waitForItem(QStringLiteral("confirmButton")));
         QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("confirmButton"))->opacity() == 1; }));
         QVERIFY(app.screenshot(dark ? QStringLiteral("confirm_dialog_dark") : QStringLiteral("confirm_dialog_light")));
@@ -275,7 +259,7 @@ private Q_SLOTS:
         const QList<Choice> choices = {{QStringLiteral("1080P"), QStringLiteral("1080")},
                                        {QStringLiteral("720P"), QVariant(qint64(720))},
                                        {QStringLiteral("<i>480P</i>"), QVariant(3.5)}};
-        Running<std::optional<QVariant>> choosing(Dialogs::choose(QStringLiteral("清晰度"), choices));
+        KelvuTest::Running<std::optional<QVariant>> choosing(Dialogs::choose(QStringLiteral("清晰度"), choices));
         QVERIFY(app.waitForText(QStringLiteral("清晰度")));
         QCOMPARE(app.topPageName(), QStringLiteral("ChoiceSheet"));
         QVERIFY(app.itemWithText(QStringLiteral("<i>480P</i>")));
@@ -296,7 +280,7 @@ private Q_SLOTS:
     void aDismissedChoiceSheetGivesNothing()
     {
         QFETCH(bool, escape);
-        Running<std::optional<QVariant>> choosing(
+        KelvuTest::Running<std::optional<QVariant>> choosing(
             Dialogs::choose(QString(), {{QStringLiteral("复制链接"), 1}, {QStringLiteral("刷新"), 2}}));
         QVERIFY(app.waitForItem(QStringLiteral("choice1")));
         if (escape)
@@ -312,7 +296,7 @@ private Q_SLOTS:
         QList<Choice> folders;
         for (int i = 1; i <= 40; ++i)
             folders.append({QStringLiteral("收藏夹 %1").arg(i), i});
-        Running<std::optional<QVariant>> choosing(Dialogs::choose(QStringLiteral("加入收藏夹"), folders));
+        KelvuTest::Running<std::optional<QVariant>> choosing(Dialogs::choose(QStringLiteral("加入收藏夹"), folders));
         QVERIFY(app.waitForItem(QStringLiteral("choice0")));
         QVERIFY(app.scrollToEnd(app.item(QStringLiteral("sheetContent"))));
         QQuickItem *last = app.item(QStringLiteral("choice39"));
@@ -339,7 +323,7 @@ private Q_SLOTS:
     {
         QVERIFY(openProbe());
         QObject *page = Navigator::instance()->topPage();
-        Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("ProbeSheet"),
+        KelvuTest::Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("ProbeSheet"),
                                                                       {{QStringLiteral("value"), 21}}));
         QVERIFY(app.waitForItem(QStringLiteral("probeSheetAnswer")));
         QCOMPARE(app.topPageName(), QStringLiteral("ProbeSheet"));
@@ -357,7 +341,7 @@ private Q_SLOTS:
     void theLoginSheetIsAStubSheetThatClosesWithNothing()
     {
         const QVariantMap arguments = {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())}};
-        Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("LoginSheet"), arguments));
+        KelvuTest::Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("LoginSheet"), arguments));
         QVERIFY(app.waitForText(QStringLiteral("登录 Kelvu")));
         QVERIFY(app.itemWithText(QStringLiteral("此页面尚未开放")));
         QCOMPARE(app.topPageName(), QStringLiteral("LoginSheet"));
@@ -373,7 +357,7 @@ private Q_SLOTS:
     void goingBackToTheRootClosesTheSheetsToo()
     {
         QVERIFY(openProbe());
-        Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("LoginSheet"), {}));
+        KelvuTest::Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("LoginSheet"), {}));
         QVERIFY(app.waitForText(QStringLiteral("登录 Kelvu")));
         Navigator::instance()->popToRoot();
         QVERIFY(app.waitFor([&] { return pushed.done(); }));
