@@ -60,4 +60,10 @@ Item {
             anchors.fill: parent
         }
     }
+
+    NoticeBar {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        // Above the shell's navigation bar while the shell is the page shown.
+        bottomInset: Navigator.depth <= 1 ? homeShell.bottomBarHeight : 0
+    }
 }
