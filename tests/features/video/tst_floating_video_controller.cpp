@@ -1,10 +1,4 @@
-#include "core/common/clock.h"
-#include "core/media/kelvu_audio_handler.h"
-#include "core/media/kelvu_playback_coordinator.h"
-#include "features/video/floating_video_controller.h"
-#include "support/await_task.h"
-#include "support/fakes/fake_video_controller.h"
-#include "support/fakes/recording_media_session_backend.h"
+#include "floating_fixture.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -13,15 +7,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-ContentPreview videoCard(qint64 id, const QString &title = QStringLiteral("视频"))
-{
-    ContentPreview::Fields fields;
-    fields.id = id;
-    fields.title = title;
-    fields.type = ContentPreview::videoType;
-    return ContentPreview(fields);
-}
-
+using Fixture = FloatingFixture;
 const VideoQuality hd(1, QStringLiteral("高清"), QStringLiteral("720P"), QStringLiteral("https://v.example/1.mp4"));
 } // namespace
 
@@ -33,19 +19,16 @@ class TestFloatingVideoController : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_coordinator = std::make_unique<KelvuPlaybackCoordinator>();
-        m_backend = std::make_unique<RecordingMediaSessionBackend>();
-        m_audio = std::make_unique<KelvuAudioHandler>(*m_coordinator, m_backend.get(), m_clock,
-                                                      KelvuAudioHandler::Settings{1h});
-        m_holder = std::make_unique<FloatingVideoController>(*m_coordinator, *m_audio, nullptr);
-        m_a = readyController();
-        m_b = readyController();
+        m_fixture = std::make_unique<Fixture>();
+        m_coordinator = &m_fixture->coordinator;
+        m_backend = &m_fixture->backend;
+        m_holder = &m_fixture->holder;
+        m_a = Fixture::readyController();
+        m_b = Fixture::readyController();
     }
     void cleanup()
     {
-        m_holder.reset();
-        m_audio.reset();
-        m_coordinator.reset();
+        m_fixture.reset();
         m_a.reset();
         m_b.reset();
     }
@@ -53,8 +36,8 @@ private Q_SLOTS:
     // The inline player attaches after every load: the holder then has the session and shows nothing.
     void anAttachedSessionIsHeldButNotShown()
     {
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7), hd));
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
         QCOMPARE(changes.size(), 1);
         QVERIFY(m_holder->hasSession());
         QCOMPARE(m_holder->controller(), m_a.get());
@@ -68,23 +51,23 @@ private Q_SLOTS:
     // controller was attached; a replaced controller is no longer heard.
     void theSessionsControllerIsHeardOnce()
     {
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7), hd));
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
         m_holder->m_floating = true;
         m_holder->m_visible = true;
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7, QStringLiteral("新标题")), std::nullopt));
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7, QStringLiteral("新标题")), std::nullopt));
         // Same controller: the card and quality are replaced, the flags stay.
         QCOMPARE(m_holder->preview().title(), QStringLiteral("新标题"));
         QVERIFY(!m_holder->session()->quality());
         QVERIFY(m_holder->floats());
         QVERIFY(m_holder->isVisible());
 
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
         m_a->simulatePosition(1500ms);
         QCOMPARE(changes.size(), 1);
         m_a->simulatePlaying(true);
         QCOMPARE(changes.size(), 2);
 
-        m_holder->attach(FloatingVideoSession(m_b.get(), videoCard(8), hd));
+        m_holder->attach(FloatingVideoSession(m_b.get(), Fixture::videoCard(8), hd));
         QVERIFY(!m_holder->floats());
         QVERIFY(!m_holder->isVisible());
         QCOMPARE(m_holder->controller(), m_b.get());
@@ -97,8 +80,8 @@ private Q_SLOTS:
 
     void detachReleasesOnlyItsOwnControllerUnlessItFloats()
     {
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7), hd));
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
 
         m_holder->detach(m_b.get());
         m_holder->detach(nullptr);
@@ -135,10 +118,10 @@ private Q_SLOTS:
         QFETCH(bool, floating);
         QFETCH(qint64, askedFor);
         QFETCH(bool, handedOver);
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7), hd));
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
         m_holder->m_floating = floating;
         m_holder->m_visible = floating;
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
 
         const std::optional<FloatingVideoSession> taken = m_holder->takeFor(askedFor);
         QCOMPARE(taken.has_value(), handedOver);
@@ -160,9 +143,9 @@ private Q_SLOTS:
     {
         KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, hd.url()));
         KelvuTest::await(m_a->play());
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7), hd));
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
         m_a->clearCalls();
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
 
         KelvuTest::await(m_holder->close());
         QCOMPARE(changes.size(), 1);
@@ -189,7 +172,7 @@ private Q_SLOTS:
         KelvuTest::await(m_coordinator->bindVideo(owned, 1, hd.url()));
         KelvuTest::await(owned->play());
         owned->setFailing(QStringLiteral("pause"), pauseFails);
-        m_holder->attach(FloatingVideoSession(owned, videoCard(7), hd));
+        m_holder->attach(FloatingVideoSession(owned, Fixture::videoCard(7), hd));
         m_holder->m_floating = true;
         m_holder->m_visible = true;
         owned->clearCalls();
@@ -208,15 +191,15 @@ private Q_SLOTS:
 
     void closingWithoutASessionDoesNothing()
     {
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
         KelvuTest::await(m_holder->close());
         QCOMPARE(changes.size(), 0);
     }
 
     void aControllerDeletedWhileAttachedLeavesNoSession()
     {
-        m_holder->attach(FloatingVideoSession(m_a.get(), videoCard(7), hd));
-        QSignalSpy changes(m_holder.get(), &FloatingVideoController::changed);
+        m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
+        QSignalSpy changes(m_holder, &FloatingVideoController::changed);
         m_a.reset();
         QCOMPARE(changes.size(), 1);
         QVERIFY(!m_holder->hasSession());
@@ -224,18 +207,10 @@ private Q_SLOTS:
     }
 
 private:
-    static std::unique_ptr<FakeVideoController> readyController()
-    {
-        auto controller = std::make_unique<FakeVideoController>();
-        KelvuTest::await(controller->initialize(1000ms));
-        return controller;
-    }
-
-    ManualClock m_clock{1'700'000'000'000};
-    std::unique_ptr<KelvuPlaybackCoordinator> m_coordinator;
-    std::unique_ptr<RecordingMediaSessionBackend> m_backend;
-    std::unique_ptr<KelvuAudioHandler> m_audio;
-    std::unique_ptr<FloatingVideoController> m_holder;
+    std::unique_ptr<Fixture> m_fixture;
+    KelvuPlaybackCoordinator *m_coordinator = nullptr;
+    RecordingMediaSessionBackend *m_backend = nullptr;
+    FloatingVideoController *m_holder = nullptr;
     std::unique_ptr<FakeVideoController> m_a;
     std::unique_ptr<FakeVideoController> m_b;
 };

@@ -1,11 +1,5 @@
-#include "core/common/clock.h"
-#include "core/media/kelvu_audio_handler.h"
-#include "core/media/kelvu_playback_coordinator.h"
-#include "features/video/floating_video_controller.h"
 #include "features/video/floating_video_overlay_state.h"
-#include "support/await_task.h"
-#include "support/fakes/fake_video_controller.h"
-#include "support/fakes/recording_media_session_backend.h"
+#include "floating_fixture.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -21,16 +15,13 @@ class TestFloatingVideoOverlay : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_coordinator = std::make_unique<KelvuPlaybackCoordinator>();
-        m_backend = std::make_unique<RecordingMediaSessionBackend>();
-        m_audio = std::make_unique<KelvuAudioHandler>(*m_coordinator, m_backend.get(), m_clock,
-                                                      KelvuAudioHandler::Settings{1h});
-        m_holder = std::make_unique<FloatingVideoController>(*m_coordinator, *m_audio, nullptr);
-        m_controller = std::make_unique<FakeVideoController>();
-        KelvuTest::await(m_controller->initialize(1000ms));
+        m_fixture = std::make_unique<FloatingFixture>();
+        m_coordinator = &m_fixture->coordinator;
+        m_holder = &m_fixture->holder;
+        m_controller = FloatingFixture::readyController();
         m_state = std::make_unique<FloatingVideoOverlayState>();
-        m_state->setHolder(m_holder.get());
-        m_state->setCoordinator(m_coordinator.get());
+        m_state->setHolder(m_holder);
+        m_state->setCoordinator(m_coordinator);
         m_state->setHideDelay(hideDelayMs);
         m_state->setViewWidth(800);
         m_state->setViewHeight(600);
@@ -38,9 +29,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_state.reset();
-        m_holder.reset();
-        m_audio.reset();
-        m_coordinator.reset();
+        m_fixture.reset();
         m_controller.reset();
     }
 
@@ -167,10 +156,7 @@ private:
 
     void attach()
     {
-        ContentPreview::Fields card;
-        card.id = 7;
-        card.type = ContentPreview::videoType;
-        m_holder->attach(FloatingVideoSession(m_controller.get(), ContentPreview(card), std::nullopt));
+        m_holder->attach(FloatingVideoSession(m_controller.get(), FloatingFixture::videoCard(7), std::nullopt));
     }
     void show()
     {
@@ -178,11 +164,9 @@ private:
         Q_EMIT m_holder->changed();
     }
 
-    ManualClock m_clock{1'700'000'000'000};
-    std::unique_ptr<KelvuPlaybackCoordinator> m_coordinator;
-    std::unique_ptr<RecordingMediaSessionBackend> m_backend;
-    std::unique_ptr<KelvuAudioHandler> m_audio;
-    std::unique_ptr<FloatingVideoController> m_holder;
+    std::unique_ptr<FloatingFixture> m_fixture;
+    KelvuPlaybackCoordinator *m_coordinator = nullptr;
+    FloatingVideoController *m_holder = nullptr;
     std::unique_ptr<FakeVideoController> m_controller;
     std::unique_ptr<FloatingVideoOverlayState> m_state;
 };
