@@ -1,5 +1,5 @@
-// Bullet comments over a playing video: frames per second and GUI-thread time per frame with about 300
-// comments in flight, beside the same window and player with the comment layer empty, in the same run. A real
+// Bullet comments over a playing video: frames per second and GUI-thread time per frame (its CPU time plus the
+// time it waits while the scene is synced) with about 300 comments in flight, beside the same window and player with the comment layer empty, in the same run. A real
 // clip plays through QtVideoController under a window; the comments' owner assigns the due items every
 // 100 ms in both phases, an empty list in the empty one.
 
@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -57,6 +58,7 @@ struct Phase
 {
     double fps = 0;
     double guiMsPerFrame = 0;
+    double syncMsPerFrame = 0; // of it, waiting while the scene is synced
     double meanInFlight = 0;
 };
 
@@ -83,9 +85,9 @@ private:
     {
         QList<DanmakuItem> due;
         if (m_showing) {
-            // "弹幕压力测试 第n条" flies about 4.7 s at the neutral size, so this rate keeps ~300 aloft.
-            const int perTick = concurrentGoal * feedIntervalMs / 4700 + 1;
-            for (int i = 0; i < perTick; ++i, ++m_serial) {
+            // "弹幕压力测试 第nnnn条" flies 4.8 s at the neutral size, so this rate keeps ~300 aloft.
+            m_owed += double(concurrentGoal) * feedIntervalMs / 4800;
+            for (; m_owed >= 1; m_owed -= 1, ++m_serial) {
                 const int mode = m_serial % 20 == 0 ? 5 : m_serial % 20 == 10 ? 4 : 1;
                 due.append(DanmakuItem(std::chrono::milliseconds(m_serial), mode, m_serial % 3 ? 0xFFFFFF : 0xFFD54F,
                                        QStringLiteral("弹幕压力测试 第%1条").arg(m_serial), 25));
@@ -99,7 +101,8 @@ private:
     DanmakuCanvas *m_canvas;
     QTimer m_timer;
     bool m_showing = false;
-    int m_serial = 0;
+    int m_serial = 1000;
+    double m_owed = 0;
     qint64 m_inFlight = 0;
     int m_samples = 0;
 };
@@ -142,6 +145,19 @@ int main(int argc, char *argv[])
     std::atomic<int> frames{0};
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&frames] { frames.fetch_add(1); },
                      Qt::DirectConnection);
+    // While the render thread syncs the scene (updatePaintNode), the GUI thread waits for it: that is GUI-thread
+    // time too, though not its CPU time.
+    std::atomic<qint64> syncNs{0};
+    QElapsedTimer syncClock;
+    syncClock.start();
+    qint64 syncStart = 0;
+    QThread *guiThread = QThread::currentThread();
+    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&] { syncStart = syncClock.nsecsElapsed(); },
+                     Qt::DirectConnection);
+    QObject::connect(&view, &QQuickWindow::afterSynchronizing, &view, [&] {
+        if (QThread::currentThread() != guiThread)
+            syncNs.fetch_add(syncClock.nsecsElapsed() - syncStart);
+    }, Qt::DirectConnection);
 
     bool opened = false;
     startDetached([](VideoController *controller, bool *done) -> QCoro::Task<> {
@@ -171,6 +187,7 @@ int main(int argc, char *argv[])
     const auto measure = [&] {
         owner.resetSamples();
         const int startFrames = frames.load();
+        const qint64 startSync = syncNs.load();
         const double startCpu = threadCpuMs();
         QElapsedTimer wall;
         wall.start();
@@ -178,13 +195,15 @@ int main(int argc, char *argv[])
         const int count = frames.load() - startFrames;
         Phase phase;
         phase.fps = count * 1000.0 / wall.elapsed();
-        phase.guiMsPerFrame = count ? (threadCpuMs() - startCpu) / count : 0;
+        const double busyMs = threadCpuMs() - startCpu + (syncNs.load() - startSync) / 1e6;
+        phase.guiMsPerFrame = count ? busyMs / count : 0;
+        phase.syncMsPerFrame = count ? (syncNs.load() - startSync) / 1e6 / count : 0;
         phase.meanInFlight = owner.meanInFlight();
         return phase;
     };
 
     runFor(1000);
-    QList<double> emptyFps, fullFps, emptyGui, fullGui, inFlight;
+    QList<double> emptyFps, fullFps, emptyGui, fullGui, emptySync, fullSync, inFlight;
     for (int round = 0; round < rounds; ++round) {
         owner.setShowing(false);
         // The last round's comments finish their flight first.
@@ -198,6 +217,8 @@ int main(int argc, char *argv[])
         emptyGui.append(empty.guiMsPerFrame);
         fullFps.append(full.fps);
         fullGui.append(full.guiMsPerFrame);
+        emptySync.append(empty.syncMsPerFrame);
+        fullSync.append(full.syncMsPerFrame);
         inFlight.append(full.meanInFlight);
     }
     owner.setShowing(false);
@@ -207,9 +228,10 @@ int main(int argc, char *argv[])
     std::printf("frames per second (median of %d): layer empty %.1f, %.0f comments in flight %.1f, ratio %.2f "
                 "(goal >= %.2f)\n",
                 rounds, median(emptyFps), median(inFlight), median(fullFps), fpsRatio, allowedFpsRatio);
-    std::printf("GUI-thread time per frame (median of %d): layer empty %.3f ms, with comments %.3f ms, the layer's "
-                "share %.3f ms (goal <= %.1f)\n",
-                rounds, median(emptyGui), median(fullGui), layerMs, allowedLayerMsPerFrame);
+    std::printf("GUI-thread time per frame (median of %d): layer empty %.3f ms (%.3f waiting for the sync), with "
+                "comments %.3f ms (%.3f), the layer's share %.3f ms (goal <= %.1f)\n",
+                rounds, median(emptyGui), median(emptySync), median(fullGui), median(fullSync), layerMs,
+                allowedLayerMsPerFrame);
     const bool passed = fpsRatio >= allowedFpsRatio && layerMs <= allowedLayerMsPerFrame;
     std::printf("%s\n", passed ? "PASS" : "FAIL");
     return passed ? 0 : 1;

@@ -1,79 +1,12 @@
 #include "features/video/danmaku_canvas.h"
 
 #include <QAbstractAnimation>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
-namespace {
-// A shadow of blur radius 2 is a Gaussian of this deviation.
-constexpr double shadowSigma = 2 * 0.57735 + 0.5;
-// Beyond this a texture may not be uploadable; a longer line is cut there.
-constexpr int widestTexture = 8192;
-
-// Blurs the alpha of a black picture in place: a separable Gaussian, one row pass and one column pass.
-void blurAlpha(QImage &image, double sigma)
-{
-    const int radius = int(std::ceil(3 * sigma));
-    std::vector<float> kernel(2 * radius + 1);
-    float sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        kernel[i + radius] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        sum += kernel[i + radius];
-    }
-    for (float &weight : kernel)
-        weight /= sum;
-
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<float> alpha(size_t(w) * h);
-    std::vector<float> pass(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[size_t(y) * w + x] = float(qAlpha(line[x]));
-    }
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float value = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int sx = x + k;
-                if (sx >= 0 && sx < w)
-                    value += alpha[size_t(y) * w + sx] * kernel[k + radius];
-            }
-            pass[size_t(y) * w + x] = value;
-        }
-    }
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            float value = 0;
-            for (int k = -radius; k <= radius; ++k) {
-                const int sy = y + k;
-                if (sy >= 0 && sy < h)
-                    value += pass[size_t(sy) * w + x] * kernel[k + radius];
-            }
-            line[x] = qRgba(0, 0, 0, std::clamp(int(std::lround(value)), 0, 255));
-        }
-    }
-}
-
-// A bullet comment stands on one line.
-QString oneLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return text;
-}
-} // namespace
 
 // The window's animation clock: ticks with the frames the window draws, whatever the video does.
 class DanmakuCanvas::FrameClock final : public QAbstractAnimation
@@ -116,9 +49,7 @@ void DanmakuCanvas::setItems(const QList<DanmakuItem> &items)
     const auto &entries = m_engine.entries();
     for (qsizetype i = entries.size() - started; i < entries.size(); ++i) {
         const DanmakuEngine::Entry &entry = entries.at(i);
-        Sprite sprite = draw(entry.item.text(), DanmakuEngine::fontPxOf(entry.item, m_engine.fontSize()),
-                             DanmakuEngine::colorOf(entry.item, m_engine.opacity()));
-        m_sprites.insert(entry.id, std::move(sprite));
+        m_sprites.insert(entry.id, draw(entry.item));
     }
     if (m_engine.isEmpty())
         return;
@@ -151,6 +82,7 @@ void DanmakuCanvas::setFrozenTime(std::optional<Ms> time)
 {
     if (!time) {
         m_engine.clear();
+        m_sheet.clear();
         m_frozenTime.reset();
         advance();
         return;
@@ -184,70 +116,44 @@ void DanmakuCanvas::advance()
     m_frame.reserve(placements.size());
     for (const DanmakuEngine::Placement &placement : placements) {
         live.insert(placement.id);
-        auto sprite = m_sprites.find(placement.id);
-        if (sprite == m_sprites.end())
+        auto placed = m_sprites.find(placement.id);
+        if (placed == m_sprites.end())
             continue;
-        if (sprite->fontPx != placement.fontPx || sprite->color != placement.color.rgba()) {
+        if (placed->sprite.fontPx != placement.fontPx || placed->sprite.color != placement.color.rgba()) {
             // The viewer changed the size or opacity while this comment flew.
             const auto entry = std::find_if(m_engine.entries().begin(), m_engine.entries().end(),
                                             [&](const DanmakuEngine::Entry &e) { return e.id == placement.id; });
-            *sprite = draw(entry->item.text(), placement.fontPx, placement.color);
+            m_sheet.release(placed->sprite);
+            *placed = draw(entry->item);
         }
-        const double pad = sprite->padding;
-        const QSizeF size = QSizeF(sprite->image.size()) / sprite->image.devicePixelRatio();
-        double left = placement.x - pad;
-        double top = placement.y - pad;
+        const DanmakuSpriteSheet::Sprite &sprite = placed->sprite;
+        double left = placement.x + sprite.offset.x();
+        double top = placement.y + sprite.offset.y();
         using Anchor = DanmakuEngine::Placement::Anchor;
         if (placement.anchor != Anchor::TopLeft)
-            left -= sprite->textSize.width() / 2;
+            left -= sprite.textSize.width() / 2;
         if (placement.anchor == Anchor::BottomCentre)
-            top -= sprite->textSize.height();
-        m_frame.append(Piece{placement.id, QRectF(snap(left), snap(top), size.width(), size.height())});
+            top -= sprite.textSize.height();
+        m_frame.append(Piece{placement.id, QRectF(QPointF(snap(left), snap(top)), sprite.size)});
     }
-    m_sprites.removeIf([&live](const auto &sprite) { return !live.contains(sprite.key()); });
+    m_sprites.removeIf([this, &live](const auto &placed) {
+        if (live.contains(placed.key()))
+            return false;
+        m_sheet.release(placed.value().sprite);
+        return true;
+    });
     if (m_engine.isEmpty())
         m_clock->stop();
     update();
 }
 
-DanmakuCanvas::Sprite DanmakuCanvas::draw(const QString &rawText, double fontPx, const QColor &color)
+DanmakuCanvas::PlacedSprite DanmakuCanvas::draw(const DanmakuItem &item)
 {
-    const QString text = oneLine(rawText);
-    const qreal ratio = devicePixelRatio();
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(std::max(1, int(std::lround(fontPx * ratio))));
-    const QFontMetricsF metrics(font);
-    const int pad = int(std::ceil(3 * shadowSigma * ratio));
-    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text)));
-    const int textHeight = int(std::ceil(metrics.height()));
-
-    Sprite sprite;
-    sprite.fontPx = fontPx;
-    sprite.color = color.rgba();
-    sprite.generation = m_nextGeneration++;
-    sprite.padding = pad / ratio;
-    sprite.textSize = QSizeF(textWidth / ratio, textHeight / ratio);
-    QImage image(std::min(textWidth + 2 * pad, widestTexture), textHeight + 2 * pad,
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const QPointF baseline(pad, pad + metrics.ascent());
-    {
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(baseline, text);
-    }
-    blurAlpha(image, shadowSigma * ratio);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(baseline, text);
-    }
-    image.setDevicePixelRatio(ratio);
-    sprite.image = std::move(image);
-    return sprite;
+    PlacedSprite placed;
+    placed.sprite = m_sheet.draw(item.text(), DanmakuEngine::fontPxOf(item, m_engine.fontSize()),
+                                 DanmakuEngine::colorOf(item, m_engine.opacity()), devicePixelRatio());
+    placed.generation = m_nextGeneration++;
+    return placed;
 }
 
 qreal DanmakuCanvas::devicePixelRatio() const
@@ -257,12 +163,30 @@ qreal DanmakuCanvas::devicePixelRatio() const
     return qApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
+// Holds the textures made of the sheet's pages, which its image nodes share; they go with the scene graph.
+class DanmakuCanvas::RootNode final : public QSGNode
+{
+public:
+    ~RootNode() override
+    {
+        for (const PageTexture &page : std::as_const(pages))
+            delete page.texture;
+    }
+
+    struct PageTexture
+    {
+        QSGTexture *texture = nullptr;
+        int version = -1;
+    };
+    QHash<int, PageTexture> pages;
+};
+
 QSGNode *DanmakuCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    QSGNode *root = old;
+    auto *root = static_cast<RootNode *>(old);
     if (!root) {
         // A new scene graph: whatever nodes were kept belonged to the old one.
-        root = new QSGNode;
+        root = new RootNode;
         m_nodes.clear();
     }
     QSet<quint64> live;
@@ -277,23 +201,49 @@ QSGNode *DanmakuCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete it->node;
         it = m_nodes.erase(it);
     }
+
+    // A page whose pixels changed becomes a new texture; its old one goes once no node shows it.
     QQuickWindow *shown = window();
+    QList<QSGTexture *> replaced;
+    const QList<DanmakuSpriteSheet::Page> &pages = m_sheet.pages();
+    for (int index = 0; index < pages.size(); ++index) {
+        const DanmakuSpriteSheet::Page &page = pages.at(index);
+        RootNode::PageTexture &uploaded = root->pages[index];
+        if (page.live == 0 || uploaded.version == page.version)
+            continue;
+        if (uploaded.texture)
+            replaced.append(uploaded.texture);
+        uploaded.texture = shown->createTextureFromImage(page.image);
+        uploaded.version = page.version;
+    }
+
     for (const Piece &piece : std::as_const(m_frame)) {
-        const Sprite &sprite = *m_sprites.constFind(piece.id);
+        const PlacedSprite &placed = *m_sprites.constFind(piece.id);
+        const DanmakuSpriteSheet::Sprite &sprite = placed.sprite;
         RenderedNode &rendered = m_nodes[piece.id];
-        if (rendered.generation != sprite.generation) {
+        if (rendered.generation != placed.generation) {
             if (rendered.node) {
                 root->removeChildNode(rendered.node);
                 delete rendered.node;
             }
             rendered.node = shown->createImageNode();
-            rendered.node->setTexture(shown->createTextureFromImage(sprite.image, QQuickWindow::TextureCanUseAtlas));
-            rendered.node->setOwnsTexture(true);
-            rendered.node->setFiltering(QSGTexture::Linear);
-            rendered.generation = sprite.generation;
+            rendered.node->setFiltering(QSGTexture::Nearest);
+            rendered.generation = placed.generation;
+            if (sprite.page < 0) {
+                rendered.node->setTexture(shown->createTextureFromImage(sprite.image));
+                rendered.node->setOwnsTexture(true);
+            }
             root->appendChildNode(rendered.node);
+        }
+        if (sprite.page >= 0) {
+            QSGTexture *texture = root->pages.value(sprite.page).texture;
+            if (rendered.node->texture() != texture) {
+                rendered.node->setTexture(texture);
+                rendered.node->setSourceRect(sprite.area);
+            }
         }
         rendered.node->setRect(piece.rect);
     }
+    qDeleteAll(replaced);
     return root;
 }

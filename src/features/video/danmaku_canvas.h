@@ -2,6 +2,7 @@
 
 #include "features/home/danmaku_item.h"
 #include "features/video/danmaku_engine.h"
+#include "features/video/danmaku_sprite_sheet.h"
 
 #include <QHash>
 #include <QImage>
@@ -68,17 +69,8 @@ protected:
 
 private:
     class FrameClock;
+    class RootNode;
 
-    // One comment's picture, drawn once.
-    struct Sprite
-    {
-        QImage image;
-        double fontPx = 0;
-        QRgb color = 0;
-        QSizeF textSize; // logical
-        double padding = 0; // logical, room for the shadow on every side
-        int generation = 0;
-    };
     struct Piece
     {
         quint64 id = 0;
@@ -89,11 +81,17 @@ private:
         QSGImageNode *node = nullptr;
         int generation = -1;
     };
+    struct PlacedSprite
+    {
+        DanmakuSpriteSheet::Sprite sprite;
+        int generation = 0;
+    };
 
     Ms now() const;
-    // One frame: places the running comments, redraws a sprite only when its look changed, asks for a paint.
+    // One frame: places the running comments, draws a picture again only when its look changed, asks for a
+    // paint.
     void advance();
-    Sprite draw(const QString &text, double fontPx, const QColor &color);
+    PlacedSprite draw(const DanmakuItem &item);
     qreal devicePixelRatio() const;
 
     DanmakuEngine m_engine;
@@ -102,7 +100,8 @@ private:
     std::optional<Ms> m_frozenTime;
     int m_nextGeneration = 1;
     // Written on the GUI thread; read by updatePaintNode while the GUI thread waits for the sync.
-    QHash<quint64, Sprite> m_sprites;
+    DanmakuSpriteSheet m_sheet;
+    QHash<quint64, PlacedSprite> m_sprites;
     QList<Piece> m_frame;
     // Render side only.
     QHash<quint64, RenderedNode> m_nodes;

@@ -1,6 +1,7 @@
 # Bullet comments: their flight and the canvas that draws them over the picture
 target_sources(app PRIVATE
   features/video/danmaku_engine.h features/video/danmaku_engine.cpp
+  features/video/danmaku_sprite_sheet.h features/video/danmaku_sprite_sheet.cpp
   features/video/danmaku_canvas.h features/video/danmaku_canvas.cpp
 )
 # The QML type registration includes headers by file name alone.
