@@ -22,16 +22,18 @@ DlnaCastController *DlnaCastController::create(QQmlEngine *, QJSEngine *)
     return holder;
 }
 
-// Each command keeps the renderer it was sent to: what it answers changes nothing once another one is
-// connected, or none.
+QCoro::Task<bool> DlnaCastController::carriedOut(std::shared_ptr<DlnaRenderer> renderer, QCoro::Task<> command)
+{
+    QPointer<DlnaCastController> self(this);
+    co_await std::move(command);
+    // What a renderer answers changes nothing once another one, or none, is connected.
+    co_return self && m_device == renderer;
+}
+
 QCoro::Task<> DlnaCastController::play()
 {
     const std::shared_ptr<DlnaRenderer> renderer = m_device;
-    if (!renderer)
-        co_return;
-    QPointer<DlnaCastController> self(this);
-    co_await renderer->play();
-    if (!self || m_device != renderer)
+    if (!renderer || !co_await carriedOut(renderer, renderer->play()))
         co_return;
     m_playing = true;
     Q_EMIT changed();
@@ -40,11 +42,7 @@ QCoro::Task<> DlnaCastController::play()
 QCoro::Task<> DlnaCastController::pause()
 {
     const std::shared_ptr<DlnaRenderer> renderer = m_device;
-    if (!renderer)
-        co_return;
-    QPointer<DlnaCastController> self(this);
-    co_await renderer->pause();
-    if (!self || m_device != renderer)
+    if (!renderer || !co_await carriedOut(renderer, renderer->pause()))
         co_return;
     m_playing = false;
     Q_EMIT changed();
@@ -58,9 +56,7 @@ QCoro::Task<> DlnaCastController::seek(Ms position)
     Ms target = std::max(position, Ms(0));
     if (m_duration > Ms(0) && target > m_duration)
         target = m_duration;
-    QPointer<DlnaCastController> self(this);
-    co_await renderer->seek(std::chrono::duration_cast<std::chrono::seconds>(target));
-    if (!self || m_device != renderer)
+    if (!co_await carriedOut(renderer, renderer->seek(std::chrono::duration_cast<std::chrono::seconds>(target))))
         co_return;
     m_position = target;
     Q_EMIT changed();
@@ -73,9 +69,7 @@ QCoro::Task<> DlnaCastController::setVolume(double value)
         co_return;
     const double clamped = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     const int percent = int(std::lround(clamped * 100));
-    QPointer<DlnaCastController> self(this);
-    co_await renderer->setVolume(percent);
-    if (!self || m_device != renderer)
+    if (!co_await carriedOut(renderer, renderer->setVolume(percent)))
         co_return;
     m_volume = percent;
     Q_EMIT changed();

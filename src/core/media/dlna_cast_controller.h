@@ -78,6 +78,9 @@ private:
     friend class TestDlnaRemoteControl;
     friend class TestGlobalMediaLayer;
 
+    // Whether the renderer that carried the command out is still the one connected.
+    QCoro::Task<bool> carriedOut(std::shared_ptr<DlnaRenderer> renderer, QCoro::Task<> command);
+
     QList<std::shared_ptr<DlnaRenderer>> m_devices;
     std::shared_ptr<DlnaRenderer> m_device;
     bool m_playing = false;
