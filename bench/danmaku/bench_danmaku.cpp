@@ -1,8 +1,9 @@
-// Bullet comments over a playing video: frames per second and GUI-thread time per frame (its CPU time plus the
-// time it waits while the scene is synced) with about 300 comments in flight, beside the same window and player with the comment layer empty, in the same run. A real
-// clip plays through QtVideoController under a window; the comments' owner assigns the due items every
-// 100 ms in both phases, an empty list in the empty one. The empty layer redraws only for new pictures, so its
-// rate is the clip's. It needs a display: xvfb-run -a build/bench/bench-bin/bench_danmaku
+// Bullet comments over a playing video: frames per second and GUI-thread time per frame (its CPU time plus
+// the time it waits while the scene is synced) with about 300 comments in flight, beside the same window and
+// player with the comment layer empty, in the same run. A real clip plays through QtVideoController under a
+// window; the comments' owner assigns the due items every 100 ms in both phases, an empty list in the empty
+// one. The empty layer redraws only for new pictures, so its rate is the clip's.
+// It needs a display: xvfb-run -a build/bench/bench-bin/bench_danmaku
 
 #include "core/common/detached_task.h"
 #include "core/platform/qt_video_controller_factory.h"
