@@ -24,35 +24,8 @@ Item {
         height: active ? 52 : 0
         anchors { left: parent.left; right: parent.right; top: parent.top }
 
-        sourceComponent: Rectangle {
-            color: Theme.palette.brand
-
-            ToolButton {
-                id: back
-                anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
-                onClicked: Navigator.pop()
-                ToolTip.visible: hovered
-                ToolTip.text: "返回"
-
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    source: "../../app/icons/back.svg"
-                    color: Theme.appBarForeground
-                }
-            }
-
-            Label {
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 2 * (back.width + 8))
-                text: page.pageTitle
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.appBarForeground
-                font.pixelSize: 18
-                font.bold: true
-            }
+        sourceComponent: PageBar {
+            title: page.pageTitle
         }
     }
 
