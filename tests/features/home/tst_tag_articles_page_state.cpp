@@ -59,6 +59,13 @@ struct Page
         state->setTag(QStringLiteral("入门"));
     }
     void load(bool refresh) { KelvuTest::await(state->load(refresh)); }
+    // The first page: the streams' replies, then the page's first load.
+    void firstPage(const QList<qint64> &articles, const QList<qint64> &videos)
+    {
+        KelvuTest::api().enqueueReply(articlesPath, stream(0, articles));
+        KelvuTest::api().enqueueReply(videosPath, stream(1, videos));
+        load(true);
+    }
 };
 
 } // namespace
@@ -91,9 +98,7 @@ private Q_SLOTS:
     {
         Page page;
         auto &api = KelvuTest::api();
-        api.enqueueReply(articlesPath, stream(0, ids(100, 20)));
-        api.enqueueReply(videosPath, stream(1, ids(50, 3)));
-        page.load(true);
+        page.firstPage(ids(100, 20), ids(50, 3));
         QCOMPARE(page.state->items()->count(), 23);
         QVERIFY(page.state->articleHasMore());
         QVERIFY(!page.state->videoHasMore());
@@ -127,9 +132,7 @@ private Q_SLOTS:
     {
         Page page;
         auto &api = KelvuTest::api();
-        api.enqueueReply(articlesPath, stream(0, ids(40, 20)));
-        api.enqueueReply(videosPath, stream(1, {40}));
-        page.load(true);
+        page.firstPage(ids(40, 20), {40});
         QVERIFY(keysOf(*page.state->items()).contains(QStringLiteral("0:40")));
         QVERIFY(keysOf(*page.state->items()).contains(QStringLiteral("1:40")));
 
@@ -148,9 +151,7 @@ private Q_SLOTS:
     {
         Page page;
         auto &api = KelvuTest::api();
-        api.enqueueReply(articlesPath, stream(0, ids(100, 20)));
-        api.enqueueReply(videosPath, stream(1, {}));
-        page.load(true);
+        page.firstPage(ids(100, 20), {});
 
         api.enqueueReply(articlesPath, FakeReply::failure(500, QStringLiteral("标签服务繁忙")));
         page.load(false);
@@ -182,9 +183,7 @@ private Q_SLOTS:
     {
         Page page;
         auto &api = KelvuTest::api();
-        api.enqueueReply(articlesPath, stream(0, ids(100, 20)));
-        api.enqueueReply(videosPath, stream(1, {}));
-        page.load(true);
+        page.firstPage(ids(100, 20), {});
 
         api.holdReplies(articlesPath);
         api.enqueueReply(articlesPath, stream(0, ids(300, 20)));
@@ -215,9 +214,7 @@ private Q_SLOTS:
     {
         Page page;
         auto &api = KelvuTest::api();
-        api.enqueueReply(articlesPath, stream(0, ids(100, 20)));
-        api.enqueueReply(videosPath, stream(1, {}));
-        page.load(true);
+        page.firstPage(ids(100, 20), {});
 
         api.holdReplies(articlesPath);
         api.enqueueReply(articlesPath, stream(0, ids(80, 3)));
@@ -241,9 +238,7 @@ private Q_SLOTS:
         QCOMPARE(page.state->body(), ListBody::Error);
         QCOMPARE(page.state->error(), QStringLiteral("标签服务繁忙"));
 
-        api.enqueueReply(articlesPath, stream(0, {}));
-        api.enqueueReply(videosPath, stream(1, {}));
-        page.load(true);
+        page.firstPage({}, {});
         QCOMPARE(page.state->body(), ListBody::Empty);
         QVERIFY(!page.state->hasMore());
     }
