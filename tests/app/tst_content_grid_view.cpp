@@ -129,6 +129,30 @@ struct GridView
     }
 };
 
+// Stands in for a list's owner: each ask starts a load, which sets loadingMore as the controller does.
+class Loader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Loader(QQuickItem *grid) : m_grid(grid)
+    {
+        connect(grid, SIGNAL(loadMore()), this, SLOT(load()));
+    }
+    int asks = 0;
+    void finish() { m_grid->setProperty("loadingMore", false); }
+
+private Q_SLOTS:
+    void load()
+    {
+        ++asks;
+        m_grid->setProperty("loadingMore", true);
+    }
+
+private:
+    QQuickItem *m_grid;
+};
+
 } // namespace
 
 class TestContentGridView : public QObject
@@ -151,6 +175,63 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&m_grid->view));
     }
     void cleanupTestCase() { m_grid.reset(); }
+
+    void init()
+    {
+        m_grid->grid->setProperty("pages", false);
+        m_grid->grid->setProperty("loadingMore", false);
+        m_grid->grid->setProperty("hasMore", false);
+        m_grid->grid->setProperty("error", QString());
+        m_grid->scrollTo(0);
+    }
+
+    // Within 300 px of the end a move down asks once, a move up does not, a pull past the end does; after a
+    // failure only the footer's retry asks.
+    void scrollingNearTheEndAsksForMore()
+    {
+        GridView &grid = *m_grid;
+        grid.items.setItems(manyCards(KelvuTest::api().baseUrl()).mid(0, 30));
+        grid.grid->setProperty("pages", true);
+        grid.grid->setProperty("hasMore", true);
+        Loader loader(grid.grid);
+        QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
+        const qreal end = grid.lastContentY();
+
+        grid.scrollTo(end - 400);
+        QCOMPARE(loader.asks, 0);
+        grid.scrollTo(end - 250);
+        QCOMPARE(loader.asks, 1);
+        grid.scrollTo(end - 200);
+        QCOMPARE(loader.asks, 1);
+        loader.finish();
+        grid.scrollTo(end - 280);
+        QCOMPARE(loader.asks, 1);
+
+        // Dragging the last row up past the end.
+        grid.scrollTo(end);
+        QPoint at(400, 600);
+        QTest::mousePress(&grid.view, Qt::LeftButton, {}, at);
+        for (int step = 0; step < 8; ++step) {
+            at.ry() -= 20;
+            QTest::mouseMove(&grid.view, at, 16);
+        }
+        QVERIFY(grid.contentY() > end);
+        QTest::mouseRelease(&grid.view, Qt::LeftButton, {}, at, 16);
+        QCOMPARE(loader.asks, 2);
+        QVERIFY(KelvuTest::waitUntil([&] { return !grid.list->property("moving").toBool(); }));
+        loader.finish();
+
+        grid.grid->setProperty("error", QStringLiteral("加载失败"));
+        grid.scrollTo(end - 250);
+        grid.scrollTo(end);
+        QCOMPARE(loader.asks, 2);
+        QQuickItem *retry = named(grid.list, QStringLiteral("footerRetry")).value(0);
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("加载失败，点击重试"));
+        const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
+        QTest::mouseClick(&grid.view, Qt::LeftButton, {}, centre.toPoint());
+        QCOMPARE(loader.asks, 3);
+    }
 
     // A thousand cards scrolled end to end: only the rows near the view exist, covers are decoded at the
     // tile's size, and memory after the last row is what it was on the first screen.
