@@ -39,12 +39,15 @@ Item {
         source: width > 0 && height > 0 ? cover.address : ""
     }
 
-    CoverFallback {
-        objectName: "coverFallback"
+    // Built only for a cover that has no image, so a grid of covers pays nothing for it.
+    Loader {
         anchors.fill: parent
-        visible: cover.failed
-        item: cover.item
-        tinted: cover.compact
+        active: cover.failed
+        sourceComponent: CoverFallback {
+            objectName: "coverFallback"
+            item: cover.item
+            tinted: cover.compact
+        }
     }
 
     Rectangle {
