@@ -107,7 +107,7 @@ AbstractButton {
                 color: Theme.palette.muted
                 font.pixelSize: 12
             }
-            ToolButton {
+            IconButton {
                 id: remove
                 objectName: "cardRemove"
                 visible: card.removable
@@ -115,18 +115,11 @@ AbstractButton {
                 width: 32
                 height: 32
                 padding: 0
+                iconName: "bookmark_remove"
+                iconSize: 18
+                iconColor: Theme.colorScheme.error
+                toolTip: "移出收藏夹"
                 onClicked: card.removeRequested(card.preview)
-                ToolTip.visible: hovered
-                ToolTip.text: "移出收藏夹"
-                Accessible.name: "移出收藏夹"
-
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    source: "icons/bookmark_remove.svg"
-                    color: Theme.colorScheme.error
-                }
             }
         }
     }

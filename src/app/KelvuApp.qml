@@ -60,4 +60,8 @@ Item {
             anchors.fill: parent
         }
     }
+
+    NoticeBar {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+    }
 }
