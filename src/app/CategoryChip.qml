@@ -13,6 +13,7 @@ AbstractButton {
     implicitWidth: chipLabel.implicitWidth + 28
     checked: selected
     Accessible.name: text
+    Accessible.onPressAction: chip.clicked()
 
     background: Rectangle {
         radius: height / 2

@@ -19,6 +19,7 @@ AbstractButton {
     objectName: "contentCard"
     text: preview ? preview.title : ""
     Accessible.name: text
+    Accessible.onPressAction: card.clicked()
     onClicked: Navigator.push("ContentDetailPage", { controller: card.controller, preview: card.preview })
 
     background: Rectangle {
@@ -42,7 +43,7 @@ AbstractButton {
         Label {
             id: title
             objectName: "cardTitle"
-            anchors { left: parent.left; right: parent.right; top: cover.bottom; margins: 8; topMargin: 7 }
+            anchors { left: parent.left; right: parent.right; top: cover.bottom; margins: 8; topMargin: 6 }
             text: card.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -51,12 +52,11 @@ AbstractButton {
             color: Theme.palette.ink
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            lineHeight: 1.1
         }
 
         Label {
             objectName: "cardAuthor"
-            anchors { left: parent.left; right: parent.right; top: title.bottom; margins: 8; topMargin: 3 }
+            anchors { left: parent.left; right: parent.right; top: title.bottom; margins: 8; topMargin: 1 }
             text: CardText.author(card.preview ? card.preview.authorName : "")
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -67,8 +67,8 @@ AbstractButton {
 
         // At the bottom of the tile, whatever the title's length.
         Item {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8; bottomMargin: 7 }
-            height: 22
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8; bottomMargin: 6 }
+            height: 20
 
             SvgIcon {
                 id: heart

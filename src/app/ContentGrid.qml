@@ -92,6 +92,7 @@ Item {
         implicitHeight: 34
         text: "刚刚看到这里，点击刷新"
         Accessible.name: text
+        Accessible.onPressAction: junction.clicked()
 
         background: Rectangle {
             radius: height / 2

@@ -24,6 +24,11 @@ Item {
         id: button
         flat: true
         Material.foreground: Theme.palette.brand
+        Accessible.name: text
+        Accessible.onPressAction: {
+            if (button.enabled)
+                button.clicked()
+        }
         contentItem: Label {
             text: button.text
             textFormat: Text.PlainText

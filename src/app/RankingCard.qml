@@ -18,6 +18,7 @@ AbstractButton {
     implicitHeight: 91
     text: item ? item.title : ""
     Accessible.name: rank + " " + text
+    Accessible.onPressAction: card.clicked()
     onClicked: Navigator.push("ContentDetailPage", { controller: card.controller, preview: card.item })
 
     background: Rectangle {

@@ -42,6 +42,7 @@ Item {
                 checked: index === tabs.currentIndex
                 Accessible.role: Accessible.PageTab
                 Accessible.name: text
+                Accessible.onPressAction: label.clicked()
                 onClicked: tabs.selected(index)
 
                 contentItem: Item {

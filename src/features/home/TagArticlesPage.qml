@@ -39,6 +39,7 @@ Item {
         implicitHeight: 96
         text: preview ? preview.title : ""
         Accessible.name: text
+        Accessible.onPressAction: card.clicked()
         onClicked: Navigator.push("ContentDetailPage", { controller: card.controller, preview: card.preview })
 
         background: Rectangle {
@@ -118,6 +119,8 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 flat: true
                 text: "重试"
+                Accessible.name: text
+                Accessible.onPressAction: retry.clicked()
                 onClicked: tagState.retry()
                 contentItem: Label {
                     text: retry.text
