@@ -23,8 +23,10 @@ Item {
         anchors.fill: parent
     }
 
+    // Above the list, which scrolls under it.
     PageBar {
         id: bar
+        z: 1
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: tagState.title
     }
