@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <cmath>
 #include <memory>
 
@@ -102,6 +103,12 @@ struct GridView
     }
 
     int liveCards() const { return int(named(list, QStringLiteral("contentCard")).size()); }
+    // Laid out at once, so the cards and the extent read next are the new list's, not the last one's.
+    void show(const QList<ContentPreview> &cards)
+    {
+        items.setItems(cards);
+        QMetaObject::invokeMethod(list, "forceLayout");
+    }
     qreal contentY() const { return list->property("contentY").toReal(); }
     void scrollTo(qreal y)
     {
@@ -185,14 +192,40 @@ private Q_SLOTS:
         m_grid->scrollTo(0);
     }
 
+    // Only a grid that can remove shows the button on its cards, named for a screen reader; it hands the
+    // card's item over.
+    void theRemoveButtonShowsOnlyWhereCardsCanBeRemoved()
+    {
+        GridView &grid = *m_grid;
+        grid.show(manyCards(KelvuTest::api().baseUrl()).mid(0, 6));
+        QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
+        const auto shownButtons = [&] {
+            const QList<QQuickItem *> buttons = named(grid.list, QStringLiteral("cardRemove"));
+            return int(std::count_if(buttons.cbegin(), buttons.cend(), [](QQuickItem *b) { return b->isVisible(); }));
+        };
+        QCOMPARE(shownButtons(), 0);
+
+        grid.grid->setProperty("removable", true);
+        QCOMPARE(shownButtons(), grid.liveCards());
+        QSignalSpy removed(grid.grid, SIGNAL(removeRequested(QVariant)));
+        QQuickItem *button = named(grid.list, QStringLiteral("cardRemove")).value(0);
+        QCOMPARE(button->property("toolTip").toString(), QStringLiteral("移出收藏夹"));
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(&grid.view, Qt::LeftButton, {}, centre.toPoint());
+        QCOMPARE(removed.size(), 1);
+        const auto preview = removed.first().first().value<ContentPreview>();
+        QVERIFY(preview.id() >= 1 && preview.id() <= 6);
+        grid.grid->setProperty("removable", false);
+    }
+
     // Within 300 px of the end a move down asks once, a move up does not, a pull past the end does; after a
     // failure only the footer's retry asks.
     void scrollingNearTheEndAsksForMore()
     {
         GridView &grid = *m_grid;
-        grid.items.setItems(manyCards(KelvuTest::api().baseUrl()).mid(0, 30));
         grid.grid->setProperty("pages", true);
         grid.grid->setProperty("hasMore", true);
+        grid.show(manyCards(KelvuTest::api().baseUrl()).mid(0, 30));
         Loader loader(grid.grid);
         QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
         const qreal end = grid.lastContentY();
@@ -238,7 +271,7 @@ private Q_SLOTS:
     void aLongGridKeepsOnlyWhatIsNearTheView()
     {
         GridView &grid = *m_grid;
-        grid.items.setItems(manyCards(KelvuTest::api().baseUrl()));
+        grid.show(manyCards(KelvuTest::api().baseUrl()));
         QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
         QVERIFY(KelvuTest::waitUntil([&] { return grid.coversInViewSettled(); }, 20000));
         const qint64 firstScreen = KelvuTest::residentKiB();
