@@ -176,6 +176,15 @@ class TestDiscoverView : public QObject
         // Away from every control, so no tooltip or hover shows.
         QTest::mouseMove(&app.window(), QPoint(app.window().width() - 2, 100));
         QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("refreshButton"))->property("hovered").toBool(); }));
+        // The tooltip of the last tapped control fades on its own clock, in the window's overlay.
+        QVERIFY(app.waitFor([&] {
+            const std::function<bool(QQuickItem *)> popupShown = [&](QQuickItem *item) {
+                const QList<QQuickItem *> children = item->childItems();
+                return (item->inherits("QQuickPopupItem") && item->isVisible())
+                       || std::any_of(children.cbegin(), children.cend(), popupShown);
+            };
+            return !popupShown(app.window().contentItem());
+        }));
         QVERIFY(app.waitForTransitions());
         QVERIFY(coversSettled());
         QVERIFY(app.screenshot(name + QStringLiteral("_light")));
