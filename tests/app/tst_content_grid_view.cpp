@@ -2,6 +2,7 @@
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 
@@ -21,26 +22,6 @@ namespace {
 
 constexpr int itemCount = 1000;
 const QSize served(1920, 1392);
-
-QList<QQuickItem *> itemsBelow(QQuickItem *item)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : item->childItems()) {
-        found.append(child);
-        found.append(itemsBelow(child));
-    }
-    return found;
-}
-
-QList<QQuickItem *> named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : itemsBelow(root)) {
-        if (item->objectName() == name)
-            found.append(item);
-    }
-    return found;
-}
 
 // One large cover, the same bytes under every address, so each card still loads its own.
 QByteArray largeCover()
@@ -99,10 +80,10 @@ struct GridView
         view.setContent(QUrl(), &component, grid);
         view.resize(800, 900);
         view.show();
-        list = named(grid, QStringLiteral("contentGridList")).value(0);
+        list = KelvuTest::itemsNamed(grid, QStringLiteral("contentGridList")).value(0);
     }
 
-    int liveCards() const { return int(named(list, QStringLiteral("contentCard")).size()); }
+    int liveCards() const { return int(KelvuTest::itemsNamed(list, QStringLiteral("contentCard")).size()); }
     // Laid out at once, so the cards and the extent read next are the new list's, not the last one's.
     void show(const QList<ContentPreview> &cards)
     {
@@ -123,7 +104,7 @@ struct GridView
     bool coversInViewSettled() const
     {
         bool any = false;
-        for (QQuickItem *image : named(list, QStringLiteral("coverImage"))) {
+        for (QQuickItem *image : KelvuTest::itemsNamed(list, QStringLiteral("coverImage"))) {
             const QPointF at = image->mapToItem(list, QPointF(0, 0));
             if (at.y() + image->height() < 0 || at.y() > list->height())
                 continue;
@@ -200,7 +181,7 @@ private Q_SLOTS:
         grid.show(manyCards(KelvuTest::api().baseUrl()).mid(0, 6));
         QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
         const auto shownButtons = [&] {
-            const QList<QQuickItem *> buttons = named(grid.list, QStringLiteral("cardRemove"));
+            const QList<QQuickItem *> buttons = KelvuTest::itemsNamed(grid.list, QStringLiteral("cardRemove"));
             return int(std::count_if(buttons.cbegin(), buttons.cend(), [](QQuickItem *b) { return b->isVisible(); }));
         };
         QCOMPARE(shownButtons(), 0);
@@ -208,7 +189,7 @@ private Q_SLOTS:
         grid.grid->setProperty("removable", true);
         QCOMPARE(shownButtons(), grid.liveCards());
         QSignalSpy removed(grid.grid, SIGNAL(removeRequested(QVariant)));
-        QQuickItem *button = named(grid.list, QStringLiteral("cardRemove")).value(0);
+        QQuickItem *button = KelvuTest::itemsNamed(grid.list, QStringLiteral("cardRemove")).value(0);
         QCOMPARE(button->property("toolTip").toString(), QStringLiteral("移出收藏夹"));
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(&grid.view, Qt::LeftButton, {}, centre.toPoint());
@@ -258,7 +239,7 @@ private Q_SLOTS:
         grid.scrollTo(end - 250);
         grid.scrollTo(end);
         QCOMPARE(loader.asks, 2);
-        QQuickItem *retry = named(grid.list, QStringLiteral("footerRetry")).value(0);
+        QQuickItem *retry = KelvuTest::itemsNamed(grid.list, QStringLiteral("footerRetry")).value(0);
         QVERIFY(retry && retry->isVisible());
         QCOMPARE(retry->property("text").toString(), QStringLiteral("加载失败，点击重试"));
         const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
@@ -288,7 +269,7 @@ private Q_SLOTS:
         }
         grid.scrollTo(grid.lastContentY());
         QVERIFY2(most <= bound, qPrintable(QStringLiteral("%1 live cards, %2 allowed").arg(most).arg(bound)));
-        const QList<QQuickItem *> titles = named(grid.list, QStringLiteral("cardTitle"));
+        const QList<QQuickItem *> titles = KelvuTest::itemsNamed(grid.list, QStringLiteral("cardTitle"));
         QVERIFY(std::any_of(titles.cbegin(), titles.cend(), [](QQuickItem *title) {
             return title->property("text").toString() == QStringLiteral("第 1000 张卡片");
         }));
@@ -302,7 +283,7 @@ private Q_SLOTS:
 
         const qreal dpr = grid.view.devicePixelRatio();
         int checked = 0;
-        for (QQuickItem *image : named(grid.list, QStringLiteral("coverImage"))) {
+        for (QQuickItem *image : KelvuTest::itemsNamed(grid.list, QStringLiteral("coverImage"))) {
             if (image->property("status").toInt() != 1)
                 continue;
             const QSizeF decoded(image->implicitWidth(), image->implicitHeight());

@@ -3,6 +3,7 @@
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
@@ -178,12 +179,10 @@ class TestDiscoverView : public QObject
         QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("refreshButton"))->property("hovered").toBool(); }));
         // The tooltip of the last tapped control fades on its own clock, in the window's overlay.
         QVERIFY(app.waitFor([&] {
-            const std::function<bool(QQuickItem *)> popupShown = [&](QQuickItem *item) {
-                const QList<QQuickItem *> children = item->childItems();
-                return (item->inherits("QQuickPopupItem") && item->isVisible())
-                       || std::any_of(children.cbegin(), children.cend(), popupShown);
-            };
-            return !popupShown(app.window().contentItem());
+            const QList<QQuickItem *> shown = KelvuTest::itemsBelow(app.window().contentItem());
+            return std::none_of(shown.cbegin(), shown.cend(), [](QQuickItem *item) {
+                return item->inherits("QQuickPopupItem") && item->isVisible();
+            });
         }));
         QVERIFY(app.waitForTransitions());
         QVERIFY(coversSettled());
