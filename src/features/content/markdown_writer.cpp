@@ -116,7 +116,7 @@ void MarkdownText::put(QChar c, bool outside)
         return;
     }
     const char16_t u = c.unicode();
-    if (m_bracketEnds && (u == u'(' || u == u':'))
+    if ((m_bracketEnds && (u == u'(' || u == u':')) || (m_bangEnds && u == u'[' && !outside))
         m_out.insert(m_out.size() - 1, u'\\');
     if (u == u'>') {
         // Each candidate is looked at once, here, so the whole text is looked at once at most.
@@ -128,6 +128,7 @@ void MarkdownText::put(QChar c, bool outside)
     }
     const bool escaped = m_backslashes % 2 == 1;
     m_bracketEnds = outside && !escaped && u == u']';
+    m_bangEnds = outside && !escaped && u == u'!';
     if (outside && !escaped && u == u'<')
         m_angle = m_out.size();
     m_backslashes = u == u'\\' ? m_backslashes + 1 : 0;

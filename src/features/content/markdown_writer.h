@@ -8,9 +8,10 @@
 // tree nests. Used by the rich content conversions.
 
 // The text being written. Our own markup goes in as it is; outside text too, except where it would make a
-// link, an image or a reference definition of its own ("](", "]:") or an autolink ("<scheme:…>",
-// "<name@host>"): there a backslash goes before its bracket. Code is no exception: it can be left by its
-// own backticks, and a backslash showing in it is the lesser harm. Without escaping it only collects.
+// link, an image or a reference definition of its own ("](", "]:"), an autolink ("<scheme:…>",
+// "<name@host>") or an image of a link of ours ("!" before our "["): there a backslash goes before it. Code
+// is no exception: it can be left by its own backticks, and a backslash showing in it is the lesser harm.
+// Without escaping it only collects.
 class MarkdownText
 {
 public:
@@ -28,6 +29,7 @@ private:
     bool m_escaping;
     qsizetype m_backslashes = 0; // backslashes that end the text so far
     bool m_bracketEnds = false;  // the text ends with an unescaped "]" of outside text
+    bool m_bangEnds = false;     // or with an unescaped "!", which would turn a link of ours into an image
     qsizetype m_angle = -1;      // an unescaped "<" of outside text that may open an autolink
 };
 
