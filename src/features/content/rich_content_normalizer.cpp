@@ -4,6 +4,7 @@
 #include "core/common/json.h"
 #include "core/common/value_converters.h"
 #include "core/network/service_config.h"
+#include "features/content/markdown_document.h"
 #include "features/content/markdown_writer.h"
 #include "features/home/rich_text.h"
 
@@ -12,9 +13,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 namespace {
 
@@ -348,287 +346,6 @@ QString htmlToMarkdown(const QString &html)
     return trimmed(collapseBlankLines(writer.finish()));
 }
 
-// ---- Markdown ----
-
-cmark_node *parseMarkdown(const QByteArray &markdown, bool autolinks, int options = CMARK_OPT_DEFAULT)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "autolink", "tasklist"}) {
-        if (!autolinks && qstrcmp(name, "autolink") == 0)
-            continue;
-        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
-    cmark_parser_feed(parser, markdown.constData(), size_t(markdown.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
-    return document;
-}
-
-QString literal(cmark_node *node)
-{
-    return utf8(cmark_node_get_literal(node));
-}
-
-// Where each line of a text begins, as the Markdown parser counts lines (it ends them at "\n", "\r\n" and
-// "\r"), and one more entry past the end.
-std::vector<qsizetype> lineStarts(const QString &text)
-{
-    std::vector<qsizetype> starts{0};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (text[i] == u'\n' || text[i] == u'\r')
-            starts.push_back(i + 1);
-    }
-    starts.push_back(text.size() + 1);
-    return starts;
-}
-
-// One top-level block written anew by the Markdown renderer.
-QString renderedBlock(cmark_node *block)
-{
-    char *rendered = cmark_render_commonmark(block, CMARK_OPT_DEFAULT, 0);
-    QString text = utf8(rendered);
-    cmark_get_default_mem_allocator()->free(rendered);
-    while (text.endsWith(u'\n'))
-        text.chop(1);
-    // The renderer indents a bullet list by two, which a later trim of the body would undo on its first
-    // line only, nesting the other items in it.
-    if (cmark_node_get_type(block) == CMARK_NODE_LIST && cmark_node_get_list_type(block) == CMARK_BULLET_LIST) {
-        QStringList lines = text.split(u'\n');
-        for (QString &line : lines) {
-            if (line.startsWith(QStringLiteral("  ")))
-                line.remove(0, 2);
-        }
-        text = lines.join(u'\n');
-    }
-    return text;
-}
-
-// A Markdown body stays as its author wrote it unless one of its links or images points where rich content
-// may not: then the top-level blocks that hold one are written anew from their parse, such a link as its
-// text and such an image as its alt text. Bare addresses and e-mail names are text here; only written links
-// count.
-QString withSafeLinks(const QString &markdown)
-{
-    cmark_node *document = parseMarkdown(markdown.toUtf8(), false, CMARK_OPT_SOURCEPOS);
-    std::vector<cmark_node *> refused;
-    std::vector<cmark_node *> blocks; // those holding a refused one, in order
-    std::vector<cmark_node *> links;
-    cmark_node *block = nullptr;
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        if (cmark_node_parent(node) == document)
-            block = node;
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (type != CMARK_NODE_LINK && type != CMARK_NODE_IMAGE)
-            continue;
-        if (!safeHttpUri(utf8(cmark_node_get_url(node)))) {
-            refused.push_back(node);
-            if (blocks.empty() || blocks.back() != block)
-                blocks.push_back(block);
-        } else if (type == CMARK_NODE_LINK) {
-            links.push_back(node);
-        }
-    }
-    cmark_iter_free(iter);
-    if (refused.empty()) {
-        cmark_node_free(document);
-        return markdown;
-    }
-    // Parents come before their children, so a refused link inside another keeps its place.
-    for (cmark_node *node : refused) {
-        while (cmark_node *child = cmark_node_first_child(node))
-            cmark_node_insert_before(node, child);
-        cmark_node_free(node);
-    }
-    // A link whose text is its address would be written "<address>", which reads as a tag when the body is
-    // normalised again; an empty raw piece in front keeps it a written link.
-    for (cmark_node *link : links) {
-        cmark_node *text = cmark_node_first_child(link);
-        if (text && cmark_node_get_type(text) == CMARK_NODE_TEXT) {
-            cmark_node *spacer = cmark_node_new(CMARK_NODE_HTML_INLINE);
-            cmark_node_set_literal(spacer, "");
-            cmark_node_prepend_child(link, spacer);
-        }
-    }
-
-    const std::vector<qsizetype> starts = lineStarts(markdown);
-    const auto lineEnd = [&](int line) { // without its line end
-        qsizetype end = starts[size_t(line)] - 1;
-        while (end > starts[size_t(line) - 1] && (markdown[end - 1] == u'\n' || markdown[end - 1] == u'\r'))
-            --end;
-        return std::min(end, markdown.size());
-    };
-    QString out;
-    qsizetype kept = 0;
-    for (cmark_node *written : blocks) {
-        const int first = cmark_node_get_start_line(written);
-        // A block ends at column 0 of a line when it ended with the line before; blank lines it took in after
-        // its text stay as they were.
-        int last = cmark_node_get_end_line(written) - (cmark_node_get_end_column(written) == 0 ? 1 : 0);
-        last = std::clamp(last, first, int(starts.size()) - 1);
-        while (last > first && trimmedText(QStringView(markdown).sliced(starts[size_t(last) - 1],
-                                                                          lineEnd(last) - starts[size_t(last) - 1]))
-                                   .isEmpty())
-            --last;
-        out += QStringView(markdown).sliced(kept, starts[size_t(first) - 1] - kept);
-        out += renderedBlock(written);
-        kept = lineEnd(last);
-    }
-    out += QStringView(markdown).sliced(kept);
-    cmark_node_free(document);
-    return trimmed(out);
-}
-
-// Every literal below a node, for subtrees nested deeper than we walk.
-QString flatText(cmark_node *node)
-{
-    QString out;
-    cmark_iter *iter = cmark_iter_new(node);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (event == CMARK_EVENT_ENTER)
-            out += literal(cmark_iter_get_node(iter));
-    }
-    cmark_iter_free(iter);
-    return out;
-}
-
-// ---- plain text ----
-
-MarkdownElement plainImage()
-{
-    return MarkdownElement{
-        .opening = QStringLiteral("["), .closing = QStringLiteral("]"), .emptyForm = QStringLiteral("[图片]")};
-}
-
-class PlainTextWriter
-{
-public:
-    void block(cmark_node *node)
-    {
-        m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::Item});
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE_BLOCK:
-        case CMARK_NODE_HTML_BLOCK:
-            m_writer.text(literal(node));
-            break;
-        case CMARK_NODE_LIST:
-            m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::List,
-                                  .trims = false,
-                                  .separator = QStringLiteral("\n"),
-                                  .bullet = QStringLiteral("• "),
-                                  .numbered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST});
-            for (cmark_node *item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
-                if (cmark_node_get_type(item) != CMARK_NODE_ITEM)
-                    continue;
-                m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::Item});
-                children(item, 1);
-                m_writer.pop();
-            }
-            m_writer.pop();
-            break;
-        case CMARK_NODE_THEMATIC_BREAK:
-            m_writer.markup(u"——");
-            break;
-        default:
-            children(node, 0);
-        }
-        m_writer.pop();
-    }
-
-    QString finish()
-    {
-        QString text = m_writer.finish();
-        // A sticker's "[sticker:code]" loses "sticker:"; cut out at the end, so nothing moves meanwhile.
-        std::sort(m_stickerMarks.begin(), m_stickerMarks.end());
-        QString out;
-        out.reserve(text.size());
-        qsizetype from = 0;
-        for (const qsizetype mark : m_stickerMarks) {
-            out += QStringView(text).sliced(from, mark - from);
-            from = mark + 8;
-        }
-        out += QStringView(text).sliced(from);
-        return trimmed(collapseBlankLines(out));
-    }
-
-private:
-    // The inline text of a node's children, the node standing at the given depth.
-    void children(cmark_node *node, int depth)
-    {
-        struct Visit
-        {
-            cmark_node *next;
-            int depth; // of the nodes it visits
-            bool image;
-        };
-        std::vector<Visit> visits;
-        const auto enter = [&](cmark_node *parent, int parentDepth, bool image) {
-            if (parentDepth > maxNesting) {
-                m_writer.text(flatText(parent));
-                if (image)
-                    closeImage();
-            } else {
-                visits.push_back({cmark_node_first_child(parent), parentDepth + 1, image});
-            }
-        };
-        enter(node, depth, false);
-        while (!visits.empty()) {
-            Visit &visit = visits.back();
-            cmark_node *child = visit.next;
-            if (!child) {
-                if (visit.image)
-                    closeImage();
-                visits.pop_back();
-                continue;
-            }
-            visit.next = cmark_node_next(child);
-            const int childDepth = visit.depth;
-            switch (cmark_node_get_type(child)) {
-            case CMARK_NODE_TEXT:
-            case CMARK_NODE_CODE:
-            case CMARK_NODE_CODE_BLOCK:
-            case CMARK_NODE_HTML_INLINE:
-            case CMARK_NODE_HTML_BLOCK:
-                // Raw HTML stays the text it was written as.
-                m_writer.text(literal(child));
-                break;
-            case CMARK_NODE_SOFTBREAK:
-            case CMARK_NODE_LINEBREAK:
-                m_writer.markup(u"\n");
-                break;
-            case CMARK_NODE_IMAGE:
-                m_writer.push(plainImage());
-                enter(child, childDepth, true);
-                break;
-            default:
-                enter(child, childDepth, false);
-            }
-        }
-    }
-
-    void closeImage()
-    {
-        const MarkdownElement &image = m_writer.top();
-        if (image.started && QStringView(m_writer.written()).sliced(image.openedAt + 1).startsWith(u"sticker:"))
-            m_stickerMarks.push_back(image.openedAt + 1);
-        m_writer.pop();
-    }
-
-    MarkdownWriter m_writer{false,
-                            MarkdownElement{.kind = MarkdownElement::Kind::List,
-                                            .trims = false,
-                                            .separator = QStringLiteral("\n\n")}};
-    std::vector<qsizetype> m_stickerMarks;
-};
-
 } // namespace
 
 std::optional<QUrl> safeHttpUri(const std::optional<QString> &text)
@@ -675,7 +392,7 @@ QString normalizeRichContent(const QString &raw)
     static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
     if (tag.match(text).hasMatch())
         return htmlToMarkdown(text);
-    return withSafeLinks(text);
+    return markdownWithSafeLinks(text);
 }
 
 QString richContentToPlainText(const QString &raw)
@@ -683,10 +400,5 @@ QString richContentToPlainText(const QString &raw)
     const QString markdown = normalizeRichContent(raw);
     if (markdown.isEmpty())
         return {};
-    cmark_node *document = parseMarkdown(markdown.toUtf8(), true);
-    PlainTextWriter writer;
-    for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
-        writer.block(node);
-    cmark_node_free(document);
-    return writer.finish();
+    return markdownPlainText(markdown);
 }

@@ -308,8 +308,10 @@ private Q_SLOTS:
         QCOMPARE(richContentToPlainText(raw), text);
     }
 
-    // Outside text is written as it is, except where it would make a link, an image or an autolink of its own.
-    void outsideTextCannotLink_data()
+    // Only our own links and images, whose addresses passed the filter, are links: outside text is written as
+    // it is except where it would make one, and a Markdown body keeps its blocks as written but for those
+    // holding a refused link or image.
+    void onlyFilteredAddressesLink_data()
     {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("markdown");
@@ -355,39 +357,29 @@ private Q_SLOTS:
             << u"[x**y**\\](javascript:z)"_s;
         QTest::newRow("Quill sticker code") << quill("{'ops':[{'insert':{'sticker':'a](file:///s.png) ![b'}}]}")
                                             << u"![sticker:a\\](file:///s.png) ![b]("_s + placeholder() + u')';
-    }
-    void outsideTextCannotLink()
-    {
-        QFETCH(QString, raw);
-        QFETCH(QString, markdown);
-        QCOMPARE(normalizeRichContent(raw), markdown);
-    }
 
-    // A Markdown body is kept as written, but for the blocks whose links or images the filter refuses.
-    void markdownBodyLinks_data()
-    {
-        QTest::addColumn<QString>("raw");
-        QTest::addColumn<QString>("markdown");
-
-        QTest::newRow("refused link and image keep their text")
+        QTest::newRow("Markdown: refused link and image keep their text")
             << u"[a](javascript:x) and ![i](file:///etc/p.png) and [ok](https://a.example)"_s
             << u"a and i and [ok](https://a.example)"_s;
-        QTest::newRow("refused reference") << u"[a][r]\n\n[r]: javascript:x"_s << u"a\n\n[r]: javascript:x"_s;
-        QTest::newRow("relative image; the other blocks as written")
+        QTest::newRow("Markdown: refused reference") << u"[a][r]\n\n[r]: javascript:x"_s << u"a\n\n[r]: javascript:x"_s;
+        QTest::newRow("Markdown: relative image; the other blocks as written")
             << u"# T\n\n![alt *em*](/up/a.png)\n\n\n\nend"_s << u"# T\n\nalt *em*\n\n\n\nend"_s;
-        QTest::newRow("a link whose text is its address stays a written link")
+        QTest::newRow("Markdown: a link whose text is its address stays a written link")
             << u"[https://a.example](https://a.example) [x](javascript:y)"_s
             << u"[https://a.example](https://a.example) x"_s;
-        QTest::newRow("bullet list written anew")
+        QTest::newRow("Markdown: bullet list written anew")
             << u"- [x](mailto:a@b.example)\n- b\n\nafter"_s << u"- x\n- b\n\nafter"_s;
-        QTest::newRow("table written anew") << u"| a | [b](javascript:c) |\n|---|---|\n| 1 | 2 |"_s
+        QTest::newRow("Markdown: table written anew") << u"| a | [b](javascript:c) |\n|---|---|\n| 1 | 2 |"_s
                                             << u"| a | b |\n| --- | --- |\n| 1 | 2 |"_s;
-        QTest::newRow("accepted links as written") << u"[s](HTTPS://A.example/x) ![s](//cdn.example/s.png)"_s
+        QTest::newRow("Markdown: a table the parser's line numbers misplace, written anew whole")
+            << u"# T\n\nlead [a](javascript:x)\n| h | [b](javascript:y) |\n|---|---|\n| 1 | 2 |\n\nafter"_s
+            << u"# T\n\nlead a\n\n| h | b |\n| --- | --- |\n| 1 | 2 |\n\nafter"_s;
+        QTest::newRow("Markdown: accepted links as written") << u"[s](HTTPS://A.example/x) ![s](//cdn.example/s.png)"_s
                                                    << u"[s](HTTPS://A.example/x) ![s](//cdn.example/s.png)"_s;
-        QTest::newRow("bare addresses are text") << u"a@b.example and www.a.example"_s
+        QTest::newRow("Markdown: bare addresses are text") << u"a@b.example and www.a.example"_s
                                                  << u"a@b.example and www.a.example"_s;
     }
-    void markdownBodyLinks()
+    void onlyFilteredAddressesLink()
     {
         QFETCH(QString, raw);
         QFETCH(QString, markdown);
