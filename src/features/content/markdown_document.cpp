@@ -321,9 +321,16 @@ QString markdownWithSafeLinks(const QString &markdown)
     std::vector<cmark_node *> blocks; // those holding a refused one, in order
     std::vector<cmark_node *> links;
     cmark_node *block = nullptr;
+    int depth = 0;
+    int deepest = 0;
     cmark_iter *iter = cmark_iter_new(document);
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
         cmark_node *node = cmark_iter_get_node(iter);
+        // Only nodes with children are left as well as entered.
+        if (cmark_node_first_child(node)) {
+            depth += event == CMARK_EVENT_ENTER ? 1 : -1;
+            deepest = std::max(deepest, depth);
+        }
         if (event != CMARK_EVENT_ENTER)
             continue;
         if (cmark_node_parent(node) == document)
@@ -361,21 +368,29 @@ QString markdownWithSafeLinks(const QString &markdown)
         }
     }
 
-    const QString spliced = splicedBlocks(markdown, blocks);
-    QString out = trimmedText(spliced);
-    if (spliced.isNull() || !linksAccepted(out)) {
-        QStringList written;
-        for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node)) {
-            if (const QString text = renderedBlock(node); !trimmedText(text).isEmpty())
-                written.append(text);
+    // The parser's own renderer takes time growing with the square of the nesting: a body nested deeper than
+    // we walk becomes its plain text straight away.
+    QString out;
+    bool accepted = false;
+    if (deepest <= maxNesting) {
+        const QString spliced = splicedBlocks(markdown, blocks);
+        out = trimmedText(spliced);
+        accepted = !spliced.isNull() && linksAccepted(out);
+        if (!accepted) {
+            QStringList written;
+            for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node)) {
+                if (const QString text = renderedBlock(node); !trimmedText(text).isEmpty())
+                    written.append(text);
+            }
+            out = trimmedText(written.join(QStringLiteral("\n\n")));
+            accepted = linksAccepted(out);
         }
-        out = trimmedText(written.join(QStringLiteral("\n\n")));
-        if (!linksAccepted(out)) {
-            PlainTextWriter plain;
-            for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
-                plain.block(node);
-            out = escapedText(plain.finish());
-        }
+    }
+    if (!accepted) {
+        PlainTextWriter plain;
+        for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
+            plain.block(node);
+        out = escapedText(plain.finish());
     }
     cmark_node_free(document);
     return out;

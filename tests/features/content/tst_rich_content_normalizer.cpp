@@ -295,6 +295,10 @@ private Q_SLOTS:
         QTest::newRow("32,000 nested quotes of a line each")
             << u"<blockquote>a\n"_s.repeated(32'000) << lines.join(u'\n') << QString(32'000, u'a');
 
+        // The parser's renderer would write this anew in time growing with the square of the depth.
+        QTest::newRow("100,000 nested Markdown quotes around a refused link")
+            << QString(100'000, u'>') + u" [x](javascript:y)"_s << u"x"_s << u"x"_s;
+
         QTest::newRow("broken tables and inline tags found by the fuzzer")
             << readData(u"fuzz_tables.html"_s) << readData(u"fuzz_tables.expected.md"_s).trimmed()
             << readData(u"fuzz_tables.expected.txt"_s).trimmed();
