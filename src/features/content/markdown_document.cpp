@@ -4,7 +4,6 @@
 #include "features/content/markdown_writer.h"
 #include "features/content/rich_content_normalizer.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,16 +13,6 @@
 #include <cmark-gfm.h>
 
 namespace {
-
-// Hostile bodies may nest without end; below this depth a subtree only contributes its text.
-constexpr int maxNesting = 200;
-
-QString collapseBlankLines(QString text)
-{
-    static const QRegularExpression runs(QStringLiteral("\\n{3,}"));
-    text.replace(runs, QStringLiteral("\n\n"));
-    return text;
-}
 
 QString utf8(const char *text)
 {
@@ -136,7 +125,7 @@ private:
         };
         std::vector<Visit> visits;
         const auto enter = [&](cmark_node *parent, int parentDepth, bool image) {
-            if (parentDepth > maxNesting) {
+            if (parentDepth > markdownMaxNesting) {
                 m_writer.text(flatText(parent));
                 if (image)
                     closeImage();
@@ -372,7 +361,7 @@ QString markdownWithSafeLinks(const QString &markdown)
     // we walk becomes its plain text straight away.
     QString out;
     bool accepted = false;
-    if (deepest <= maxNesting) {
+    if (deepest <= markdownMaxNesting) {
         const QString spliced = splicedBlocks(markdown, blocks);
         out = trimmedText(spliced);
         accepted = !spliced.isNull() && linksAccepted(out);

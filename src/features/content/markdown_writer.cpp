@@ -2,6 +2,8 @@
 
 #include "core/common/value_converters.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -77,6 +79,13 @@ bool isAutolink(QStringView inside)
 }
 
 } // namespace
+
+QString collapseBlankLines(QString text)
+{
+    static const QRegularExpression runs(QStringLiteral("\\n{3,}"));
+    text.replace(runs, QStringLiteral("\n\n"));
+    return text;
+}
 
 MarkdownText::MarkdownText(bool escaping)
     : m_escaping(escaping)

@@ -7,6 +7,12 @@
 // Writing Markdown (or plain text) from a tree in one pass, in time linear in what is written, however the
 // tree nests. Used by the rich content conversions.
 
+// Hostile bodies may nest without end; below this depth a subtree only contributes its text.
+constexpr int markdownMaxNesting = 200;
+
+// Runs of empty lines become one.
+QString collapseBlankLines(QString text);
+
 // The text being written. Our own markup goes in as it is; outside text too, except where it would make a
 // link, an image or a reference definition of its own ("](", "]:"), an autolink ("<scheme:…>",
 // "<name@host>") or an image of a link of ours ("!" before our "["): there a backslash goes before it. Code

@@ -16,16 +16,6 @@
 
 namespace {
 
-// Hostile bodies may nest without end; below this depth a subtree only contributes its text.
-constexpr int maxNesting = 200;
-
-QString collapseBlankLines(QString text)
-{
-    static const QRegularExpression runs(QStringLiteral("\\n{3,}"));
-    text.replace(runs, QStringLiteral("\n\n"));
-    return text;
-}
-
 QString trimmed(const QString &text)
 {
     return trimmedText(text);
@@ -335,7 +325,7 @@ QString htmlToMarkdown(const QString &html)
                 }
             }
         }
-        if (depth > maxNesting) {
+        if (depth > markdownMaxNesting) {
             writer.text(HtmlFragment::textContent(child));
             if (wrote)
                 writer.pop();
