@@ -20,9 +20,11 @@ struct HtmlFragment::Tree
             std::free(block);
     }
 
+    // Zeroed: gumbo leaves some of its state unset for a fragment (the document's quirks mode among it),
+    // and reading whatever the memory held made one body parse differently from run to run.
     static void *allocate(void *userdata, size_t size)
     {
-        void *block = std::malloc(size ? size : 1);
+        void *block = std::calloc(1, size ? size : 1);
         if (block)
             static_cast<Tree *>(userdata)->blocks.insert(block);
         return block;

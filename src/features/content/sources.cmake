@@ -1,5 +1,7 @@
 target_sources(app PRIVATE
   features/content/rich_content_normalizer.h features/content/rich_content_normalizer.cpp
+  features/content/markdown_writer.h features/content/markdown_writer.cpp
+  features/content/markdown_document.h features/content/markdown_document.cpp
   features/content/export/article_export_data.h features/content/export/article_export_data.cpp
   features/content/export/export_result.h
   features/content/export/export_storage.h features/content/export/export_storage.cpp

@@ -1,6 +1,9 @@
 #include "core/common/html_fragment.h"
 #include "support/test_main.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 class TestHtmlFragment : public QObject
 {
     Q_OBJECT
@@ -50,6 +53,24 @@ private Q_SLOTS:
             moved = std::move(source);
         }
         QCOMPARE(moved.textContent(), QStringLiteral("&"));
+    }
+
+    void parsesTheSameWhateverTheMemoryHeld()
+    {
+        // The fragment's document must be in no-quirks mode, which closes a paragraph before a table; memory
+        // left holding ones once read as quirks mode, which keeps the table inside.
+        for (int round = 0; round < 20; ++round) {
+            for (std::size_t size = 16; size <= 8192; size *= 2) {
+                auto *block = static_cast<quint32 *>(std::malloc(size));
+                std::fill(block, block + size / sizeof(quint32), 1u);
+                std::free(block);
+            }
+            const HtmlFragment fragment(QStringLiteral("<p>a<table></table>"));
+            const GumboVector &children = fragment.root()->v.element.children;
+            QCOMPARE(children.length, 2u);
+            const auto *paragraph = static_cast<const GumboNode *>(children.data[0]);
+            QCOMPARE(paragraph->v.element.children.length, 1u);
+        }
     }
 
     void deepNestingIsFreedWithoutOverflow()

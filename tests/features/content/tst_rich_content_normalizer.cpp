@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Quill fixtures are written with ' for ".
@@ -225,6 +227,8 @@ private Q_SLOTS:
         QTest::newRow("quote and code keep lines") << "> a\n> b\n\n```\nx\ny\n```" << "a\nb\n\nx\ny";
         QTest::newRow("table cells run together") << "| a | b |\n|---|---|\n| c | d |" << "abcd";
         QTest::newRow("entities shown decoded") << "a &amp; b & c" << "a & b & c";
+        QTest::newRow("escaped outside text shows as written") << "<p>[x](javascript:y) &lt;a:b&gt;</p>"
+                                                               << "[x](javascript:y) <a:b>";
         QTest::newRow("a tag makes the body HTML first") << "x <script>alert(1)</script> y" << "x alert(1) y";
         QTest::newRow("raw HTML left in Markdown stays text") << "x <!-- note --> y\n\n</div>"
                                                               << "x <!-- note --> y\n\n</div>";
@@ -254,6 +258,136 @@ private Q_SLOTS:
         const QString stem = sample.section(u'.', 0, 0);
         QCOMPARE(normalizeRichContent(raw), readData(stem + QStringLiteral(".expected.md")).trimmed());
         QCOMPARE(richContentToPlainText(raw), readData(stem + QStringLiteral(".expected.txt")).trimmed());
+    }
+
+    // Shapes whose conversion once took time doubling with every level, or the depth times the size: each
+    // would hang here.
+    void hostileShapes_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("text");
+
+        const auto nested = [](const char *open, int levels, const QString &inner) {
+            return QString::fromLatin1(open).repeated(levels) + inner;
+        };
+        const auto wrapped = [](const QString &mark, const QString &inner) { return mark + inner + mark; };
+        // From 201 levels down a subtree gives its text alone.
+        QTest::newRow("1,000 nested span") << u"<p>"_s + nested("<span>", 1000, u"x"_s) << u"x"_s << u"x"_s;
+        QTest::newRow("1,000 nested unknown tags") << nested("<x-box>", 1000, u"x"_s) << u"x"_s << u"x"_s;
+        QTest::newRow("1,000 nested b") << nested("<b>", 1000, u"x"_s) << wrapped(QString(402, u'*'), u"x"_s)
+                                        << u"x"_s;
+        QTest::newRow("1,000 nested i") << nested("<i>", 1000, u"x"_s) << wrapped(QString(201, u'*'), u"x"_s)
+                                        << u"x"_s;
+        QTest::newRow("1,000 links, each closing the one before")
+            << nested("<a href=\"https://a.example/\">", 1000, u"x"_s) << u"[x](https://a.example/)"_s << u"x"_s;
+        QTest::newRow("1,000 nested quotes")
+            << nested("<blockquote>", 1000, u"x"_s) << u"> "_s.repeated(201) + u"x"_s << u"x"_s;
+        QTest::newRow("broken table nesting")
+            << nested("<table><tr><td><b>", 1000, u"x"_s) << wrapped(QString(80, u'*'), u"x"_s) << u"x"_s;
+        QTest::newRow("rows and cells outside their tables")
+            << nested("<table><td><span><tr><i>", 1000, u"x"_s) << u"****x****"_s << u"x"_s;
+
+        // Every line carries the marks of its own depth once, not once more for every quote around it.
+        QStringList lines;
+        for (int depth = 1; depth <= 32'000; ++depth)
+            lines.append(u"> "_s.repeated(std::min(depth, 201)) + u'a');
+        QTest::newRow("32,000 nested quotes of a line each")
+            << u"<blockquote>a\n"_s.repeated(32'000) << lines.join(u'\n') << QString(32'000, u'a');
+
+        // The parser's renderer would write this anew in time growing with the square of the depth.
+        QTest::newRow("100,000 nested Markdown quotes around a refused link")
+            << QString(100'000, u'>') + u" [x](javascript:y)"_s << u"x"_s << u"x"_s;
+
+        QTest::newRow("broken tables and inline tags found by the fuzzer")
+            << readData(u"fuzz_tables.html"_s) << readData(u"fuzz_tables.expected.md"_s).trimmed()
+            << readData(u"fuzz_tables.expected.txt"_s).trimmed();
+    }
+    void hostileShapes()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, markdown);
+        QFETCH(QString, text);
+        QCOMPARE(normalizeRichContent(raw), markdown);
+        QCOMPARE(richContentToPlainText(raw), text);
+    }
+
+    // Only our own links and images, whose addresses passed the filter, are links: outside text is written as
+    // it is except where it would make one, and a Markdown body keeps its blocks as written but for those
+    // holding a refused link or image.
+    void onlyFilteredAddressesLink_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("markdown");
+
+        QTest::newRow("an address cannot close its link")
+            << u"<a href=\"http://a.example/b)![p](file://h/s/a.png\">t</a>"_s
+            << u"[t](http://a.example/b%29![p]%28file://h/s/a.png)"_s;
+        QTest::newRow("nor can a link attribute")
+            << quill("{'ops':[{'insert':'t','attributes':{'link':'http://a.example/b)![p](file://h/s/a.png'}}]}")
+            << u"[t](http://a.example/b%29![p]%28file://h/s/a.png)"_s;
+        QTest::newRow("or an image address")
+            << quill("{'ops':[{'insert':{'image':'https://a.example/(x) y.png'}}]}")
+            << u"![图片](https://a.example/%28x%29%20y.png)"_s;
+        QTest::newRow("text link") << u"<p>[x](javascript:alert(1))</p>"_s << u"[x\\](javascript:alert(1))"_s;
+        QTest::newRow("text image") << u"<p>![p](file:///etc/x.png)</p>"_s << u"![p\\](file:///etc/x.png)"_s;
+        QTest::newRow("text link across elements") << u"<p>[x<b></b>](javascript:y)</p>"_s
+                                                   << u"[x\\](javascript:y)"_s;
+        QTest::newRow("reference definition") << u"<p>[r]: javascript:z</p><p>[r]</p>"_s
+                                              << u"[r\\]: javascript:z\n\n[r]"_s;
+        QTest::newRow("autolinks; other angle brackets kept")
+            << u"<p>&lt;javascript:alert(1)&gt; &lt;a@b.example&gt; &lt;d&gt; &lt;x:y z&gt;</p>"_s
+            << u"\\<javascript:alert(1)> \\<a@b.example> <d> <x:y z>"_s;
+        QTest::newRow("autolink around markup") << u"<p>&lt;javascript:a<b>b</b>&gt;</p>"_s
+                                                << u"\\<javascript:a**b**>"_s;
+        QTest::newRow("backslashes of the text counted")
+            << u"<p>[x\\](javascript:y) [x\\\\](javascript:y)</p>"_s
+            << u"[x\\](javascript:y) [x\\\\\\](javascript:y)"_s;
+        QTest::newRow("alt text") << u"<img src=\"https://a.example/i.png\" alt=\"a](file:///x.png) ![b\">"_s
+                                  << u"![a\\](file:///x.png) ![b](https://a.example/i.png)"_s;
+        QTest::newRow("sticker code from an alt text")
+            << u"<p><img class=\"sticker\" alt=\"[x](file:///s.png) ![y]\" src=\"https://c.example/s/a/1.png\"></p>"_s
+            << u"![sticker:x\\](file:///s.png) ![y](https://c.example/s/a/1.png)"_s;
+        QTest::newRow("text leaving its code span") << u"<p><code>a` [x](javascript:y) `b</code></p>"_s
+                                                    << u"`a` [x\\](javascript:y) `b`"_s;
+        QTest::newRow("a mark before a link of ours") << u"<p>Wow!<a href=\"https://a.example/\">t</a></p>"_s
+                                                     << u"Wow\\![t](https://a.example/)"_s;
+        QTest::newRow("text inside a link") << u"<p><a href=\"https://a.example/\">[x](javascript:y)</a></p>"_s
+                                            << u"[[x\\](javascript:y)](https://a.example/)"_s;
+        QTest::newRow("Quill text") << quill("{'ops':[{'insert':'[x](javascript:y)\\n'}]}")
+                                    << u"[x\\](javascript:y)"_s;
+        QTest::newRow("Quill text across inserts")
+            << quill("{'ops':[{'insert':'[x'},{'insert':'y','attributes':{'bold':true}},{'insert':'](javascript:z)'}]}")
+            << u"[x**y**\\](javascript:z)"_s;
+        QTest::newRow("Quill sticker code") << quill("{'ops':[{'insert':{'sticker':'a](file:///s.png) ![b'}}]}")
+                                            << u"![sticker:a\\](file:///s.png) ![b]("_s + placeholder() + u')';
+
+        QTest::newRow("Markdown: refused link and image keep their text")
+            << u"[a](javascript:x) and ![i](file:///etc/p.png) and [ok](https://a.example)"_s
+            << u"a and i and [ok](https://a.example)"_s;
+        QTest::newRow("Markdown: refused reference") << u"[a][r]\n\n[r]: javascript:x"_s << u"a\n\n[r]: javascript:x"_s;
+        QTest::newRow("Markdown: relative image; the other blocks as written")
+            << u"# T\n\n![alt *em*](/up/a.png)\n\n\n\nend"_s << u"# T\n\nalt *em*\n\n\n\nend"_s;
+        QTest::newRow("Markdown: a link whose text is its address stays a written link")
+            << u"[https://a.example](https://a.example) [x](javascript:y)"_s
+            << u"[https://a.example](https://a.example) x"_s;
+        QTest::newRow("Markdown: bullet list written anew")
+            << u"- [x](mailto:a@b.example)\n- b\n\nafter"_s << u"- x\n- b\n\nafter"_s;
+        QTest::newRow("Markdown: table written anew") << u"| a | [b](javascript:c) |\n|---|---|\n| 1 | 2 |"_s
+                                            << u"| a | b |\n| --- | --- |\n| 1 | 2 |"_s;
+        QTest::newRow("Markdown: a table the parser's line numbers misplace, written anew whole")
+            << u"# T\n\nlead [a](javascript:x)\n| h | [b](javascript:y) |\n|---|---|\n| 1 | 2 |\n\nafter"_s
+            << u"# T\n\nlead a\n\n| h | b |\n| --- | --- |\n| 1 | 2 |\n\nafter"_s;
+        QTest::newRow("Markdown: accepted links as written") << u"[s](HTTPS://A.example/x) ![s](//cdn.example/s.png)"_s
+                                                   << u"[s](HTTPS://A.example/x) ![s](//cdn.example/s.png)"_s;
+        QTest::newRow("Markdown: bare addresses are text") << u"a@b.example and www.a.example"_s
+                                                 << u"a@b.example and www.a.example"_s;
+    }
+    void onlyFilteredAddressesLink()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, markdown);
+        QCOMPARE(normalizeRichContent(raw), markdown);
     }
 
     void deepNestingDoesNotOverflow()
