@@ -109,6 +109,7 @@ target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)
 # The timeline tab: its sub-tabs, the feed and latest lists and the marks; the segmented control and the
 # sign-in prompt, which the message center shares; and the search page
 target_sources(app PRIVATE
+  app/swipe_sections.h app/swipe_sections.cpp
   app/timeline_page_state.h app/timeline_page_state.cpp
   app/timeline_text.h app/timeline_text.cpp
   app/search_page_state.h app/search_page_state.cpp

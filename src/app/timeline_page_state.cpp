@@ -10,12 +10,8 @@
 #include "features/latest/latest_http_exception.h"
 
 #include <QUrl>
-#include <cmath>
 
 namespace {
-// How close the swipe must be to a sub-tab to have arrived there.
-constexpr qreal settledWithin = 0.001;
-
 const QString loginSheet = QStringLiteral("LoginSheet");
 const QString markSheet = QStringLiteral("LatestMarkSheet");
 
@@ -36,6 +32,12 @@ int TimelinePageState::positionOf(int kind)
     return int(kinds().indexOf(kind));
 }
 
+QVariantMap TimelinePageState::withController(QVariantMap arguments) const
+{
+    arguments.insert(QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data()));
+    return arguments;
+}
+
 void TimelinePageState::setController(QObject *controller)
 {
     if (controller == m_controllerObject)
@@ -47,39 +49,24 @@ void TimelinePageState::setController(QObject *controller)
 
 void TimelinePageState::setSwipeOffset(qreal offset)
 {
-    if (offset == m_swipeOffset)
+    if (!m_swipe.setOffset(offset))
         return;
-    m_swipeOffset = offset;
-    if (m_swipeWidth > 0)
-        setPosition(m_swipeOffset / m_swipeWidth);
-}
-
-void TimelinePageState::setSwipeWidth(qreal width)
-{
-    if (width == m_swipeWidth)
-        return;
-    m_swipeWidth = width;
-    if (m_swipeWidth > 0)
-        setPosition(m_swipeOffset / m_swipeWidth);
-}
-
-void TimelinePageState::setMoving(bool moving)
-{
-    if (moving == m_moving)
-        return;
-    m_moving = moving;
-    // A hand on the swipe takes over from a tap's animation.
-    if (m_moving)
-        m_targetPosition.reset();
     Q_EMIT positionChanged();
     settle();
 }
 
-void TimelinePageState::setPosition(qreal position)
+void TimelinePageState::setSwipeWidth(qreal width)
 {
-    if (position == m_position || std::isnan(position))
+    if (!m_swipe.setWidth(width))
         return;
-    m_position = position;
+    Q_EMIT positionChanged();
+    settle();
+}
+
+void TimelinePageState::setMoving(bool moving)
+{
+    if (!m_swipe.setMoving(moving))
+        return;
     Q_EMIT positionChanged();
     settle();
 }
@@ -89,27 +76,17 @@ void TimelinePageState::selectKind(int kind)
     const int position = positionOf(kind);
     if (position < 0)
         return;
-    m_targetPosition = position;
+    m_swipe.aimAt(position);
     Q_EMIT positionRequested(position);
     settle();
 }
 
 void TimelinePageState::settle()
 {
-    if (m_moving)
+    const std::optional<int> position = m_swipe.settled();
+    if (!position)
         return;
-    const qreal nearest = std::round(m_position);
-    if (std::abs(m_position - nearest) > settledWithin)
-        return;
-    const int position = int(nearest);
-    if (position < 0 || position >= kinds().size())
-        return;
-    if (m_targetPosition) {
-        if (*m_targetPosition != position)
-            return;
-        m_targetPosition.reset();
-    }
-    const int kind = kinds().at(position);
+    const int kind = kinds().at(*position);
     if (kind == m_activeKind)
         return;
     m_activeKind = kind;
@@ -200,7 +177,7 @@ void TimelinePageState::loadMore(int kind)
 QCoro::Task<> TimelinePageState::loginForFollowing()
 {
     QPointer<TimelinePageState> self(this);
-    co_await Navigator::instance()->pushForResult(loginSheet, {{QStringLiteral("controller"), m_controllerObject.data()}});
+    co_await Navigator::instance()->pushForResult(loginSheet, withController());
     if (!self || !m_controller || !m_controller->signedIn())
         co_return;
     co_await m_controller->loadFollowingFeeds();
@@ -214,7 +191,7 @@ void TimelinePageState::startLoginForFollowing()
 QCoro::Task<> TimelinePageState::compose()
 {
     QPointer<TimelinePageState> self(this);
-    const QVariantMap arguments{{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())}};
+    const QVariantMap arguments = withController();
     if (!m_controller || !m_controller->signedIn()) {
         Navigator::instance()->push(loginSheet, arguments);
         co_return;
@@ -240,8 +217,7 @@ QString TimelinePageState::timeText(const QVariant &time) const
 void TimelinePageState::openFeedDetail(qint64 feedId)
 {
     Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
-                                {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())},
-                                 {QStringLiteral("feedId"), feedId}});
+                                withController({{QStringLiteral("feedId"), feedId}}));
 }
 
 void TimelinePageState::openContentDetail(const ContentPreview &preview)
@@ -251,15 +227,13 @@ void TimelinePageState::openContentDetail(const ContentPreview &preview)
         return;
     }
     Navigator::instance()->push(QStringLiteral("ContentDetailPage"),
-                                {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())},
-                                 {QStringLiteral("preview"), QVariant::fromValue(preview)}});
+                                withController({{QStringLiteral("preview"), QVariant::fromValue(preview)}}));
 }
 
 void TimelinePageState::openUserProfile(qint64 userId)
 {
     Navigator::instance()->push(QStringLiteral("UserProfilePage"),
-                                {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())},
-                                 {QStringLiteral("userId"), userId}});
+                                withController({{QStringLiteral("userId"), userId}}));
 }
 
 void TimelinePageState::openFeed(const TimelineFeed &feed)
@@ -279,7 +253,7 @@ void TimelinePageState::openFeedImage(const TimelineFeed &feed, int index)
     if (!tapped)
         return;
     // Addresses the filter refuses stay out of the gallery; the index follows the tapped one.
-    QVariantList gallery;
+    QStringList gallery;
     int initialIndex = 0;
     for (int i = 0; i < images.size(); ++i) {
         const std::optional<QUrl> address = safeHttpUri(images.at(i));
@@ -287,14 +261,14 @@ void TimelinePageState::openFeedImage(const TimelineFeed &feed, int index)
             continue;
         if (i == index)
             initialIndex = int(gallery.size());
-        gallery.append(*address);
+        gallery.append(address->toString());
     }
     Navigator::instance()->push(
         QStringLiteral("ImagePreviewPage"),
-        {{QStringLiteral("imageUrl"), *tapped},
+        {{QStringLiteral("uri"), tapped->toString()},
          {QStringLiteral("title"), QStringLiteral("动态图片")},
          {QStringLiteral("heroTag"), QStringLiteral("feed-image-%1-%2-%3").arg(feed.id()).arg(index).arg(images.at(index))},
-         {QStringLiteral("gallery"), gallery},
+         {QStringLiteral("uris"), gallery},
          {QStringLiteral("initialIndex"), initialIndex}});
 }
 
@@ -309,8 +283,8 @@ void TimelinePageState::openLatestItem(const LatestKelvuItem &item)
 QCoro::Task<> TimelinePageState::openMarkMenu(LatestKelvuItem item)
 {
     QPointer<TimelinePageState> self(this);
-    const QVariant chosen
-        = co_await Navigator::instance()->pushForResult(markSheet, {{QStringLiteral("markedByMe"), item.markedByMe()}});
+    const QVariantMap arguments{{QStringLiteral("markedByMe"), item.markedByMe()}};
+    const QVariant chosen = co_await Navigator::instance()->pushForResult(markSheet, arguments);
     if (!self || !chosen.toBool())
         co_return;
     co_await markLatestItem(std::move(item));
@@ -329,7 +303,7 @@ QCoro::Task<> TimelinePageState::markLatestItem(LatestKelvuItem item)
         co_return;
     if (!controller->signedIn()) {
         // A login here does not carry the mark out: the member decides again.
-        co_await Navigator::instance()->pushForResult(loginSheet, {{QStringLiteral("controller"), m_controllerObject.data()}});
+        co_await Navigator::instance()->pushForResult(loginSheet, withController());
         co_return;
     }
     const bool marked = item.markedByMe();

@@ -2,6 +2,7 @@
 
 #include "app/pending_result.h"
 #include "app/refreshable_tab.h"
+#include "app/swipe_sections.h"
 #include "features/home/content_preview.h"
 #include "features/home/timeline_feed.h"
 #include "features/latest/latest_kelvu_item.h"
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -47,13 +49,13 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
-    qreal swipeOffset() const { return m_swipeOffset; }
+    qreal swipeOffset() const { return m_swipe.offset(); }
     void setSwipeOffset(qreal offset);
-    qreal swipeWidth() const { return m_swipeWidth; }
+    qreal swipeWidth() const { return m_swipe.width(); }
     void setSwipeWidth(qreal width);
-    bool moving() const { return m_moving; }
+    bool moving() const { return m_swipe.moving(); }
     void setMoving(bool moving);
-    qreal position() const { return m_position; }
+    qreal position() const { return m_swipe.position(); }
     int activeKind() const { return m_activeKind; }
 
     // The first page of the kind's list.
@@ -105,20 +107,16 @@ Q_SIGNALS:
     void scrollToTopRequested(int kind);
 
 private:
-    void setPosition(qreal position);
     void settle();
+    // The arguments of a page or sheet this tab opens: the controller and the given ones.
+    QVariantMap withController(QVariantMap arguments = {}) const;
     // Starts the work; a failure of the latest-content service's status shows its message as a notice.
     void run(QCoro::Task<> task);
     QCoro::Task<> loadLatest(bool more);
 
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;
-    qreal m_swipeOffset = 0;
-    qreal m_swipeWidth = 0;
-    bool m_moving = false;
-    qreal m_position = 0;
+    SwipeSections m_swipe{3};
     int m_activeKind = All;
-    // The position a tap moves to; the positions passed on the way do not count.
-    std::optional<int> m_targetPosition;
     bool m_started = false;
 };

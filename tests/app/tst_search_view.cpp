@@ -113,8 +113,8 @@ private Q_SLOTS:
         QVERIFY(app.tap(chip(QStringLiteral("filterOption"), QStringLiteral("最新发布"))));
         QVERIFY(app.tap(chip(QStringLiteral("filterOption"), QStringLiteral("仅标题"))));
         QVERIFY(noFurtherSearch(0));
-        QCOMPARE(search()->sort(), int(SearchSort::newest));
-        QCOMPARE(search()->field(), int(SearchField::title));
+        QCOMPARE(search()->sort(), SearchSort::newest);
+        QCOMPARE(search()->field(), SearchField::title);
 
         QVERIFY(typeAndSubmit(QStringLiteral("夜景")));
         QVERIFY(api.waitForRequests(resourcePath, 1));

@@ -29,6 +29,7 @@ struct Post
     QString authorName = QStringLiteral("山海经漫游者");
     Json resource; // null for none
     bool autoSync = false;
+    QStringList images;
 };
 
 Json postJson(const Post &post)
@@ -45,6 +46,11 @@ Json postJson(const Post &post)
     item["like_status"] = Json{{"like", Json{{"count", 3}, {"is_active", false}}}};
     item["comment_count"] = 1;
     item["view_count"] = 40;
+    if (!post.images.isEmpty()) {
+        item["images"] = Json::array();
+        for (const QString &image : post.images)
+            item["images"].push_back(JsonText::toStd(image));
+    }
     if (post.autoSync) {
         item["is_auto_sync"] = 1;
         item["resource_id"] = post.resource.at("id");
@@ -346,6 +352,34 @@ private Q_SLOTS:
         QVERIFY(app.tap(shownIn(shown(QStringLiteral("timelineFeedCard")).at(0), QStringLiteral("feedAvatar"))));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("UserProfilePage"); }));
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), 10016);
+    }
+
+    // A thumbnail opens the viewer over the post's sound addresses; a refused one does nothing.
+    void thumbnailsOpenTheViewer()
+    {
+        auto &api = KelvuTest::api();
+        QVERIFY(showTimeline());
+        const QString first = api.baseUrl().toString() + QStringLiteral("/static/feed/20009-1.jpg");
+        const QString second = api.baseUrl().toString() + QStringLiteral("/static/feed/20009-2.jpg");
+        Post post{30021, QStringLiteral("三张图"), 10002, QStringLiteral("甲"), Json()};
+        post.images = {first, QStringLiteral("javascript:alert(1)"), second};
+        api.enqueueReply(allPath, postsReply({post}));
+        QVERIFY(refreshAll());
+        QVERIFY(app.waitFor([&] { return shown(QStringLiteral("feedThumbnail")).size() == 3; }));
+        QList<QQuickItem *> thumbnails = shown(QStringLiteral("feedThumbnail"));
+        std::sort(thumbnails.begin(), thumbnails.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF(0, 0)).x() < b->mapToScene(QPointF(0, 0)).x();
+        });
+        QVERIFY(!thumbnails.at(1)->isEnabled());
+        QVERIFY(app.waitFor([&] { return app.isShown(shownIn(thumbnails.at(1), QStringLiteral("brokenImage"))); }));
+        QVERIFY(app.tap(thumbnails.at(2)));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("ImagePreviewPage"); }));
+        const QVariantMap arguments = app.topPageArguments();
+        QCOMPARE(arguments.value(QStringLiteral("uri")).toString(), second);
+        QCOMPARE(arguments.value(QStringLiteral("title")).toString(), QStringLiteral("动态图片"));
+        QCOMPARE(arguments.value(QStringLiteral("heroTag")).toString(), QStringLiteral("feed-image-30021-2-") + second);
+        QCOMPARE(arguments.value(QStringLiteral("uris")).toStringList(), (QStringList{first, second}));
+        QCOMPARE(arguments.value(QStringLiteral("initialIndex")).toInt(), 1);
     }
 
     void theSegmentedControlShowsDotsAndTheSelection()
