@@ -35,7 +35,7 @@ Item {
             return
         toTop.stop()
         toTop.from = list.contentY
-        toTop.to = list.originY - list.topMargin
+        toTop.to = list.originY
         toTop.start()
     }
 
@@ -82,8 +82,6 @@ Item {
         visible: status.body === ListState.List
         model: paged.items
         spacing: paged.spacing
-        topMargin: 10
-        bottomMargin: 10
         // Always scrollable, so a short list can still be pulled to refresh.
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
@@ -91,13 +89,22 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         delegate: paged.delegate
 
-        footer: ListFooter {
-            objectName: "listFooter"
+        // Room above the first row and below the footer, as part of the content, so the list's end is its
+        // footer's.
+        header: Item { height: 10 }
+        footer: Column {
             width: ListView.view ? ListView.view.width : 0
-            kind: status.footer
-            errorText: paged.footerErrorText
-            moreText: paged.moreText
-            onRetry: paged.loadMore()
+            topPadding: paged.spacing
+            bottomPadding: 10
+
+            ListFooter {
+                objectName: "listFooter"
+                width: parent.width
+                kind: status.footer
+                errorText: paged.footerErrorText
+                moreText: paged.moreText
+                onRetry: paged.loadMore()
+            }
         }
     }
 

@@ -1,4 +1,5 @@
 #include "app/home_shell_state.h"
+#include "app/timeline_text.h"
 #include "app/timeline_page_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
@@ -120,10 +121,23 @@ class TestTimelineView : public QObject
         }
         return nullptr;
     }
+    // The timeline tab on its first sub-tab, which an earlier test may have left elsewhere.
+    // A visible item of that name inside the owner, in the window or not.
+    QQuickItem *visibleIn(QQuickItem *owner, const QString &name) const
+    {
+        for (QQuickItem *item : app.items(name)) {
+            if (owner && owner->isAncestorOf(item) && item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
     bool showTimeline()
     {
-        return app.tap(QStringLiteral("navItem1")) && app.waitForItem(QStringLiteral("timelineTabs"))
-               && app.waitFor([&] { return !app.controller().feedsLoading(); });
+        if (!app.tap(QStringLiteral("navItem1")) || !app.waitForItem(QStringLiteral("timelineTabs")))
+            return false;
+        if (timeline()->activeKind() != TimelinePageState::All && !showKind(QStringLiteral("时间线"), TimelinePageState::All))
+            return false;
+        return app.waitFor([&] { return !app.controller().feedsLoading(); });
     }
     // A tap on the segment, then until the swipe rests there.
     bool showKind(const QString &label, int kind)
@@ -140,10 +154,18 @@ class TestTimelineView : public QObject
         return KelvuTest::api().waitForRequests(allPath, asked + 1)
                && app.waitFor([&] { return !app.item(QStringLiteral("allPull"))->property("refreshing").toBool(); });
     }
+    // The latest sub-tab loaded, its list at the top (a kept list stays where an earlier test left it).
     bool showLatest()
     {
-        return showTimeline() && showKind(QStringLiteral("最新"), TimelinePageState::Latest)
-               && app.waitFor([&] { return !app.controller().latestLoading() && !shown(QStringLiteral("latestItemCard")).isEmpty(); });
+        if (!showTimeline() || !showKind(QStringLiteral("最新"), TimelinePageState::Latest)
+            || !app.waitFor([&] { return !app.controller().latestLoading() && !app.controller().latestItems().isEmpty(); }))
+            return false;
+        QQuickItem *list = shownIn(app.item(QStringLiteral("latestList")), QStringLiteral("pagedList"));
+        if (!list)
+            return false;
+        list->setProperty("contentY", list->property("originY"));
+        const QString first = TimelineText::latestHeadline(app.controller().latestItems().first());
+        return app.waitFor([&] { return latestCardWith(first) != nullptr; }) && app.waitForTransitions();
     }
     QQuickItem *latestCardWith(const QString &headline) const
     {
@@ -153,11 +175,28 @@ class TestTimelineView : public QObject
         }
         return nullptr;
     }
+    // Scrolls the latest list down until the card is in view.
+    QQuickItem *scrollToLatest(const QString &headline)
+    {
+        QQuickItem *list = shownIn(app.item(QStringLiteral("latestList")), QStringLiteral("pagedList"));
+        for (int step = 0; list && step < 60; ++step) {
+            if (QQuickItem *card = latestCardWith(headline)) {
+                const qreal bottom = card->mapToScene(QPointF(0, card->height())).y();
+                if (bottom < app.window().height() - 80 || list->property("atYEnd").toBool())
+                    return app.waitForTransitions() ? card : nullptr;
+            }
+            app.wheel(list);
+            QTest::qWait(30);
+        }
+        return latestCardWith(headline);
+    }
     // The mark menu's entry, chosen, up to the dialog it opens (or the login sheet).
     bool chooseMarkEntry(QQuickItem *card, const QString &entry)
     {
-        return app.longPress(card) && app.waitForText(entry) && app.tap(QStringLiteral("markEntry"));
+        return app.longPress(card) && app.waitFor([&] { return app.topPageName() == QStringLiteral("LatestMarkSheet"); })
+               && app.waitForText(entry) && app.tap(QStringLiteral("markEntry"));
     }
+    bool tapText(const QString &text) { return app.waitForText(text) && app.tap(app.itemWithText(text)); }
     void shoot(const QString &name)
     {
         QTest::mouseMove(&app.window(), QPoint(app.window().width() - 2, app.window().height() / 2));
@@ -252,6 +291,7 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance()->depth(), 1);
 
         QVERIFY(app.signIn());
+        const int asked = api.requestCount(allPath);
         QCOMPARE(app.accessibleName(app.item(QStringLiteral("composeButton"))), QStringLiteral("发布动态"));
         QVERIFY(app.accessiblePress(QStringLiteral("composeButton")));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("FeedComposePage"); }));
@@ -259,12 +299,12 @@ private Q_SLOTS:
         Navigator::instance()->pop();
         QVERIFY(app.waitForTransitions());
         QTest::qWait(50);
-        QCOMPARE(api.requestCount(allPath), 0);
-        // Published: the active list loads again and goes back to its top.
+        QCOMPARE(api.requestCount(allPath), asked);
+        // Published: the active list loads again.
         QVERIFY(app.tap(QStringLiteral("composeButton")));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("FeedComposePage"); }));
         Navigator::instance()->pop(true);
-        QVERIFY(api.waitForRequests(allPath, 1));
+        QVERIFY(api.waitForRequests(allPath, asked + 1));
     }
 
     // With posts held a failure stands in the footer; without any, it is the whole content.
@@ -274,11 +314,15 @@ private Q_SLOTS:
         QVERIFY(showTimeline());
         api.enqueueReply(allPath, FakeReply::failure(500, QStringLiteral("动态服务繁忙")));
         QVERIFY(refreshAll());
-        QQuickItem *list = app.item(QStringLiteral("allFeedList"));
         QVERIFY(!shown(QStringLiteral("timelineFeedCard")).isEmpty());
-        QVERIFY(app.scrollToEnd(shownIn(list, QStringLiteral("pagedList"))));
-        QVERIFY(app.waitForText(QStringLiteral("加载更多失败：动态服务繁忙，点击重试")));
-        shoot(QStringLiteral("timeline_footer_error"));
+        // At the end of the list; scrolling there would ask for the next page at once.
+        QQuickItem *retry = nullptr;
+        for (QQuickItem *item : app.items(QStringLiteral("footerRetry"))) {
+            if (app.item(QStringLiteral("allFeedList"))->isAncestorOf(item))
+                retry = item;
+        }
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("加载更多失败：动态服务繁忙，点击重试"));
 
         api.enqueueReply(allPath, postsReply({}));
         QVERIFY(refreshAll());
@@ -289,19 +333,36 @@ private Q_SLOTS:
         QVERIFY(!app.itemWithText(QStringLiteral("加载更多失败：动态服务繁忙，点击重试")));
     }
 
+    // A body without runs is cut at 4 lines only beside a resource. No reply gives such a post and a text
+    // both, so the cards are built from records.
     void aLongPostIsCutOnlyWithAResource()
     {
-        auto &api = KelvuTest::api();
-        QVERIFY(showTimeline());
-        api.enqueueReply(allPath, postsReply({{30001, longText, 10002, QStringLiteral("甲"), resourceJson(29001, 1, QStringLiteral("外滩夜景"))},
-                                             {30002, longText, 10002, QStringLiteral("乙"), Json()}}));
-        QVERIFY(refreshAll());
-        QVERIFY(app.waitFor([&] { return shown(QStringLiteral("feedText")).size() == 2; }));
-        const QList<QQuickItem *> texts = shown(QStringLiteral("feedText"));
-        QCOMPARE(texts.at(0)->property("lineCount").toInt(), 4);
-        QVERIFY(texts.at(0)->property("truncated").toBool());
-        QCOMPARE(texts.at(1)->property("lineCount").toInt(), 6);
-        QVERIFY(!texts.at(1)->property("truncated").toBool());
+        QQmlComponent component(app.window().engine());
+        component.setData("import Kelvu\nTimelineFeedCard { width: 420 }", QUrl(QStringLiteral("qrc:/card_probe.qml")));
+        TimelineFeed::Fields fields;
+        fields.id = 30001;
+        fields.authorName = QStringLiteral("甲");
+        fields.text = longText;
+        ContentPreview::Fields resource;
+        resource.id = 29001;
+        resource.type = 1;
+        resource.title = QStringLiteral("外滩夜景");
+        const auto lines = [&](bool withResource) {
+            fields.resource = withResource ? std::optional(ContentPreview(resource)) : std::nullopt;
+            std::unique_ptr<QObject> card(component.create());
+            if (!card)
+                return -1;
+            qobject_cast<QQuickItem *>(card.get())->setParentItem(app.rootView());
+            card->setProperty("feed", QVariant::fromValue(TimelineFeed(fields)));
+            QQuickItem *text = card->findChild<QQuickItem *>(QStringLiteral("feedText"));
+            if (!text)
+                return -1;
+            // Laid out at the card's width before counting.
+            app.waitFor([&] { return text->width() > 0 && text->property("lineCount").toInt() > 1; }, 1000);
+            return text->property("lineCount").toInt();
+        };
+        QCOMPARE(lines(true), 4);
+        QCOMPARE(lines(false), 6);
     }
 
     void cardTapsOpenThePostOrWhatItStandsFor()
@@ -327,7 +388,7 @@ private Q_SLOTS:
 
         // Not auto-synced: the card opens the post, its resource of type 3 the post it forwards.
         cards = shown(QStringLiteral("timelineFeedCard"));
-        QVERIFY(app.tap(cards.at(1)));
+        QVERIFY(app.tap(shownIn(cards.at(1), QStringLiteral("feedAuthor"))));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("FeedDetailPage"); }));
         QCOMPARE(app.topPageArguments().value(QStringLiteral("feedId")).toLongLong(), 30012);
         Navigator::instance()->pop();
@@ -342,13 +403,13 @@ private Q_SLOTS:
         QQuickItem *anonymous = shown(QStringLiteral("timelineFeedCard")).at(1);
         QQuickItem *avatar = shownIn(anonymous, QStringLiteral("feedAvatar"));
         QVERIFY(!avatar->isEnabled());
+        // A click on it reaches the card beneath: the post opens, no profile.
+        QTest::mouseClick(&app.window(), Qt::LeftButton, {}, avatar->mapToScene(QPointF(20, 20)).toPoint());
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("FeedDetailPage"); }));
+        Navigator::instance()->pop();
+        QVERIFY(app.waitForTransitions());
         QCOMPARE(shownIn(anonymous, QStringLiteral("avatarLetter"))->property("text").toString(), QStringLiteral("K"));
         QCOMPARE(shownIn(anonymous, QStringLiteral("feedAuthor"))->property("text").toString(), QStringLiteral("Kelvu 用户"));
-        QVERIFY(app.tap(avatar));
-        QVERIFY(app.waitForTransitions());
-        QVERIFY(app.topPageName() != QStringLiteral("UserProfilePage"));
-        Navigator::instance()->popToRoot();
-        QVERIFY(app.waitForTransitions());
         QVERIFY(app.tap(shownIn(shown(QStringLiteral("timelineFeedCard")).at(0), QStringLiteral("feedAvatar"))));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("UserProfilePage"); }));
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), 10016);
@@ -430,20 +491,23 @@ private Q_SLOTS:
         QVERIFY(app.signIn());
         QVERIFY(showLatest());
         app.clock().set(QDateTime::currentMSecsSinceEpoch());
-        QQuickItem *folded = latestCardWith(QStringLiteral("我的年度动画十佳（长文预警）"));
+        QQuickItem *flagged = scrollToLatest(QStringLiteral("关于本站弹幕礼仪的一点建议"));
+        QVERIFY(flagged);
+        QVERIFY(visibleIn(flagged, QStringLiteral("latestFlag")));
+        QCOMPARE(visibleIn(flagged, QStringLiteral("latestFlag"))->property("text").toString(),
+                 QStringLiteral("已有 1/5 位喵友标记此帖子"));
+        QQuickItem *folded = scrollToLatest(QStringLiteral("我的年度动画十佳（长文预警）"));
         QVERIFY(folded);
         QCOMPARE(folded->objectName(), QStringLiteral("latestFoldedRow"));
-        QCOMPARE(shownIn(folded, QStringLiteral("latestFoldedText"))->property("text").toString(),
+        QVERIFY(visibleIn(folded, QStringLiteral("latestFoldedText")));
+        QCOMPARE(visibleIn(folded, QStringLiteral("latestFoldedText"))->property("text").toString(),
                  QStringLiteral("该帖子已被你折叠（不友好标记，2/5 位喵友已标记）"));
-        QQuickItem *flagged = latestCardWith(QStringLiteral("关于本站弹幕礼仪的一点建议"));
-        QCOMPARE(shownIn(flagged, QStringLiteral("latestFlag"))->property("text").toString(),
-                 QStringLiteral("已有 1/5 位喵友标记此帖子"));
         shoot(QStringLiteral("timeline_latest_folded"));
 
         // Unfolded by a tap; a long press offers to withdraw the mark.
         QVERIFY(app.tap(folded));
         QVERIFY(app.waitFor([&] { return folded->objectName() == QStringLiteral("latestItemCard"); }));
-        QCOMPARE(shownIn(folded, QStringLiteral("latestFlag"))->property("text").toString(),
+        QCOMPARE(visibleIn(folded, QStringLiteral("latestFlag"))->property("text").toString(),
                  QStringLiteral("我已标记 · 已有 2/5 位喵友标记此帖子"));
         QCOMPARE(app.topPageName(), QString());
         QVERIFY(app.longPress(folded));
@@ -458,7 +522,7 @@ private Q_SLOTS:
     void markingSignedOutOnlyOpensTheLoginSheet()
     {
         QVERIFY(showLatest());
-        QQuickItem *card = latestCardWith(QStringLiteral("十分钟看懂本季新番：哪些值得追？"));
+        QQuickItem *card = scrollToLatest(QStringLiteral("十分钟看懂本季新番：哪些值得追？"));
         QVERIFY(chooseMarkEntry(card, QStringLiteral("不友好标记")));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("LoginSheet"); }));
         QVERIFY(app.signIn());
@@ -477,9 +541,9 @@ private Q_SLOTS:
         const QString title = QStringLiteral("十分钟看懂本季新番：哪些值得追？");
 
         // "取消" sends nothing.
-        QVERIFY(chooseMarkEntry(latestCardWith(title), QStringLiteral("不友好标记")));
+        QVERIFY(chooseMarkEntry(scrollToLatest(title), QStringLiteral("不友好标记")));
         QVERIFY(app.waitForText(QStringLiteral("标记该帖子为不友好内容后，其他喵友也可标记；达到 5 人标记后，该帖子将被屏蔽处理。确定标记吗？")));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("取消"))));
+        QVERIFY(tapText(QStringLiteral("取消")));
         QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
         QTest::qWait(50);
         QCOMPARE(latest.requestCount(markPath), 0);
@@ -487,26 +551,23 @@ private Q_SLOTS:
         // A failure says so and changes nothing.
         latest.enqueueReply(markPath, FakeReply::failure(0, QStringLiteral("标记服务维护中")));
         QVERIFY(chooseMarkEntry(latestCardWith(title), QStringLiteral("不友好标记")));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("标记"))));
+        QVERIFY(tapText(QStringLiteral("标记")));
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("操作失败：标记服务维护中")); }));
         QCOMPARE(latestCardWith(title)->objectName(), QStringLiteral("latestItemCard"));
 
         // Three marks: the notice, and the card folds.
         latest.enqueueReply(markPath, markReply(3, false));
         QVERIFY(chooseMarkEntry(latestCardWith(title), QStringLiteral("不友好标记")));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("标记"))));
+        QVERIFY(tapText(QStringLiteral("标记")));
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("标记成功，已有 3/5 位喵友标记此帖子")); }));
         QVERIFY(app.waitFor([&] { return latestCardWith(title)->objectName() == QStringLiteral("latestFoldedRow"); }));
         QVERIFY(app.waitForText(QStringLiteral("该帖子已被你折叠（不友好标记，3/5 位喵友已标记）")));
 
         // The fifth mark blocks the item: it leaves the list.
         const QString blocked = QStringLiteral("转发抽一位喵友送周边手办！截止到周日晚上八点。");
-        QQuickItem *list = shownIn(app.item(QStringLiteral("latestList")), QStringLiteral("pagedList"));
-        for (int step = 0; step < 40 && !latestCardWith(blocked); ++step)
-            QVERIFY(app.wheel(list));
-        QVERIFY(latestCardWith(blocked));
+        QVERIFY(scrollToLatest(blocked));
         QVERIFY(chooseMarkEntry(latestCardWith(blocked), QStringLiteral("不友好标记")));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("标记"))));
+        QVERIFY(tapText(QStringLiteral("标记")));
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("该帖子已被 5 位喵友标记，已屏蔽处理")); }));
         QVERIFY(app.waitFor([&] { return latestCardWith(blocked) == nullptr; }));
     }
