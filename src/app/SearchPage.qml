@@ -12,6 +12,9 @@ Item {
     property QtObject controller
     readonly property alias pageState: search
 
+    // The field has the keyboard as soon as the page shows.
+    StackView.onActivated: field.forceActiveFocus()
+
     SearchPageState {
         id: search
         objectName: "searchPageState"

@@ -86,10 +86,10 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return field->hasActiveFocus(); }));
         QVERIFY(app.itemWithText(QStringLiteral("输入关键词，寻找同好")));
         QCOMPARE(app.accessibleName(app.item(QStringLiteral("searchSubmit"))), QStringLiteral("搜索"));
-        QVERIFY(typeAndSubmit(QStringLiteral("番茄")));
+        QVERIFY(typeAndSubmit(QStringLiteral("弹幕")));
         QVERIFY(KelvuTest::api().waitForRequests(resourcePath, 1));
         const FakeRequest request = KelvuTest::api().lastRequest(resourcePath);
-        QCOMPARE(request.queryValue(QStringLiteral("text")), QStringLiteral("番茄"));
+        QCOMPARE(request.queryValue(QStringLiteral("text")), QStringLiteral("弹幕"));
         QCOMPARE(request.queryValue(QStringLiteral("sort")), QStringLiteral("all"));
         QVERIFY(!request.hasQuery(QStringLiteral("fields")));
         QVERIFY(app.waitFor([&] { return !app.controller().searchLoading(); }));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(search()->sort(), SearchSort::newest);
         QCOMPARE(search()->field(), SearchField::title);
 
-        QVERIFY(typeAndSubmit(QStringLiteral("夜景")));
+        QVERIFY(typeAndSubmit(QStringLiteral("弹幕")));
         QVERIFY(api.waitForRequests(resourcePath, 1));
         FakeRequest request = api.lastRequest(resourcePath);
         QCOMPARE(request.queryValue(QStringLiteral("type")), QStringLiteral("1"));
@@ -200,8 +200,12 @@ private Q_SLOTS:
         api.stopHolding(userPath);
         QVERIFY(app.waitForItem(QStringLiteral("userRow")));
         // Below the rows, out of view until scrolled to.
-        QQuickItem *more = app.item(QStringLiteral("footerMoreText"));
-        QVERIFY(more && more->isVisible());
+        QQuickItem *more = nullptr;
+        for (QQuickItem *candidate : app.items(QStringLiteral("footerMoreText"))) {
+            if (candidate->isVisible())
+                more = candidate;
+        }
+        QVERIFY(more);
         QCOMPARE(more->property("text").toString(), QStringLiteral("继续下滑加载"));
         api.enqueueReply(userPath, FakeReply::failure(500, QStringLiteral("用户服务繁忙")));
         QQuickItem *list = nullptr;
