@@ -163,8 +163,8 @@ Item {
                 visible: !search.users
                 iconName: "expand_more"
                 toolTip: search.panelExpanded ? "收起筛选" : "展开筛选"
-                rotation: search.panelExpanded ? 180 : 0
-                Behavior on rotation { NumberAnimation { duration: 180 } }
+                iconRotation: search.panelExpanded ? 180 : 0
+                Behavior on iconRotation { NumberAnimation { duration: 180 } }
                 onClicked: search.togglePanel()
             }
         }

@@ -248,6 +248,7 @@ AbstractButton {
                     contentItem: Item {
                         Image {
                             id: thumb
+                            objectName: "feedThumbnailImage"
                             anchors.fill: parent
                             visible: status !== Image.Error && thumbnail.address !== ""
                             fillMode: Image.PreserveAspectCrop

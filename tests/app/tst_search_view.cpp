@@ -71,6 +71,16 @@ class TestSearchView : public QObject
     void shoot(const QString &name)
     {
         QTest::mouseMove(&app.window(), QPoint(app.window().width() - 2, app.window().height() - 40));
+        // Until no tooltip shows.
+        QVERIFY(app.waitFor([&] {
+            for (const char *name : {"filterToggle", "searchSubmit", "backButton"}) {
+                for (QQuickItem *button : app.items(QString::fromLatin1(name))) {
+                    if (button->property("hovered").toBool())
+                        return false;
+                }
+            }
+            return true;
+        }));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(name));
     }

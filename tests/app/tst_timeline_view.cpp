@@ -31,6 +31,7 @@ struct Post
     Json resource; // null for none
     bool autoSync = false;
     QStringList images;
+    QString createdAt = QStringLiteral("2024-05-06 14:20:00");
 };
 
 Json postJson(const Post &post)
@@ -43,7 +44,7 @@ Json postJson(const Post &post)
     item["id"] = post.id;
     item["user"] = user;
     item["content"] = JsonText::toStd(post.text);
-    item["created_at"] = "2024-05-06 14:20:00";
+    item["created_at"] = JsonText::toStd(post.createdAt);
     item["like_status"] = Json{{"like", Json{{"count", 3}, {"is_active", false}}}};
     item["comment_count"] = 1;
     item["view_count"] = 40;
@@ -175,20 +176,19 @@ class TestTimelineView : public QObject
         }
         return nullptr;
     }
-    // Scrolls the latest list down until the card is in view.
+    // The latest list positioned with the item's card at its top.
     QQuickItem *scrollToLatest(const QString &headline)
     {
         QQuickItem *list = shownIn(app.item(QStringLiteral("latestList")), QStringLiteral("pagedList"));
-        for (int step = 0; list && step < 60; ++step) {
-            if (QQuickItem *card = latestCardWith(headline)) {
-                const qreal bottom = card->mapToScene(QPointF(0, card->height())).y();
-                if (bottom < app.window().height() - 80 || list->property("atYEnd").toBool())
-                    return app.waitForTransitions() ? card : nullptr;
-            }
-            app.wheel(list);
-            QTest::qWait(30);
-        }
-        return latestCardWith(headline);
+        const QList<LatestKelvuItem> &items = app.controller().latestItems();
+        int index = -1;
+        for (int i = 0; i < items.size() && index < 0; ++i)
+            index = TimelineText::latestHeadline(items.at(i)) == headline ? i : -1;
+        if (!list || index < 0)
+            return nullptr;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+        app.waitFor([&] { return latestCardWith(headline) != nullptr; });
+        return app.waitForTransitions() ? latestCardWith(headline) : nullptr;
     }
     // The mark menu's entry, chosen, up to the dialog it opens (or the login sheet).
     bool chooseMarkEntry(QQuickItem *card, const QString &entry)
@@ -201,6 +201,16 @@ class TestTimelineView : public QObject
     {
         QTest::mouseMove(&app.window(), QPoint(app.window().width() - 2, app.window().height() / 2));
         QVERIFY(app.waitForTransitions());
+        // The images in view have loaded or failed.
+        QVERIFY(app.waitFor([&] {
+            for (const char *image : {"avatarImage", "feedThumbnailImage", "resourceCover", "latestCover"}) {
+                for (QQuickItem *item : app.items(QString::fromLatin1(image))) {
+                    if (app.isShown(item) && item->property("status").toInt() == 2)
+                        return false;
+                }
+            }
+            return true;
+        }));
         QVERIFY(app.screenshot(name));
     }
 
@@ -219,9 +229,22 @@ private Q_SLOTS:
         QVERIFY(showTimeline());
         QVERIFY(app.waitFor([&] { return !shown(QStringLiteral("timelineFeedCard")).isEmpty(); }));
         QCOMPARE(KelvuTest::api().requestCount(allPath), 1);
-        QQuickItem *selected = segment(QStringLiteral("时间线"));
-        QVERIFY(selected);
-        app.clock().set(QDateTime::currentMSecsSinceEpoch());
+
+        // For the screenshot: posts of the last days, one with a resource and one with images.
+        const QString base = KelvuTest::api().baseUrl().toString();
+        Post video{30101, QStringLiteral("这条视频拍得太好了，推荐给大家！"), 10012, QStringLiteral("追风少年"),
+                   resourceJson(29001, 1, QStringLiteral("外滩夜景延时摄影"))};
+        video.createdAt = QStringLiteral("2024-05-06 14:48:00");
+        Post photos{30102, QStringLiteral("冬天第一场雪，楼下的小朋友已经在堆雪人了。"), 10019, QStringLiteral("纸飞机"), Json()};
+        photos.images = {base + QStringLiteral("/static/feed/20011-1.jpg"), base + QStringLiteral("/static/feed/20009-2.jpg")};
+        photos.createdAt = QStringLiteral("2024-05-06 09:12:00");
+        Post plain{30103, QStringLiteral("今天的风很温柔。"), 10020, QStringLiteral("听风者"), Json()};
+        plain.createdAt = QStringLiteral("2024-05-03 17:45:00");
+        KelvuTest::api().enqueueReply(allPath, postsReply({video, photos, plain}));
+        QVERIFY(refreshAll());
+        QVERIFY(app.waitForText(QStringLiteral("12 分钟前")));
+        QVERIFY(app.itemWithText(QStringLiteral("5 小时前")));
+        QVERIFY(app.itemWithText(QStringLiteral("2 天前")));
         shoot(QStringLiteral("timeline_all"));
     }
 
@@ -496,6 +519,7 @@ private Q_SLOTS:
         QVERIFY(visibleIn(flagged, QStringLiteral("latestFlag")));
         QCOMPARE(visibleIn(flagged, QStringLiteral("latestFlag"))->property("text").toString(),
                  QStringLiteral("已有 1/5 位喵友标记此帖子"));
+        shoot(QStringLiteral("timeline_latest_flag_row"));
         QQuickItem *folded = scrollToLatest(QStringLiteral("我的年度动画十佳（长文预警）"));
         QVERIFY(folded);
         QCOMPARE(folded->objectName(), QStringLiteral("latestFoldedRow"));
@@ -506,7 +530,8 @@ private Q_SLOTS:
 
         // Unfolded by a tap; a long press offers to withdraw the mark.
         QVERIFY(app.tap(folded));
-        QVERIFY(app.waitFor([&] { return folded->objectName() == QStringLiteral("latestItemCard"); }));
+        QVERIFY(app.waitFor([&] { return visibleIn(folded, QStringLiteral("latestFlag")) != nullptr; }));
+        QCOMPARE(folded->objectName(), QStringLiteral("latestItemCard"));
         QCOMPARE(visibleIn(folded, QStringLiteral("latestFlag"))->property("text").toString(),
                  QStringLiteral("我已标记 · 已有 2/5 位喵友标记此帖子"));
         QCOMPARE(app.topPageName(), QString());
