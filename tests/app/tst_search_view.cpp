@@ -196,6 +196,29 @@ private Q_SLOTS:
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), 2);
     }
 
+    // The page closed while its search runs: the reply still lands in the controller, and the page opened
+    // again starts from its first selection with those results.
+    void resultsOutliveThePage()
+    {
+        auto &api = KelvuTest::api();
+        QVERIFY(openSearch());
+        QVERIFY(app.tap(chip(QStringLiteral("searchType"), QStringLiteral("视频"))));
+        api.holdReplies(resourcePath);
+        QVERIFY(typeAndSubmit(QStringLiteral("弹幕")));
+        QVERIFY(api.waitForRequests(resourcePath, 1));
+        Navigator::instance()->pop();
+        QVERIFY(app.waitForTransitions());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        api.releaseAllHeld(resourcePath);
+        api.stopHolding(resourcePath);
+        QVERIFY(app.waitFor([&] { return !app.controller().searchLoading() && !app.controller().searchItems().isEmpty(); }));
+        QVERIFY(openSearch());
+        QCOMPARE(search()->type(), -1);
+        QVERIFY(!search()->panelExpanded());
+        QCOMPARE(app.item(QStringLiteral("searchField"))->property("text").toString(), QString());
+        QVERIFY(app.waitForItem(QStringLiteral("contentCard")));
+    }
+
     // A full page says more follow; a failed next page is a retry button with the error's text.
     void theUserFooterAsksForMoreAndRetries()
     {
