@@ -32,6 +32,7 @@ Item {
         viewWidth: shell.width
         viewHeight: shell.height
         discoverState: discoverPage.pageState
+        timelineState: timelinePage.pageState
         // Started, not awaited; a controller without these operations yet leaves them out.
         onUnreadCountsRefreshRequested: shell.controller?.startRefreshUnreadCounts?.()
         onHomeRefreshRequested: shell.controller?.startRefreshHome?.()
@@ -242,7 +243,11 @@ Item {
                 controller: shell.controller
                 landscape: shellState.landscape
             }
-            StubPage { asTab: true; pageName: "TimelinePage"; pageTitle: "动态" }
+            TimelinePage {
+                id: timelinePage
+                objectName: "timelinePage"
+                controller: shell.controller
+            }
             StubPage { asTab: true; pageName: "MessageCenterPage"; pageTitle: "消息" }
             StubPage {
                 asTab: true

@@ -18,6 +18,8 @@ ToolButton {
     property string toolTip
     property color iconColor: Theme.palette.ink
     property real iconSize: 22
+    // Turns the icon alone, as an expand arrow does.
+    property real iconRotation: 0
 
     Accessible.name: button.toolTip
     Accessible.onPressAction: {
@@ -33,6 +35,7 @@ ToolButton {
         height: button.iconSize
         source: button.iconSource
         color: button.iconColor
+        rotation: button.iconRotation
         opacity: button.enabled ? 1 : 0.38
     }
 }

@@ -11,13 +11,15 @@ Item {
     property string errorText
     // "加载更多" and a disabled "已经到底了" as buttons, where the list is not loaded by scrolling alone.
     property bool buttons: false
+    // A line shown while more can be loaded by scrolling; a small gap when empty.
+    property string moreText
     signal retry()
     signal more()
 
     implicitWidth: 200
     implicitHeight: kind === ListState.None ? 0
                   : kind === ListState.LoadingMore ? 36 + (buttons ? 36 : 16)
-                  : kind === ListState.More && !buttons ? 2
+                  : kind === ListState.More && !buttons && moreText === "" ? 2
                   : 48
 
     component TextButton: Button {
@@ -73,6 +75,16 @@ Item {
         visible: footer.buttons && footer.kind === ListState.End
         enabled: false
         text: "已经到底了"
+    }
+
+    Label {
+        objectName: "footerMoreText"
+        anchors.centerIn: parent
+        visible: !footer.buttons && footer.kind === ListState.More && footer.moreText !== ""
+        text: footer.moreText
+        textFormat: Text.PlainText
+        color: Theme.palette.muted
+        font.pixelSize: 12
     }
 
     Label {

@@ -150,6 +150,9 @@ public:
 
     QCoro::Task<> initialize();
 
+    // The clock the controller reads; pages tell relative times by it too.
+    const Clock &clock() const { return m_clock; }
+
     const std::optional<UserSession> &session() const { return m_session; }
     bool signedIn() const { return m_session.has_value(); }
     const QList<StoredAccount> &savedAccounts() const { return m_savedAccounts; }

@@ -3,13 +3,6 @@
 #include "app/app_controller.h"
 #include "core/common/detached_task.h"
 
-#include <cmath>
-
-namespace {
-// How close the swipe must be to a section to have arrived there.
-constexpr qreal settledWithin = 0.001;
-} // namespace
-
 DiscoverPageState::DiscoverPageState(QObject *parent) : QObject(parent) {}
 
 QObject *DiscoverPageState::controller() const
@@ -86,39 +79,24 @@ QVariant DiscoverPageState::selectedCategoryIdValue() const
 
 void DiscoverPageState::setSwipeOffset(qreal offset)
 {
-    if (offset == m_swipeOffset)
+    if (!m_swipe.setOffset(offset))
         return;
-    m_swipeOffset = offset;
-    if (m_swipeWidth > 0)
-        setPosition(m_swipeOffset / m_swipeWidth);
+    Q_EMIT positionChanged();
+    settle();
 }
 
 void DiscoverPageState::setSwipeWidth(qreal width)
 {
-    if (width == m_swipeWidth)
+    if (!m_swipe.setWidth(width))
         return;
-    m_swipeWidth = width;
-    if (m_swipeWidth > 0)
-        setPosition(m_swipeOffset / m_swipeWidth);
-}
-
-void DiscoverPageState::setPosition(qreal position)
-{
-    if (position == m_position || std::isnan(position))
-        return;
-    m_position = position;
     Q_EMIT positionChanged();
     settle();
 }
 
 void DiscoverPageState::setMoving(bool moving)
 {
-    if (moving == m_moving)
+    if (!m_swipe.setMoving(moving))
         return;
-    m_moving = moving;
-    // A hand on the swipe takes over from a label tap's animation.
-    if (m_moving)
-        m_targetSection.reset();
     Q_EMIT movingChanged();
     settle();
 }
@@ -127,31 +105,19 @@ void DiscoverPageState::selectSection(int section)
 {
     if (section < 0 || section >= sectionCount)
         return;
-    m_targetSection = section;
+    m_swipe.aimAt(section);
     Q_EMIT sectionRequested(section);
     settle();
 }
 
 void DiscoverPageState::settle()
 {
-    if (m_moving)
+    const std::optional<int> section = m_swipe.settled();
+    if (!section || *section == m_sectionIndex)
         return;
-    const qreal nearest = std::round(m_position);
-    if (std::abs(m_position - nearest) > settledWithin)
-        return;
-    const int section = int(nearest);
-    if (section < 0 || section >= sectionCount)
-        return;
-    if (m_targetSection) {
-        if (*m_targetSection != section)
-            return;
-        m_targetSection.reset();
-    }
-    if (section == m_sectionIndex)
-        return;
-    m_sectionIndex = section;
+    m_sectionIndex = *section;
     Q_EMIT sectionIndexChanged();
-    startDetached(ensureLoaded(section));
+    startDetached(ensureLoaded(*section));
 }
 
 QCoro::Task<> DiscoverPageState::ensureLoaded(int section)

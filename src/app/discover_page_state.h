@@ -4,6 +4,7 @@
 #include "app/content_list_model.h"
 #include "app/pending_result.h"
 #include "app/refreshable_tab.h"
+#include "app/swipe_sections.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -59,13 +60,12 @@ public:
     CategoryListModel *categories() const;
     ContentListModel *categoryItems() const;
 
-    qreal swipeOffset() const { return m_swipeOffset; }
+    qreal swipeOffset() const { return m_swipe.offset(); }
     void setSwipeOffset(qreal offset);
-    qreal swipeWidth() const { return m_swipeWidth; }
+    qreal swipeWidth() const { return m_swipe.width(); }
     void setSwipeWidth(qreal width);
-    qreal position() const { return m_position; }
-    void setPosition(qreal position);
-    bool moving() const { return m_moving; }
+    qreal position() const { return m_swipe.position(); }
+    bool moving() const { return m_swipe.moving(); }
     void setMoving(bool moving);
     int sectionIndex() const { return m_sectionIndex; }
     std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
@@ -115,13 +115,8 @@ private:
 
     QPointer<AppController> m_controller;
     QPointer<QObject> m_controllerObject;
-    qreal m_swipeOffset = 0;
-    qreal m_swipeWidth = 0;
-    qreal m_position = 0;
-    bool m_moving = false;
+    SwipeSections m_swipe{sectionCount};
     int m_sectionIndex = Recommendations;
-    // The section a label tap is moving to; the sections passed on the way do not count.
-    std::optional<int> m_targetSection;
     std::optional<qint64> m_selectedCategoryId;
     int m_freshCount = 0;
     bool m_categoryGridLoading = false;

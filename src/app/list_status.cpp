@@ -25,3 +25,27 @@ void ListStatus::setHasError(bool hasError)
     m_hasError = hasError;
     Q_EMIT changed();
 }
+
+void ListStatus::setPages(bool pages)
+{
+    if (pages == m_pages)
+        return;
+    m_pages = pages;
+    Q_EMIT changed();
+}
+
+void ListStatus::setLoadingMore(bool loadingMore)
+{
+    if (loadingMore == m_loadingMore)
+        return;
+    m_loadingMore = loadingMore;
+    Q_EMIT changed();
+}
+
+void ListStatus::setHasMore(bool hasMore)
+{
+    if (hasMore == m_hasMore)
+        return;
+    m_hasMore = hasMore;
+    Q_EMIT changed();
+}

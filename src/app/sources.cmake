@@ -105,3 +105,30 @@ qt_target_qml_sources(app
 
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)
+
+# The timeline tab: its sub-tabs, the feed and latest lists and the marks; the segmented control and the
+# sign-in prompt, which the message center shares; and the search page
+target_sources(app PRIVATE
+  app/swipe_sections.h app/swipe_sections.cpp
+  app/timeline_page_state.h app/timeline_page_state.cpp
+  app/timeline_text.h app/timeline_text.cpp
+  app/search_page_state.h app/search_page_state.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    app/TimelineTabs.qml
+    app/FollowingFeedState.qml
+    app/TimelinePage.qml
+    app/PagedList.qml
+    app/LetterAvatar.qml
+    app/TimelineFeedList.qml
+    app/TimelineFeedCard.qml
+    app/LatestItemList.qml
+    app/LatestItemCard.qml
+    app/LatestMarkSheet.qml
+    app/SearchPage.qml
+  RESOURCES
+    app/icons/people.svg app/icons/edit_note.svg app/icons/thumb_up.svg app/icons/comment.svg
+    app/icons/broken_image.svg app/icons/flag_outline.svg app/icons/flag_filled.svg
+    app/icons/expand_more.svg app/icons/arrow_forward.svg
+)

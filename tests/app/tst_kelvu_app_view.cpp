@@ -220,9 +220,8 @@ private Q_SLOTS:
         app.tap(app.item("searchButton"));
         QCOMPARE(Navigator::instance()->depth(), 2);
         QObject *page = Navigator::instance()->topPage();
-        QCOMPARE(page->property("pageName").toString(), QStringLiteral("SearchPage"));
-        const QVariantMap arguments = page->property("pageArguments").toMap();
-        QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(), &app.controller);
+        QVERIFY(page->property("pageState").value<QObject *>()->inherits("SearchPageState"));
+        QCOMPARE(page->property("controller").value<QObject *>(), &app.controller);
         Navigator::instance()->popToRoot();
         QCOMPARE(Navigator::instance()->depth(), 1);
     }

@@ -19,7 +19,10 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("ArticleTextCopyPage"), QStringLiteral("选择并复制"));
 
     // The shell's own pages
-    registry.registerStub(QStringLiteral("SearchPage"), QStringLiteral("搜索"));
+    registry.registerPage(QStringLiteral("SearchPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/SearchPage.qml"))); // controller
+    registry.registerSheet(QStringLiteral("LatestMarkSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("app/LatestMarkSheet.qml"))); // markedByMe
     registry.registerStub(QStringLiteral("HistoryPage"), QStringLiteral("历史记录"));
     registry.registerStub(QStringLiteral("FavoriteFoldersPage"), QStringLiteral("我的收藏"));
     registry.registerStub(QStringLiteral("FavoriteItemsPage"), QStringLiteral("收藏内容"));

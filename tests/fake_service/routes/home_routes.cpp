@@ -553,6 +553,8 @@ void installImages(FakeService &api)
               [image](const FakeRequest &request) { return image(request, 320, 180, false); });
     api.route("GET", QStringLiteral("/static/avatar/*"),
               [image](const FakeRequest &request) { return image(request, 96, 96, true); });
+    api.route("GET", QStringLiteral("/static/feed/*"),
+              [image](const FakeRequest &request) { return image(request, 240, 240, false); });
 }
 
 } // namespace
