@@ -26,6 +26,12 @@ target_sources(app PRIVATE
   app/part_source_resolver.h app/part_source_resolver.cpp
   app/notification_tap_router.h app/notification_tap_router.cpp
 )
+# What every page shares: the transient notice, dialogs and sheets
+target_sources(app PRIVATE
+  app/notice_host.h app/notice_host.cpp
+  app/dialogs.h app/dialogs.cpp
+)
+
 # The home shell and the small views its tab pages share
 target_sources(app PRIVATE
   app/refreshable_tab.h
@@ -40,6 +46,11 @@ qt_target_qml_sources(app
     app/KeepAliveTab.qml
     app/LoadingState.qml
     app/MessageState.qml
+    app/IconButton.qml
+    app/BottomSheet.qml
+    app/ConfirmDialog.qml
+    app/ChoiceSheet.qml
+    app/NoticeBar.qml
   RESOURCES
     app/assets/kelvu_logo.png
     app/icons/house.svg app/icons/house_filled.svg
