@@ -38,11 +38,22 @@ target_sources(app PRIVATE
   core/widgets/sticker_image_provider.h core/widgets/sticker_image_provider.cpp
   core/widgets/sticker_lookup.h core/widgets/sticker_lookup.cpp
   core/widgets/emoji_picker_state.h core/widgets/emoji_picker_state.cpp
+  core/widgets/clipboard_writer.h core/widgets/clipboard_writer.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  core/widgets/ContentSpans.qml
+  core/widgets/LinkText.qml
+  core/widgets/StickerImage.qml
+  core/widgets/EmojiPickerSheet.qml
+  core/widgets/ProgressRing.qml
 )
 # The image preview and where its saved images go
 target_sources(app PRIVATE
   core/widgets/image_saver.h
   core/widgets/image_preview_page_state.h core/widgets/image_preview_page_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  core/widgets/ImagePreviewPage.qml
 )
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets)

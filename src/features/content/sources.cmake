@@ -11,6 +11,18 @@ target_sources(app PRIVATE
   features/content/export/markdown_exporter.h features/content/export/markdown_exporter.cpp
   features/content/export/article_exporter.h features/content/export/article_exporter.cpp)
 
+# The rich content card, its blocks and the text copy page
+set_source_files_properties(
+  features/content/ArticleImage.qml features/content/CodeBlockView.qml
+  PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
+qt_target_qml_sources(app QML_FILES
+  features/content/RichContentCard.qml
+  features/content/RichBlockView.qml
+  features/content/ArticleImage.qml
+  features/content/CodeBlockView.qml
+  features/content/ArticleTextCopyPage.qml
+)
+
 # The GitHub-flavoured syntax (tables, strikethrough, autolinks, task lists) lives in its own library.
 find_library(KELVU_CMARK_GFM_EXTENSIONS cmark-gfm-extensions REQUIRED)
 target_link_libraries(app PRIVATE ${KELVU_CMARK_GFM_EXTENSIONS})

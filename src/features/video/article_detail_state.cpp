@@ -73,6 +73,12 @@ QString ArticleDetailState::coverTag() const
     return QStringLiteral("article-cover-%1-").arg(item.id()) + cover();
 }
 
+QString ArticleDetailState::authorAvatar() const
+{
+    const auto address = safeHttpUri(m_detail.preview().authorAvatar());
+    return address ? markdownAddress(*address) : QString();
+}
+
 QString ArticleDetailState::storageKey() const
 {
     return QStringLiteral("article-detail-%1").arg(m_preview.id());

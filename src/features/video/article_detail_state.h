@@ -43,6 +43,8 @@ class ArticleDetailState : public QObject
     // not open the preview.
     Q_PROPERTY(QString cover READ cover NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString coverTag READ coverTag NOTIFY statusChanged FINAL)
+    // The author's avatar through the address filter, for the author bar's stand-in.
+    Q_PROPERTY(QString authorAvatar READ authorAvatar NOTIFY statusChanged FINAL)
     // The list keeps its scroll offset under this key.
     Q_PROPERTY(QString storageKey READ storageKey NOTIFY previewChanged FINAL)
 
@@ -77,6 +79,7 @@ public:
     QString cover() const;
     bool hasCover() const { return !m_detail.preview().cover().trimmed().isEmpty(); }
     QString coverTag() const;
+    QString authorAvatar() const;
     QString storageKey() const;
 
     // The page's start: the detail and the preferences, once.
