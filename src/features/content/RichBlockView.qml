@@ -30,7 +30,7 @@ Item {
     // A link of the block's styled text was tapped: its "#n".
     signal linkActivated(string href)
 
-    readonly property real spacing: 10
+    readonly property real spacing: blockKind === RichBlockKind.ListItem ? 6 : 10
     readonly property real indent: Math.max(0, listDepth - 1) * 20 + quoteDepth * 14
     readonly property bool textual: blockKind === RichBlockKind.Paragraph || blockKind === RichBlockKind.Heading
                                     || blockKind === RichBlockKind.ListItem

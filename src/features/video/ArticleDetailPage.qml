@@ -120,7 +120,10 @@ Item {
                     bottomMargin: article.bottomInset
                     model: article.rows
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ArticleReaderScrollScope { sliderShown: article.showProgressSlider }
+                    ScrollBar.vertical: ArticleReaderScrollScope {
+                        objectName: "articleScrollBar"
+                        sliderShown: article.showProgressSlider
+                    }
                     onContentYChanged: article.keepOffset(contentY - originY)
                     Component.onCompleted: if (article.keptOffset() > 0) contentY = originY + article.keptOffset()
 

@@ -34,6 +34,7 @@ Item {
         Item {
             id: coverBox
             objectName: "articleCover"
+            readonly property bool ready: cover.status === Image.Ready
             visible: card.articleState ? card.articleState.hasCover : false
             width: parent.width
             height: visible ? width * 9 / 16 : 0
@@ -107,7 +108,7 @@ Item {
 
                 Loader {
                     width: parent.width
-                    sourceComponent: card.authorBar ?? authorLine
+                    sourceComponent: card.authorBar ? card.authorBar : authorLine
                     onLoaded: {
                         if (!card.authorBar)
                             return

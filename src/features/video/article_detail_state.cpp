@@ -7,10 +7,13 @@
 #include "core/navigation/navigator.h"
 #include "core/widgets/content_link_handler.h"
 #include "core/widgets/image_preview_page_state.h"
+#include "core/widgets/sticker_image_provider.h"
 #include "features/content/export/comment_collector.h"
 #include "features/content/rich_content_model.h"
 #include "features/content/rich_content_normalizer.h"
 #include "features/video/article_rows_model.h"
+
+#include <QQmlEngine>
 
 ArticleDetailState::ArticleDetailState(QObject *parent)
     : QObject(parent), m_body(new RichContentModel(this)), m_rows(new ArticleRowsModel(m_body, this))
@@ -89,6 +92,8 @@ void ArticleDetailState::start()
     if (m_started)
         return;
     m_started = true;
+    // The body's rows are made here, not by the engine: their stickers need its provider all the same.
+    StickerImageProvider::install(qmlEngine(this));
     startDetached(load());
     loadReaderPreferences();
 }

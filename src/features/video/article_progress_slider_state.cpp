@@ -80,8 +80,22 @@ void ArticleProgressSliderState::setList(QQuickItem *list)
         return;
     disconnect(m_scrollConnection);
     m_list = list;
-    if (list)
+    disconnect(m_layoutConnection);
+    m_laidOut = true;
+    m_lastOffset = 0;
+    if (list) {
+        m_lastOffset = offset();
         m_scrollConnection = connect(list, SIGNAL(contentYChanged()), this, SLOT(onScrollChanged()));
+        // A new view moves its content to the top margin when it first lays out: no reader scrolled yet.
+        if (QQuickWindow *window = list->window()) {
+            m_laidOut = false;
+            m_layoutConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+                disconnect(m_layoutConnection);
+                m_laidOut = true;
+                m_lastOffset = offset();
+            }, Qt::QueuedConnection);
+        }
+    }
     Q_EMIT listChanged();
 }
 
@@ -137,6 +151,11 @@ bool ArticleProgressSliderState::overflowing() const
 
 void ArticleProgressSliderState::onScrollChanged()
 {
+    // Layout moves contentY too (a delegate above resized, origin shifted) without moving the reader.
+    const double now = offset();
+    if (!m_laidOut || now == m_lastOffset)
+        return;
+    m_lastOffset = now;
     if (m_dragging)
         return;
     if (!overflowing()) {

@@ -112,4 +112,7 @@ private:
     double m_dragExtent = 0;
     std::optional<double> m_pendingJumpOffset;
     bool m_jumpScheduled = false;
+    double m_lastOffset = 0;
+    QMetaObject::Connection m_layoutConnection;
+    bool m_laidOut = true;
 };

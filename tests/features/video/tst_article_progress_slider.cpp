@@ -35,6 +35,18 @@ struct ListFixture
         return QTest::qWaitForWindowExposed(&window);
     }
 
+    // The slider hears scrolls from the frame after it met the list: what moves before is the first layout.
+    bool attach(ArticleProgressSliderState &slider)
+    {
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        slider.setList(list.get());
+        window.update();
+        if (!frames.wait(2000))
+            return false;
+        QTest::qWait(30); // the slider hears of the frame through the event loop
+        return true;
+    }
+
     double contentY() const { return list->property("contentY").toDouble(); }
     void scrollTo(double y) { list->setProperty("contentY", y); }
 };
@@ -114,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(fixture.make(2400));
         ArticleProgressSliderState slider;
         slider.setHeight(428);
-        slider.setList(fixture.list.get());
+        QVERIFY(fixture.attach(slider));
         QVERIFY(!slider.shown());
 
         fixture.scrollTo(500);
@@ -130,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(fixture.make(300));
         ArticleProgressSliderState slider;
         slider.setHeight(428);
-        slider.setList(fixture.list.get());
+        QVERIFY(fixture.attach(slider));
         fixture.scrollTo(40);
         QVERIFY(!slider.shown());
         slider.seekTo(200);
@@ -147,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(fixture.make(2400));
         ArticleProgressSliderState slider;
         slider.setHeight(428);
-        slider.setList(fixture.list.get());
+        QVERIFY(fixture.attach(slider));
         slider.seekTo(314); // three quarters of the track
         QCOMPARE(slider.progress(), 0.75);
         QCOMPARE(fixture.contentY(), 1500.0);
@@ -160,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(fixture.make(2400));
         ArticleProgressSliderState slider;
         slider.setHeight(428);
-        slider.setList(fixture.list.get());
+        QVERIFY(fixture.attach(slider));
         fixture.scrollTo(1);
         QVERIFY(slider.shown());
 
@@ -196,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(fixture.make(2400));
         ArticleProgressSliderState slider;
         slider.setHeight(428);
-        slider.setList(fixture.list.get());
+        QVERIFY(fixture.attach(slider));
         fixture.scrollTo(0.2);
         QVERIFY(slider.shown());
         slider.startThumbDrag();
