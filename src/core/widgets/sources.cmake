@@ -39,6 +39,7 @@ target_sources(app PRIVATE
   core/widgets/sticker_lookup.h core/widgets/sticker_lookup.cpp
   core/widgets/emoji_picker_state.h core/widgets/emoji_picker_state.cpp
   core/widgets/clipboard_writer.h core/widgets/clipboard_writer.cpp
+  core/widgets/sticker_text_resources.h core/widgets/sticker_text_resources.cpp
 )
 qt_target_qml_sources(app QML_FILES
   core/widgets/ContentSpans.qml

@@ -76,7 +76,9 @@ HttpClient &stickerClient()
     return *client;
 }
 
-QCoro::Task<QImage> stickerImage(QString code, QSize size)
+} // namespace
+
+QCoro::Task<QImage> StickerImageProvider::image(QString code, QSize size)
 {
     try {
         QCoro::Task<EmojiData> loading = EmojiPackStore::instance().load();
@@ -110,8 +112,6 @@ QCoro::Task<QImage> stickerImage(QString code, QSize size)
     }
 }
 
-} // namespace
-
 QUrl StickerImageProvider::sourceFor(const QString &code)
 {
     QUrl url;
@@ -137,7 +137,7 @@ QQuickImageResponse *StickerImageProvider::requestImageResponse(const QString &i
         QCoreApplication::instance(),
         [link = response->link(), code, size] {
             startDetached([](std::shared_ptr<StickerResponse::Link> link, QString code, QSize size) -> QCoro::Task<> {
-                QCoro::Task<QImage> making = stickerImage(code, size);
+                QCoro::Task<QImage> making = StickerImageProvider::image(code, size);
                 const QImage image = co_await std::move(making);
                 StickerResponse::deliver(link, image);
             }(link, code, size));

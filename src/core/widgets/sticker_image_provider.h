@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QImage>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 #include <QUrl>
@@ -22,6 +24,9 @@ public:
     static constexpr int maxEdge = 160;
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+    // The sticker of a code at a size, or the placeholder; never fails.
+    static QCoro::Task<QImage> image(QString code, QSize size);
 
     // The placeholder at a size: the soft-fill box with radius 6 and the muted face icon of 18.
     static QImage placeholder(const QSize &size);

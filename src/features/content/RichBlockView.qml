@@ -115,6 +115,10 @@ Item {
                            : block.level <= 3 ? Font.ExtraBold : Font.DemiBold
                 onLinkActivated: link => block.linkActivated(link)
 
+                StickerTextResources {
+                    document: text.textDocument
+                    text: block.html
+                }
                 HoverHandler {
                     cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
                 }
@@ -157,11 +161,12 @@ Item {
     Component {
         id: tableBlock
 
+        // Wider tables scroll sideways within the body.
         Flickable {
             id: table
-            height: grid.height + (scrollBar.visible ? 10 : 0)
-            contentWidth: grid.width
-            contentHeight: grid.height
+            height: tableText.height + (scrollBar.visible ? 10 : 0)
+            contentWidth: tableText.width
+            contentHeight: tableText.height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentWidth > width
@@ -171,39 +176,26 @@ Item {
                 policy: table.contentWidth > table.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }
 
-            Grid {
-                id: grid
-                columns: Math.max(1, block.columns)
+            TextEdit {
+                id: tableText
+                objectName: "richTable"
+                width: Math.max(implicitWidth, 1)
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.RichText
+                text: block.html
+                color: Theme.colorScheme.onSurface
+                selectionColor: Qt.rgba(Theme.colorScheme.primary.r, Theme.colorScheme.primary.g, Theme.colorScheme.primary.b, 0.3)
+                selectedTextColor: color
+                font.pixelSize: 14
+                onLinkActivated: link => block.linkActivated(link)
 
-                Repeater {
-                    model: block.cells.length * Math.max(1, block.columns)
-
-                    Rectangle {
-                        required property int index
-                        readonly property int row: Math.floor(index / Math.max(1, block.columns))
-                        readonly property bool header: block.headerRow && row === 0
-                        width: Math.min(cell.implicitWidth, 280) + 16
-                        height: cell.height + 12
-                        color: header ? Theme.palette.softFill : "transparent"
-                        border.width: 1
-                        border.color: Theme.palette.outline
-
-                        TextEdit {
-                            id: cell
-                            x: 8
-                            y: 6
-                            width: Math.min(implicitWidth, 280)
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.RichText
-                            text: block.cells[parent.row][parent.index % Math.max(1, block.columns)]
-                            color: Theme.colorScheme.onSurface
-                            font.pixelSize: 14
-                            font.bold: parent.header
-                            onLinkActivated: link => block.linkActivated(link)
-                        }
-                    }
+                StickerTextResources {
+                    document: tableText.textDocument
+                    text: block.html
+                }
+                HoverHandler {
+                    cursorShape: tableText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
                 }
             }
         }

@@ -7,9 +7,28 @@
 
 namespace {
 
+// One text for the whole table, so that its columns line up and it selects like the rest of the body. The
+// cells are escaped styled text already.
+QString tableHtml(const RichBlock &block)
+{
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+                                  "style=\"border-collapse:collapse; border-color:#a0a7b0\">");
+    for (qsizetype row = 0; row < block.rows.size(); ++row) {
+        const bool header = block.headerRow && row == 0;
+        html += QStringLiteral("<tr>");
+        for (const QString &cell : block.rows[row])
+            html += (header ? QStringLiteral("<th>") : QStringLiteral("<td>")) + cell
+                + (header ? QStringLiteral("</th>") : QStringLiteral("</td>"));
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
 // A text item cannot set a line height of its own for rich text; the block carries it.
 QString styledHtml(const RichBlock &block)
 {
+    if (block.kind == RichBlockKind::Table)
+        return tableHtml(block);
     int lineHeight = 0;
     if (block.kind == RichBlockKind::Heading)
         lineHeight = block.level == 1 ? 135 : block.level == 2 ? 140 : 0;

@@ -163,6 +163,8 @@ private Q_SLOTS:
         // A picture on the local disk is never loaded: its alt text stands in its place.
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("本地文件")) != nullptr; }));
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("表情")) != nullptr; }));
+        // The sticker is drawn from its code through the emoji packs.
+        QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/static/emoji/tv/doge.png"), 1));
         QVERIFY(app.waitForText(QStringLiteral("#排版")));
         QVERIFY(app.scrollToEnd(list()));
         QVERIFY(app.waitForItem(QStringLiteral("articleDate")));
