@@ -81,6 +81,8 @@ BottomSheet {
                     objectName: "emojiTab" + index
                     width: implicitWidth
                     text: modelData
+                    // A pack's key is shown as the service wrote it.
+                    font.capitalization: Font.MixedCase
                     Material.foreground: tabs.currentIndex === index ? Theme.palette.brand : Theme.palette.muted
                 }
             }
@@ -120,7 +122,7 @@ BottomSheet {
                 height: grid.cellHeight
                 Accessible.name: "表情 " + modelData
                 Accessible.onPressAction: cell.clicked()
-                onClicked: sheet.picked(EmojiPickerState.stickerRun(modelData))
+                onClicked: sheet.picked(picker.stickerRun(modelData))
 
                 background: Rectangle {
                     anchors.fill: parent
@@ -162,7 +164,7 @@ BottomSheet {
                 text: modelData
                 Accessible.name: modelData
                 Accessible.onPressAction: face.clicked()
-                onClicked: sheet.picked(EmojiPickerState.faceTextRun(modelData))
+                onClicked: sheet.picked(picker.faceTextRun(modelData))
 
                 background: Rectangle {
                     radius: 8

@@ -16,6 +16,11 @@ Item {
     readonly property alias previewState: preview
 
     objectName: "imagePreviewPage"
+    focus: true
+    // The arrow keys turn a gallery's pages.
+    Keys.onLeftPressed: pager.decrementCurrentIndex()
+    Keys.onRightPressed: pager.incrementCurrentIndex()
+    StackView.onActivated: page.forceActiveFocus()
 
     ImagePreviewPageState {
         id: preview
@@ -63,9 +68,9 @@ Item {
         IconButton {
             objectName: "saveImageButton"
             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-            iconName: preview.saving ? "" : "download"
+            iconName: "download"
             toolTip: "保存图片"
-            iconColor: "white"
+            iconColor: preview.saving ? "transparent" : "white"
             enabled: !preview.saving
             onClicked: preview.save()
 
@@ -120,9 +125,6 @@ Item {
             }
         }
 
-        Keys.onLeftPressed: pager.decrementCurrentIndex()
-        Keys.onRightPressed: pager.incrementCurrentIndex()
-        focus: true
     }
 
     // The image of one page: fitted to the page, decoded at most at the page's size × 2.5; pinch and the
