@@ -173,6 +173,31 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("article_portrait_end")));
     }
 
+    void theDemoArticlesShowTheirBodies_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("HTML") << qint64(2001) << QStringLiteral("今年读得最开心的一本是推理小说");
+        QTest::newRow("Markdown") << qint64(2013) << QStringLiteral("一级标题留给文章本身");
+        QTest::newRow("Quill") << qint64(2016) << QStringLiteral("能用简单的方案，就不要用复杂的。");
+    }
+    void theDemoArticlesShowTheirBodies()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, text);
+        // The Markdown one shows a picture the CDN does not have, as a broken link in an article does.
+        app.expectQmlWarning(QRegularExpression(QStringLiteral("/static/missing/.* Not Found")));
+        Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
+                                     {QStringLiteral("preview"), QVariant::fromValue(preview(id))}});
+        QVERIFY(app.waitForItem(QStringLiteral("articleList")));
+        QVERIFY(app.waitFor([&] { return textBlockWith(app, text) != nullptr; }));
+        QQuickItem *picture = scrollTo(QStringLiteral("articleImage"));
+        QVERIFY(picture);
+        QVERIFY(app.waitFor([&] { return picture->property("status").toInt() == 1; }));
+        QVERIFY(app.screenshot(QStringLiteral("article_demo_%1").arg(id)));
+    }
+
     void onlyRowsNearTheViewExist()
     {
         QString body;
