@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         QStringList uris;
         for (int i = 1; i <= 5; ++i)
-            uris.append(cdn(QStringLiteral("/static/picture/gallery-%1.png").arg(i)));
+            uris.append(cdn(QStringLiteral("/static/cover/gallery-%1.png").arg(i)));
         Navigator::instance()->push(QStringLiteral("ImagePreviewPage"),
                                     {{QStringLiteral("uri"), uris[0]},
                                      {QStringLiteral("title"), QStringLiteral("t")},

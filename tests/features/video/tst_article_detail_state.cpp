@@ -218,7 +218,8 @@ private Q_SLOTS:
         const QVariantMap tag = m_stack.pushes.at(0).properties.value(QStringLiteral("pageArguments")).toMap();
         QCOMPARE(tag.value(QStringLiteral("tag")).toString(), QStringLiteral("书单"));
         QCOMPARE(tag.value(QStringLiteral("controller")).value<QObject *>(), page.fixture.controller.get());
-        const QVariantMap cover = m_stack.pushes.at(1).properties.value(QStringLiteral("pageArguments")).toMap();
+        // The preview is a built page, which gets its arguments as its properties (the tag list is a stub still).
+        const QVariantMap cover = m_stack.pushes.at(1).properties;
         QCOMPARE(cover.value(QStringLiteral("uri")).toString(), QStringLiteral("https://cdn.example/c.png"));
         QCOMPARE(cover.value(QStringLiteral("title")).toString(), QStringLiteral("文章封面"));
         QCOMPARE(cover.value(QStringLiteral("heroTag")).toString(),
