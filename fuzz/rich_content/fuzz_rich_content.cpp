@@ -1,8 +1,9 @@
-// Arbitrary bytes as an article body through the Markdown and plain-text conversions and the export's image
-// scan. Nothing may throw or crash, however deep or broken the markup, and no link or image of the Markdown
-// may point where the address filter refuses.
+// Arbitrary bytes as an article body through the Markdown and plain-text conversions, the blocks the card
+// draws and the export's image scan. Nothing may throw or crash, however deep or broken the markup, and no
+// link or image of the Markdown may point where the address filter refuses.
 
 #include "features/content/export/markdown_exporter.h"
+#include "features/content/rich_content_blocks.h"
 #include "features/content/rich_content_normalizer.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -46,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     replaceImageUrls(markdown, {{extractImageUrls(markdown).value(0), QStringLiteral("assets/image_001.png")}});
     stickerCodesFromPlaceholders(markdown);
     richContentToPlainText(body);
+    richBlocksFromMarkdown(markdown);
+    richBlocksFromMarkdown(body);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a body of text: the run reader and the plain-text readers must neither crash nor
-// give runs of two kinds at once, and the composer's delta of any text must be a document.
+// give runs of two kinds at once, the composer's delta of any text must be a document, and the link
+// finder's pieces must give back the text they were cut from.
 #include "core/common/json.h"
+#include "core/widgets/content_spans.h"
 #include "features/home/comment_delta.h"
 #include "features/home/rich_text.h"
 
@@ -34,5 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(document && document->is_object() && (*document)["ops"].is_array());
         require((*document)["ops"].back()["insert"].is_string());
     }
+    QString pieces;
+    for (const TextSegment &segment : textSegments(body, QStringLiteral("www.example.com")))
+        pieces += segment.text;
+    require(pieces == body);
     return 0;
 }

@@ -15,3 +15,19 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   features/video/FloatingVideoOverlay.qml
 )
+# The article page: its state, the rows of its one list and the reading-progress slider
+target_sources(app PRIVATE
+  features/video/article_detail_state.h features/video/article_detail_state.cpp
+  features/video/article_rows_model.h features/video/article_rows_model.cpp
+  features/video/article_progress_slider_state.h features/video/article_progress_slider_state.cpp
+)
+set_source_files_properties(
+  features/video/ArticleInfoCard.qml features/video/ArticleReaderScrollScope.qml
+  PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
+qt_target_qml_sources(app QML_FILES
+  features/video/ArticleDetailPage.qml
+  features/video/ArticleInfoCard.qml
+  features/video/ArticleProgressSlider.qml
+  features/video/ArticleReaderScrollScope.qml
+  features/video/LandscapeCentered.qml
+)
