@@ -32,6 +32,9 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("DownloadPage"), QStringLiteral("下载管理"));
     registry.registerStub(QStringLiteral("LocalVideoPlayer"), QStringLiteral("本地播放"));
     registry.registerStub(QStringLiteral("DownloadSettingsPage"), QStringLiteral("下载设置"));
+    // Opened through DownloadPickerSheet.show
+    registry.registerSheet(QStringLiteral("DownloadPickerSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("features/download/DownloadPicker.qml")));
 
     // Community and account pages
     registry.registerStub(QStringLiteral("UserProfilePage"), QStringLiteral("用户主页"));
