@@ -30,5 +30,15 @@ qt_target_qml_sources(app
     core/widgets/icons/play.svg core/widgets/icons/pause.svg core/widgets/icons/close.svg
     core/widgets/icons/rewind.svg core/widgets/icons/fast_forward.svg core/widgets/icons/volume_down.svg
 )
+# The player's settings panel
+target_sources(app PRIVATE
+  core/widgets/player_more_overlay.h core/widgets/player_more_overlay.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    core/widgets/PlayerMoreOverlay.qml
+  RESOURCES
+    core/widgets/icons/volume_up.svg core/widgets/icons/volume_off.svg
+)
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets)

@@ -1,7 +1,17 @@
-# The download screens' texts and colours, and the download entry and picker a video page shows
+# The download screens' texts and colours, and the task lists the download page and settings share
 target_sources(app PRIVATE
   features/download/download_labels.h features/download/download_labels.cpp
   features/download/download_task_view.h features/download/download_task_view.cpp
+  features/download/download_task_list_model.h features/download/download_task_list_model.cpp
+  features/download/download_controller.h features/download/download_controller.cpp
+)
+# The download page, its export of finished parts, and the download settings page
+target_sources(app PRIVATE
+  features/download/download_page_state.h features/download/download_page_state.cpp
+  features/download/video_exporter.h features/download/video_exporter.cpp
+  features/download/export_progress_text.h
+  features/download/export_part_picker_state.h features/download/export_part_picker_state.cpp
+  features/download/download_settings_page_state.h features/download/download_settings_page_state.cpp
 )
 # The download picker a video page opens
 target_sources(app PRIVATE
@@ -9,14 +19,28 @@ target_sources(app PRIVATE
   features/download/download_picker_sheet.h features/download/download_picker_sheet.cpp
   features/download/download_task_watch.h features/download/download_task_watch.cpp
 )
+# The player of finished downloads
+target_sources(app PRIVATE
+  features/download/local_video_player_state.h features/download/local_video_player_state.cpp
+)
+# The views; only the pages, the card, its progress and the download button are for other folders
 set_source_files_properties(
-  features/download/DownloadChip.qml features/download/DownloadPicker.qml
+  features/download/DownloadChip.qml features/download/DownloadPicker.qml features/download/ConcurrencySheet.qml
+  features/download/ExportPartPickerSheet.qml features/download/ExportProgressDialog.qml
   PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
 qt_target_qml_sources(app
   QML_FILES
+    features/download/DownloadTaskCard.qml
+    features/download/DownloadProgress.qml
     features/download/DownloadButton.qml
     features/download/DownloadChip.qml
+    features/download/DownloadPage.qml
     features/download/DownloadPicker.qml
+    features/download/DownloadSettingsPage.qml
+    features/download/ConcurrencySheet.qml
+    features/download/ExportPartPickerSheet.qml
+    features/download/ExportProgressDialog.qml
+    features/download/LocalVideoPlayer.qml
   RESOURCES
     features/download/icons/brightness.svg
     features/download/icons/check.svg
