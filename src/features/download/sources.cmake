@@ -60,6 +60,7 @@ qt_target_qml_sources(app
     features/download/icons/pause_circle.svg
     features/download/icons/play.svg
     features/download/icons/play_circle.svg
+    features/download/icons/refresh.svg
     features/download/icons/replay_circle.svg
     features/download/icons/ruler.svg
     features/download/icons/settings.svg
