@@ -33,13 +33,18 @@ Item {
                     }
                 }
             }
-            Repeater {
-                model: tasks
-                delegate: DownloadTaskCard {
-                    required property var modelData
-                    objectName: "galleryCard"
-                    width: column.width
-                    task: modelData
+            Flow {
+                width: column.width
+                spacing: 8
+
+                Repeater {
+                    model: tasks
+                    delegate: DownloadTaskCard {
+                        required property var modelData
+                        objectName: "galleryCard"
+                        width: (column.width - 8) / 2
+                        task: modelData
+                    }
                 }
             }
         }
