@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "features/download/download_controller.h"
 #include "features/download/download_page_state.h"
+#include "dialog_answers.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_page_stack.h"
 #include "support/media_server.h"
@@ -66,6 +67,7 @@ class TestDownloadPageState : public QObject
     MediaServer media;
     ManagerFixture fixture{media};
     RecordingPageStack stack;
+    DialogAnswers dialogs{stack};
     QStringList removed;
 
     // Task n of video n, created n minutes into the day, with one part per status given.
@@ -106,28 +108,11 @@ class TestDownloadPageState : public QObject
         return fixture.start({}, std::make_unique<MemoryTaskStore>(std::move(tasks), &removed, failRemoves));
     }
 
-    QTimer answering;
-    qsizetype answered = 0;
-    QVariant answer;
-
-    // From now on every dialog asked is answered so, as its user would.
-    void answerDialogs(QVariant with)
-    {
-        answer = std::move(with);
-        answered = stack.sheets.size();
-        answering.start(5);
-    }
-    void answerPending()
-    {
-        while (answered < stack.sheets.size())
-            Navigator::instance()->sheetClosed(stack.sheets.at(answered++).page, answer);
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(media.start());
-        connect(&answering, &QTimer::timeout, this, &TestDownloadPageState::answerPending);
     }
     void init()
     {
@@ -138,7 +123,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        answering.stop();
+        dialogs.stop();
         Navigator::instance()->popToRoot();
         Navigator::instance()->detach(&stack);
         stack.sheets.clear();
@@ -241,13 +226,13 @@ private Q_SLOTS:
         page.toggleSelected(QStringLiteral("v2_1080p"));
         QCOMPARE(page.deleteSelectedText(), QStringLiteral("删除所选（3）"));
 
-        answerDialogs(false);
+        dialogs.answerWith(false);
         KelvuTest::await(page.deleteSelection());
         QVERIFY(removed.isEmpty());
         QVERIFY(page.selectionMode());
         QCOMPARE(page.selectedIds().size(), 3);
 
-        answerDialogs(true);
+        dialogs.answerWith(true);
         KelvuTest::await(page.deleteSelection());
         QCOMPARE(stack.sheets.size(), 2);
         QCOMPARE(stack.sheets.at(1).properties.value(QStringLiteral("title")).toString(), QStringLiteral("删除 3 个下载"));
@@ -279,7 +264,7 @@ private Q_SLOTS:
         page.pressAndHold(QStringLiteral("v3_1080p"));
         page.toggleSelected(QStringLiteral("v2_1080p"));
         removed.clear();
-        answerDialogs(true);
+        dialogs.answerWith(true);
         KelvuTest::await(page.deleteSelection());
         QCOMPARE(removed, (QStringList{QStringLiteral("v3_1080p"), QStringLiteral("v2_1080p")}));
         QVERIFY(page.selectionMode());
