@@ -133,17 +133,22 @@ QString DownloadTask::normalizeQualityKey(QStringView text)
     return key.isEmpty() ? QStringLiteral("default") : key;
 }
 
-QString DownloadTask::qualityKeyFromLabels(const QString &name, const QString &label)
+QString DownloadTask::qualityLabelFromLabels(const QString &name, const QString &label)
 {
     static const QRegularExpression resolution(QStringLiteral("(?<!\\d)(\\d{3,4})\\s*[pP]?(?!\\d)"));
     const QRegularExpressionMatch match = resolution.match(name + u' ' + label);
     if (match.hasMatch())
-        return normalizeQualityKey(QString(match.captured(1) + u'p'));
+        return match.captured(1) + u'p';
     if (!name.isEmpty())
-        return normalizeQualityKey(name);
+        return name;
     if (!label.isEmpty())
-        return normalizeQualityKey(label);
+        return label;
     return QStringLiteral("default");
+}
+
+QString DownloadTask::qualityKeyFromLabels(const QString &name, const QString &label)
+{
+    return normalizeQualityKey(qualityLabelFromLabels(name, label));
 }
 
 QString DownloadTask::buildTaskId(const QString &quality, qint64 videoId)

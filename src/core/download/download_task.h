@@ -58,6 +58,8 @@ struct DownloadTask
     // The key of a playable quality: its resolution ("1080p") when name or label carries one, else the name,
     // else the label.
     static QString qualityKeyFromLabels(const QString &name, const QString &label);
+    // The same quality as people read it: "1080p", else the name, else the label, else "default".
+    static QString qualityLabelFromLabels(const QString &name, const QString &label);
     static QString buildTaskId(const QString &quality, qint64 videoId);
 
     // "DownloadTask(<id>, <status>, <downloaded>/<total>, parts=[...], err=<error>)", for diagnostics.

@@ -32,5 +32,9 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/media/floating_video_holder.h
 )
+# What every player's gestures compute: drag direction, seek offsets, slides, the clock text
+target_sources(app PRIVATE
+  core/media/player_gestures.h core/media/player_gestures.cpp
+)
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/media)

@@ -38,9 +38,23 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));
 
     // Offline downloads
-    registry.registerStub(QStringLiteral("DownloadPage"), QStringLiteral("下载管理"));
-    registry.registerStub(QStringLiteral("LocalVideoPlayer"), QStringLiteral("本地播放"));
-    registry.registerStub(QStringLiteral("DownloadSettingsPage"), QStringLiteral("下载设置"));
+    const auto download = [](const QString &file) {
+        return PageRegistry::moduleFile(QStringLiteral("features/download/") + file);
+    };
+    // Each with an optional "manager", the download engine (the process-wide one when not given)
+    registry.registerPage(QStringLiteral("DownloadPage"), download(QStringLiteral("DownloadPage.qml")));
+    registry.registerPage(QStringLiteral("DownloadSettingsPage"),
+                          download(QStringLiteral("DownloadSettingsPage.qml")));
+    // title, files ([{part, path}]), initialPart
+    registry.registerPage(QStringLiteral("LocalVideoPlayer"), download(QStringLiteral("LocalVideoPlayer.qml")));
+    // Opened through DownloadPickerSheet.show
+    registry.registerSheet(QStringLiteral("DownloadPickerSheet"), download(QStringLiteral("DownloadPicker.qml")));
+    registry.registerSheet(QStringLiteral("DownloadConcurrencySheet"),
+                           download(QStringLiteral("ConcurrencySheet.qml")));
+    registry.registerSheet(QStringLiteral("ExportPartPickerSheet"),
+                           download(QStringLiteral("ExportPartPickerSheet.qml")));
+    registry.registerSheet(QStringLiteral("ExportProgressDialog"),
+                           download(QStringLiteral("ExportProgressDialog.qml")));
 
     // Community and account pages
     registry.registerStub(QStringLiteral("UserProfilePage"), QStringLiteral("用户主页"));

@@ -56,5 +56,15 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   core/widgets/ImagePreviewPage.qml
 )
+# The player's settings panel
+target_sources(app PRIVATE
+  core/widgets/player_more_overlay.h core/widgets/player_more_overlay.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    core/widgets/PlayerMoreOverlay.qml
+  RESOURCES
+    core/widgets/icons/volume_up.svg core/widgets/icons/volume_off.svg
+)
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets)

@@ -15,6 +15,8 @@ private Q_SLOTS:
         QTest::newRow("below a kilobyte") << qint64(1023) << QStringLiteral("1023 B");
         QTest::newRow("a kilobyte") << qint64(1024) << QStringLiteral("1.0 KB");
         QTest::newRow("one and a half") << qint64(1536) << QStringLiteral("1.5 KB");
+        // The unit is chosen before rounding.
+        QTest::newRow("just below a megabyte") << qint64(1048575) << QStringLiteral("1024.0 KB");
         QTest::newRow("a megabyte") << qint64(1048576) << QStringLiteral("1.0 MB");
         QTest::newRow("a gigabyte") << qint64(1073741824) << QStringLiteral("1.0 GB");
         QTest::newRow("no unit above GB") << qint64(5) * 1024 * 1024 * 1024 * 1024 << QStringLiteral("5120.0 GB");
