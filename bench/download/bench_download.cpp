@@ -1,6 +1,7 @@
 // The download manager against curl: one file from a loopback server, fetched by both in the same run, and
-// the manager's peak resident memory for a small and a large file. The server and every manager run are
-// processes of their own, so that neither the served bytes nor an earlier run count in a measurement.
+// the manager's peak resident memory for a small and a large file; then the bytes of the task file written
+// per media byte, for one large part and for a video of 400 small parts. The server and every manager run
+// are processes of their own, so that neither the served bytes nor an earlier run count in a measurement.
 
 #include "core/config/preference_store.h"
 #include "core/download/connectivity_download_environment.h"
@@ -8,8 +9,11 @@
 #include "core/download/file_download_task_store.h"
 #include "core/platform/wake_lock.h"
 
+#include "core/common/json.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +36,9 @@ constexpr qint64 largeSize = 200 * megabyte;
 constexpr int rounds = 3;
 constexpr double throughputFloor = 0.9;
 constexpr double allowedGrowthMb = 16;
+constexpr int manyParts = 400;
+constexpr qint64 manyPartSize = 300 * 1000;
+constexpr double taskFileLimit = 0.05;
 // Prime, so that no buffer size lines up with the pattern.
 constexpr qsizetype patternSize = 1048573;
 
@@ -144,8 +151,9 @@ double peakResidentMb()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-// One download by the manager, in this process; prints "<ms> <peak MB> <task-file rewrites>".
-int fetch(const QUrl &url, qint64 size)
+// One download of the given parts by the manager, in this process; prints "<ms> <peak MB> <task-file
+// rewrites> <task-file bytes>".
+int fetch(const QUrl &base, qint64 partSize, int partCount)
 {
     QTemporaryDir dir;
     PreferenceStore preferences(dir.filePath(QStringLiteral("prefs.json")));
@@ -159,33 +167,50 @@ int fetch(const QUrl &url, qint64 size)
     dependencies.environment = std::make_unique<ConnectivityDownloadEnvironment>(nullptr);
     dependencies.wakeLock = &wakeLock;
     dependencies.preferences = &preferences;
-    DownloadManager manager(std::move(dependencies));
+    auto manager = std::make_unique<DownloadManager>(std::move(dependencies));
 
     DownloadRequest request;
     request.videoId = 1;
     request.title = QStringLiteral("bench");
     request.quality = QStringLiteral("1080p");
-    request.parts = {{1, url.toString()}};
+    for (int part = 1; part <= partCount; ++part)
+        request.parts.append({part, QStringLiteral("%1/%2?part=%3").arg(base.toString()).arg(partSize).arg(part)});
 
     QElapsedTimer timer;
     timer.start();
-    const QString taskId = QCoro::waitFor(manager.enqueue(request));
+    QCoro::waitFor(manager->enqueue(request));
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        const DownloadStatus status = manager.getTasks().value(0).status;
+        const DownloadStatus status = manager->getTasks().value(0).status;
         if (status == DownloadStatus::completed || status == DownloadStatus::failed)
             loop.quit();
     });
     poll.start(1);
     loop.exec();
     const qint64 elapsed = timer.elapsed();
-    const DownloadTask task = manager.getTasks().value(0);
-    if (task.status != DownloadStatus::completed || !matchesPattern(task.parts.value(0).filePath, size)) {
+    const DownloadTask task = manager->getTasks().value(0);
+    bool intact = task.status == DownloadStatus::completed;
+    for (const DownloadPartTask &part : task.parts)
+        intact = intact && matchesPattern(part.filePath, partSize);
+    if (!intact) {
         std::fprintf(stderr, "the manager's download failed: %s\n", qPrintable(task.toString()));
         return 1;
     }
-    std::printf("%lld %.1f %d\n", elapsed, peakResidentMb(), storeSeen->writeCount());
+    // The last write, which says the download is done, counts too.
+    const QString listPath = storeSeen->filePath();
+    const auto onDisk = [&listPath] {
+        QFile file(listPath);
+        const std::optional<Json> list = file.open(QIODevice::ReadOnly) ? JsonText::parse(file.readAll()) : std::nullopt;
+        return list && list->is_array() && !list->empty()
+            && DownloadTask::fromMap(list->front()).status == DownloadStatus::completed;
+    };
+    QElapsedTimer settle;
+    settle.start();
+    while (!onDisk() && settle.elapsed() < 10000)
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    std::printf("%lld %.1f %d %lld\n", elapsed, peakResidentMb(), storeSeen->writeCount(),
+                storeSeen->writtenBytes());
     return 0;
 }
 
@@ -194,16 +219,19 @@ struct Measured
     qint64 ms = 0;
     double peakMb = 0;
     int rewrites = 0;
+    qint64 taskFileBytes = 0;
 };
 
-Measured runManager(const QString &self, const QUrl &url, qint64 size)
+Measured runManager(const QString &self, const QUrl &base, qint64 partSize, int partCount = 1)
 {
     QProcess child;
-    child.start(self, {QStringLiteral("--fetch"), url.toString(), QString::number(size)});
+    child.start(self, {QStringLiteral("--fetch"), base.toString(), QString::number(partSize),
+                       QString::number(partCount)});
     if (!child.waitForFinished(300000) || child.exitCode() != 0)
         qFatal("the manager run failed: %s", child.readAllStandardError().constData());
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    return {fields.value(0).toLongLong(), fields.value(1).toDouble(), fields.value(2).toInt()};
+    return {fields.value(0).toLongLong(), fields.value(1).toDouble(), fields.value(2).toInt(),
+            fields.value(3).toLongLong()};
 }
 
 qint64 runCurl(const QUrl &url, qint64 size, const QString &output)
@@ -242,32 +270,34 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     if (arguments.value(1) == u"--fetch")
-        return fetch(QUrl(arguments.value(2)), arguments.value(3).toLongLong());
+        return fetch(QUrl(arguments.value(2)), arguments.value(3).toLongLong(), arguments.value(4).toInt());
 
     QProcess server;
     server.start(app.applicationFilePath(), {QStringLiteral("--serve")});
     if (!server.waitForReadyRead(10000))
         qFatal("the server did not start");
     const int port = server.readLine().trimmed().toInt();
-    const auto url = [port](qint64 size) { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(size)); };
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const auto url = [&base](qint64 size) { return QUrl(QStringLiteral("%1/%2").arg(base.toString()).arg(size)); };
 
     QTemporaryDir dir;
     const QString curlOutput = dir.filePath(QStringLiteral("curl.mp4"));
     qint64 curlBest = std::numeric_limits<qint64>::max();
-    Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0};
+    Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0, 0};
     double largePeak = 0;
     // Warm the page cache and the server up.
     runCurl(url(largeSize), largeSize, curlOutput);
     for (int round = 0; round < rounds; ++round) {
         curlBest = std::min(curlBest, runCurl(url(largeSize), largeSize, curlOutput));
-        const Measured measured = runManager(app.applicationFilePath(), url(largeSize), largeSize);
+        const Measured measured = runManager(app.applicationFilePath(), base, largeSize);
         largePeak = std::max(largePeak, measured.peakMb);
         if (measured.ms < managerBest.ms)
             managerBest = measured;
     }
     double smallPeak = 0;
     for (int round = 0; round < rounds; ++round)
-        smallPeak = std::max(smallPeak, runManager(app.applicationFilePath(), url(smallSize), smallSize).peakMb);
+        smallPeak = std::max(smallPeak, runManager(app.applicationFilePath(), base, smallSize).peakMb);
+    const Measured many = runManager(app.applicationFilePath(), base, manyPartSize, manyParts);
     server.kill();
     server.waitForFinished();
 
@@ -280,7 +310,14 @@ int main(int argc, char *argv[])
                 managerBest.rewrites);
     std::printf("manager peak resident memory: %.1f MB for 20 MB, %.1f MB for 200 MB (growth allowed %.0f MB)\n",
                 smallPeak, largePeak, allowedGrowthMb);
+    const double manyFigure = double(many.taskFileBytes) / double(manyPartSize * manyParts);
+    const double oneFigure = double(managerBest.taskFileBytes) / double(largeSize);
+    std::printf("task-file bytes written per media byte: %.4f for %d parts of %lld KB (%d rewrites, %lld bytes in "
+                "%lld ms; limit %.2f), %.6f for one part of 200 MB\n",
+                manyFigure, manyParts, manyPartSize / 1000, many.rewrites, many.taskFileBytes, many.ms,
+                taskFileLimit, oneFigure);
     const bool fastEnough = ratio >= throughputFloor;
     const bool flat = largePeak - smallPeak <= allowedGrowthMb;
-    return fastEnough && flat ? 0 : 1;
+    const bool fewWrites = manyFigure <= taskFileLimit;
+    return fastEnough && flat && fewWrites ? 0 : 1;
 }

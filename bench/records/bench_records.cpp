@@ -2,6 +2,7 @@
 
 #include "core/network/kelvu_api_client.h"
 #include "core/network/service_config.h"
+#include "core/platform/local_time_zone.h"
 #include "features/home/home_repository.h"
 
 #include <QCoreApplication>
@@ -72,8 +73,8 @@ double readingRatio(const QByteArray &reply, std::size_t &sink, qint64 &floor, q
 
 int main(int argc, char *argv[])
 {
-    // The zone the tests pin. Without TZ, glibc re-reads /etc/localtime for every local time Qt computes,
-    // which is the platform's cost rather than the readers'; it is measured too, but not held to the limit.
+    // First the zone the tests pin, then no TZ at all, as most desktops start the client, which then pins
+    // the system's zone at start as its host does; both are held to the limit.
     qputenv("TZ", "Asia/Shanghai");
     tzset();
     QCoreApplication app(argc, argv);
@@ -87,6 +88,7 @@ int main(int argc, char *argv[])
     qint64 own = 0;
     const double ratio = readingRatio(reply, sink, floor, own);
     qunsetenv("TZ");
+    pinLocalTimeZone();
     tzset();
     qint64 floorWithoutZone = 0;
     qint64 ownWithoutZone = 0;
@@ -96,7 +98,7 @@ int main(int argc, char *argv[])
                 repeats, sink);
     std::printf("%-34s floor %9.2f ms   records %9.2f ms   ratio %.3f (allowed %.2f)\n", "recommendations into cards",
                 floor / 1e6, own / 1e6, ratio, allowedRatio);
-    std::printf("%-34s floor %9.2f ms   records %9.2f ms   ratio %.3f (not held to the limit)\n", "the same, TZ unset",
-                floorWithoutZone / 1e6, ownWithoutZone / 1e6, ratioWithoutZone);
-    return ratio < allowedRatio ? 0 : 1;
+    std::printf("%-34s floor %9.2f ms   records %9.2f ms   ratio %.3f (allowed %.2f)\n", "the same, TZ unset",
+                floorWithoutZone / 1e6, ownWithoutZone / 1e6, ratioWithoutZone, allowedRatio);
+    return ratio < allowedRatio && ratioWithoutZone < allowedRatio ? 0 : 1;
 }

@@ -13,6 +13,8 @@ Item {
     // The app controller, handed to every page the shell opens.
     property QtObject controller
     readonly property alias homeState: shellState
+    // What the bottom navigation bar takes of the shell's height; 0 with the side rail.
+    readonly property real bottomBarHeight: bottomBar.visible ? bottomBar.height : 0
 
     readonly property var tabs: [
         { label: "首页", icon: "house" },
@@ -88,30 +90,63 @@ Item {
         Row {
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
 
-            ToolButton {
+            IconButton {
                 objectName: "searchButton"
+                iconName: "search"
+                toolTip: "搜索"
+                iconColor: Theme.appBarForeground
                 onClicked: Navigator.push("SearchPage", { controller: shell.controller })
-                ToolTip.visible: hovered
-                ToolTip.text: "搜索"
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    source: "icons/search.svg"
-                    color: Theme.appBarForeground
-                }
             }
-            ToolButton {
+            IconButton {
                 objectName: "refreshButton"
+                iconName: "refresh"
+                toolTip: "刷新推荐"
+                iconColor: Theme.appBarForeground
                 onClicked: shellState.refresh()
-                ToolTip.visible: hovered
-                ToolTip.text: "刷新推荐"
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    source: "icons/refresh.svg"
-                    color: Theme.appBarForeground
+            }
+        }
+    }
+
+    // One tab of either strip: the icon above the label, in the brand colour when current. A screen reader
+    // names it by its label and its press switches the tab.
+    component NavItem: AbstractButton {
+        id: navItem
+        required property int index
+        required property var modelData
+        property real iconSize: 24
+        property int labelSize: 12
+        property int currentWeight: Font.Bold
+        property int otherWeight: Font.Medium
+        readonly property bool current: shellState.currentTab === index
+        readonly property color tint: current ? Theme.palette.brand : Theme.palette.muted
+
+        objectName: "navItem" + index
+        spacing: 3
+        text: modelData.label
+        Accessible.name: modelData.label
+        Accessible.onPressAction: navItem.clicked()
+        onClicked: shellState.switchTab(index)
+
+        contentItem: Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: navItem.spacing
+
+                NavIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: navItem.iconSize
+                    icon: navItem.modelData.icon
+                    selected: navItem.current
+                    color: navItem.tint
+                    dot: navItem.index === HomeShellState.MessagesTab && shellState.hasUnread
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: navItem.modelData.label
+                    textFormat: Text.PlainText
+                    color: navItem.tint
+                    font.pixelSize: navItem.labelSize
+                    font.weight: navItem.current ? navItem.currentWeight : navItem.otherWeight
                 }
             }
         }
@@ -128,38 +163,9 @@ Item {
             Repeater {
                 model: shell.tabs
 
-                delegate: AbstractButton {
-                    id: barItem
-                    required property int index
-                    required property var modelData
-                    readonly property bool current: shellState.currentTab === index
-                    readonly property color tint: current ? Theme.palette.brand : Theme.palette.muted
+                delegate: NavItem {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    onClicked: shellState.switchTab(index)
-
-                    contentItem: Item {
-                        Column {
-                            anchors.centerIn: parent
-                            spacing: 3
-
-                            NavIcon {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                icon: barItem.modelData.icon
-                                selected: barItem.current
-                                color: barItem.tint
-                                dot: barItem.index === HomeShellState.MessagesTab && shellState.hasUnread
-                            }
-                            Label {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: barItem.modelData.label
-                                textFormat: Text.PlainText
-                                color: barItem.tint
-                                font.pixelSize: 12
-                                font.weight: barItem.current ? Font.Bold : Font.Medium
-                            }
-                        }
-                    }
                 }
             }
         }
@@ -176,39 +182,14 @@ Item {
             Repeater {
                 model: shell.tabs
 
-                delegate: AbstractButton {
-                    id: railItem
-                    required property int index
-                    required property var modelData
-                    readonly property bool current: shellState.currentTab === index
-                    readonly property color tint: current ? Theme.palette.brand : Theme.palette.muted
+                delegate: NavItem {
                     width: parent.width
                     height: 64
-                    onClicked: shellState.switchTab(index)
-
-                    contentItem: Item {
-                        Column {
-                            anchors.centerIn: parent
-                            spacing: 4
-
-                            NavIcon {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                size: 23
-                                icon: railItem.modelData.icon
-                                selected: railItem.current
-                                color: railItem.tint
-                                dot: railItem.index === HomeShellState.MessagesTab && shellState.hasUnread
-                            }
-                            Label {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: railItem.modelData.label
-                                textFormat: Text.PlainText
-                                color: railItem.tint
-                                font.pixelSize: 11
-                                font.weight: railItem.current ? Font.ExtraBold : Font.DemiBold
-                            }
-                        }
-                    }
+                    iconSize: 23
+                    spacing: 4
+                    labelSize: 11
+                    currentWeight: Font.ExtraBold
+                    otherWeight: Font.DemiBold
                 }
             }
         }

@@ -43,21 +43,53 @@ Item {
         onImageChangeRequested: path => appState.setBackgroundImage(path)
         onOpacityChangeRequested: opacity => appState.setBackgroundOpacity(opacity)
 
-        NavigatorStack {
-            id: stack
+        // The pages and the media layer above them, inside the frame a platform with picture in picture needs.
+        SystemPipLayout {
             anchors.fill: parent
-            initialItem: HomeShell {
-                id: homeShell
-                appState: appState
-                controller: root.controller
+            pipActive: false
+
+            Item {
+                NavigatorStack {
+                    id: stack
+                    anchors.fill: parent
+                    initialItem: HomeShell {
+                        id: homeShell
+                        appState: appState
+                        controller: root.controller
+                    }
+                }
+
+                // The floating player and the cast bar, above every page; nothing in this client shows them.
+                Item {
+                    id: mediaLayer
+                    objectName: "globalMediaLayer"
+                    anchors.fill: parent
+
+                    FloatingVideoOverlay {
+                        objectName: "floatingVideoOverlay"
+                        anchors.fill: parent
+                        bottomInset: castBar.visible ? 86 : 12
+                        hideDelay: 3000
+                        onExpandRequested: {
+                            if (FloatingVideoController.hasSession)
+                                Navigator.push("VideoDetailPage", { controller: root.controller,
+                                                                     preview: FloatingVideoController.preview })
+                        }
+                    }
+                    DlnaCastStatusBar {
+                        id: castBar
+                        objectName: "dlnaCastStatusBar"
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 12 }
+                        onOpenRequested: DlnaCastWidgets.showRemoteControl(castBar)
+                    }
+                }
             }
         }
+    }
 
-        // Floating player and cast bar sit here, above every page; nothing in this client shows them.
-        Item {
-            id: mediaLayer
-            objectName: "globalMediaLayer"
-            anchors.fill: parent
-        }
+    NoticeBar {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        // Above the shell's navigation bar while the shell is the page shown.
+        bottomInset: Navigator.depth <= 1 ? homeShell.bottomBarHeight : 0
     }
 }

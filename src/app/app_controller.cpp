@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -45,8 +46,28 @@ AppController::AppController(const Dependencies &dependencies, QObject *parent)
       m_homeList(new ContentListModel(this)),
       m_rankingsList(new ContentListModel(this)),
       m_categoriesList(new CategoryListModel(this)),
-      m_categoryList(new ContentListModel(this))
+      m_categoryList(new ContentListModel(this)),
+      m_notifier(dependencies.notifier ? *dependencies.notifier : LocalMessageNotifier::instance()),
+      m_unreadTimer(new QTimer(this)),
+      m_autoSignTimer(new QTimer(this)),
+      m_videoUploadConfirmInterval(dependencies.videoUploadConfirmInterval),
+      m_feedsList(new TimelineFeedListModel(this)),
+      m_followingList(new TimelineFeedListModel(this)),
+      m_latestList(new LatestItemListModel(this)),
+      m_searchList(new ContentListModel(this)),
+      m_userSearchList(new UserListModel(this)),
+      m_historyList(new ContentListModel(this)),
+      m_favoriteFoldersList(new FavoriteFolderListModel(this)),
+      m_favoriteItemsList(new ContentListModel(this))
 {
+    m_unreadTimer->setInterval(dependencies.unreadPollInterval);
+    m_autoSignTimer->setInterval(dependencies.autoSignInterval);
+    connect(m_unreadTimer, &QTimer::timeout, this, [this] { startDetached(refreshUnreadCounts()); });
+    connect(m_autoSignTimer, &QTimer::timeout, this, [this] { startDetached(maybeAutoSign()); });
+    // Neither search has a page to load before the first search; the history has none before its first load.
+    m_searchList->setAtEnd(true);
+    m_userSearchList->setAtEnd(true);
+    m_historyList->setAtEnd(true);
 }
 
 AppController::~AppController() = default;
@@ -450,33 +471,41 @@ void AppController::restoreClientToken()
 
 void AppController::clearUserData()
 {
-    m_followingFeeds = {};
-    m_followingError.reset();
-    m_followingHasMore = true;
-    m_historyItems = {};
-    m_historyError.reset();
+    // Replies to what the previous member asked for are dropped from now on; their busy flags go with them.
+    ++m_userGeneration;
+    for (KeyedListModel *list : std::initializer_list<KeyedListModel *>{
+             m_followingList, m_latestList, m_historyList, m_favoriteFoldersList, m_favoriteItemsList}) {
+        list->setLoading(false);
+        list->setLoadingMore(false);
+        list->setError(std::nullopt);
+    }
+    m_followingList->setItems({});
+    m_followingList->setAtEnd(false);
+    m_historyList->setItems({});
+    m_historyList->setAtEnd(true);
     m_historyCursor.reset();
     m_historyTotal.reset();
-    m_historyHasMore = false;
     m_historyLoaded = false;
-    m_favoriteFolders = {};
-    m_favoriteItems = {};
-    m_favoritesError.reset();
+    m_favoriteFoldersList->setItems({});
+    m_favoriteItemsList->setItems({});
+    m_favoriteItemsList->setAtEnd(false);
     m_favoriteItemsLastId = 0;
-    m_favoriteItemsHasMore = true;
     m_submissionCount = 0;
     m_backpackItems = {};
+    m_backpackLoading = false;
     m_backpackError.reset();
-    m_latestItems = {};
-    m_latestError.reset();
+    m_latestList->setItems({});
+    m_latestList->setAtEnd(false);
     m_latestNextBefore.reset();
-    m_latestHasMore = true;
     m_signInfo.reset();
+    m_signInfoLoading = false;
     m_signInfoError.reset();
-    m_signRankError.reset();
+    m_signing = false;
     m_signRank = {};
+    m_signRankLoading = false;
+    m_signRankError.reset();
     m_signAwards = {};
-    m_autoSignDay = 0;
+    m_autoSignDate.reset();
 }
 
 std::optional<StoredAccount> AppController::savedAccountWithKey(const QString &key) const
@@ -540,48 +569,4 @@ QCoro::Task<> AppController::setProfileEntryLayout(ProfileEntryLayout layout)
     m_profileEntryLayout = layout;
     Q_EMIT changed();
     UserPreferences::saveProfileEntryLayout(layout);
-}
-
-// ---- Background jobs and member data: nothing runs until they land ----
-
-QCoro::Task<> AppController::refreshUnreadCounts()
-{
-    co_return;
-}
-
-QCoro::Task<> AppController::loadFavoriteFolders()
-{
-    co_return;
-}
-
-QCoro::Task<> AppController::loadLevelSections()
-{
-    co_return;
-}
-
-void AppController::startUnreadPolling() {}
-
-void AppController::cancelUnreadPolling() {}
-
-void AppController::stopUnreadPolling()
-{
-    cancelUnreadPolling();
-    resetUnreadCounts();
-}
-
-void AppController::resetUnreadCounts()
-{
-    m_notifyCounts.reset();
-    m_unreadTotal = 0;
-    m_unreadInteractions = 0;
-}
-
-QCoro::Task<> AppController::initBackgroundNotifications()
-{
-    co_return;
-}
-
-QCoro::Task<> AppController::initAutoSign()
-{
-    co_return;
 }

@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "app/qml_values.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -17,25 +18,8 @@ std::optional<ReactionAction> reactionAction(const QString &action)
     return std::nullopt;
 }
 
-template<typename Record>
-QVariantList listValue(const QList<Record> &records)
-{
-    QVariantList list;
-    for (const Record &record : records)
-        list.append(QVariant::fromValue(record));
-    return list;
-}
-
-template<typename Record>
-QVariant recordValue(const Record &record)
-{
-    return QVariant::fromValue(record);
-}
-
-QVariant optionalId(const std::optional<qint64> &id)
-{
-    return id ? QVariant(*id) : QVariant();
-}
+using QmlValues::listValue;
+using QmlValues::recordValue;
 
 std::optional<qint64> cursorOf(const QVariant &value)
 {
@@ -190,8 +174,8 @@ PendingResult *AppController::startTagContents(const QString &tag, bool includeA
     return PendingResult::track(std::move(task), [](const TagContentPage &page) {
         QVariantMap map;
         map.insert(QStringLiteral("items"), listValue(page.items()));
-        map.insert(QStringLiteral("articleLastId"), optionalId(page.articleLastId()));
-        map.insert(QStringLiteral("videoLastId"), optionalId(page.videoLastId()));
+        map.insert(QStringLiteral("articleLastId"), QmlValues::optionalValue(page.articleLastId()));
+        map.insert(QStringLiteral("videoLastId"), QmlValues::optionalValue(page.videoLastId()));
         map.insert(QStringLiteral("articleHasMore"), page.articleHasMore());
         map.insert(QStringLiteral("videoHasMore"), page.videoHasMore());
         return QVariant(map);

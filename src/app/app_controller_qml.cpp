@@ -1,4 +1,5 @@
 #include "app/app_controller.h"
+#include "app/qml_values.h"
 
 #include <QMetaProperty>
 #include <stdexcept>
@@ -18,10 +19,7 @@ QVariantMap propertiesOf(const Gadget &gadget)
     return map;
 }
 
-QVariant messageValue(const std::optional<QString> &message)
-{
-    return message ? QVariant(*message) : QVariant();
-}
+const auto messageValue = &QmlValues::optionalValue<QString>;
 
 } // namespace
 
@@ -49,7 +47,12 @@ QStringList AppController::expiredAccountKeysValue() const
 
 QVariant AppController::shownCategoryIdValue() const
 {
-    return m_shownCategoryId ? QVariant(*m_shownCategoryId) : QVariant();
+    return QmlValues::optionalValue(m_shownCategoryId);
+}
+
+QVariant AppController::notifyCountsValue() const
+{
+    return QmlValues::optionalValue(m_notifyCounts);
 }
 
 bool AppController::isAccountExpired(const QString &accountKey) const
@@ -66,17 +69,17 @@ PendingResult *AppController::startInitialize()
 
 PendingResult *AppController::startLogin(const QString &account, const QString &password)
 {
-    return PendingResult::track(login(account, password), &messageValue);
+    return PendingResult::track(login(account, password), messageValue);
 }
 
 PendingResult *AppController::startLoginBySms(const QString &phone, const QString &code)
 {
-    return PendingResult::track(loginBySms(phone, code), &messageValue);
+    return PendingResult::track(loginBySms(phone, code), messageValue);
 }
 
 PendingResult *AppController::startSendLoginCode(const QString &phone)
 {
-    return PendingResult::track(sendLoginCode(phone), &messageValue);
+    return PendingResult::track(sendLoginCode(phone), messageValue);
 }
 
 PendingResult *AppController::startSwitchToAccount(const QString &accountKey)
@@ -84,7 +87,7 @@ PendingResult *AppController::startSwitchToAccount(const QString &accountKey)
     const std::optional<StoredAccount> account = savedAccountWithKey(accountKey);
     if (!account)
         return PendingResult::rejected(std::make_exception_ptr(std::invalid_argument("no saved account has this key")));
-    return PendingResult::track(switchToAccount(*account), &messageValue);
+    return PendingResult::track(switchToAccount(*account), messageValue);
 }
 
 PendingResult *AppController::startRemoveSavedAccount(const QString &accountKey)

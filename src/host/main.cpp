@@ -1,3 +1,4 @@
+#include "core/platform/local_time_zone.h"
 #include "host/host_window.h"
 #include "host/platform_services.h"
 #include "host/root_type.h"
@@ -33,6 +34,7 @@ QString dataFolder()
 // QML module and root type; the app finds the platform services by name.
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone();
 #ifdef Q_OS_WIN
     // Before the application exists, so that its first words already reach the console.
     KelvuWindows::attachConsole();

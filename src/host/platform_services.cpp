@@ -1,6 +1,7 @@
 #include "host/platform_services.h"
 
 #include "core/platform/desktop_audio_session.h"
+#include "core/platform/desktop_clipboard.h"
 #include "core/platform/desktop_background_audio_service.h"
 #include "core/platform/desktop_connectivity_service.h"
 #include "core/platform/desktop_deep_link_source.h"
@@ -40,4 +41,5 @@ void registerPlatformServices(QObject *owner)
     PlatformRegistry::registerService(BackgroundAudioService::serviceName(),
                                       new DesktopBackgroundAudioService(owner));
     PlatformRegistry::registerService(AudioSession::serviceName(), new DesktopAudioSession(owner));
+    PlatformRegistry::registerService(Clipboard::serviceName(), new DesktopClipboard(owner));
 }

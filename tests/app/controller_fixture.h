@@ -3,10 +3,12 @@
 #include "app/app_controller.h"
 #include "core/common/clock.h"
 #include "core/network/kelvu_api_client.h"
+#include "core/notify/local_message_notifier.h"
 #include "fake_service/fake_service.h"
 #include "features/auth/session_store.h"
 #include "support/await_task.h"
 #include "support/fakes/memory_secure_storage.h"
+#include "support/fakes/recording_notification_service.h"
 #include "support/test_main.h"
 
 #include <QDate>
@@ -14,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTime>
+#include <chrono>
 #include <memory>
 
 namespace ControllerTest {
@@ -101,21 +104,51 @@ inline QStringList checkedTokens(const FakeService &api)
     return list;
 }
 
-// A controller over the fake service, an in-memory secure store and a clock that stands still.
+// Between tests: no scripted reply, hold or recorded request in either service, no accepted token, nothing
+// the client wrote.
+inline void resetServices()
+{
+    KelvuTest::api().reset();
+    KelvuTest::latest().reset();
+    tokens().clear();
+    KelvuTest::clearStandardFolders();
+}
+
+// The controller's timer intervals; long enough by default that no timer fires during a test.
+struct Intervals
+{
+    std::chrono::milliseconds unreadPoll{30000};
+    std::chrono::milliseconds autoSign{30000};
+};
+
+// A controller over the fake service, an in-memory secure store, a clock that stands still and a notifier
+// whose notices are recorded.
 struct Fixture
 {
     KelvuApiClient client;
     MemorySecureStorage storage;
     ManualClock clock{at(15).toMSecsSinceEpoch()};
+    RecordingNotificationService notices;
+    LocalMessageNotifier notifier{&notices};
     std::unique_ptr<AppController> controller;
 
-    Fixture()
+    explicit Fixture(Intervals intervals = {})
     {
         AppController::Dependencies dependencies;
         dependencies.client = &client;
         dependencies.secureStorage = &storage;
         dependencies.clock = &clock;
+        dependencies.notifier = &notifier;
+        dependencies.unreadPollInterval = intervals.unreadPoll;
+        dependencies.autoSignInterval = intervals.autoSign;
+        dependencies.videoUploadConfirmInterval = std::chrono::milliseconds(5);
         controller = std::make_unique<AppController>(dependencies);
+    }
+    // Background work still waiting for the web interface ends before the controller goes.
+    ~Fixture()
+    {
+        client.abortPending();
+        QCoreApplication::processEvents();
     }
 
     void seedAccounts(const QList<StoredAccount> &accounts)
@@ -130,6 +163,26 @@ struct Fixture
 
     // Starts as the root view does and waits for the start to finish.
     void initialize() { KelvuTest::await(controller->initialize()); }
+
+    // Two saved members: A (member 1), used last and so restored at start, and B (member 2), accepted too.
+    static StoredAccount accountA() { return savedAccount(QStringLiteral("A"), 1, at(14)); }
+    static StoredAccount accountB() { return savedAccount(QStringLiteral("B"), 2, at(13)); }
+    void seedTwoMembers()
+    {
+        tokens().accept(QStringLiteral("A"), 1);
+        tokens().accept(QStringLiteral("B"), 2);
+        seedAccounts({accountA(), accountB()});
+    }
+
+    // Starts signed in as the member, the way a saved account is restored (needs installTokenCheck). Accounts
+    // seeded before stay; the member's should then be the one used last.
+    void signIn(const QString &token, qint64 member)
+    {
+        tokens().accept(token, member);
+        if (!storage.values.contains(SessionStore::accountsKey))
+            seedAccounts({savedAccount(token, member, at(14))});
+        initialize();
+    }
 };
 
 } // namespace ControllerTest

@@ -80,12 +80,7 @@ class TestAppControllerAccounts : public QObject
 
 private Q_SLOTS:
     void initTestCase() { installTokenCheck(KelvuTest::api()); }
-    void init()
-    {
-        KelvuTest::api().reset();
-        tokens().clear();
-        KelvuTest::clearStandardFolders();
-    }
+    void init() { resetServices(); }
 
     // The first start after the single-token version: the legacy token is migrated once, deleted only when
     // the service refused it, and kept when the check could not be made or the migrated list not written.
@@ -140,8 +135,8 @@ private Q_SLOTS:
         if (written)
             QCOMPARE(f.storedAccounts(), f.controller->savedAccounts());
         QCOMPARE(f.storage.values.contains(SessionStore::legacyTokenKey), legacyKept);
-        // Once after the layout, once after the restore however it ended, twice for each of the two lists.
-        QCOMPARE(changed.size(), 6);
+        // Once after the layout, once after the restore however it ended, twice for each of the three lists.
+        QCOMPARE(changed.size(), 8);
     }
 
     // The restore at start tries the saved accounts most recently used first and keeps the first accepted.
@@ -474,7 +469,9 @@ private Q_SLOTS:
             QCOMPARE(entry->lastUsedAt, std::optional<QDateTime>(at(15)));
         }
         QVERIFY(!f.controller->loggingIn());
-        QCOMPARE(changed.size(), 2);
+        // A login that succeeded loads the member's favourite folders too.
+        QCOMPARE(changed.size(), member ? 4 : 2);
+        QCOMPARE(api.requestCount(QStringLiteral("/v1/favorite/get_favorite_list")), member ? 1 : 0);
     }
 
     // A refresh that the service does not confirm keeps the member signed in with the old token.
@@ -569,7 +566,8 @@ private Q_SLOTS:
         QCOMPARE(f.controller->latestMarkedIds(), QStringList({QStringLiteral("video-1"), QStringLiteral("feed-2")}));
         QCOMPARE(KelvuTest::api().requestCount(recommendPath), 1);
         QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/v1/category/all")), 1);
-        QCOMPARE(changed.size(), 6);
+        QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/v1/user/level_section")), 1);
+        QCOMPARE(changed.size(), 8);
 
         changed.clear();
         KelvuTest::await(f.controller->setProfileEntryLayout(ProfileEntryLayout::Card));

@@ -1,4 +1,6 @@
 #include "app/content_list_model.h"
+#include "app/latest_item_list_model.h"
+#include "app/timeline_feed_list_model.h"
 #include "support/test_main.h"
 
 #include <QAbstractItemModelTester>
@@ -138,6 +140,43 @@ private Q_SLOTS:
         QCOMPARE(inserted.at(0).at(2).toInt(), 3);
         QCOMPARE(count.size(), 1);
         QCOMPARE(model.count(), 4);
+    }
+
+    // A record list's roles are the record's properties by name ("id" under the list's own name), its key and
+    // the whole record; rows that repeat a key are rows of their own and still change by insertion.
+    void recordListRoles()
+    {
+        const auto feed = [](qint64 id, const QString &author) {
+            TimelineFeed::Fields fields;
+            fields.id = id;
+            fields.authorName = author;
+            return TimelineFeed(fields);
+        };
+        TimelineFeedListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems({feed(1, QStringLiteral("甲")), feed(2, QStringLiteral("乙")), feed(2, QStringLiteral("乙"))});
+        const QHash<int, QByteArray> roles = model.roleNames();
+        QVERIFY(!roles.values().contains("id"));
+        const QModelIndex second = model.index(1);
+        QCOMPARE(second.data(roles.key("feedId")), QVariant(qint64(2)));
+        QCOMPARE(second.data(roles.key("key")), QVariant(QStringLiteral("2")));
+        QCOMPARE(second.data(roles.key("authorName")), QVariant(QStringLiteral("乙")));
+        QCOMPARE(second.data(roles.key("feed")).value<TimelineFeed>().id(), qint64(2));
+
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setItems(
+            {feed(1, QString()), feed(2, QString()), feed(2, QString()), feed(3, QString()), feed(3, QString())});
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model.rowCount(), 5);
+
+        LatestItemListModel latest;
+        latest.setItems({LatestKelvuItem(LatestKelvuItem::Fields{.id = 7, .type = QStringLiteral("video")})});
+        const QHash<int, QByteArray> latestRoles = latest.roleNames();
+        QCOMPARE(latest.index(0).data(latestRoles.key("key")), QVariant(QStringLiteral("video-7")));
+        QCOMPARE(latest.index(0).data(latestRoles.key("itemId")), QVariant(qint64(7)));
+        QCOMPARE(latest.index(0).data(latestRoles.key("markedByMe")), QVariant(false));
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 RawFaultServer::RawFaultServer(QObject *parent) : QObject(parent)
 {
@@ -39,6 +41,14 @@ QByteArray RawFaultServer::httpResponse(int status, const QByteArray &body, cons
         response += header.first + ": " + header.second + "\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     return response;
+}
+
+QByteArray RawFaultServer::httpHead(int status, const HeaderList &headers)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+    for (const auto &header : headers)
+        head += header.first + ": " + header.second + "\r\n";
+    return head + "\r\n";
 }
 
 void RawFaultServer::onConnection()
@@ -82,6 +92,35 @@ void RawFaultServer::act(QTcpSocket *socket)
     case Fault::SlowDrip:
         drip(QPointer<QTcpSocket>(socket), 0);
         break;
+    case Fault::DripBody: {
+        const qsizetype headEnd = m_response.indexOf("\r\n\r\n");
+        const qsizetype bodyStart = headEnd < 0 ? m_response.size() : headEnd + 4;
+        socket->write(m_response.left(bodyStart));
+        drip(QPointer<QTcpSocket>(socket), bodyStart);
+        break;
+    }
+    case Fault::StreamBody: {
+        socket->write(m_response);
+        auto sent = std::make_shared<qint64>(0);
+        QByteArray chunk;
+        while (chunk.size() < 64 * 1024)
+            chunk += m_filler.isEmpty() ? QByteArray(" ") : m_filler;
+        const auto pump = [this, socket, sent, chunk] {
+            constexpr qint64 queued = 256 * 1024;
+            while (socket->state() == QAbstractSocket::ConnectedState && *sent < m_streamBytes
+                   && socket->bytesToWrite() < queued) {
+                const QByteArray piece = chunk.left(qsizetype(std::min<qint64>(chunk.size(), m_streamBytes - *sent)));
+                socket->write(piece);
+                *sent += piece.size();
+                m_streamed += piece.size();
+            }
+            if (*sent >= m_streamBytes && socket->state() == QAbstractSocket::ConnectedState)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        break;
+    }
     }
 }
 

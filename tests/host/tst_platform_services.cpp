@@ -18,7 +18,7 @@ private Q_SLOTS:
         const QStringList expected = {
             "deep_links",   "connectivity",  "file_selector", "secure_storage", "screen_brightness",
             "screen_geometry", "sharing",    "url_launcher",  "video_player",   "window_manager",
-            "media_session", "notifications", "wake_lock", "audio_service", "audio_session",
+            "media_session", "notifications", "wake_lock", "audio_service", "audio_session", "clipboard",
         };
         QCOMPARE(PlatformRegistry::names(), expected);
     }
@@ -42,6 +42,7 @@ private Q_SLOTS:
         QTest::newRow("wake lock") << "wake_lock" << QByteArray("WakeLock");
         QTest::newRow("audio service") << "audio_service" << QByteArray("BackgroundAudioService");
         QTest::newRow("audio session") << "audio_session" << QByteArray("AudioSession");
+        QTest::newRow("clipboard") << "clipboard" << QByteArray("Clipboard");
     }
 
     void eachNameHoldsItsInterfaceForTheOwnersLifetime()

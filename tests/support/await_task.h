@@ -89,6 +89,44 @@ E awaitFailure(QCoro::Task<T> task, int timeoutMs = 10000)
     throw std::runtime_error("the task did not fail with the expected exception");
 }
 
+// A task left running while the test acts, such as the question a dialog asks until the test answers it:
+//     KelvuTest::Running<bool> asking(Dialogs::confirm(request));
+//     ... tap "确定" ...
+//     QVERIFY(app.waitFor([&] { return asking.done(); }));
+//     QCOMPARE(asking.value(), true);
+template<typename T>
+class Running
+{
+public:
+    explicit Running(QCoro::Task<T> task) { keep(std::move(task), m_state); }
+
+    bool done() const { return m_state->value.has_value() || m_state->error; }
+    // The value it ended with; rethrows its failure.
+    const T &value() const
+    {
+        if (m_state->error)
+            std::rethrow_exception(m_state->error);
+        return *m_state->value;
+    }
+
+private:
+    struct State
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<State> state)
+    {
+        try {
+            state->value.emplace(co_await std::move(task));
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+    }
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // Spins the event loop until the condition holds or the time is up; returns the condition.
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 5000)

@@ -138,6 +138,7 @@ MediaReply &MediaReply::forRange(qint64 first)
 struct MediaServer::Connection
 {
     QPointer<QTcpSocket> socket;
+    QString path;
     QByteArray inbox;
     bool requested = false;
     QByteArray body;
@@ -224,6 +225,7 @@ void MediaServer::reset()
     m_queued.clear();
     m_drops.clear();
     m_requests.clear();
+    m_served.clear();
     m_peak = m_open;
 }
 
@@ -285,6 +287,7 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
             request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
     m_requests.append(request);
+    connection->path = request.path;
     m_peak = std::max(m_peak, ++m_open);
 
     const std::optional<std::pair<qint64, qint64>> asked = requestedRange(request.header("range"));
@@ -392,11 +395,13 @@ void MediaServer::pump(const std::shared_ptr<Connection> &connection)
             const qsizetype piece = std::min<qsizetype>(connection->dripBytes, connection->limit - connection->sent);
             socket->write(connection->body.constData() + connection->sent, piece);
             connection->sent += piece;
+            m_served[connection->path] += piece;
         } else {
             while (connection->sent < connection->limit && socket->bytesToWrite() < 4 * sliceBytes) {
                 const qsizetype piece = std::min(sliceBytes, connection->limit - connection->sent);
                 socket->write(connection->body.constData() + connection->sent, piece);
                 connection->sent += piece;
+                m_served[connection->path] += piece;
             }
         }
     }

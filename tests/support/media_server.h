@@ -91,13 +91,16 @@ public:
     QList<MediaRequest> requestsTo(const QString &path) const;
     bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
 
+    // Body bytes handed to the connections of a path so far (a connection that dropped counts what was sent).
+    qint64 bytesServed(const QString &path) const { return m_served.value(path); }
+
     // Connections that sent a request and are not closed yet, and the most there ever were at once.
     int openConnections() const { return m_open; }
     int peakConcurrentConnections() const { return m_peak; }
 
     // Closes every open connection (stalled ones included).
     void closeAll();
-    // Forgets scripts, recorded requests and the peak; files stay.
+    // Forgets scripts, recorded requests, bytes served and the peak; files stay.
     void reset();
 
 private:
@@ -113,6 +116,7 @@ private:
     QHash<QString, QList<MediaReply>> m_queued;
     QHash<QString, QList<qint64>> m_drops;
     QList<MediaRequest> m_requests;
+    QHash<QString, qint64> m_served;
     QList<std::shared_ptr<Connection>> m_connections;
     int m_open = 0;
     int m_peak = 0;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTimer>
+#include <algorithm>
 
 // Header only, so that programs which must link nothing of the app (the bare window of the startup bench)
 // measure the same way as the tests.
@@ -20,5 +22,31 @@ inline qint64 residentKiB()
     }
     return -1;
 }
+
+// The highest resident memory seen while it lives, sampled from the event loop every few milliseconds: the
+// peak of a request that frees everything once it fails.
+class ResidentPeak
+{
+public:
+    ResidentPeak() : m_startKiB(residentKiB()), m_peakKiB(m_startKiB)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start(2);
+    }
+
+    // How far above the start the peak went, in KiB; -1 where the system does not tell.
+    qint64 growthKiB()
+    {
+        sample();
+        return m_startKiB < 0 ? -1 : m_peakKiB - m_startKiB;
+    }
+
+private:
+    void sample() { m_peakKiB = std::max(m_peakKiB, residentKiB()); }
+
+    QTimer m_timer;
+    qint64 m_startKiB;
+    qint64 m_peakKiB;
+};
 
 } // namespace KelvuTest

@@ -129,7 +129,7 @@ DownloadManager::DownloadManager(Dependencies dependencies, QObject *parent)
         }
     }
     m_downloader = std::make_unique<DownloadPartDownloader>(
-        *m_repository, *m_transport, m_clock, m_settings.timings,
+        *m_repository, *m_transport, m_clock, m_settings.timings, m_settings.limits,
         [this](QString taskId) { return refreshPartSources(std::move(taskId)); });
     connect(m_repository.get(), &DownloadRepository::tasksChanged, this, &DownloadManager::tasksChanged);
 }
@@ -334,30 +334,39 @@ QCoro::Task<> DownloadManager::runTask(QString taskId, std::shared_ptr<Run> run)
             co_await m_repository->setTaskStatus(taskId, DownloadStatus::downloading);
             if (!self)
                 throw DownloadCancelledException();
+            // Between the parts nothing waits for the task file: the store writes the changes of a moment
+            // together, and a part moved to its name before its record was written is found again at start.
             for (;;) {
                 const std::optional<DownloadTask> task = m_repository->task(taskId);
                 if (control->cancelled || !task)
                     throw DownloadCancelledException();
-                const auto next =
-                    std::find_if(task->parts.cbegin(), task->parts.cend(), [](const DownloadPartTask &part) {
-                        return part.status != DownloadStatus::completed;
-                    });
+                control->throwIfRecordFailed();
+                const auto unfinished = [](const DownloadPartTask &part) {
+                    return part.status != DownloadStatus::completed;
+                };
+                const auto next = std::find_if(task->parts.cbegin(), task->parts.cend(), unfinished);
                 if (next == task->parts.cend()) {
                     co_await m_repository->setTaskStatus(taskId, DownloadStatus::completed);
                     break;
                 }
                 const int part = next->part;
-                co_await m_repository->setPartStatus(taskId, part);
-                if (!self)
-                    throw DownloadCancelledException();
+                const bool last = std::count_if(task->parts.cbegin(), task->parts.cend(), unfinished) == 1;
+                recordBehind(m_repository->setPartStatus(taskId, part), control);
                 co_await m_downloader->downloadPartLoop(taskId, part, control);
                 if (!self || !m_repository->task(taskId))
                     throw DownloadCancelledException();
-                const std::optional<DownloadTask> after = co_await m_repository->completePart(taskId, part);
-                if (!self)
-                    throw DownloadCancelledException();
-                if (after && after->status == DownloadStatus::completed)
-                    break;
+                if (last) {
+                    // The end of the download is reported only once it is on disk.
+                    const std::optional<DownloadTask> after = co_await m_repository->completePart(taskId, part);
+                    if (!self)
+                        throw DownloadCancelledException();
+                    if (after && after->status == DownloadStatus::completed)
+                        break;
+                    continue;
+                }
+                // The file is moved before completePart first waits, so a failed move is known at once.
+                recordBehind(m_repository->completePart(taskId, part), control);
+                control->throwIfRecordFailed();
             }
         }
     } catch (...) {
@@ -431,18 +440,17 @@ QCoro::Task<> DownloadManager::markStopped(QString taskId, std::shared_ptr<Downl
 QCoro::Task<> DownloadManager::upsertPartsAndStatus(QString taskId, QList<DownloadPartTask> parts,
                                                     DownloadStatus status)
 {
-    QPointer<DownloadManager> self(this);
     if (!m_repository->task(taskId))
         co_return;
-    co_await m_repository->updateParts(taskId, std::move(parts));
-    if (!self || !m_repository->task(taskId))
-        co_return;
-    co_await m_repository->setTaskStatus(taskId, status);
+    // Both changes are in memory before either is written, so they share one write of the task file.
+    QCoro::Task<> partsWritten = m_repository->updateParts(taskId, std::move(parts));
+    QCoro::Task<> statusWritten = m_repository->setTaskStatus(taskId, status);
+    co_await std::move(partsWritten);
+    co_await std::move(statusWritten);
 }
 
 QCoro::Task<> DownloadManager::markTaskFailed(QString taskId, QString message)
 {
-    QPointer<DownloadManager> self(this);
     const std::optional<DownloadTask> task = m_repository->task(taskId);
     if (!task)
         co_return;
@@ -451,10 +459,10 @@ QCoro::Task<> DownloadManager::markTaskFailed(QString taskId, QString message)
         if (part.status != DownloadStatus::completed)
             part = part.copyWith({.status = DownloadStatus::pending, .errorMessage = QString()});
     }
-    co_await m_repository->updateParts(taskId, std::move(parts));
-    if (!self)
-        co_return;
-    co_await m_repository->setTaskStatus(taskId, DownloadStatus::failed, message);
+    QCoro::Task<> partsWritten = m_repository->updateParts(taskId, std::move(parts));
+    QCoro::Task<> statusWritten = m_repository->setTaskStatus(taskId, DownloadStatus::failed, message);
+    co_await std::move(partsWritten);
+    co_await std::move(statusWritten);
 }
 
 QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId)
@@ -592,10 +600,10 @@ QCoro::Task<> DownloadManager::retry(QString taskId)
         if (part.status != DownloadStatus::completed)
             part = part.copyWith({.status = DownloadStatus::pending, .errorMessage = QString()});
     }
-    co_await m_repository->updateParts(taskId, std::move(parts));
-    if (!self)
-        co_return;
-    co_await m_repository->setTaskStatus(taskId, DownloadStatus::pending);
+    QCoro::Task<> partsWritten = m_repository->updateParts(taskId, std::move(parts));
+    QCoro::Task<> statusWritten = m_repository->setTaskStatus(taskId, DownloadStatus::pending);
+    co_await std::move(partsWritten);
+    co_await std::move(statusWritten);
     if (!self)
         co_return;
     if (!m_queue.contains(taskId))

@@ -44,6 +44,7 @@ public:
     struct Settings
     {
         DownloadTimings timings;
+        DownloadLimits limits;
         // For the manager's own transport: the 15-second connection limit and the 30-second silence limit.
         DownloadTransportSettings transport;
     };

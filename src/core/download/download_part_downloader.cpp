@@ -3,6 +3,7 @@
 #include "core/common/detached_task.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_repository.h"
+#include "core/download/format_bytes.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -71,24 +72,45 @@ private:
     DownloadConnection &m_connection;
 };
 
-// The first failure among the progress records that the body does not wait for.
-struct RecordFailure
+// Writes all of a chunk: a file on a filling disk takes part of it and only refuses the rest, and that refusal
+// is what names the cause.
+qint64 writeAll(QFile &file, QByteArrayView chunk)
 {
-    std::exception_ptr error;
-};
+    qint64 written = 0;
+    while (written < chunk.size()) {
+        const qint64 step = file.write(chunk.data() + written, chunk.size() - written);
+        if (step <= 0)
+            break;
+        written += step;
+    }
+    return written;
+}
 
 } // namespace
 
 DownloadPartDownloader::DownloadPartDownloader(DownloadRepository &repository, DownloadTransport &transport,
-                                               const Clock &clock, DownloadTimings timings, Refresh refresh,
-                                               QObject *parent)
+                                               const Clock &clock, DownloadTimings timings, DownloadLimits limits,
+                                               Refresh refresh, QObject *parent)
     : QObject(parent),
       m_repository(repository),
       m_transport(transport),
       m_clock(clock),
       m_timings(timings),
+      m_limits(std::move(limits)),
       m_refresh(std::move(refresh))
 {
+}
+
+void DownloadPartDownloader::requireSpace(const DownloadPartTask &part, qint64 needed, qint64 freed) const
+{
+    if (needed <= 0 || !m_limits.freeSpace)
+        return;
+    const std::optional<qint64> free = m_limits.freeSpace(QFileInfo(part.tempFilePath).absolutePath());
+    if (!free || *free + freed >= needed)
+        return;
+    throw DownloadException(QStringLiteral("磁盘空间不足：还需 %1，可用 %2，请清理后重试")
+                                .arg(formatBytes(needed), formatBytes(*free + freed)),
+                            DownloadErrorKind::disk);
 }
 
 QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int part,
@@ -101,6 +123,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
     for (;;) {
         if (control->cancelled)
             throw DownloadCancelledException();
+        control->throwIfRecordFailed();
 
         bool complete = false;
         std::exception_ptr error;
@@ -159,6 +182,10 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
     const DownloadPartTask part = *found;
     if (part.status == DownloadStatus::completed)
         co_return true;
+    if (m_repository.storage().finishedFileInPlace(part)) {
+        recordBehind(m_repository.updatePartProgress(taskId, partNumber, part.totalBytes, part.totalBytes), control);
+        co_return true;
+    }
 
     qint64 existing = fileLength(part.tempFilePath);
     if (part.totalBytes >= 1 && existing == part.totalBytes)
@@ -182,11 +209,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         qint64 offset = 0;
         const int status = connection->statusCode();
         if (status == 200) {
-            if (existing > 0)
-                discard(part.tempFilePath); // the range was ignored
-            co_await m_repository.updatePartProgress(taskId, partNumber, 0, connection->contentLength());
-            if (!self)
-                throw DownloadCancelledException();
+            // The range was ignored: the bytes on disk go, once the whole file is known to fit.
         } else if (status == 206) {
             const std::optional<ContentRange> range = connection->contentRange();
             if (existing > 0) {
@@ -197,9 +220,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
                     // the part starts over at once.
                     discard(part.tempFilePath);
                     existing = 0;
-                    co_await m_repository.updatePartProgress(taskId, partNumber, 0, part.totalBytes);
-                    if (!self)
-                        throw DownloadCancelledException();
+                    recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, part.totalBytes), control);
                     continue;
                 }
                 offset = existing;
@@ -217,15 +238,11 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
                 total = connection->contentRangeTotal();
             const qint64 known = std::max<qint64>(0, total.value_or(0));
             if (known >= 1 && existing == known) {
-                co_await m_repository.updatePartProgress(taskId, partNumber, existing, known);
-                if (!self)
-                    throw DownloadCancelledException();
+                recordBehind(m_repository.updatePartProgress(taskId, partNumber, existing, known), control);
                 co_return true;
             }
             discard(part.tempFilePath);
-            co_await m_repository.updatePartProgress(taskId, partNumber, 0, known);
-            if (!self)
-                throw DownloadCancelledException();
+            recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, known), control);
             co_return false;
         } else {
             throw httpFailure(status);
@@ -238,6 +255,14 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         else if (connection->contentLength() >= 0)
             expected = connection->contentLength() + offset;
 
+        const bool startsOver = status == 200 && existing > 0;
+        requireSpace(part, expected - offset, startsOver ? existing : 0);
+        if (status == 200) {
+            if (startsOver)
+                discard(part.tempFilePath);
+            recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, connection->contentLength()), control);
+        }
+
         const Body body = co_await appendPartBody(taskId, part, *connection, offset, expected, control);
         if (!self || control->cancelled)
             throw DownloadCancelledException();
@@ -247,9 +272,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
             co_return true;
         if (body.length > expected) {
             discard(part.tempFilePath);
-            co_await m_repository.updatePartProgress(taskId, partNumber, 0, expected);
-            if (!self)
-                throw DownloadCancelledException();
+            recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, expected), control);
         }
         co_return false;
     }
@@ -278,7 +301,6 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
     const qint64 sampleInterval = m_timings.speedSampleInterval.count();
     const qint64 recordInterval = m_timings.progressInterval.count();
     // Records are not waited for: the store merges their writes, so the disk never holds up the body.
-    const auto failure = std::make_shared<RecordFailure>();
     bool interrupted = false;
     std::exception_ptr error;
 
@@ -294,17 +316,23 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
                 throw DownloadCancelledException();
             if (interrupted || !chunk)
                 break;
-            if (failure->error)
-                std::rethrow_exception(failure->error);
+            control->throwIfRecordFailed();
+            if (totalBytes < 1 && received + chunk->size() > m_limits.unknownLengthCap) {
+                throw DownloadException(QStringLiteral("文件大小未知且已超过 %1，已停止下载")
+                                            .arg(formatBytes(m_limits.unknownLengthCap)),
+                                        DownloadErrorKind::disk);
+            }
 
-            const qint64 written = file.write(chunk->data(), chunk->size());
-            if (written < 0)
-                throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(),
-                                        DownloadErrorKind::disk);
-            if (written != chunk->size())
-                throw DownloadException(QStringLiteral("磁盘写入失败：") + file.errorString(),
-                                        DownloadErrorKind::disk);
+            const qint64 written = writeAll(file, *chunk);
             received += written;
+            if (written != chunk->size()) {
+                const DiskSpace::WriteFailure failure = DiskSpace::explainWriteFailure(
+                    file.error(), file.errorString(), QFileInfo(part.tempFilePath).absolutePath(),
+                    chunk->size() - written, m_limits.freeSpace);
+                const QString prefix = written > 0 || failure.full ? QStringLiteral("磁盘写入失败：")
+                                                                   : QStringLiteral("文件写入失败：");
+                throw DownloadException(prefix + failure.cause, DownloadErrorKind::disk);
+            }
             const qint64 now = m_clock.nowMsecsSinceEpoch();
 
             const qint64 sinceSample = now - sampleTime;
@@ -323,11 +351,8 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
             const qint64 sinceRecord = now - recordTime;
             if (received - recordedBytes >= m_timings.progressBytes || sinceRecord >= recordInterval
                 || sinceRecord < 0) {
-                startDetached(m_repository.updatePartProgress(taskId, part.part, received, totalBytes, speed),
-                              [failure](std::exception_ptr recordError) {
-                                  if (!failure->error)
-                                      failure->error = recordError;
-                              });
+                recordBehind(m_repository.updatePartProgress(taskId, part.part, received, totalBytes, speed),
+                             control);
                 recordTime = now;
                 recordedBytes = received;
             }
@@ -340,17 +365,8 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
         throw DownloadCancelledException();
 
     // Also after a failure, so that the record shows every byte the file keeps.
-    std::exception_ptr recordError;
-    try {
-        co_await m_repository.updatePartProgress(taskId, part.part, received, totalBytes, 0);
-    } catch (...) {
-        recordError = std::current_exception();
-    }
-    if (!self)
-        throw DownloadCancelledException();
+    recordBehind(m_repository.updatePartProgress(taskId, part.part, received, totalBytes, 0), control);
     if (error)
         std::rethrow_exception(error);
-    if (recordError)
-        std::rethrow_exception(recordError);
     co_return Body{fileLength(part.tempFilePath), interrupted};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/clock.h"
+#include "core/download/disk_space.h"
 #include "core/download/download_part_task.h"
 #include "core/download/download_task_control.h"
 #include "core/download/download_transport.h"
@@ -13,6 +14,15 @@
 #include <memory>
 
 class DownloadRepository;
+
+// What a part may take of the disk; tests shrink the cap and tell the free space.
+struct DownloadLimits
+{
+    // A body that announces no length fails once it grows past this.
+    qint64 unknownLengthCap = 8LL * 1024 * 1024 * 1024;
+    // Free space on the downloads' volume; a part whose remaining bytes do not fit fails before its body.
+    DiskSpace::Probe freeSpace = &DiskSpace::available;
+};
 
 // The retry waits and how often progress is recorded; tests shorten them.
 struct DownloadTimings
@@ -30,6 +40,9 @@ struct DownloadTimings
 //
 // Bytes are appended only to a continuation of what is on disk: a resume counts when the 206 answer's range
 // starts at the file's length and its total is the recorded total. Anything else starts the part over.
+//
+// Its records of progress are not waited for (the store merges their writes); a failed one ends the loop at
+// its next step.
 class DownloadPartDownloader : public QObject
 {
     Q_OBJECT
@@ -39,7 +52,8 @@ public:
     using Refresh = std::function<QCoro::Task<bool>(QString taskId)>;
 
     DownloadPartDownloader(DownloadRepository &repository, DownloadTransport &transport, const Clock &clock,
-                           DownloadTimings timings, Refresh refresh, QObject *parent = nullptr);
+                           DownloadTimings timings, DownloadLimits limits, Refresh refresh,
+                           QObject *parent = nullptr);
 
     // Completes once the part's bytes are all in its temporary file; otherwise fails with the error that
     // ended it: a DownloadException, DownloadCancelledException, or any other error unchanged.
@@ -59,10 +73,14 @@ private:
     QCoro::Task<Body> appendPartBody(QString taskId, DownloadPartTask part, DownloadConnection &connection,
                                        qint64 offset, qint64 totalBytes,
                                        std::shared_ptr<DownloadTaskControl> control);
+    // Fails, before anything is deleted or written, when the bytes still to come do not fit on the volume;
+    // freed is what starting over deletes first.
+    void requireSpace(const DownloadPartTask &part, qint64 needed, qint64 freed) const;
 
     DownloadRepository &m_repository;
     DownloadTransport &m_transport;
     const Clock &m_clock;
     DownloadTimings m_timings;
+    DownloadLimits m_limits;
     Refresh m_refresh;
 };

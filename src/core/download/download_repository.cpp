@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -110,13 +111,14 @@ QCoro::Task<> DownloadRepository::initialize()
     const QList<DownloadTask> stored = m_store->getAll();
 
     QList<DownloadTask> kept;
+    // The repairs are written together: each store call takes its change at once, and the store merges
+    // the writes of a moment into one.
+    std::vector<QCoro::Task<>> writes;
     for (const DownloadTask &storedTask : stored) {
         const DownloadTask task = m_storage.confined(storedTask);
         if (task.parts.isEmpty()) {
             m_storage.deleteVideoDirectory(task.videoId);
-            co_await m_store->remove(task.taskId);
-            if (!self)
-                co_return;
+            writes.push_back(m_store->remove(task.taskId));
             continue;
         }
         switch (task.status) {
@@ -128,18 +130,29 @@ QCoro::Task<> DownloadRepository::initialize()
         case DownloadStatus::pending:
         case DownloadStatus::downloading: {
             QList<DownloadPartTask> parts = task.parts;
+            bool allDone = true;
+            bool movedUnrecorded = false;
             for (DownloadPartTask &part : parts) {
                 if (part.status == DownloadStatus::completed)
                     continue;
+                if (m_storage.finishedFileInPlace(part)) {
+                    // Moved to its name just before the run was cut off, ahead of the record that says so.
+                    part = part.copyWith({.downloadedBytes = part.totalBytes,
+                                          .status = DownloadStatus::completed,
+                                          .errorMessage = QString()});
+                    movedUnrecorded = true;
+                    continue;
+                }
+                allDone = false;
                 part = part.copyWith({.downloadedBytes = fileLength(part.tempFilePath, 0),
                                       .status = DownloadStatus::pending,
                                       .errorMessage = QString()});
             }
-            const DownloadTask repaired =
-                withParts(task, parts, {.status = DownloadStatus::pending, .errorMessage = QString()});
-            co_await m_store->upsert(repaired);
-            if (!self)
-                co_return;
+            // Its last part was the one cut off: the download is done, as the run would have recorded.
+            const DownloadStatus status =
+                allDone && movedUnrecorded ? DownloadStatus::completed : DownloadStatus::pending;
+            const DownloadTask repaired = withParts(task, parts, {.status = status, .errorMessage = QString()});
+            writes.push_back(m_store->upsert(repaired));
             kept.append(repaired);
             break;
         }
@@ -158,21 +171,23 @@ QCoro::Task<> DownloadRepository::initialize()
             }
             if (passed == 0) {
                 m_storage.deleteVideoDirectory(task.videoId);
-                co_await m_store->remove(task.taskId);
-                if (!self)
-                    co_return;
+                writes.push_back(m_store->remove(task.taskId));
                 break;
             }
             const DownloadStatus status =
                 passed == parts.size() ? DownloadStatus::completed : DownloadStatus::pending;
             const DownloadTask repaired = withParts(task, parts, {.status = status, .errorMessage = QString()});
-            co_await m_store->upsert(repaired);
-            if (!self)
-                co_return;
+            writes.push_back(m_store->upsert(repaired));
             kept.append(repaired);
             break;
         }
         }
+    }
+
+    for (QCoro::Task<> &write : writes) {
+        co_await std::move(write);
+        if (!self)
+            co_return;
     }
 
     m_tasks = kept;

@@ -134,12 +134,24 @@ bool DownloadStorage::verifyCompletedFile(const DownloadPartTask &part) const
     return part.totalBytes < 1 || info.size() == part.totalBytes;
 }
 
+bool DownloadStorage::finishedFileInPlace(const DownloadPartTask &part) const
+{
+    if (part.totalBytes < 1 || part.filePath.isEmpty() || part.filePath.endsWith(partSuffix())
+        || QFileInfo::exists(part.tempFilePath))
+        return false;
+    const QFileInfo info(part.filePath);
+    return info.isFile() && info.size() == part.totalBytes;
+}
+
 void DownloadStorage::completeFile(const DownloadPartTask &part) const
 {
     QDir().mkpath(QFileInfo(part.filePath).absolutePath());
     // Checked first, so that a missing temporary file never costs the finished file already in place.
-    if (!QFileInfo::exists(part.tempFilePath))
+    if (!QFileInfo::exists(part.tempFilePath)) {
+        if (finishedFileInPlace(part))
+            return;
         throw DownloadFileError(QStringLiteral("临时文件不存在，无法完成下载"));
+    }
     QFile finished(part.filePath);
     if (finished.exists() && !finished.remove())
         throw DownloadFileError(QStringLiteral("无法替换已下载的文件：") + finished.errorString());

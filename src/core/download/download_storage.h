@@ -31,8 +31,12 @@ public:
     static std::optional<QString> completedFileOf(const DownloadPartTask &part);
     // Whether a finished part's file exists, is not empty and, when its length is known, has that length.
     bool verifyCompletedFile(const DownloadPartTask &part) const;
-    // Moves the part's temporary file to its final name, replacing an older file there. Throws
-    // DownloadFileError, leaving the older file alone when there is no temporary file.
+    // Whether the part's bytes were moved to their final name already, though the record may not say so (a
+    // run cut off right after the move): no temporary file, and a finished file of the recorded total.
+    bool finishedFileInPlace(const DownloadPartTask &part) const;
+    // Moves the part's temporary file to its final name, replacing an older file there; nothing to do when
+    // the finished file is in place already. Throws DownloadFileError, leaving the older file alone when
+    // there is no temporary file.
     void completeFile(const DownloadPartTask &part) const;
     void deletePartFiles(const DownloadPartTask &part) const;
     // Removes the video's folder only when it is empty.

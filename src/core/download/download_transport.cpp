@@ -7,7 +7,8 @@
 
 std::optional<ContentRange> parseContentRange(QByteArrayView value)
 {
-    static const QRegularExpression pattern(QStringLiteral("bytes\\s*=?\\s*(\\d+)-(\\d+)/(\\d+|\\*)"));
+    // Possessive: a backtracking split of a long run of blanks or digits takes quadratic time.
+    static const QRegularExpression pattern(QStringLiteral("bytes\\s*+=?+\\s*+(\\d++)-(\\d++)/(\\d++|\\*)"));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(value));
     if (!match.hasMatch())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/common/app_paths.h"
 #include "core/common/json.h"
 #include "core/common/kelvu_error.h"
+#include "core/download/disk_space.h"
 #include "core/download/download_exception.h"
 
 #include "core/common/detached_task.h"
@@ -14,11 +15,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <coroutine>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cstdio>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,28 +38,114 @@ QString temporaryPath(const QString &filePath)
     return filePath + QStringLiteral(".tmp");
 }
 
+QString keptCopyPath(const QString &filePath)
+{
+    return filePath + QStringLiteral(".previous");
+}
+
 QString corruptPrefix(const QString &filePath)
 {
     return QFileInfo(filePath).fileName() + QStringLiteral(".corrupt-");
 }
 
-// Runs on the writer thread: the text goes to a temporary file that replaces the list only once it is
-// complete on disk. Gives the error text, empty on success.
-QString writeWhole(const QString &filePath, const QByteArray &text)
+QString saveFailure(const QString &cause)
+{
+    return QStringLiteral("下载列表保存失败：") + cause;
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool holdsList(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readWhole(path);
+    const std::optional<Json> parsed = bytes ? JsonText::parse(*bytes) : std::nullopt;
+    return parsed && parsed->is_array();
+}
+
+// Puts one file in the place of another in one step, as a rename over an existing file does.
+bool replaceFile(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()),
+                       reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// A second name for the file's bytes costs no space, which a full disk may not have for a copy.
+bool keepCopy(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    if (CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(to).utf16()),
+                        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(from).utf16()), nullptr))
+        return true;
+#else
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+#endif
+    return QFile::copy(from, to);
+}
+
+// Runs on the writer thread: the text goes to a temporary file that replaces the list only once every byte
+// of it is there, and the list is read back afterwards. Gives the error text, empty on success.
+QString writeWhole(const QString &filePath, const QByteArray &text, const TaskFileWriter::Factory &openWriter)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("下载列表保存失败：无法创建文件夹 ") + QDir::toNativeSeparators(folder);
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("下载列表保存失败：") + file.errorString();
-    if (file.write(text) != text.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("下载列表保存失败：") + error;
+        return saveFailure(QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(folder));
+    const auto cause = [&](const TaskFileWriter &file, const QString &fallback = QStringLiteral("未知错误")) {
+        return DiskSpace::explainWriteFailure(file.error(), file.errorString(), folder, text.size(),
+                                              &DiskSpace::available, fallback)
+            .cause;
+    };
+
+    const std::unique_ptr<TaskFileWriter> file = openWriter(filePath);
+    if (!file->open())
+        return saveFailure(cause(*file));
+    qint64 written = 0;
+    while (written < text.size()) {
+        const qint64 step = file->write(QByteArrayView(text).sliced(written));
+        if (step <= 0)
+            break;
+        written += step;
     }
-    if (!file.commit())
-        return QStringLiteral("下载列表保存失败：") + file.errorString();
+    // Buffered bytes count only once flushed: Qt's commit() ignores a failing last flush and puts the
+    // empty temporary in the list's place.
+    if (written != text.size() || !file->flush() || file->size() != text.size()) {
+        const QString failure = saveFailure(cause(*file));
+        file->cancel();
+        return failure;
+    }
+
+    const QString kept = keptCopyPath(filePath);
+    QFile::remove(kept);
+    const bool hadList = QFileInfo::exists(filePath);
+    const bool keptList = hadList && keepCopy(filePath, kept);
+    if (!file->commit()) {
+        const QString failure = saveFailure(cause(*file));
+        QFile::remove(kept);
+        return failure;
+    }
+    if (readWhole(filePath) != text) {
+        // The previous list goes back; without one, no list is better than a wrong one.
+        if (keptList)
+            replaceFile(kept, filePath);
+        else if (!hadList)
+            QFile::remove(filePath);
+        return saveFailure(cause(*file, QStringLiteral("写入的内容不完整")));
+    }
+    QFile::remove(kept);
     // An older version's interrupted write must never be read once the list itself is current.
     if (QFileInfo::exists(temporaryPath(filePath)))
         QFile::remove(temporaryPath(filePath));
@@ -91,8 +188,12 @@ QString FileDownloadTaskStore::defaultFilePath()
 }
 
 FileDownloadTaskStore::FileDownloadTaskStore(QString filePath, const Clock &clock,
-                                             std::chrono::milliseconds minimumWriteInterval)
-    : m_filePath(std::move(filePath)), m_clock(clock), m_minimumWriteInterval(minimumWriteInterval)
+                                             std::chrono::milliseconds minimumWriteInterval,
+                                             TaskFileWriter::Factory writer)
+    : m_filePath(std::move(filePath)),
+      m_clock(clock),
+      m_minimumWriteInterval(minimumWriteInterval),
+      m_openWriter(std::move(writer))
 {
     // One thread, so writes land in the order they were asked for.
     m_writer.setMaxThreadCount(1);
@@ -105,7 +206,7 @@ FileDownloadTaskStore::~FileDownloadTaskStore()
     if (!m_next)
         return;
     const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});
-    const QString error = writeWhole(m_filePath, snapshot());
+    const QString error = writeWhole(m_filePath, snapshot(), m_openWriter);
     // Its callers may be going away together with this store: they resume later, from the event loop.
     if (QCoreApplication *application = QCoreApplication::instance())
         QMetaObject::invokeMethod(application, [batch, error] { batch->finish(error); }, Qt::QueuedConnection);
@@ -120,11 +221,33 @@ QCoro::Task<> FileDownloadTaskStore::init()
     co_return;
 }
 
+void FileDownloadTaskStore::removeLeftovers()
+{
+    const QFileInfo list(m_filePath);
+    const QRegularExpression temporary(u'^' + QRegularExpression::escape(list.fileName())
+                                       + QStringLiteral("\\.[A-Za-z]{6}$"));
+    const QFileInfoList files = QDir(list.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (temporary.match(file.fileName()).hasMatch())
+            QFile::remove(file.filePath());
+    }
+
+    // A write was cut off between keeping the previous list and checking the new one.
+    const QString kept = keptCopyPath(m_filePath);
+    if (!QFileInfo::exists(kept))
+        return;
+    if (!holdsList(m_filePath) && holdsList(kept))
+        replaceFile(kept, m_filePath);
+    else
+        QFile::remove(kept);
+}
+
 void FileDownloadTaskStore::read()
 {
     m_tasks.clear();
     m_loaded = true;
     m_readWhole = false;
+    removeLeftovers();
 
     QString source = m_filePath;
     if (!QFileInfo::exists(source)) {
@@ -250,43 +373,38 @@ QCoro::Task<> FileDownloadTaskStore::persist()
         throw DownloadFileError(error);
 }
 
-// Writes while writes are asked for. The snapshot is taken when a write starts, so it carries every change
-// asked for until then and the file never goes back to an older state.
+// Writes while writes are asked for, at most one per window. The snapshot is taken when a write starts, so it
+// carries every change asked for until then and the file never goes back to an older state.
 QCoro::Task<> FileDownloadTaskStore::drain()
 {
     m_draining = true;
     const std::shared_ptr<bool> alive = m_alive;
     while (m_next) {
+        if (m_lastWrite.isValid()) {
+            const auto since = std::chrono::milliseconds(m_lastWrite.elapsed());
+            if (since < m_minimumWriteInterval) {
+                co_await QCoro::sleepFor(m_minimumWriteInterval - since);
+                if (!*alive)
+                    co_return;
+            }
+        }
         const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});
         const QByteArray text = snapshot();
         m_lastWrite.start();
         ++m_writeCount;
+        m_writtenBytes += text.size();
 
         auto promise = std::make_shared<QPromise<QString>>();
         QFuture<QString> written = promise->future();
         promise->start();
-        m_writer.start([promise, path = m_filePath, text] {
-            promise->addResult(writeWhole(path, text));
+        m_writer.start([promise, path = m_filePath, text, openWriter = m_openWriter] {
+            promise->addResult(writeWhole(path, text, openWriter));
             promise->finish();
         });
         const QString error = co_await written;
-        if (!*alive) {
-            batch->finish(error);
-            co_return;
-        }
-
-        // Only writes asked for while this one ran are held back; a caller that waited for its write and
-        // then asks for the next one gets it at once.
-        const bool merged = bool(m_next);
         batch->finish(error);
         if (!*alive)
             co_return;
-        const auto since = std::chrono::milliseconds(m_lastWrite.elapsed());
-        if (merged && m_next && since < m_minimumWriteInterval) {
-            co_await QCoro::sleepFor(m_minimumWriteInterval - since);
-            if (!*alive)
-                co_return;
-        }
     }
     m_draining = false;
 }

@@ -8,9 +8,12 @@ target_sources(app PRIVATE
   core/download/download_task.h core/download/download_task.cpp
   core/download/download_exception.h core/download/download_exception.cpp
   core/download/download_storage.h core/download/download_storage.cpp
+  core/download/disk_space.h core/download/disk_space.cpp
+  core/download/format_bytes.h core/download/format_bytes.cpp
   core/download/download_transport.h core/download/download_transport.cpp
   core/download/http_client_download_transport.h core/download/http_client_download_transport.cpp
   core/download/download_task_store.h
+  core/download/task_file_writer.h core/download/task_file_writer.cpp
   core/download/file_download_task_store.h core/download/file_download_task_store.cpp
   core/download/download_repository.h core/download/download_repository.cpp
 )

@@ -13,3 +13,24 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/media/kelvu_audio_handler.h core/media/kelvu_audio_handler.cpp
 )
+
+# Times as the players and the cast control show them
+target_sources(app PRIVATE
+  core/media/duration_text.h core/media/duration_text.cpp
+)
+# Casting to a network media renderer, and the picture-in-picture flags
+target_sources(app PRIVATE
+  core/media/dlna_renderer.h
+  core/media/dlna_cast_controller.h core/media/dlna_cast_controller.cpp
+  core/media/android_pip_controller.h core/media/android_pip_controller.cpp
+)
+# A controller's picture in any number of views
+target_sources(app PRIVATE
+  core/media/video_frame_relay.h core/media/video_frame_relay.cpp
+)
+# The floating mini player's side of a player
+target_sources(app PRIVATE
+  core/media/floating_video_holder.h
+)
+# The QML type registration includes headers by file name alone.
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/media)

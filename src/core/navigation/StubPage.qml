@@ -27,20 +27,14 @@ Item {
         sourceComponent: Rectangle {
             color: Theme.palette.brand
 
-            ToolButton {
+            IconButton {
                 id: back
+                objectName: "backButton"
                 anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+                iconName: "back"
+                toolTip: "返回"
+                iconColor: Theme.appBarForeground
                 onClicked: Navigator.pop()
-                ToolTip.visible: hovered
-                ToolTip.text: "返回"
-
-                SvgIcon {
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    source: "../../app/icons/back.svg"
-                    color: Theme.appBarForeground
-                }
             }
 
             Label {

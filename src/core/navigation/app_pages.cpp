@@ -4,6 +4,12 @@
 // and the values each page is built from.
 void registerAppPages(PageRegistry &registry)
 {
+    // What every page asks through: the confirmation dialog and the choice sheet
+    registry.registerSheet(QStringLiteral("ConfirmDialog"),
+                           PageRegistry::moduleFile(QStringLiteral("app/ConfirmDialog.qml")));
+    registry.registerSheet(QStringLiteral("ChoiceSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("app/ChoiceSheet.qml")));
+
     // Content pages and comments
     registry.registerStub(QStringLiteral("ContentDetailPage"), QStringLiteral("内容详情")); // controller, preview
     registry.registerStub(QStringLiteral("VideoDetailPage"), QStringLiteral("视频详情"));   // controller, preview
@@ -32,7 +38,7 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("FollowListPage"), QStringLiteral("关注列表"));
     registry.registerStub(QStringLiteral("BlacklistPage"), QStringLiteral("黑名单"));
     registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信"));
-    registry.registerStub(QStringLiteral("LoginSheet"), QStringLiteral("登录 Kelvu"));
+    registry.registerSheetStub(QStringLiteral("LoginSheet"), QStringLiteral("登录 Kelvu"));
     registry.registerStub(QStringLiteral("AccountManagePage"), QStringLiteral("账号管理"));
     registry.registerStub(QStringLiteral("SignPage"), QStringLiteral("每日签到"));
     registry.registerStub(QStringLiteral("SignRankPage"), QStringLiteral("今日签到排行"));

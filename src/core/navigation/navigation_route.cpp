@@ -1,7 +1,7 @@
 #include "core/navigation/navigation_route.h"
 
-NavigationRoute::NavigationRoute(QString name, QObject *page, QObject *parent)
-    : QObject(parent), m_name(std::move(name)), m_page(page)
+NavigationRoute::NavigationRoute(QString name, QObject *page, QVariantMap arguments, bool sheet, QObject *parent)
+    : QObject(parent), m_name(std::move(name)), m_page(page), m_arguments(std::move(arguments)), m_sheet(sheet)
 {
 }
 

@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// One pushed page. It completes once, when the page leaves the stack: with the value the page popped with,
-// or with nothing when it was removed any other way.
+// One pushed page or opened sheet. It completes once, when it leaves: with the value it was popped or closed
+// with, or with nothing when it was removed any other way.
 class NavigationRoute : public QObject
 {
     Q_OBJECT
@@ -14,12 +15,18 @@ class NavigationRoute : public QObject
     QML_UNCREATABLE("Routes are made by the navigator")
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QObject *page READ page CONSTANT)
+    // What the caller pushed it with, before a stub wraps it.
+    Q_PROPERTY(QVariantMap arguments READ arguments CONSTANT)
+    Q_PROPERTY(bool sheet READ isSheet CONSTANT)
 
 public:
-    NavigationRoute(QString name, QObject *page, QObject *parent);
+    NavigationRoute(QString name, QObject *page, QVariantMap arguments, bool sheet, QObject *parent);
 
     QString name() const { return m_name; }
+    // The page on the stack, or the sheet over it.
     QObject *page() const { return m_page; }
+    const QVariantMap &arguments() const { return m_arguments; }
+    bool isSheet() const { return m_sheet; }
     bool isDone() const { return m_done; }
 
     // Emits completed once and schedules the route's deletion.
@@ -31,5 +38,7 @@ Q_SIGNALS:
 private:
     QString m_name;
     QPointer<QObject> m_page;
+    QVariantMap m_arguments;
+    bool m_sheet;
     bool m_done = false;
 };

@@ -65,10 +65,27 @@ int Navigator::depth() const
 {
     if (!m_stack)
         return 0;
-    return int(m_routes.size()) + 1;
+    int pages = 1;
+    for (const QPointer<NavigationRoute> &route : m_routes)
+        pages += route && !route->isSheet() ? 1 : 0;
+    return pages;
 }
 
 QObject *Navigator::topPage() const
+{
+    for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
+        if (*it && !(*it)->isSheet())
+            return (*it)->page();
+    }
+    return m_rootPage;
+}
+
+NavigationRoute *Navigator::topRoute() const
+{
+    return m_routes.isEmpty() ? nullptr : m_routes.constLast().data();
+}
+
+QObject *Navigator::topObject() const
 {
     if (!m_routes.isEmpty() && m_routes.constLast())
         return m_routes.constLast()->page();
@@ -89,19 +106,22 @@ NavigationRoute *Navigator::push(const QString &name, const QVariantMap &propert
                  {QStringLiteral("pageArguments"), properties}};
     }
 
-    QObject *covered = topPage();
+    const bool sheet = entry->kind == PageRegistry::Kind::Sheet;
+    QObject *covered = topObject();
     QVariant created;
-    const bool called = QMetaObject::invokeMethod(m_stack, "pushPage", Q_RETURN_ARG(QVariant, created),
-                                                  Q_ARG(QVariant, QVariant(entry->url.toString())), Q_ARG(QVariant, given));
+    const bool called =
+        QMetaObject::invokeMethod(m_stack, sheet ? "openSheet" : "pushPage", Q_RETURN_ARG(QVariant, created),
+                                  Q_ARG(QVariant, QVariant(entry->url.toString())), Q_ARG(QVariant, given));
     QObject *page = created.value<QObject *>();
     if (!called || !page)
         return nullptr;
 
-    auto *route = new NavigationRoute(name, page, this);
+    auto *route = new NavigationRoute(name, page, properties, sheet, this);
     m_routes.append(route);
-    // A page that goes away by other means than a pop still completes its route.
+    // A page or sheet that goes away by other means than a pop still completes its route.
     connect(page, &QObject::destroyed, route, [this, route] { removeDestroyed(route); });
-    Q_EMIT depthChanged();
+    if (!sheet)
+        Q_EMIT depthChanged();
     if (covered)
         m_observer->notifyCovered(covered);
     return route;
@@ -122,10 +142,14 @@ void Navigator::pop(const QVariant &result)
     if (!m_stack || m_routes.isEmpty())
         return;
     QPointer<NavigationRoute> route = m_routes.takeLast();
-    QMetaObject::invokeMethod(m_stack, "popPage");
-    Q_EMIT depthChanged();
+    if (route && route->isSheet()) {
+        closeSheetOf(route);
+    } else {
+        QMetaObject::invokeMethod(m_stack, "popPage");
+        Q_EMIT depthChanged();
+    }
     // Before the result: whoever gets it may push again at once.
-    if (QObject *shown = topPage())
+    if (QObject *shown = topObject())
         m_observer->notifyUncovered(shown);
     if (route)
         route->complete(result);
@@ -137,14 +161,46 @@ void Navigator::popToRoot()
         return;
     const QList<QPointer<NavigationRoute>> removed = m_routes;
     m_routes.clear();
-    QMetaObject::invokeMethod(m_stack, "popToRootPage");
-    Q_EMIT depthChanged();
+    bool pages = false;
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+        if (*it && (*it)->isSheet())
+            closeSheetOf(*it);
+        else
+            pages = true;
+    }
+    if (pages) {
+        QMetaObject::invokeMethod(m_stack, "popToRootPage");
+        Q_EMIT depthChanged();
+    }
     if (m_rootPage)
         m_observer->notifyUncovered(m_rootPage);
     for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
         if (*it)
             (*it)->complete(QVariant());
     }
+}
+
+void Navigator::sheetClosed(QObject *sheet, const QVariant &result)
+{
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        NavigationRoute *route = m_routes.at(i);
+        if (!route || !route->isSheet() || route->page() != sheet)
+            continue;
+        const bool wasTop = i == m_routes.size() - 1;
+        m_routes.removeAt(i);
+        if (wasTop) {
+            if (QObject *shown = topObject())
+                m_observer->notifyUncovered(shown);
+        }
+        route->complete(result);
+        return;
+    }
+}
+
+void Navigator::closeSheetOf(NavigationRoute *route)
+{
+    if (QObject *sheet = route->page())
+        QMetaObject::invokeMethod(m_stack, "closeSheet", Q_ARG(QVariant, QVariant::fromValue(sheet)));
 }
 
 void Navigator::abandonAll()
@@ -164,9 +220,10 @@ void Navigator::removeDestroyed(NavigationRoute *route)
         return;
     const bool wasTop = index == m_routes.size() - 1;
     m_routes.removeAt(index);
-    Q_EMIT depthChanged();
+    if (!route->isSheet())
+        Q_EMIT depthChanged();
     if (wasTop) {
-        if (QObject *shown = topPage())
+        if (QObject *shown = topObject())
             m_observer->notifyUncovered(shown);
     }
     route->complete(QVariant());

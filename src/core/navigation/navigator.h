@@ -15,11 +15,13 @@ class RouteObserver;
 class QJSEngine;
 class QQmlEngine;
 
-// The application's page stack, driven by name from C++ and QML alike. The root view's StackView attaches
-// itself as the stack; until then nothing can be pushed (not ready).
+// The application's page stack and the sheets over it, driven by name from C++ and QML alike. The root view's
+// StackView attaches itself as the stack; until then nothing can be pushed (not ready). A sheet is a route
+// like a page: it covers what was on top, pop closes it, and its push completes with what it closed with.
 //
 // The attached stack is any object with the invokable functions pushPage(url, properties) → the created
-// page, popPage() and popToRootPage().
+// page, popPage(), popToRootPage(), openSheet(url, properties) → the opened sheet, and closeSheet(sheet).
+// It reports a sheet the user closed through sheetClosed.
 class Navigator : public QObject
 {
     Q_OBJECT
@@ -40,18 +42,25 @@ public:
     Q_INVOKABLE void detach(QObject *stack);
 
     bool ready() const { return m_stack != nullptr; }
-    // The pages on the stack, the root page included; 0 while not ready.
+    // The pages on the stack, the root page included; 0 while not ready. Sheets do not count.
     int depth() const;
+    // The top page on the stack (sheets over it aside), the root page when nothing is pushed.
     QObject *topPage() const;
+    // The newest page or sheet; null at the root.
+    NavigationRoute *topRoute() const;
 
-    // Pushes the named page. Nothing happens (null) when not ready, for an unknown name, or when the page
-    // cannot be built. Stubs get {pageName, pageTitle, pageArguments}, real pages the properties as given.
+    // Pushes the named page or opens the named sheet. Nothing happens (null) when not ready, for an unknown
+    // name, or when it cannot be built. Stubs get {pageName, pageTitle, pageArguments}, real ones the
+    // properties as given.
     Q_INVOKABLE NavigationRoute *push(const QString &name, const QVariantMap &properties = {});
     // Completes with the value the page pops with; at once with nothing when the push did not happen.
     QCoro::Task<QVariant> pushForResult(QString name, QVariantMap properties);
-    // Pops the top page, which hands its result to whoever waits for it.
+    // Pops the top page or closes the top sheet, which hands its result to whoever waits for it.
     Q_INVOKABLE void pop(const QVariant &result = QVariant());
+    // Closes every sheet and pops every page above the root.
     Q_INVOKABLE void popToRoot();
+    // From the stack: a sheet closed by other means than a pop (Esc, a tap outside, its own buttons).
+    Q_INVOKABLE void sheetClosed(QObject *sheet, const QVariant &result);
 
 Q_SIGNALS:
     void readyChanged();
@@ -61,6 +70,9 @@ private:
     void stackGone();
     void abandonAll();
     void removeDestroyed(NavigationRoute *route);
+    // What the newest route covers: its page or sheet, or the root page.
+    QObject *topObject() const;
+    void closeSheetOf(NavigationRoute *route);
 
     RouteObserver *m_observer;
     PageRegistry *m_registry;

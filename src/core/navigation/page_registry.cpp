@@ -2,12 +2,23 @@
 
 void PageRegistry::registerPage(const QString &name, const QUrl &url)
 {
-    m_entries.insert(name, Entry{url, QString(), false});
+    m_entries.insert(name, Entry{url, QString(), false, Kind::Page});
 }
 
 void PageRegistry::registerStub(const QString &name, const QString &title)
 {
-    m_entries.insert(name, Entry{moduleFile(QStringLiteral("core/navigation/StubPage.qml")), title, true});
+    m_entries.insert(name, Entry{moduleFile(QStringLiteral("core/navigation/StubPage.qml")), title, true, Kind::Page});
+}
+
+void PageRegistry::registerSheet(const QString &name, const QUrl &url)
+{
+    m_entries.insert(name, Entry{url, QString(), false, Kind::Sheet});
+}
+
+void PageRegistry::registerSheetStub(const QString &name, const QString &title)
+{
+    m_entries.insert(name,
+                     Entry{moduleFile(QStringLiteral("core/navigation/StubSheet.qml")), title, true, Kind::Sheet});
 }
 
 std::optional<PageRegistry::Entry> PageRegistry::find(const QString &name) const

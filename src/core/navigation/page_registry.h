@@ -6,20 +6,27 @@
 #include <QUrl>
 #include <optional>
 
-// The pages the navigator can show, by name. A page that is not built yet is a stub: the stub page shows
-// its title and passes its arguments on untouched, so every entry already navigates.
+// The pages and sheets the navigator can show, by name. A page goes on the stack; a sheet (a bottom sheet or
+// a dialog) opens over the top page. One not built yet is a stub: it shows its title and passes its
+// arguments on untouched, so every entry already navigates.
 class PageRegistry
 {
 public:
+    enum class Kind { Page, Sheet };
+
     struct Entry
     {
         QUrl url;
         QString title; // stubs only
         bool stub = false;
+        Kind kind = Kind::Page;
     };
 
     void registerPage(const QString &name, const QUrl &url);
     void registerStub(const QString &name, const QString &title);
+    // The file's root is a Popup with a "result" property: what it closes with (see BottomSheet.qml).
+    void registerSheet(const QString &name, const QUrl &url);
+    void registerSheetStub(const QString &name, const QString &title);
     std::optional<Entry> find(const QString &name) const;
     QStringList names() const;
 

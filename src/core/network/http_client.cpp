@@ -4,6 +4,7 @@
 #include "core/network/signal_gate.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <algorithm>
 #include <utility>
@@ -15,6 +16,11 @@ using Kind = HttpClientException::Kind;
 const QString connectTimeoutText = QStringLiteral("连接超时");
 const QString headTimeoutText = QStringLiteral("等待响应超时");
 const QString bodyTimeoutText = QStringLiteral("读取响应超时");
+const QString tooLargeText = QStringLiteral("响应内容过大");
+
+// What the network layer holds for the reader at most before it stops reading from the socket, so that a
+// body streamed to a file never sits whole in memory.
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 // The exchange ended on an answer: an HTTP error status, or a redirect the policy did not follow.
 bool endsOnAnswer(QNetworkReply::NetworkError error)
@@ -109,29 +115,50 @@ QByteArray HttpResponse::rawHeader(const QByteArray &name) const
 
 QCoro::Task<QByteArray> HttpResponse::readBody()
 {
-    return drain(true);
+    QByteArray body;
+    QCoro::Task<> drained = drain([&body](QNetworkReply *reply) { body += reply->readAll(); });
+    co_await std::move(drained);
+    co_return body;
 }
 
 QCoro::Task<> HttpResponse::discardBody()
 {
-    co_await drain(false);
+    co_await drain([](QNetworkReply *reply) { reply->skip(reply->bytesAvailable()); });
 }
 
-QCoro::Task<QByteArray> HttpResponse::drain(bool keep)
+QCoro::Task<qint64> HttpResponse::readBodyInto(QIODevice *sink, qint64 maxBytes)
 {
-    QByteArray body;
+    qint64 received = 0;
+    QCoro::Task<> drained = drain([&received, sink, maxBytes](QNetworkReply *reply) {
+        while (reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(readBufferBytes);
+            received += chunk.size();
+            if (received > maxBytes)
+                throw HttpClientException(Kind::tooLarge, tooLargeText);
+            if (sink->write(chunk) != chunk.size())
+                throw KelvuError(sink->errorString());
+        }
+    });
+    co_await std::move(drained);
+    co_return received;
+}
+
+QCoro::Task<> HttpResponse::drain(std::function<void(QNetworkReply *)> take)
+{
     const QPointer<QNetworkReply> reply = m_reply;
     const QDeadlineTimer deadline(m_bodyLimit);
-    const auto take = [&] {
+    const auto takeAvailable = [&] {
         if (!reply)
             return;
-        if (keep)
-            body += reply->readAll();
-        else
-            reply->skip(reply->bytesAvailable());
+        try {
+            take(reply.data());
+        } catch (...) {
+            reply->abort();
+            throw;
+        }
     };
     for (;;) {
-        take();
+        takeAvailable();
         if (!reply || reply->isFinished())
             break;
         QCoro::Task<bool> arrival = waitFor(
@@ -146,10 +173,9 @@ QCoro::Task<QByteArray> HttpResponse::drain(bool keep)
     }
     if (!reply)
         throw HttpClientException(Kind::network, QStringLiteral("连接已关闭"));
-    take();
+    takeAvailable();
     if (!endsOnAnswer(reply->error()))
         throw HttpClientException(Kind::network, reply->errorString());
-    co_return body;
 }
 
 HttpClient::HttpClient(std::chrono::milliseconds connectTimeout)
@@ -178,6 +204,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QNetworkRequest request, HttpLimits li
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     const QPointer<QNetworkReply> reply = m_network->get(request);
+    reply->setReadBufferSize(readBufferBytes);
     const QPointer<ConnectTimeout> timeout = ConnectTimeout::watch(reply, std::min(m_connectTimeout, limits.open));
     const auto release = [&] {
         if (reply) {

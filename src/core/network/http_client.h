@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 // A GET that did not get an answer: the connection, the head or the body took too long, or the network
@@ -21,7 +23,7 @@ class QNetworkAccessManager;
 class HttpClientException : public KelvuError
 {
 public:
-    enum class Kind { timeout, network };
+    enum class Kind { timeout, network, tooLarge };
 
     HttpClientException(Kind kind, QString message) : KelvuError(std::move(message)), m_kind(kind) {}
     Kind kind() const noexcept { return m_kind; }
@@ -56,9 +58,14 @@ public:
     QCoro::Task<QByteArray> readBody();
     // Reads the body to its end without keeping it; fails as readBody does.
     QCoro::Task<> discardBody();
+    // Writes the body to the sink as it arrives and gives its length. Fails as readBody does, with kind
+    // tooLarge once more than maxBytes arrived (what was written stays), and with KelvuError when the sink
+    // refuses a write.
+    QCoro::Task<qint64> readBodyInto(QIODevice *sink, qint64 maxBytes);
 
 private:
-    QCoro::Task<QByteArray> drain(bool keep);
+    // Hands what arrives to take until the body ends; an exception of take aborts the exchange.
+    QCoro::Task<> drain(std::function<void(QNetworkReply *)> take);
     void release();
 
     // The client's network access manager owns the reply; closing the client may delete it first.

@@ -235,12 +235,21 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
         reply = m_network.sendCustomRequest(request, method, body.value_or(QByteArray()));
     const std::unique_ptr<QNetworkReply, LaterDeleter> owned(reply);
     const ConnectTimeout *timeout = ConnectTimeout::watch(reply, m_settings.connectTimeout);
+    ReplyBodyLimit *limit = ReplyBodyLimit::watch(reply, m_settings.replyLimits);
 
     co_await reply;
 
     if (timeout->expired())
         throw KelvuApiException(connectFailedText);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (limit->breach()) {
+    case ReplyBodyLimit::Breach::tooLarge:
+        throw KelvuApiException(badFormatText, std::nullopt, status);
+    case ReplyBodyLimit::Breach::tooSlow:
+        throw KelvuApiException(connectFailedText);
+    case ReplyBodyLimit::Breach::none:
+        break;
+    }
     switch (classifyReply(reply->error(), status)) {
     case Transport::ConnectFailure:
         throw KelvuApiException(connectFailedText);
@@ -249,5 +258,8 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     case Transport::Reply:
         break;
     }
-    co_return readEnvelope(status, reply->readAll());
+    const QByteArray replyBody = limit->takeBody();
+    if (limit->breach() == ReplyBodyLimit::Breach::tooLarge)
+        throw KelvuApiException(badFormatText, std::nullopt, status);
+    co_return readEnvelope(status, replyBody);
 }

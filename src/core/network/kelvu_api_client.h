@@ -3,6 +3,7 @@
 #include "core/common/json.h"
 #include "core/common/kelvu_error.h"
 #include "core/network/connect_timeout.h"
+#include "core/network/reply_body_limit.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -59,8 +60,10 @@ class KelvuApiClient : public QObject
 public:
     struct Settings
     {
-        // Only connection establishment is limited; sending and reading never are.
+        // Sending and waiting for the head are not limited; the connection and the body are.
         std::chrono::milliseconds connectTimeout = ConnectTimeout::defaultDuration;
+        // A larger body is a malformed reply; a body too slow to arrive, a connection that failed.
+        ReplyLimits replyLimits;
     };
 
     explicit KelvuApiClient(QObject *parent = nullptr);

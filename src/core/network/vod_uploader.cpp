@@ -111,6 +111,30 @@ bool isStorageAnswer(QNetworkReply::NetworkError error, int status)
     return error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure;
 }
 
+// An error code is one word of the storage's vocabulary ("SignatureDoesNotMatch"); anything else in its place
+// is not trusted to be one.
+bool isErrorCode(QStringView code)
+{
+    constexpr qsizetype longestCode = 64;
+    return !code.isEmpty() && code.size() <= longestCode && std::all_of(code.begin(), code.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.'
+            || c == u'_' || c == u'-';
+    });
+}
+
+QString errorCode(const QString &body)
+{
+    const QString open = QStringLiteral("<Code>");
+    const qsizetype start = body.indexOf(open);
+    if (start < 0)
+        return {};
+    const qsizetype end = body.indexOf(QStringLiteral("</Code>"), start + open.size());
+    if (end < 0)
+        return {};
+    const QString code = body.mid(start + open.size(), end - start - open.size()).trimmed();
+    return isErrorCode(code) ? code : QString();
+}
+
 struct LaterDeleter
 {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -170,6 +194,26 @@ OssPutRequest buildOssPutRequest(const VideoUploadAuth &auth, qint64 fileSize, c
     return request;
 }
 
+QString ossRefusalDetail(const QString &body, const VideoUploadAuth &auth)
+{
+    if (QString code = errorCode(body); !code.isEmpty())
+        return code;
+    QString text = body;
+    for (const QString &secret : {auth.securityToken(), auth.accessKeySecret()}) {
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    }
+    text = text.simplified();
+    constexpr qsizetype shownLength = 120;
+    if (text.size() > shownLength) {
+        qsizetype cut = shownLength;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text = text.left(cut) + u'…';
+    }
+    return text;
+}
+
 QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgress progress,
                                VodUploadSettings settings)
 {
@@ -215,21 +259,29 @@ QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgres
     UploadFileDevice *body = device.release();
     body->setParent(reply);
 
+    ReplyBodyLimit *answer = ReplyBodyLimit::watch(reply, settings.replyLimits);
+
     co_await reply;
 
     if (!body->failure().isEmpty())
         throw VodUploadException(VodUploadException::Kind::File, body->failure());
+    if (answer->breach() == ReplyBodyLimit::Breach::tooSlow)
+        throw VodUploadException(VodUploadException::Kind::Connection, QStringLiteral("等待存储服务的答复超时"));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!isStorageAnswer(reply->error(), status))
+    // A long answer was cut at the limit; its start is still the storage's answer.
+    const bool cut = answer->breach() == ReplyBodyLimit::Breach::tooLarge && status > 0;
+    if (!cut && !isStorageAnswer(reply->error(), status))
         throw VodUploadException(VodUploadException::Kind::Connection, reply->errorString());
     if (status >= 200 && status <= 299)
         co_return;
 
-    // The body is read for the message only: an accepted upload stands whatever its reply says.
+    // The body is read for the message only: an accepted upload stands whatever its reply says. Decoding
+    // keeps a character that the cut split, so only bytes that are no UTF-8 count as an error.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(reply->readAll());
+    const QString text = decoder.decode(answer->takeBody());
     if (decoder.hasError())
         throw VodUploadException(VodUploadException::Kind::Reply,
                                  QStringLiteral("OSS 上传失败（%1）").arg(status));
-    throw KelvuApiException(QStringLiteral("OSS 上传失败（") + QString::number(status) + QStringLiteral("）：") + text);
+    throw KelvuApiException(QStringLiteral("OSS 上传失败（") + QString::number(status) + QStringLiteral("）：")
+                            + ossRefusalDetail(text, auth));
 }

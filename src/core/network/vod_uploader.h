@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/kelvu_error.h"
+#include "core/network/reply_body_limit.h"
 #include "features/home/video_upload_auth.h"
 
 #include <QByteArray>
@@ -56,11 +57,17 @@ public:
     // When set, its scheme, host and port replace the storage's in the address the request goes to (tests
     // and the demo receive uploads on loopback); what is signed stays the same.
     QUrl origin;
+    // The storage's answer is read for its error code only: a small part of it, within a time limit.
+    ReplyLimits replyLimits{16 * 1024, std::chrono::milliseconds(30000), std::chrono::milliseconds(60000), true};
 };
 
 // Streams the file at the path to the credential's object with one signed PUT. Fails with
 // VodUploadException (kind File) "视频文件不存在" or "视频文件为空", and KelvuApiException "上传凭证不完整" or
-// "上传凭证格式异常", before anything is sent; with KelvuApiException "OSS 上传失败（<status>）：<body>" when the
+// "上传凭证格式异常", before anything is sent; with KelvuApiException "OSS 上传失败（<status>）：<detail>" when the
 // storage refuses the file. Nothing is retried.
 QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgress progress,
                                VodUploadSettings settings = VodUploadSettings());
+
+// What a refusal shows after its status: the storage's error code, or else the start of its body with the
+// credential's secrets blotted out. A refusal of a signature carries the signed text, the token included.
+QString ossRefusalDetail(const QString &body, const VideoUploadAuth &auth);

@@ -98,3 +98,14 @@ target_sources(kelvu_platform PRIVATE
   core/platform/audio_session.h
   core/platform/desktop_audio_session.h core/platform/desktop_audio_session.cpp
 )
+
+# Clipboard: copied links and texts
+target_sources(kelvu_platform PRIVATE
+  core/platform/clipboard.h
+  core/platform/desktop_clipboard.h core/platform/desktop_clipboard.cpp
+)
+
+# The local time zone, read once for the run
+target_sources(kelvu_platform PRIVATE
+  core/platform/local_time_zone.h core/platform/local_time_zone.cpp
+)

@@ -3,32 +3,103 @@
 #include "core/common/json.h"
 #include "core/common/value_converters.h"
 
-#include <QRegularExpression>
+#include <optional>
 
+namespace {
+
+// ECMAScript's \d and [A-Za-z]: ASCII only.
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+struct Token
+{
+    CommentSpan span;
+    qsizetype end = 0; // just after the closing bracket
+};
+
+// "[@" digits, an optional ":" and a name up to the first "]", read as the pattern
+// \[@(\d*):?([^\]]+)\] reads it with backtracking: the identifier takes as many digits as leave a name of
+// at least one character, so "[@12]" is the identifier 1 named 2 and "[@12:]" the identifier 12 named ":".
+std::optional<Token> mentionAt(const QString &text, qsizetype start, qsizetype close)
+{
+    const qsizetype first = start + 2;
+    if (close <= first)
+        return std::nullopt;
+    qsizetype digits = first;
+    while (digits < close && isDigit(text.at(digits)))
+        ++digits;
+    qsizetype name = digits;
+    if (digits == close)
+        name = --digits;
+    else if (text.at(digits) == u':' && digits + 1 < close)
+        name = digits + 1;
+    return Token{CommentSpan::mention(text.mid(first, digits - first), text.mid(name, close - name)), close + 1};
+}
+
+// "[" letters "-" digits "]".
+std::optional<Token> stickerAt(const QString &text, qsizetype start)
+{
+    const qsizetype size = text.size();
+    qsizetype at = start + 1;
+    while (at < size && isLetter(text.at(at)))
+        ++at;
+    if (at == start + 1 || at >= size || text.at(at) != u'-')
+        return std::nullopt;
+    const qsizetype dash = at++;
+    while (at < size && isDigit(text.at(at)))
+        ++at;
+    if (at == dash + 1 || at >= size || text.at(at) != u']')
+        return std::nullopt;
+    return Token{CommentSpan::sticker(text.mid(start + 1, at - start - 1)), at + 1};
+}
+
+} // namespace
+
+// A hand scan rather than the pattern: a backtracking engine takes quadratic time on "[@" and a long run
+// without "]". Every character is looked at a bounded number of times.
 CommentSpans commentSpansFromText(const QString &input)
 {
-    // Without Unicode properties \d stays ASCII, as it is in ECMAScript.
-    static const QRegularExpression token(QStringLiteral("\\[@(\\d*):?([^\\]]+)\\]|\\[([A-Za-z]+-\\d+)\\]"));
-
     const QString text = trimmedText(input);
     CommentSpans spans;
-    if (text.isEmpty())
-        return spans;
-    qsizetype position = 0;
-    QRegularExpressionMatchIterator matches = token.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (match.capturedStart() > position)
-            spans.append(CommentSpan::plain(text.mid(position, match.capturedStart() - position)));
-        // Group 1 takes part in every mention, even as an empty run of digits.
-        if (match.hasCaptured(1))
-            spans.append(CommentSpan::mention(match.captured(1), match.captured(2)));
-        else
-            spans.append(CommentSpan::sticker(match.captured(3)));
-        position = match.capturedEnd();
+    const qsizetype size = text.size();
+    qsizetype stretch = 0;    // start of the text not yet in a run
+    qsizetype close = -1;     // the first "]" at or after the scan, or size when there is none
+    qsizetype at = 0;
+    while (at < size) {
+        if (text.at(at) != u'[') {
+            ++at;
+            continue;
+        }
+        std::optional<Token> token;
+        if (at + 1 < size && text.at(at + 1) == u'@') {
+            if (close < at + 2) {
+                close = text.indexOf(u']', at + 2);
+                if (close < 0)
+                    close = size;
+            }
+            if (close < size)
+                token = mentionAt(text, at, close);
+        } else {
+            token = stickerAt(text, at);
+        }
+        if (!token) {
+            ++at;
+            continue;
+        }
+        if (at > stretch)
+            spans.append(CommentSpan::plain(text.mid(stretch, at - stretch)));
+        spans.append(std::move(token->span));
+        at = stretch = token->end;
     }
-    if (position < text.size())
-        spans.append(CommentSpan::plain(text.sliced(position)));
+    if (stretch < size)
+        spans.append(CommentSpan::plain(text.sliced(stretch)));
     return spans;
 }
 

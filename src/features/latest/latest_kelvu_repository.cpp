@@ -242,11 +242,20 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
     QNetworkReply *reply = post ? m_network.post(request, body) : m_network.get(request);
     const std::unique_ptr<QNetworkReply, LaterDeleter> owned(reply);
     const ConnectTimeout *timeout = ConnectTimeout::watch(reply, m_settings.connectTimeout);
+    ReplyBodyLimit *limit = ReplyBodyLimit::watch(reply, m_settings.replyLimits);
 
     co_await reply;
 
     if (timeout->expired())
         throw LatestKelvuException(connectFailedText);
+    switch (limit->breach()) {
+    case ReplyBodyLimit::Breach::tooLarge:
+        throw LatestKelvuException(badFormatText);
+    case ReplyBodyLimit::Breach::tooSlow:
+        throw LatestKelvuException(connectFailedText);
+    case ReplyBodyLimit::Breach::none:
+        break;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (classifyReply(reply->error(), status)) {
     case Transport::ConnectFailure:
@@ -258,6 +267,8 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
     }
     Reply complete;
     complete.status = status;
-    complete.body = reply->readAll();
+    complete.body = limit->takeBody();
+    if (limit->breach() == ReplyBodyLimit::Breach::tooLarge)
+        throw LatestKelvuException(badFormatText);
     co_return complete;
 }

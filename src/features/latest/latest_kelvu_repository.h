@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/connect_timeout.h"
+#include "core/network/reply_body_limit.h"
 #include "features/latest/latest_http_exception.h"
 #include "features/latest/latest_kelvu_exception.h"
 #include "features/latest/latest_kelvu_item.h"
@@ -27,8 +28,10 @@ class LatestKelvuRepository : public QObject
 public:
     struct Settings
     {
-        // Only connection establishment is limited; sending and reading never are.
+        // Sending and waiting for the head are not limited; the connection and the body are.
         std::chrono::milliseconds connectTimeout = ConnectTimeout::defaultDuration;
+        // A larger body is a malformed reply; a body too slow to arrive, a connection that failed.
+        ReplyLimits replyLimits{4 * 1024 * 1024};
     };
 
     static constexpr int pageSize = 20;

@@ -29,6 +29,30 @@ private Q_SLOTS:
         QCOMPARE(JsonText::parse(bytes).has_value(), accepted);
     }
 
+    // A repeated key keeps its first place and takes the last value, as nlohmann's own reading does; objects
+    // large enough to be indexed behave the same as small ones.
+    void repeatedKeys_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::newRow("small object") << 3;
+        QTest::newRow("indexed object") << 40;
+    }
+    void repeatedKeys()
+    {
+        QFETCH(int, keys);
+        QByteArray text = "{";
+        for (int i = 0; i < keys; ++i)
+            text += "\"k" + QByteArray::number(keys - i) + "\":" + QByteArray::number(i) + ',';
+        text += "\"k1\":\"last\",\"k" + QByteArray::number(keys) + "\":[],\"new\":true}";
+        const std::optional<Json> value = JsonText::parse(text);
+        QVERIFY(value);
+        QCOMPARE(*value, Json::parse(text.constBegin(), text.constEnd()));
+        QCOMPARE(JsonText::dumpUtf8(*value), JsonText::dumpUtf8(Json::parse(text.constBegin(), text.constEnd())));
+        QCOMPARE(int(value->size()), keys + 1);
+        QCOMPARE(value->front(), Json::array());
+        QCOMPARE(value->at("k1"), Json("last"));
+    }
+
     void keyOrderSurvivesTheRoundTrip()
     {
         const std::optional<Json> value = JsonText::parse(QByteArray("{\"z\":1,\"a\":[1.0,2],\"m\":\"值\"}"));

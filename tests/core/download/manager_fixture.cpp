@@ -17,6 +17,7 @@ void ManagerFixture::reset()
 {
     stop();
     m_dir = std::make_unique<QTemporaryDir>();
+    m_root.clear();
     m_preferences = std::make_unique<PreferenceStore>(m_dir->filePath(QStringLiteral("support/prefs.json")));
     connectivity.setKinds({ConnectivityService::ConnectionKind::wifi});
     connectivity.failChecks = false;

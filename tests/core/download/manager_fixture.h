@@ -43,7 +43,9 @@ public:
     // Writes a task file for the next start.
     void writeTaskFile(const QList<DownloadTask> &tasks) const;
 
-    QString root() const { return m_dir->filePath(QStringLiteral("downloads")); }
+    QString root() const { return m_root.isEmpty() ? m_dir->filePath(QStringLiteral("downloads")) : m_root; }
+    // Downloads elsewhere than in the fixture's folder, from the next create() on; reset() undoes it.
+    void setRoot(const QString &root) { m_root = root; }
     QString taskFile() const { return m_dir->filePath(QStringLiteral("support/kelvu_downloads.json")); }
     PreferenceStore &preferences() { return *m_preferences; }
 
@@ -61,6 +63,7 @@ public:
 private:
     MediaServer &m_media;
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_root;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<DownloadManager> m_manager;
 };

@@ -3,8 +3,10 @@
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
+#include "support/small_volume.h"
 #include "support/test_main.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -196,6 +198,39 @@ private:
         QCOMPARE(part.downloadedBytes, qint64(kept.size()));
     }
 
+    // A task of one part, written as the file of an earlier run, with its files on disk (-1: none).
+    DownloadTask taskOnDisk(DownloadStatus status, qint64 recordedTotal, qsizetype temporaryBytes,
+                            qsizetype finishedBytes)
+    {
+        const QString root = m_fixture.root();
+        const DownloadStorage storage([root] { return root; });
+        const QString url = m_media.url(path).toString();
+        DownloadTask task;
+        task.taskId = DownloadTask::buildTaskId(QStringLiteral("1080p"), 1);
+        task.videoId = 1;
+        task.quality = QStringLiteral("1080p");
+        task.status = status;
+        task.createdAt = task.updatedAt = QDateTime::currentDateTime();
+        DownloadPartTask part;
+        part.sourceUrl = url;
+        part.filePath = storage.filePathFor(1, 1, task.quality, url);
+        part.tempFilePath = storage.tempFilePathFor(1, 1, task.quality, url);
+        part.totalBytes = recordedTotal;
+        part.status = status == DownloadStatus::failed ? DownloadStatus(DownloadStatus::pending) : status;
+        task.parts = {part};
+        m_fixture.writeTaskFile({task});
+        const auto write = [this](const QString &to, qsizetype bytes) {
+            if (bytes < 0)
+                return;
+            QFile file(to);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(m_source.left(bytes) + QByteArray(std::max<qsizetype>(0, bytes - fileSize), 'x'));
+        };
+        write(part.tempFilePath, temporaryBytes);
+        write(part.filePath, finishedBytes);
+        return task;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_media.start()); }
 
@@ -357,53 +392,170 @@ private Q_SLOTS:
         QCOMPARE(m_media.requestsTo(b).size(), requestsToNew);
     }
 
-    // A run that ended before the part was moved to its name, as the next start finds it.
+    // A run that ended around the move of the part to its name, as the next start finds it.
     void restoredFromDisk_data()
     {
-        QTest::addColumn<qsizetype>("onDisk");
+        QTest::addColumn<qsizetype>("onDisk");   // bytes of the temporary file; -1: none
+        QTest::addColumn<qsizetype>("finished"); // bytes of the finished file; -1: none
         QTest::addColumn<qint64>("recordedTotal");
+        QTest::addColumn<bool>("failedBefore"); // the task failed, so the user retries it
         QTest::addColumn<QList<QByteArray>>("ranges");
-        QTest::newRow("all bytes and the total: no request") << fileSize << qint64(fileSize) << QList<QByteArray>{};
+        const qsizetype none = -1;
+        QTest::newRow("all bytes and the total: no request")
+            << fileSize << none << qint64(fileSize) << false << QList<QByteArray>{};
         QTest::newRow("all bytes, total unknown: a 416 completes it")
-            << fileSize << qint64(0) << QList<QByteArray>{range(fileSize)};
+            << fileSize << none << qint64(0) << false << QList<QByteArray>{range(fileSize)};
         QTest::newRow("more bytes than the total start over")
-            << fileSize + 100 << qint64(fileSize) << QList<QByteArray>{range(0)};
+            << fileSize + 100 << none << qint64(fileSize) << false << QList<QByteArray>{range(0)};
         QTest::newRow("part of the bytes resume with a range")
-            << qsizetype(250000) << qint64(fileSize) << QList<QByteArray>{range(250000)};
+            << qsizetype(250000) << none << qint64(fileSize) << false << QList<QByteArray>{range(250000)};
         QTest::newRow("part of the bytes, total unknown: start over")
-            << qsizetype(250000) << qint64(0) << QList<QByteArray>{range(250000), range(0)};
+            << qsizetype(250000) << none << qint64(0) << false << QList<QByteArray>{range(250000), range(0)};
+        QTest::newRow("moved, not recorded: no request")
+            << none << fileSize << qint64(fileSize) << false << QList<QByteArray>{};
+        QTest::newRow("moved, not recorded, retried: no request")
+            << none << fileSize << qint64(fileSize) << true << QList<QByteArray>{};
+        QTest::newRow("finished file of another length: fetched again")
+            << none << fileSize - 10 << qint64(fileSize) << true << QList<QByteArray>{range(0)};
     }
     void restoredFromDisk()
     {
         QFETCH(qsizetype, onDisk);
+        QFETCH(qsizetype, finished);
         QFETCH(qint64, recordedTotal);
+        QFETCH(bool, failedBefore);
         QFETCH(QList<QByteArray>, ranges);
-        const QString root = m_fixture.root();
-        const DownloadStorage storage([root] { return root; });
-        const QString url = m_media.url(path).toString();
+        const DownloadTask task = taskOnDisk(failedBefore ? DownloadStatus::failed : DownloadStatus::downloading,
+                                             recordedTotal, onDisk, finished);
 
-        DownloadTask task;
-        task.taskId = DownloadTask::buildTaskId(QStringLiteral("1080p"), 1);
-        task.videoId = 1;
-        task.quality = QStringLiteral("1080p");
-        task.status = DownloadStatus::downloading;
-        task.createdAt = task.updatedAt = QDateTime::currentDateTime();
-        DownloadPartTask part;
-        part.sourceUrl = url;
-        part.filePath = storage.filePathFor(1, 1, task.quality, url);
-        part.tempFilePath = storage.tempFilePathFor(1, 1, task.quality, url);
-        part.totalBytes = recordedTotal;
-        part.status = DownloadStatus::downloading;
-        task.parts = {part};
-        m_fixture.writeTaskFile({task});
-        QFile temporary(part.tempFilePath);
-        QVERIFY(temporary.open(QIODevice::WriteOnly));
-        temporary.write(m_source.left(onDisk) + QByteArray(std::max<qsizetype>(0, onDisk - fileSize), 'x'));
-        temporary.close();
-
-        m_fixture.start();
+        DownloadManager &manager = m_fixture.start();
+        if (failedBefore)
+            KelvuTest::await(manager.retry(task.taskId));
         verifyCompleted(task.taskId, m_source);
         QCOMPARE(rangesSent(), ranges);
+    }
+
+    // Nothing is deleted or written for a part that cannot fit; the space that starting over frees counts.
+    void freeSpaceIsCheckedBeforeTheBody_data()
+    {
+        QTest::addColumn<qsizetype>("onDisk");
+        QTest::addColumn<bool>("rangeIgnored");
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<QString>("failure");
+        const qint64 kept = 200000;
+        QTest::newRow("a new part that fits") << qsizetype(-1) << false << qint64(fileSize) << QString();
+        QTest::newRow("a new part that does not")
+            << qsizetype(-1) << false << qint64(100 * 1024)
+            << QStringLiteral("磁盘空间不足：还需 600.1 KB，可用 100.0 KB，请清理后重试");
+        QTest::newRow("a resumed part needs only the rest")
+            << qsizetype(kept) << false << qint64(fileSize - kept) << QString();
+        QTest::newRow("a resumed part that does not fit keeps its bytes")
+            << qsizetype(kept) << false << qint64(1000)
+            << QStringLiteral("磁盘空间不足：还需 404.8 KB，可用 1000 B，请清理后重试");
+        QTest::newRow("range ignored: the bytes it replaces count")
+            << qsizetype(kept) << true << qint64(fileSize - kept) << QString();
+        QTest::newRow("range ignored, no room: nothing deleted")
+            << qsizetype(kept) << true << qint64(1000)
+            << QStringLiteral("磁盘空间不足：还需 600.1 KB，可用 196.3 KB，请清理后重试");
+    }
+    void freeSpaceIsCheckedBeforeTheBody()
+    {
+        QFETCH(qsizetype, onDisk);
+        QFETCH(bool, rangeIgnored);
+        QFETCH(qint64, free);
+        QFETCH(QString, failure);
+        if (rangeIgnored)
+            m_media.setReply(path, MediaReply().ignoringRange());
+        auto asked = std::make_shared<QStringList>();
+        m_fixture.settings.limits.freeSpace = [free, asked](const QString &folder) -> std::optional<qint64> {
+            asked->append(folder);
+            return free;
+        };
+        const DownloadTask task = taskOnDisk(DownloadStatus::downloading, fileSize, onDisk, -1);
+        m_fixture.start();
+
+        if (failure.isEmpty()) {
+            verifyCompleted(task.taskId, m_source);
+        } else {
+            verifyFailed(task.taskId, failure);
+            QCOMPARE(QFileInfo(task.parts.first().tempFilePath).size(), qint64(std::max<qsizetype>(onDisk, 0)));
+            QCOMPARE(m_media.requestsTo(path).size(), 1); // a full disk is not retried
+        }
+        QVERIFY(!asked->isEmpty());
+        QCOMPARE(QDir(asked->first()), QDir(QFileInfo(task.parts.first().filePath).absolutePath()));
+    }
+
+    void bodyOfUnknownLengthStopsAtTheCap_data()
+    {
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("within the cap") << qint64(5000) << QString();
+        QTest::newRow("past the cap") << qint64(3500) << QStringLiteral("文件大小未知且已超过 3.4 KB，已停止下载");
+    }
+    void bodyOfUnknownLengthStopsAtTheCap()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(QString, failure);
+        m_fixture.settings.limits.unknownLengthCap = cap;
+        ScriptedAnswer answer;
+        answer.body = ManagerFixture::media(5000, 4);
+        answer.chunkBytes = 1000;
+        DownloadManager &manager = m_fixture.start(std::make_unique<ScriptedTransport>(QList<ScriptedAnswer>{answer}));
+        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        if (failure.isEmpty()) {
+            verifyCompleted(taskId, answer.body);
+            return;
+        }
+        QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
+        const DownloadTask stored = *m_fixture.storedTask(taskId);
+        QCOMPARE(stored.errorMessage, failure);
+        // The bytes up to the cap stay, and the record counts them.
+        const QByteArray kept = ManagerFixture::readFile(stored.parts.first().tempFilePath);
+        QCOMPARE(kept, answer.body.left(3000));
+        QCOMPARE(stored.parts.first().downloadedBytes, qint64(kept.size()));
+    }
+
+    // A disk that fills while the body is written; the failure names the cause.
+    void fullDiskEndsTheBody_data()
+    {
+        QTest::addColumn<bool>("partly"); // room for part of a chunk (a tmpfs), else for nothing (/dev/full)
+        QTest::newRow("no room at all") << false;
+        QTest::newRow("room for part of a chunk") << true;
+    }
+    void fullDiskEndsTheBody()
+    {
+        QFETCH(bool, partly);
+        const QString taskId = DownloadTask::buildTaskId(QStringLiteral("1080p"), 1);
+        std::unique_ptr<SmallVolume> volume;
+        if (partly) {
+            volume = std::make_unique<SmallVolume>(1024 * 1024);
+            if (!volume->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume->error()));
+            QVERIFY(volume->fill(150 * 1024));
+            m_fixture.setRoot(volume->path() + QStringLiteral("/downloads"));
+            // Unannounced, so that no check of the free space stops it first.
+            m_media.setReply(path, MediaReply().withoutContentLength());
+        } else if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
+            QSKIP("no /dev/full here");
+        }
+        DownloadManager &manager = m_fixture.start();
+        if (!partly) {
+            // After the start, whose sweep would remove a part file that no task names.
+            const QString root = m_fixture.root();
+            const QString temporary = DownloadStorage([root] { return root; })
+                                          .tempFilePathFor(1, 1, QStringLiteral("1080p"), m_media.url(path).toString());
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), temporary));
+        }
+        KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        if (partly) {
+            verifyFailed(taskId, QStringLiteral("磁盘写入失败：磁盘空间不足"));
+            QVERIFY(QFileInfo(m_fixture.storedTask(taskId)->parts.first().tempFilePath).size() > 0);
+        } else {
+            QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
+            QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("磁盘写入失败：磁盘空间不足"));
+        }
+        QCOMPARE(m_media.requestsTo(path).size(), 1);
+        m_fixture.stop();
     }
 
     void progressIsRecordedInSteps_data()

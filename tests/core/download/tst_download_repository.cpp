@@ -191,6 +191,21 @@ private Q_SLOTS:
         QTest::newRow("downloading when the client stopped")
             << D << QList<PartFixture>{{C, 100, 100, 100, -1}, {D, 300, 1000, -1, 400}, {P, 0, 1000, -1, -1}} << P
             << QList<PartExpectation>{{C, 100, 100}, {P, 400, 1000}, {P, 0, 1000}};
+        // A run cut off between moving a part to its name and the record that says so.
+        QTest::newRow("moved, not recorded: completed, not fetched")
+            << D << QList<PartFixture>{{C, 100, 100, 100, -1}, {D, 600, 1000, 1000, -1}, {P, 0, 1000, -1, -1}} << P
+            << QList<PartExpectation>{{C, 100, 100}, {C, 1000, 1000}, {P, 0, 1000}};
+        QTest::newRow("the last part moved, not recorded: the task is done")
+            << D << QList<PartFixture>{{C, 100, 100, 100, -1}, {D, 600, 1000, 1000, -1}} << C
+            << QList<PartExpectation>{{C, 100, 100}, {C, 1000, 1000}};
+        QTest::newRow("finished file shorter than the total")
+            << D << QList<PartFixture>{{D, 600, 1000, 999, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
+        QTest::newRow("finished file longer than the total")
+            << D << QList<PartFixture>{{D, 600, 1000, 1001, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
+        QTest::newRow("finished and temporary file both there")
+            << D << QList<PartFixture>{{D, 600, 1000, 1000, 400}} << P << QList<PartExpectation>{{P, 400, 1000}};
+        QTest::newRow("finished file, total unknown")
+            << P << QList<PartFixture>{{P, 0, 0, 1000, -1}} << P << QList<PartExpectation>{{P, 0, 0}};
         QTest::newRow("pending with a stale count")
             << P << QList<PartFixture>{{P, 900, 1000, -1, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
         QTest::newRow("paused stays") << Pa << QList<PartFixture>{{Pa, 300, 1000, -1, 400}} << Pa

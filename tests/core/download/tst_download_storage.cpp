@@ -136,17 +136,41 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".part")));
     }
 
-    void completingWithoutTemporaryFileFailsAndKeepsTheFile()
+    // A run cut off right after the move leaves the finished file and no temporary one.
+    void completingWithoutTemporaryFile_data()
     {
+        QTest::addColumn<QByteArray>("finished"); // "<none>": no file
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("finished file of the total: done") << QByteArray("finished earlier") << qint64(16) << true;
+        QTest::newRow("shorter than the total") << QByteArray("finished earl") << qint64(16) << false;
+        QTest::newRow("longer than the total") << QByteArray("finished earlier!") << qint64(16) << false;
+        QTest::newRow("total unknown") << QByteArray("finished earlier") << qint64(0) << false;
+        QTest::newRow("no finished file") << QByteArray("<none>") << qint64(16) << false;
+    }
+    void completingWithoutTemporaryFile()
+    {
+        QFETCH(QByteArray, finished);
+        QFETCH(qint64, total);
+        QFETCH(bool, inPlace);
         const QString path = at(QStringLiteral("42/p1_hd.mp4"));
-        writeFile(path, "finished earlier");
+        if (finished != "<none>")
+            writeFile(path, finished);
+        DownloadPartTask part = finishedPart(path, total);
+        part.status = DownloadStatus::downloading;
+        QCOMPARE(storage().finishedFileInPlace(part), inPlace);
         try {
-            storage().completeFile(finishedPart(path, 16));
-            QFAIL("completing without a temporary file succeeded");
+            storage().completeFile(part);
+            QVERIFY2(inPlace, "completing without a temporary file succeeded");
         } catch (const DownloadFileError &error) {
+            QVERIFY(!inPlace);
             QCOMPARE(error.message(), QStringLiteral("临时文件不存在，无法完成下载"));
         }
-        QCOMPARE(readFile(path), QByteArray("finished earlier"));
+        QCOMPARE(readFile(path), finished == "<none>" ? QByteArray("<missing>") : finished);
+
+        // With a temporary file beside it, the finished one is no finished part.
+        writeFile(part.tempFilePath, "new");
+        QVERIFY(!storage().finishedFileInPlace(part));
     }
 
     void deletingOneQualityLeavesTheOther()

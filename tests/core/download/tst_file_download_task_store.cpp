@@ -1,13 +1,17 @@
 #include "core/common/app_paths.h"
 #include "core/download/download_exception.h"
 #include "core/download/file_download_task_store.h"
+#include "core/download/task_file_writer.h"
 #include "support/await_task.h"
+#include "support/small_volume.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <atomic>
 
 namespace {
 
@@ -62,7 +66,101 @@ QList<DownloadTask> onDisk(const QString &path)
     return tasks;
 }
 
+// The ways a full disk shows through a writer of the task file.
+enum class FullDisk {
+    no,
+    shortWrite,    // takes what fits, then refuses the rest, like an unbuffered file
+    bufferedWrite, // takes everything into its buffer, fails the flush, yet commits what reached the disk
+                   // and reports success: QSaveFile of Qt 6.4
+    lyingCommit,   // every step succeeds, but the file ends with only part of the bytes
+    failingCommit, // the last step fails and leaves the file alone
+};
+
+// A writer over a volume with room for only a few bytes; with FullDisk::no, the real one.
+class FullDiskWriter final : public TaskFileWriter
+{
+public:
+    FullDiskWriter(QString filePath, FullDisk mode, qint64 room)
+        : m_filePath(std::move(filePath)), m_mode(mode), m_room(room)
+    {
+    }
+
+    static Factory over(const std::shared_ptr<std::atomic<FullDisk>> &mode, qint64 room)
+    {
+        return [mode, room](const QString &filePath) -> std::unique_ptr<TaskFileWriter> {
+            if (*mode == FullDisk::no)
+                return TaskFileWriter::saveFile(filePath);
+            return std::make_unique<FullDiskWriter>(filePath, *mode, room);
+        };
+    }
+
+    bool open() override { return true; }
+    qint64 write(QByteArrayView bytes) override
+    {
+        if (m_mode == FullDisk::bufferedWrite || m_mode == FullDisk::lyingCommit
+            || m_mode == FullDisk::failingCommit) {
+            m_buffered += bytes.toByteArray();
+            return bytes.size();
+        }
+        const qint64 fits = std::min<qint64>(bytes.size(), m_room - m_onDisk.size());
+        if (fits <= 0)
+            return refuse();
+        m_onDisk += bytes.first(fits).toByteArray();
+        return fits; // a short write sets no error
+    }
+    bool flush() override
+    {
+        const bool bounded = m_mode == FullDisk::bufferedWrite;
+        const qint64 fits = bounded ? std::clamp<qint64>(m_room - m_onDisk.size(), 0, m_buffered.size())
+                                    : m_buffered.size();
+        const bool all = fits == m_buffered.size();
+        m_onDisk += m_buffered.left(fits);
+        m_buffered.clear();
+        if (!all)
+            refuse();
+        return all;
+    }
+    qint64 size() const override { return m_onDisk.size(); }
+    bool commit() override
+    {
+        flush();
+        if (m_mode == FullDisk::failingCommit) {
+            refuse();
+            return false;
+        }
+        // The temporary that took the list's place, whatever it holds.
+        QSaveFile replacement(m_filePath);
+        replacement.open(QIODevice::WriteOnly);
+        replacement.write(m_mode == FullDisk::lyingCommit ? m_onDisk.left(m_room) : m_onDisk);
+        replacement.commit();
+        return true;
+    }
+    void cancel() override { m_onDisk.clear(); }
+    QFileDevice::FileError error() const override { return m_error; }
+    QString errorString() const override
+    {
+        return m_error == QFileDevice::NoError ? QStringLiteral("Unknown error")
+                                               : QStringLiteral("No space left on device");
+    }
+
+private:
+    qint64 refuse()
+    {
+        m_error = QFileDevice::ResourceError;
+        return -1;
+    }
+
+    QString m_filePath;
+    FullDisk m_mode;
+    qint64 m_room;
+    QByteArray m_buffered;
+    QByteArray m_onDisk;
+    QFileDevice::FileError m_error = QFileDevice::NoError;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FullDisk)
 
 class TestFileDownloadTaskStore : public QObject
 {
@@ -72,6 +170,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
     ManualClock m_clock{QDateTime(QDate(2026, 3, 1), QTime(12, 30, 5, 250), Qt::LocalTime).toMSecsSinceEpoch()};
+
+    // Files next to the list: what a write may leave behind.
+    QStringList besideTheList() const
+    {
+        QStringList names = QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QFileInfo(m_path).fileName());
+        return names;
+    }
 
     QStringList setAside() const
     {
@@ -217,30 +323,40 @@ private Q_SLOTS:
         QCOMPARE(stored.at(1).downloadedBytes, 40LL);
     }
 
-    void writesAskedForMeanwhileAreMerged()
+    void atMostOneWritePerWindow()
     {
         using namespace std::chrono_literals;
-        FileDownloadTaskStore store(m_path, m_clock, 1s);
+        FileDownloadTaskStore store(m_path, m_clock, 200ms);
         KelvuTest::await(store.init());
+        QElapsedTimer timer;
+        timer.start();
+        KelvuTest::await(store.upsert(makeTask(QStringLiteral("a"))));
+        QVERIFY(timer.elapsed() < 150); // nothing written lately: at once
+        QCOMPARE(store.writeCount(), 1);
+        QCOMPARE(store.writtenBytes(), qint64(readFile(m_path).size()));
+
+        // Progress and completions alike wait for the window and go together.
         std::vector<QCoro::Task<>> burst;
-        for (int i = 1; i <= 200; ++i) {
-            DownloadTask task = makeTask(QStringLiteral("b"));
+        for (int i = 1; i <= 100; ++i) {
+            DownloadTask task = makeTask(QStringLiteral("b"), i == 100 ? DownloadStatus::completed
+                                                                       : DownloadStatus::downloading);
             task.downloadedBytes = i;
             burst.push_back(store.upsert(task));
         }
         for (QCoro::Task<> &write : burst)
             KelvuTest::await(std::move(write));
-        QCOMPARE(onDisk(m_path).value(0).downloadedBytes, 200LL);
-        // The first at once, every later one merged into a second.
+        QVERIFY2(timer.elapsed() >= 180, qPrintable(QString::number(timer.elapsed()))); // a coarse timer's margin
         QCOMPARE(store.writeCount(), 2);
+        QCOMPARE(int(onDisk(m_path).value(1).status), int(DownloadStatus::completed));
 
-        // Nothing runs now, so a write is not held back.
-        QElapsedTimer timer;
-        timer.start();
+        // Nothing changes: nothing is written.
+        QTest::qWait(250);
+        QCOMPARE(store.writeCount(), 2);
+        timer.restart();
         KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
-        QVERIFY(timer.elapsed() < 900);
+        QVERIFY(timer.elapsed() < 150);
         QCOMPARE(store.writeCount(), 3);
-        QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"b", "c"}));
+        QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b", "c"}));
     }
 
     void aWaitingWriteIsMadeBeforeTheStoreGoes()
@@ -284,6 +400,148 @@ private Q_SLOTS:
         QVERIFY(QDir(m_path).removeRecursively());
         KelvuTest::await(store.upsert(makeTask(QStringLiteral("b"))));
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b"}));
+    }
+
+    void fullDiskKeepsThePreviousList_data()
+    {
+        QTest::addColumn<FullDisk>("mode");
+        QTest::addColumn<bool>("listBefore");
+        QTest::addColumn<QString>("error");
+        const QString full = QStringLiteral("下载列表保存失败：磁盘空间不足");
+        QTest::newRow("short write") << FullDisk::shortWrite << true << full;
+        // Written through as Qt 6.4's QSaveFile does, this empties the list.
+        QTest::newRow("buffered, the flush fails, the commit claims success")
+            << FullDisk::bufferedWrite << true << full;
+        QTest::newRow("commit claims success, part of the bytes in the file")
+            << FullDisk::lyingCommit << true << QStringLiteral("下载列表保存失败：写入的内容不完整");
+        QTest::newRow("the first list, part of the bytes in the file")
+            << FullDisk::lyingCommit << false << QStringLiteral("下载列表保存失败：写入的内容不完整");
+        QTest::newRow("commit fails") << FullDisk::failingCommit << true << full;
+    }
+    void fullDiskKeepsThePreviousList()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(FullDisk, mode);
+        QFETCH(bool, listBefore);
+        QFETCH(QString, error);
+        auto disk = std::make_shared<std::atomic<FullDisk>>(FullDisk::no);
+        FileDownloadTaskStore store(m_path, m_clock, 0ms, FullDiskWriter::over(disk, 100));
+        KelvuTest::await(store.init());
+        if (listBefore)
+            KelvuTest::await(store.upsert(makeTask(QStringLiteral("a"))));
+        const QByteArray previous = readFile(m_path);
+
+        *disk = mode;
+        const DownloadFileError failure =
+            KelvuTest::awaitFailure<DownloadFileError>(store.upsert(makeTask(QStringLiteral("b"))));
+        QCOMPARE(failure.message(), error);
+        QCOMPARE(QFileInfo::exists(m_path), listBefore);
+        QCOMPARE(readFile(m_path), previous);
+        QCOMPARE(besideTheList(), QStringList());
+
+        const QStringList before = listBefore ? QStringList{QStringLiteral("a")} : QStringList();
+        {
+            FileDownloadTaskStore later(m_path, m_clock);
+            KelvuTest::await(later.init());
+            QCOMPARE(idsOf(later.getAll()), before);
+            QVERIFY(later.loadedCleanly());
+        }
+
+        // The change stays in memory and goes with the next write once there is room.
+        *disk = FullDisk::no;
+        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        QCOMPARE(idsOf(onDisk(m_path)), before + QStringList({QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(besideTheList(), QStringList());
+    }
+
+    // The real QSaveFile on a full volume, lists below and above its buffer.
+    void fullVolumeKeepsThePreviousList_data()
+    {
+        QTest::addColumn<int>("titleLength");
+        QTest::newRow("buffered whole") << 2000;
+        QTest::newRow("beyond the buffer") << 20000;
+    }
+    void fullVolumeKeepsThePreviousList()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(int, titleLength);
+        SmallVolume volume(512 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume.error()));
+        m_path = volume.path() + QStringLiteral("/support/kelvu_downloads.json");
+        FileDownloadTaskStore store(m_path, m_clock, 0ms);
+        KelvuTest::await(store.upsert(makeTask(QStringLiteral("a"))));
+        const QByteArray previous = readFile(m_path);
+
+        QVERIFY(volume.fill());
+        DownloadTask large = makeTask(QStringLiteral("b"));
+        large.title = QString(titleLength, u'长');
+        const DownloadFileError failure = KelvuTest::awaitFailure<DownloadFileError>(store.upsert(large));
+        QCOMPARE(failure.message(), QStringLiteral("下载列表保存失败：磁盘空间不足"));
+        QCOMPARE(readFile(m_path), previous);
+        QCOMPARE(besideTheList(), QStringList());
+
+        volume.unfill();
+        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b", "c"}));
+        QCOMPARE(onDisk(m_path).at(1).title, large.title);
+    }
+
+    void strayTemporariesAreRemovedAndNothingElse()
+    {
+        writeFile(m_path, quoted("[{'task_id':'a'}]"));
+        const QString folder = QFileInfo(m_path).absolutePath() + u'/';
+        const QStringList strays{QStringLiteral("kelvu_downloads.json.AbCdEf"),
+                                 QStringLiteral("kelvu_downloads.json.qwerty")};
+        const QStringList others{QStringLiteral("kelvu_downloads.json.corrupt-20260301-123005-250"),
+                                 QStringLiteral("kelvu_downloads.json.AbCdE1"),
+                                 QStringLiteral("kelvu_downloads.json.AbCdEfG"),
+                                 QStringLiteral("prefs.json.AbCdEf"),
+                                 QStringLiteral("notes.txt")};
+        for (const QString &name : strays + others)
+            writeFile(folder + name, "[]");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("kelvu_downloads.json.FolDer")));
+
+        FileDownloadTaskStore store(m_path, m_clock);
+        KelvuTest::await(store.init());
+        QCOMPARE(idsOf(store.getAll()), QStringList{QStringLiteral("a")});
+        for (const QString &name : strays)
+            QVERIFY2(!QFileInfo::exists(folder + name), qPrintable(name));
+        for (const QString &name : others)
+            QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
+        QVERIFY(QFileInfo(folder + QStringLiteral("kelvu_downloads.json.FolDer")).isDir());
+    }
+
+    void keptPreviousListAfterACutOffWrite_data()
+    {
+        QTest::addColumn<QByteArray>("list"); // "<none>": no file
+        QTest::addColumn<QByteArray>("previous");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("setAside");
+        const QByteArray a = quoted("[{'task_id':'a'}]");
+        const QByteArray b = quoted("[{'task_id':'b'}]");
+        const QByteArray cut = quoted("[{'task_id':'a'},{'tas");
+        QTest::newRow("beside a sound list: removed") << a << b << QStringList{"a"} << false;
+        QTest::newRow("beside an empty list: put back") << QByteArray() << b << QStringList{"b"} << false;
+        QTest::newRow("beside a cut list: put back") << cut << b << QStringList{"b"} << false;
+        QTest::newRow("beside no list: put back") << QByteArray("<none>") << b << QStringList{"b"} << false;
+        QTest::newRow("both cut: the list is set aside as ever") << cut << cut << QStringList() << true;
+    }
+    void keptPreviousListAfterACutOffWrite()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, previous);
+        QFETCH(QStringList, ids);
+        QFETCH(bool, setAside);
+        if (list != "<none>")
+            writeFile(m_path, list);
+        writeFile(m_path + QStringLiteral(".previous"), previous);
+        FileDownloadTaskStore store(m_path, m_clock);
+        KelvuTest::await(store.init());
+        QCOMPARE(idsOf(store.getAll()), ids);
+        QCOMPARE(store.loadedCleanly(), !setAside);
+        QVERIFY(!QFileInfo::exists(m_path + QStringLiteral(".previous")));
+        QCOMPARE(this->setAside().size(), setAside ? 1 : 0);
     }
 
     void changesBeforeInitKeepWhatWasStored()

@@ -90,6 +90,12 @@ private Q_SLOTS:
         QTest::newRow("upper case unit") << QByteArray("Bytes 0-9/10") << false << 0LL << 0LL << 0LL;
         QTest::newRow("too large to count")
             << QByteArray("bytes 0-9/99999999999999999999") << true << 0LL << 9LL << -1LL;
+        // A backtracking pattern would take minutes on these.
+        QTest::newRow("300,000 blanks") << ("bytes" + QByteArray(300000, ' ')) << false << 0LL << 0LL << 0LL;
+        QTest::newRow("300,000 digits without a total")
+            << ("bytes 0-" + QByteArray(300000, '7')) << false << 0LL << 0LL << 0LL;
+        QTest::newRow("300,000 digits before the dash")
+            << ("bytes " + QByteArray(300000, '7') + "/1") << false << 0LL << 0LL << 0LL;
     }
     void parsesContentRange()
     {

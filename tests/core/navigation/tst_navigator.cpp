@@ -14,6 +14,7 @@
 namespace {
 
 const QUrl searchUrl(QStringLiteral("qrc:/test/SearchPage.qml"));
+const QUrl folderSheetUrl(QStringLiteral("qrc:/test/FolderSheet.qml"));
 
 struct Fixture
 {
@@ -26,13 +27,26 @@ struct Fixture
     {
         registry.registerPage(QStringLiteral("SearchPage"), searchUrl);
         registry.registerStub(QStringLiteral("SettingsPage"), QStringLiteral("设置"));
+        registry.registerSheet(QStringLiteral("FolderSheet"), folderSheetUrl);
+        registry.registerSheetStub(QStringLiteral("LoginSheet"), QStringLiteral("登录 Kelvu"));
     }
     void attach() { navigator.attach(&stack, &stack.root); }
+
+    // What the observer hears from now on, in order.
+    const QList<std::pair<QString, QObject *>> &observed()
+    {
+        QObject::connect(&observer, &RouteObserver::covered, &stack,
+                         [this](QObject *page) { events.append({"covered", page}); });
+        QObject::connect(&observer, &RouteObserver::uncovered, &stack,
+                         [this](QObject *page) { events.append({"uncovered", page}); });
+        return events;
+    }
+    QList<std::pair<QString, QObject *>> events;
 };
 
-QCoro::Task<QVariant> resultOf(Navigator &navigator, const QString &name)
+QCoro::Task<QVariant> resultOf(Navigator &navigator, QString name, QVariantMap properties = {})
 {
-    auto pushed = navigator.pushForResult(name, {});
+    auto pushed = navigator.pushForResult(name, properties);
     co_return co_await std::move(pushed);
 }
 
@@ -145,10 +159,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.attach();
-        QList<std::pair<QString, QObject *>> events;
-        connect(&f.observer, &RouteObserver::covered, this, [&](QObject *page) { events.append({"covered", page}); });
-        connect(&f.observer, &RouteObserver::uncovered, this,
-                [&](QObject *page) { events.append({"uncovered", page}); });
+        const auto &events = f.observed();
 
         f.navigator.push(QStringLiteral("SearchPage"));
         QObject *first = f.stack.pushes.at(0).page;
@@ -163,6 +174,105 @@ private Q_SLOTS:
         QCOMPARE(events, expected);
     }
 
+    // However a sheet closes, its push gets what it closed with, and the page under it stays.
+    void aSheetCompletesItsPushWithWhatItClosedWith_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("popped with a value") << "pop" << QVariant(7);
+        QTest::newRow("closed by its user with a value") << "user" << QVariant(QStringLiteral("hot"));
+        QTest::newRow("dismissed by its user") << "dismissed" << QVariant();
+        QTest::newRow("back to the root") << "popToRoot" << QVariant();
+        QTest::newRow("destroyed") << "destroyed" << QVariant();
+    }
+    void aSheetCompletesItsPushWithWhatItClosedWith()
+    {
+        QFETCH(QString, how);
+        QFETCH(QVariant, expected);
+        Fixture f;
+        f.attach();
+        f.navigator.push(QStringLiteral("SearchPage"));
+        QObject *search = f.stack.pushes.at(0).page;
+        const QVariantMap properties = {{QStringLiteral("resourceId"), 42}};
+        auto waiting = resultOf(f.navigator, QStringLiteral("FolderSheet"), properties);
+
+        QCOMPARE(f.stack.sheets.size(), 1);
+        QCOMPARE(f.stack.sheets.at(0).url, folderSheetUrl.toString());
+        QCOMPARE(f.stack.sheets.at(0).properties, properties);
+        QCOMPARE(f.stack.pushes.size(), 1);
+        QCOMPARE(f.navigator.depth(), 2);
+        QCOMPARE(f.navigator.topPage(), search);
+        QCOMPARE(f.navigator.topRoute()->name(), QStringLiteral("FolderSheet"));
+        QVERIFY(f.navigator.topRoute()->isSheet());
+        QCOMPARE(f.navigator.topRoute()->arguments(), properties);
+
+        QObject *sheet = f.stack.sheets.at(0).page;
+        if (how == u"pop")
+            f.navigator.pop(expected);
+        else if (how == u"user" || how == u"dismissed")
+            f.navigator.sheetClosed(sheet, expected);
+        else if (how == u"popToRoot")
+            f.navigator.popToRoot();
+        else
+            delete sheet;
+        QCOMPARE(KelvuTest::await(std::move(waiting), 1000), expected);
+        QCOMPARE(f.stack.sheetsClosed, how == u"pop" || how == u"popToRoot" ? 1 : 0);
+        QCOMPARE(f.stack.pops, 0);
+        QCOMPARE(f.stack.popsToRoot, how == u"popToRoot" ? 1 : 0);
+        QCOMPARE(f.navigator.depth(), how == u"popToRoot" ? 1 : 2);
+        // A close the stack reports after a pop changes nothing more.
+        f.navigator.sheetClosed(sheet, 9);
+        QCOMPARE(f.navigator.depth(), how == u"popToRoot" ? 1 : 2);
+    }
+
+    void aStubSheetGetsItsTitleAndKeepsItsArguments()
+    {
+        Fixture f;
+        f.attach();
+        const QVariantMap properties = {{QStringLiteral("from"), QStringLiteral("profile")}};
+        QVERIFY(f.navigator.push(QStringLiteral("LoginSheet"), properties));
+        QCOMPARE(f.stack.sheets.size(), 1);
+        const RecordingPageStack::Push &opened = f.stack.sheets.at(0);
+        QCOMPARE(opened.url, PageRegistry::moduleFile(QStringLiteral("core/navigation/StubSheet.qml")).toString());
+        QCOMPARE(opened.properties.value(QStringLiteral("pageName")).toString(), QStringLiteral("LoginSheet"));
+        QCOMPARE(opened.properties.value(QStringLiteral("pageTitle")).toString(), QStringLiteral("登录 Kelvu"));
+        QCOMPARE(opened.properties.value(QStringLiteral("pageArguments")).toMap(), properties);
+        QCOMPARE(f.navigator.topRoute()->arguments(), properties);
+        QCOMPARE(f.navigator.depth(), 1);
+    }
+
+    void aSheetThatCannotOpenIsNoRoute()
+    {
+        Fixture f;
+        f.attach();
+        f.stack.refuse = true;
+        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("FolderSheet"), {}), 1000), QVariant());
+        QVERIFY(!f.navigator.topRoute());
+    }
+
+    void theObserverHearsASheetCoverAndUncoverThePageUnderIt()
+    {
+        Fixture f;
+        f.attach();
+        const auto &events = f.observed();
+
+        f.navigator.push(QStringLiteral("SearchPage"));
+        QObject *search = f.stack.pushes.at(0).page;
+        f.navigator.push(QStringLiteral("FolderSheet"));
+        f.navigator.sheetClosed(f.stack.sheets.at(0).page, QVariant());
+        f.navigator.push(QStringLiteral("FolderSheet"));
+        f.navigator.pop();
+        f.navigator.push(QStringLiteral("FolderSheet"));
+        f.navigator.popToRoot();
+
+        const QList<std::pair<QString, QObject *>> expected = {
+            {"covered", &f.stack.root}, {"covered", search}, {"uncovered", search}, {"covered", search},
+            {"uncovered", search},      {"covered", search}, {"uncovered", &f.stack.root}};
+        QCOMPARE(events, expected);
+        QCOMPARE(f.stack.popsToRoot, 1);
+        QCOMPARE(f.stack.sheetsClosed, 2);
+    }
+
     // Every page the client names builds in QML, stub or not.
     void everyRegisteredPageLoads()
     {
@@ -171,6 +281,9 @@ private Q_SLOTS:
         // The pages the shell and the links reach already.
         for (const char *name : {"SearchPage", "ContentDetailPage", "FeedDetailPage", "VideoDetailPage"})
             QVERIFY2(pages.find(QLatin1String(name)), name);
+        // And what opens over them.
+        for (const char *name : {"LoginSheet", "ConfirmDialog", "ChoiceSheet"})
+            QVERIFY2(pages.find(QLatin1String(name))->kind == PageRegistry::Kind::Sheet, name);
         for (const QString &name : pages.names()) {
             const QUrl url = pages.find(name)->url;
             QQmlComponent component(&engine, url);

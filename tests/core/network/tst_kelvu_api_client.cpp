@@ -3,6 +3,8 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/raw_fault_server.h"
 #include "support/await_task.h"
+#include "support/json_shapes.h"
+#include "support/resident_memory.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -311,6 +313,133 @@ private Q_SLOTS:
         QVERIFY2(outcome.response, outcome.failure ? qPrintable(outcome.failure->message()) : "no response");
         QCOMPARE(outcome.response->data.value("slow", false), true);
         QVERIFY(elapsed.elapsed() >= 300);
+    }
+
+    // A body past the cap is refused as malformed, whether its length says so at once or only the bytes do,
+    // and the client stops reading it: memory stays near the cap.
+    void oversizedReplies_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("1 GiB with its length announced") << true;
+        QTest::newRow("1 GiB without a length") << false;
+    }
+    void oversizedReplies()
+    {
+        QFETCH(bool, announced);
+        constexpr qint64 gib = qint64(1) << 30;
+        HeaderList headers{{"Content-Type", "application/json"}, {"Connection", "close"}};
+        if (announced)
+            headers.append({"Content-Length", QByteArray::number(gib)});
+        RawFaultServer raw;
+        QVERIFY(raw.start());
+        raw.setFault(RawFaultServer::Fault::StreamBody);
+        raw.setResponse(RawFaultServer::httpHead(200, headers) + q("{'code':1,'data':'"));
+        raw.setStreamedBody("0123456789abcdef", gib);
+        const ApiBaseOverride pointed(raw.baseUrl());
+
+        KelvuApiClient client;
+        KelvuTest::ResidentPeak memory;
+        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/huge")), 30000);
+        QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->message(), QStringLiteral("服务器返回格式异常"));
+        QCOMPARE(outcome.failure->httpStatus().value_or(-1), 200);
+        const qint64 growth = memory.growthKiB();
+        QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
+        QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
+    }
+
+    void capBoundary_data()
+    {
+        QTest::addColumn<qint64>("slack");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exactly the cap") << qint64(0) << true;
+        QTest::newRow("one byte over") << qint64(-1) << false;
+    }
+    void capBoundary()
+    {
+        QFETCH(qint64, slack);
+        QFETCH(bool, accepted);
+        const QByteArray body = q("{'code':1,'msg':'ok','data':") + KelvuTest::longString(1000) + '}';
+        KelvuTest::api().setReply(QStringLiteral("/v1/capped"),
+                                  FakeReply::raw(body, 200, QByteArrayLiteral("application/json")));
+        KelvuApiClient::Settings settings;
+        settings.replyLimits.maxBodyBytes = body.size() + slack;
+        KelvuApiClient client(settings);
+        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/capped")));
+        QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
+        QCOMPARE(bool(outcome.response), accepted);
+        if (!accepted)
+            QCOMPARE(outcome.failure->message(), QStringLiteral("服务器返回格式异常"));
+    }
+
+    // A body that trickles or stops is given up as a failed connection within the body limits.
+    void slowBodies_data()
+    {
+        QTest::addColumn<int>("dripIntervalMs");
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<int>("totalMs");
+        QTest::newRow("trickling 1 byte a second") << 1000 << 10000 << 1500;
+        QTest::newRow("stopping after its first byte") << 60000 << 300 << 60000;
+    }
+    void slowBodies()
+    {
+        QFETCH(int, dripIntervalMs);
+        QFETCH(int, stallMs);
+        QFETCH(int, totalMs);
+        RawFaultServer raw;
+        QVERIFY(raw.start());
+        raw.setFault(RawFaultServer::Fault::DripBody);
+        raw.setResponse(RawFaultServer::httpResponse(200, q("{'code':1,'msg':'ok','data':'slow'}")));
+        raw.setDrip(1, dripIntervalMs);
+        const ApiBaseOverride pointed(raw.baseUrl());
+
+        KelvuApiClient::Settings settings;
+        settings.replyLimits.bodyStall = std::chrono::milliseconds(stallMs);
+        settings.replyLimits.bodyTotal = std::chrono::milliseconds(totalMs);
+        KelvuApiClient client(settings);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/trickle")), 10000);
+        QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->message(), QStringLiteral("无法连接到 Kelvu，请检查网络后重试"));
+        QVERIFY(!outcome.failure->code());
+        // Coarse timers may fire 5% early.
+        const int limit = std::min(stallMs, totalMs);
+        QVERIFY2(elapsed.elapsed() >= limit * 9 / 10 && elapsed.elapsed() < limit + 3000,
+                 qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    // Whatever the shape of a large reply, it is read in time linear in its size and keeps its key order.
+    void replyShapes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("size");
+        QTest::newRow("100,000 keys in one object") << KelvuTest::manyKeys(100000) << 100000;
+        QTest::newRow("100,000 one-key objects") << KelvuTest::manyObjects(100000) << 100000;
+        QTest::newRow("1 MB string") << KelvuTest::longString(1 << 20) << 1;
+        // The envelope is the first level.
+        QTest::newRow("arrays at the nesting limit") << KelvuTest::nestedArrays(511) << 1;
+    }
+    void replyShapes()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, size);
+        const ApiResponse response = KelvuApiClient::readEnvelope(200, q("{'code':1,'msg':'ok','data':") + data + '}');
+        QCOMPARE(int(response.data.size()), size);
+        QCOMPARE(JsonText::dumpUtf8(response.data), data);
+    }
+
+    void beyondTheNestingLimitIsMalformed()
+    {
+        const QByteArray body = q("{'code':1,'data':") + KelvuTest::nestedArrays(512) + '}';
+        try {
+            KelvuApiClient::readEnvelope(200, body);
+            QFAIL("a reply nested too deep was read");
+        } catch (const KelvuApiException &error) {
+            QCOMPARE(error.message(), QStringLiteral("服务器返回格式异常"));
+        }
     }
 
     void redirects_data()

@@ -241,9 +241,32 @@ private Q_SLOTS:
         // An accepted file stands whatever the reply's body holds.
         QTest::newRow("200 with a body that is no UTF-8") << QString() << 200 << QByteArray("\xFF\xFE ok")
                                                           << Refusal::None << QString();
-        QTest::newRow("403 with the storage's answer")
+        QTest::newRow("403 shows the storage's code")
             << QStringLiteral("STS.tok") << 403 << QByteArray("<Error><Code>AccessDenied</Code></Error>")
-            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：<Error><Code>AccessDenied</Code></Error>");
+            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：AccessDenied");
+        // A refused signature echoes the signed text, the token in it.
+        QTest::newRow("403 refusing the signature never shows the token")
+            << QStringLiteral("STS.secret-token-value") << 403
+            << QByteArray("<?xml version=\"1.0\"?><Error><Code>SignatureDoesNotMatch</Code>"
+                          "<Message>The request signature we calculated does not match.</Message>"
+                          "<StringToSign>PUT\n\napplication/octet-stream\nSun, 06 Nov 1994 08:49:37 GMT\n"
+                          "x-oss-security-token:STS.secret-token-value\n/kelvu-bucket/sv/demo/a.mp4</StringToSign>"
+                          "<SignatureProvided>abc=</SignatureProvided></Error>")
+            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：SignatureDoesNotMatch");
+        QTest::newRow("a body without a code has the token blotted out")
+            << QStringLiteral("STS.secret-token-value") << 403
+            << QByteArray("denied for x-oss-security-token:STS.secret-token-value\nby demo-secret-kelvu")
+            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：denied for x-oss-security-token:*** by ***");
+        QTest::newRow("a code that is no word is not taken for one")
+            << QString() << 403 << QByteArray("<Code>not a code</Code>") << Refusal::Storage
+            << QStringLiteral("OSS 上传失败（403）：<Code>not a code</Code>");
+        QTest::newRow("a long body is cut short")
+            << QString() << 502 << QByteArray(300, 'y') << Refusal::Storage
+            << QStringLiteral("OSS 上传失败（502）：") + QString(120, u'y') + u'…';
+        // The answer is read only up to a small limit; the code is found in its start.
+        QTest::newRow("a body of 4 MB is read only in part")
+            << QString() << 403 << QByteArray("<Error><Code>EntityTooLarge</Code>" + QByteArray(4 << 20, ' '))
+            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：EntityTooLarge");
         QTest::newRow("500 with an empty body") << QString() << 500 << QByteArray() << Refusal::Storage
                                                 << QStringLiteral("OSS 上传失败（500）：");
         QTest::newRow("304 is no success") << QString() << 304 << QByteArray() << Refusal::Storage

@@ -161,10 +161,14 @@ void installMessageRoutes(FakeService &api)
     }
 
     const Json counts = seed.at("counts");
-    api.route("GET", QStringLiteral("/v1/notify/count"), [state, counts](const FakeRequest &request) {
+    // New likes and comments arrive now and then, so the demo's badges and notices have rises to show.
+    api.route("GET", QStringLiteral("/v1/notify/count"), [state, counts, now](const FakeRequest &request) {
         if (!signedIn(request))
             return notSignedIn();
+        const qint64 minutes = now.secsTo(QDateTime::currentDateTime()) / 60;
         Json data = counts;
+        data["like"] = data.value("like", qint64(0)) + minutes / 2;
+        data["comment"] = data.value("comment", qint64(0)) + minutes / 5;
         qint64 unread = 0;
         for (const Conversation &conversation : state->conversations)
             unread += conversation.unread;

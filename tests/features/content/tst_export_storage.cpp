@@ -73,8 +73,24 @@ private Q_SLOTS:
         QTest::newRow("48 units kept") << QString(48, u'x') << QString(48, u'x');
         QTest::newRow("cut at 48, trailing blank trimmed")
             << QString(47, u'x') + QStringLiteral(" yyyyyyyyyyyy") << QString(47, u'x');
-        QTest::newRow("cut just after a dot keeps the dot")
-            << QString(47, u'x') + QStringLiteral(".yyyyyyyyyyyy") << QString(47, u'x') + u'.';
+        QTest::newRow("cut just after a dot drops the dot")
+            << QString(47, u'x') + QStringLiteral(".yyyyyyyyyyyy") << QString(47, u'x');
+        QTest::newRow("cut after dots and blanks drops them all")
+            << QString(44, u'x') + QStringLiteral(". . yyyyyyyyyyyy") << QString(44, u'x');
+        QTest::newRow("cut leaving only dots, 300,000 of them") << QString(300000, u'.') + u'x' << "kelvu_article";
+        QTest::newRow("device name") << "CON" << "CON_";
+        QTest::newRow("device name in lower case") << "nul" << "nul_";
+        QTest::newRow("device name with an extension") << "AUX.md" << "AUX_.md";
+        QTest::newRow("device name with two extensions") << "com1.tar.gz" << "com1_.tar.gz";
+        QTest::newRow("device name before a blank and an extension") << "Lpt9 .txt" << "Lpt9_ .txt";
+        QTest::newRow("every numbered device") << "COM9" << "COM9_";
+        QTest::newRow("device name inside a word stays") << "CONSOLE" << "CONSOLE";
+        QTest::newRow("device name later in the title stays") << "my CON" << "my CON";
+        QTest::newRow("COM0 is no device") << "COM0" << "COM0";
+        QTest::newRow("right-to-left override") << QStringLiteral("x\u202Egnp.exe") << "xgnp.exe";
+        QTest::newRow("every bidirectional control")
+            << QStringLiteral("a\u200E\u200Fb\u202A\u202B\u202C\u202D\u202Ec\u2066\u2067\u2068\u2069d") << "abcd";
+        QTest::newRow("other format characters stay") << QStringLiteral("a\u200Db") << QStringLiteral("a\u200Db");
         QTest::newRow("60 Chinese characters") << QString(60, QChar(0x6587)) << QString(48, QChar(0x6587));
         QTest::newRow("cut never halves a surrogate pair")
             << QString(47, u'x') + QStringLiteral("\U0001F600\U0001F600") << QString(47, u'x');

@@ -2,6 +2,7 @@
 #include "core/network/kelvu_api_client.h"
 #include "core/platform/platform_registry.h"
 #include "fake_service/fake_service.h"
+#include "fake_service/raw_fault_server.h"
 #include "features/content/export/article_exporter.h"
 #include "features/content/export/comment_collector.h"
 #include "features/content/export/image_downloader.h"
@@ -9,10 +10,13 @@
 #include "features/home/home_repository.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_share_service.h"
+#include "support/resident_memory.h"
 #include "support/test_main.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,6 +26,29 @@ QString readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
 }
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A small picture in the format, as a server would send it.
+QByteArray encodedImage(const char *format, QColor colour = Qt::red)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Qt writes no GIF; this is the smallest one there is.
+const QByteArray gifImage("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                          43);
 
 QString base()
 {
@@ -122,12 +149,12 @@ private Q_SLOTS:
         qunsetenv("USERPROFILE");
         qputenv("HOME", m_home->path().toUtf8());
         KelvuTest::api().route("GET", "/img/one.png",
-                               [](const FakeRequest &) { return FakeReply::raw("PNG-ONE", 200, "image/png"); });
+                               [](const FakeRequest &) { return FakeReply::raw(encodedImage("PNG"), 200, "image/png"); });
         KelvuTest::api().route("GET", "/img/photo", [](const FakeRequest &) {
-            return FakeReply::raw("WEBP", 200, "image/webp");
+            return FakeReply::raw(encodedImage("WEBP"), 200, "image/webp");
         });
         KelvuTest::api().route("GET", "/img/c.gif",
-                               [](const FakeRequest &) { return FakeReply::raw("GIF", 200, "application/octet-stream"); });
+                               [](const FakeRequest &) { return FakeReply::raw(gifImage, 200, "application/octet-stream"); });
         KelvuTest::api().route("GET", "/img/missing.jpg",
                                [](const FakeRequest &) { return FakeReply::raw("gone", 404); });
     }
@@ -227,6 +254,70 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"a.png"});
     }
 
+    // An image is kept only when it is one and within the size limit; nothing of a refused one stays, and a
+    // huge one is neither held in memory nor read to its end.
+    void refusedImages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("1 GiB with its length announced") << "huge, announced";
+        QTest::newRow("1 GiB without a length") << "huge";
+        QTest::newRow("text served as .png") << "text";
+        QTest::newRow("PNG cut short") << "cut";
+    }
+    void refusedImages()
+    {
+        QFETCH(QString, kind);
+        RawFaultServer raw;
+        QVERIFY(raw.start());
+        QString address = base() + "/img/refused.png";
+        if (kind.startsWith(u"huge")) {
+            HeaderList headers{{"Content-Type", "image/png"}, {"Connection", "close"}};
+            if (kind.endsWith(u"announced"))
+                headers.append({"Content-Length", QByteArray::number(qint64(1) << 30)});
+            raw.setFault(RawFaultServer::Fault::StreamBody);
+            raw.setResponse(RawFaultServer::httpHead(200, headers) + encodedImage("PNG"));
+            raw.setStreamedBody(QByteArray(16, '\0'), qint64(1) << 30);
+            address = raw.baseUrl().toString() + "/img/huge.png";
+        } else {
+            const QByteArray body = kind == u"text" ? QByteArray("hello, not a picture") : encodedImage("PNG").left(30);
+            KelvuTest::api().setReply("/img/refused.png", FakeReply::raw(body, 200, "image/png"));
+        }
+
+        ImageDownloader downloader;
+        QTemporaryDir folder;
+        KelvuTest::ResidentPeak memory;
+        QCOMPARE(KelvuTest::await(downloader.download("a", folder.path(), address), 30000), std::nullopt);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+        const qint64 growth = memory.growthKiB();
+        QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
+        QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
+    }
+
+    void refusedImagesCountAsFailedInTheExport()
+    {
+        RawFaultServer raw;
+        QVERIFY(raw.start());
+        raw.setFault(RawFaultServer::Fault::StreamBody);
+        raw.setResponse(RawFaultServer::httpHead(200, {{"Content-Type", "image/png"}, {"Connection", "close"}}));
+        raw.setStreamedBody(QByteArray(16, '\0'), qint64(1) << 30);
+        KelvuTest::api().setReply("/img/text.png", FakeReply::raw("hello", 200, "image/png"));
+        const QString huge = raw.baseUrl().toString() + "/img/huge.png";
+        const QString body = "<p><img src=\"" + huge + "\"><img src=\"" + base() + "/img/text.png\"><img src=\"" + base()
+                           + "/img/one.png\"></p>";
+        ArticleExportOptions options;
+        ExportCancellation cancellation;
+        const QList<ExportResult> results =
+            KelvuTest::await(runExport(ArticleExportData{"Refused", "", body, ""}, options, cancellation, {}), 30000);
+        QCOMPARE(results.first().failedImageCount(), 2);
+        QCOMPARE(QDir(documents("Refused/assets")).entryList(QDir::Files), QStringList{"image_003.png"});
+        const QString text = readFile(results.first().path());
+        QVERIFY(text.contains(huge));
+        QVERIFY(text.contains(base() + "/img/text.png"));
+        const QFileInfoList working = QDir(ArticleExporter::exportRoot() + "/Refused/assets").entryInfoList(QDir::Files);
+        QCOMPARE(working.size(), 1);
+        QVERIFY(working.first().size() < 1024);
+    }
+
     void buildCommentsMarkdown_data()
     {
         QTest::addColumn<QList<ArticleExportComment>>("comments");
@@ -286,10 +377,10 @@ private Q_SLOTS:
         QString expected = readFile(QStringLiteral(CONTENT_TEST_DATA "/export_article.expected.md"));
         expected.replace(QStringLiteral("{base}"), base());
         QCOMPARE(readFile(result.path()), expected.trimmed());
-        QCOMPARE(readFile(documents("My trip/assets/image_001.png")), QStringLiteral("PNG-ONE"));
-        QCOMPARE(readFile(documents("My trip/assets/image_003.webp")), QStringLiteral("WEBP"));
+        QCOMPARE(readBytes(documents("My trip/assets/image_001.png")), encodedImage("PNG"));
+        QCOMPARE(readBytes(documents("My trip/assets/image_003.webp")), encodedImage("WEBP"));
         // The comments' numbering counts the addresses the body already fetched.
-        QCOMPARE(readFile(documents("My trip/assets/comment_image_003.gif")), QStringLiteral("GIF"));
+        QCOMPARE(readBytes(documents("My trip/assets/comment_image_003.gif")), gifImage);
         QCOMPARE(QDir(documents("My trip/assets")).entryList(QDir::Files).size(), 3);
         // Each address once: the comments' copies come from the body's downloads.
         QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 1);
@@ -340,7 +431,7 @@ private Q_SLOTS:
         ExportCancellation cancellation;
         KelvuTest::api().route("GET", "/img/first.png", [&cancellation](const FakeRequest &) {
             cancellation.requestCancel();
-            return FakeReply::raw("FIRST", 200, "image/png");
+            return FakeReply::raw(encodedImage("PNG", Qt::blue), 200, "image/png");
         });
         const QString body = "<p><img src=\"" + base() + "/img/first.png\"><img src=\"" + base() + "/img/one.png\"></p>";
         ArticleExportOptions options;

@@ -2,6 +2,8 @@
 #include "features/home/rich_text.h"
 #include "support/test_main.h"
 
+#include <QRegularExpression>
+
 namespace {
 // Fixtures are written with single quotes, which read better inside C++ strings.
 QString q(const char *text)
@@ -64,12 +66,64 @@ private Q_SLOTS:
         QTest::newRow("name runs to the first bracket") << QStringLiteral("[@1:[ac-2]]")
                                                         << CommentSpans{mention("1", "[ac-2"), plain("]")};
         QTest::newRow("carriage return kept") << QStringLiteral("a\r\nb") << CommentSpans{plain("a\r\nb")};
+        QTest::newRow("mention after an unclosed sticker") << QStringLiteral("[ab-[@1:x]")
+                                                           << CommentSpans{plain("[ab-"), mention("1", "x")};
+        // A backtracking pattern takes minutes on these; the scan reads each character a bounded number of times.
+        const QString digits(300000, u'7');
+        QTest::newRow("300,000 digits after [@") << QStringLiteral("[@") + digits
+                                                 << CommentSpans{CommentSpan::plain(QStringLiteral("[@") + digits)};
+        QTest::newRow("300,000 digits, then the bracket")
+            << QStringLiteral("[@") + digits + u']'
+            << CommentSpans{CommentSpan::mention(digits.chopped(1), QStringLiteral("7"))};
+        const QString opens = QStringLiteral("[@a").repeated(100000);
+        QTest::newRow("100,000 unclosed mentions") << opens << CommentSpans{CommentSpan::plain(opens)};
+        const QString stickers = QStringLiteral("[a-").repeated(100000);
+        QTest::newRow("100,000 unclosed stickers") << stickers << CommentSpans{CommentSpan::plain(stickers)};
     }
     void spansFromText()
     {
         QFETCH(QString, text);
         QFETCH(CommentSpans, expected);
         QCOMPARE(commentSpansFromText(text), expected);
+    }
+
+    // The scan reads tokens exactly as the grammar's pattern does (leftmost match, its backtracking included):
+    // every text of up to six characters over the grammar's alphabet.
+    void spansMatchTheGrammar()
+    {
+        static const QRegularExpression token(QStringLiteral("\\[@(\\d*):?([^\\]]+)\\]|\\[([A-Za-z]+-\\d+)\\]"));
+        const QString alphabet = QStringLiteral("[@1:a-]");
+        const auto expected = [](const QString &text) {
+            CommentSpans spans;
+            qsizetype position = 0;
+            QRegularExpressionMatchIterator matches = token.globalMatch(text);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                if (match.capturedStart() > position)
+                    spans.append(CommentSpan::plain(text.mid(position, match.capturedStart() - position)));
+                spans.append(match.hasCaptured(1) ? CommentSpan::mention(match.captured(1), match.captured(2))
+                                                  : CommentSpan::sticker(match.captured(3)));
+                position = match.capturedEnd();
+            }
+            if (position < text.size())
+                spans.append(CommentSpan::plain(text.sliced(position)));
+            return spans;
+        };
+        QList<int> digits;
+        for (int length = 1; length <= 6; ++length) {
+            digits = QList<int>(length, 0);
+            for (;;) {
+                QString text;
+                for (int digit : digits)
+                    text += alphabet.at(digit);
+                QCOMPARE(commentSpansFromText(text), expected(text));
+                int at = 0;
+                while (at < length && ++digits[at] == alphabet.size())
+                    digits[at++] = 0;
+                if (at == length)
+                    break;
+            }
+        }
     }
 
     void delta_data()

@@ -1,5 +1,6 @@
 #include "core/network/service_config.h"
 #include "features/home/rich_text.h"
+#include "support/json_shapes.h"
 #include "support/test_main.h"
 
 #include <QJSEngine>
@@ -318,6 +319,34 @@ private Q_SLOTS:
         QCOMPARE(toPlainText(brackets), brackets);
         QCOMPARE(contentImages(brackets + u'>'), QStringList{});
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Large documents of any shape are read in time linear in their size.
+    void documentShapes_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("runs");
+        const auto text = [](const QByteArray &bytes) { return QString::fromLatin1(bytes); };
+        QTest::newRow("100,000 keys beside the inserts")
+            << text("{\"ops\":[{\"insert\":\"a\"}]," + KelvuTest::manyKeys(100000).mid(1)) << "a" << 1;
+        QByteArray inserts = KelvuTest::manyObjects(100000);
+        inserts.replace("{\"k\":0}", "{\"insert\":\"a\"}");
+        QTest::newRow("100,000 one-key inserts")
+            << text("{\"ops\":" + inserts + '}') << QString(100000, u'a') << 1;
+        QTest::newRow("1 MB string")
+            << text("{\"ops\":[{\"insert\":" + KelvuTest::longString(1 << 20) + "}]}") << QString(1 << 20, u'x') << 1;
+        // The document and its "ops" are two of the levels.
+        QTest::newRow("arrays at the nesting limit")
+            << text("{\"ops\":[{\"insert\":\"a\"}," + KelvuTest::nestedArrays(254) + "]}") << "a" << 1;
+    }
+    void documentShapes()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, text);
+        QFETCH(int, runs);
+        QCOMPARE(quillToText(body), text);
+        QCOMPARE(int(commentSpans(body).size()), runs);
     }
 
     void deeplyNestedDocumentIsNoDocument()

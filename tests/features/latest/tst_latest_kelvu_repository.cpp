@@ -4,6 +4,7 @@
 #include "fake_service/routes/latest_routes.h"
 #include "features/latest/latest_kelvu_repository.h"
 #include "support/await_task.h"
+#include "support/resident_memory.h"
 #include "support/stalled_listener.h"
 #include "support/test_main.h"
 
@@ -105,7 +106,8 @@ quint16 closedPort()
 }
 
 enum class Operation { Feed, Mark, Cancel };
-enum class Fault { RefusedPort, ConnectStall, ClosedWithoutReply, BodyCutShort };
+// A body past the cap is a malformed reply and is not read on; a body that trickles, a failed connection.
+enum class Fault { RefusedPort, ConnectStall, ClosedWithoutReply, BodyCutShort, HugeAnnounced, HugeUnannounced, Trickle };
 
 // Runs one operation and reduces its result to what every operation shares.
 Outcome<bool> run(LatestKelvuRepository &repository, Operation operation)
@@ -449,6 +451,9 @@ private Q_SLOTS:
             {Fault::ConnectStall, "no connection in time", connectFailed},
             {Fault::ClosedWithoutReply, "closed without a reply", requestFailed},
             {Fault::BodyCutShort, "body cut short", requestFailed},
+            {Fault::HugeAnnounced, "1 GiB with its length announced", badFormat},
+            {Fault::HugeUnannounced, "1 GiB without a length", badFormat},
+            {Fault::Trickle, "body trickling 1 byte a second", connectFailed},
         };
         for (const auto &[operation, operationName] : operations) {
             for (const auto &[fault, faultName, message] : faults) {
@@ -483,18 +488,44 @@ private Q_SLOTS:
             raw.setBodyBytesBeforeClose(12);
             base = raw.baseUrl();
             break;
+        case Fault::HugeAnnounced:
+        case Fault::HugeUnannounced: {
+            constexpr qint64 gib = qint64(1) << 30;
+            QVERIFY(raw.start());
+            HeaderList headers{{"Content-Type", "application/json"}, {"Connection", "close"}};
+            if (fault == Fault::HugeAnnounced)
+                headers.append({"Content-Length", QByteArray::number(gib)});
+            raw.setFault(RawFaultServer::Fault::StreamBody);
+            raw.setResponse(RawFaultServer::httpHead(200, headers) + q("{'code':1,'data':{'list':[],'pad':'"));
+            raw.setStreamedBody("0123456789abcdef", gib);
+            base = raw.baseUrl();
+            break;
+        }
+        case Fault::Trickle:
+            QVERIFY(raw.start());
+            raw.setFault(RawFaultServer::Fault::DripBody);
+            raw.setResponse(RawFaultServer::httpResponse(200, q("{'code':1,'data':{'list':[],'mark_count':1}}")));
+            raw.setDrip(1, 1000);
+            base = raw.baseUrl();
+            break;
         }
         const LatestBaseOverride pointed(base);
 
-        LatestKelvuRepository repository(LatestKelvuRepository::Settings{300ms});
+        LatestKelvuRepository::Settings settings{300ms};
+        settings.replyLimits.bodyTotal = 1200ms;
+        LatestKelvuRepository repository(settings);
+        KelvuTest::ResidentPeak memory;
         QElapsedTimer elapsed;
         elapsed.start();
         const Outcome<bool> outcome = run(repository, operation);
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         QCOMPARE(outcome.kind(), Kind::Refused);
         QCOMPARE(outcome.message(), message);
-        if (fault == Fault::ConnectStall)
-            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        if (fault == Fault::ConnectStall || fault == Fault::Trickle)
+            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
+        const qint64 growth = memory.growthKiB();
+        QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
+        QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
     }
 
     // The service never learns the member's token, and keeps no cookie with the client.

@@ -27,3 +27,19 @@ void RecordingPageStack::popToRootPage()
             page->deleteLater();
     }
 }
+
+QVariant RecordingPageStack::openSheet(const QVariant &url, const QVariant &properties)
+{
+    if (refuse)
+        return QVariant();
+    auto *sheet = new QObject(this);
+    sheets.append({url.toString(), properties.toMap(), sheet});
+    return QVariant::fromValue(sheet);
+}
+
+void RecordingPageStack::closeSheet(const QVariant &sheet)
+{
+    ++sheetsClosed;
+    if (QObject *closed = sheet.value<QObject *>())
+        closed->deleteLater();
+}

@@ -40,6 +40,27 @@ void copyDirectory(const QString &source, const QString &target)
     }
 }
 
+// Windows drops a trailing dot or blank itself, so a name ending in one would not be the name written.
+void chopTrailingDotsAndBlanks(QString &name)
+{
+    while (!name.isEmpty() && (name.back() == u'.' || isTrimmedSpace(name.back().unicode())))
+        name.chop(1);
+}
+
+// Windows opens a device for these names whatever the extension and the case ("nul.md", "Com1"): an export
+// named so would write nowhere. "_" after the name keeps the title readable.
+QString withoutDeviceName(const QString &name)
+{
+    static const QRegularExpression device(QStringLiteral("^(?:CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?= *(?:\\.|$))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = device.match(name);
+    if (!match.hasMatch())
+        return name;
+    QString safe = name;
+    safe.insert(match.capturedEnd(), u'_');
+    return safe;
+}
+
 ExportResult persistDesktop(const ExportResult &result)
 {
     const QString folder = ExportStorage::userFolderFor(result.mimeType());
@@ -64,26 +85,28 @@ ExportResult persistDesktop(const ExportResult &result)
 QString sanitizeFileName(const QString &title)
 {
     static const QRegularExpression reserved(QStringLiteral("[<>:\"/\\\\|?*\\x{0000}-\\x{001F}]"));
+    // Bidirectional controls make "x\u202Egnp.exe" show as "xexe.png".
+    static const QRegularExpression bidiControls(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression trailingDots(QStringLiteral("[. ]+$"));
     QString name = title;
+    name.remove(bidiControls);
     name.replace(reserved, QStringLiteral(" "));
     name.replace(spaces, QStringLiteral(" "));
     name = trimmedText(name);
-    name.remove(trailingDots);
+    chopTrailingDotsAndBlanks(name);
+    constexpr qsizetype limit = 48;
+    if (name.size() > limit) {
+        // Never cut a surrogate pair in half.
+        qsizetype cut = limit;
+        if (name.at(cut - 1).isHighSurrogate())
+            --cut;
+        name.truncate(cut);
+        chopTrailingDotsAndBlanks(name);
+    }
     if (name.isEmpty())
         return QStringLiteral("kelvu_article");
-    constexpr qsizetype limit = 48;
-    if (name.size() <= limit)
-        return name;
-    // Never cut a surrogate pair in half.
-    qsizetype cut = limit;
-    if (name.at(cut - 1).isHighSurrogate())
-        --cut;
-    name.truncate(cut);
-    while (!name.isEmpty() && isTrimmedSpace(name.back().unicode()))
-        name.chop(1);
-    return name;
+    return withoutDeviceName(name);
 }
 
 QString ExportStorage::homeDirectory()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -39,6 +40,30 @@ QString inferImageExtension(const QString &address, const std::optional<QString>
     return QStringLiteral("img");
 }
 
+namespace {
+
+// Signatures of kinds that a build may have no decoder for; any other kind must decode.
+bool isUndecodableImageKind(const QByteArray &head)
+{
+    const bool webp = head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
+    const bool avif = head.mid(4, 8) == "ftypavif" || head.mid(4, 8) == "ftypavis";
+    return webp || avif;
+}
+
+// Whether the file holds an image rather than an error page or anything else served under an image's name.
+// Decoding keeps to the reader's allocation limit, so a hostile picture size fails instead of filling memory.
+bool isImageFile(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.canRead())
+        return !reader.read().isNull();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && isUndecodableImageKind(file.read(16));
+}
+
+} // namespace
+
 ImageDownloader::ImageDownloader(Settings settings)
     : m_settings(settings), m_client(settings.connectTimeout)
 {
@@ -68,18 +93,29 @@ QCoro::Task<std::optional<QString>> ImageDownloader::fetch(QString baseName, QSt
     HttpResponse response = co_await std::move(request);
     if (response.status() != 200)
         co_return std::nullopt;
+    bool announced = false;
+    const qint64 length = response.rawHeader("content-length").trimmed().toLongLong(&announced);
+    if (announced && length > m_settings.maxImageBytes)
+        co_return std::nullopt;
     const QByteArray contentType = response.rawHeader("content-type");
     const QString extension = inferImageExtension(
         address, contentType.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromLatin1(contentType)));
-    QCoro::Task<QByteArray> read = response.readBody();
-    const QByteArray body = co_await std::move(read);
 
     const QString path = QDir(folder).filePath(baseName + u'.' + extension);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(body) != body.size() || !file.flush()) {
-        file.remove();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         co_return std::nullopt;
+    bool kept = false;
+    try {
+        QCoro::Task<qint64> read = response.readBodyInto(&file, m_settings.maxImageBytes);
+        co_await std::move(read);
+        kept = file.flush();
+    } catch (const std::exception &) {
     }
     file.close();
+    if (!kept || !isImageFile(path)) {
+        QFile::remove(path);
+        co_return std::nullopt;
+    }
     co_return path;
 }

@@ -20,13 +20,16 @@ public:
         std::chrono::milliseconds connectTimeout{15000};
         HttpLimits limits{std::chrono::milliseconds(20000), std::chrono::milliseconds(20000),
                           std::chrono::milliseconds(20000)};
+        // A larger image fails: by its announced length before anything is written, else once that much
+        // has arrived.
+        qint64 maxImageBytes = 32 * 1024 * 1024;
     };
 
     ImageDownloader() : ImageDownloader(Settings()) {}
     explicit ImageDownloader(Settings settings);
 
-    // The saved file <folder>/<baseName>.<ext>, or none when the address does not answer 200 or anything on
-    // the way fails (nothing is cached then).
+    // The saved file <folder>/<baseName>.<ext>, or none when the address does not answer 200, the body is
+    // too large or does not decode as an image, or anything on the way fails (nothing is kept or cached then).
     QCoro::Task<std::optional<QString>> download(QString baseName, QString folder, QString address);
 
 private:

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Kelvu
+
+// The one icon-only control. Its tooltip is also its name for a screen reader, and the reader's press
+// clicks it: Qt 6.4's buttons ignore that press by themselves. Every icon-only control is one of these:
+//     IconButton {
+//         iconName: "search"   // src/app/icons/search.svg; an icon of its own: iconSource: Qt.resolvedUrl(...)
+//         toolTip: "搜索"
+//         onClicked: ...
+//     }
+ToolButton {
+    id: button
+
+    // One of the shared icons in src/app/icons, by file name without ".svg".
+    property string iconName
+    property url iconSource: button.iconName !== "" ? Qt.resolvedUrl("icons/" + button.iconName + ".svg") : ""
+    property string toolTip
+    property color iconColor: Theme.palette.ink
+    property real iconSize: 22
+
+    Accessible.name: button.toolTip
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked()
+    }
+    ToolTip.visible: button.hovered && button.toolTip !== ""
+    ToolTip.text: button.toolTip
+
+    SvgIcon {
+        anchors.centerIn: parent
+        width: button.iconSize
+        height: button.iconSize
+        source: button.iconSource
+        color: button.iconColor
+        opacity: button.enabled ? 1 : 0.38
+    }
+}

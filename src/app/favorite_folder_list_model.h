@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/record_list_model.h"
+#include "features/home/favorite_folder.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// The member's favourite folders, keyed by identifier.
+class FavoriteFolderListModel : public RecordList<FavoriteFolder>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller owns its lists.")
+
+public:
+    explicit FavoriteFolderListModel(QObject *parent = nullptr) : RecordList(&keyOf, "folderId", "folder", parent) {}
+
+    static QString keyOf(const FavoriteFolder &item) { return QString::number(item.id()); }
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/record_list_model.h"
+#include "features/latest/latest_kelvu_item.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// Items of the latest-content feed, keyed by stableId.
+class LatestItemListModel : public RecordList<LatestKelvuItem>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller owns its lists.")
+
+public:
+    explicit LatestItemListModel(QObject *parent = nullptr) : RecordList(&keyOf, "itemId", "item", parent) {}
+
+    static QString keyOf(const LatestKelvuItem &item) { return item.stableId(); }
+};

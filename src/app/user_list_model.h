@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/record_list_model.h"
+#include "features/home/user_profile.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// Member profiles, keyed by identifier.
+class UserListModel : public RecordList<UserProfile>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller owns its lists.")
+
+public:
+    explicit UserListModel(QObject *parent = nullptr) : RecordList(&keyOf, "userId", "user", parent) {}
+
+    static QString keyOf(const UserProfile &item) { return QString::number(item.id()); }
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/home/danmaku_item.h"
+#include "features/video/danmaku_engine.h"
+#include "features/video/danmaku_sprite_sheet.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QQuickItem>
+#include <QRectF>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <optional>
+
+class QSGImageNode;
+
+// The bullet comments over a video picture: one item drawing every running comment through the scene graph.
+// A comment's text with its shadow is drawn into a texture once, when it starts; after that a frame only
+// moves the comments' nodes. Clipped to its box, transparent to pointer input, text drawn as plain text.
+//
+// Inputs, set by the player that lays the canvas over its picture:
+// - items: the bullet comments due now. Every assignment is one rebuild by the owner: each item whose key
+//   ("<ms>-<mode>-<text>") is not running starts, even when the list equals the last one, so an item still
+//   due after its flight ended flies again. The canvas never reads the playback position: the owner assigns,
+//   at each of its ticks, the first 12 items whose time T has 0 <= position - T < 4 s, and an empty list
+//   while comments are switched off. An assignment before the canvas is complete starts nothing.
+// - textOpacity: the viewer's bullet-comment opacity, 0..1 ("pref.danmaku_opacity"); it applies to the
+//   text's colour, not to its black shadow.
+// - fontSize: the viewer's bullet-comment size setting, 20 being neutral ("pref.danmaku_size").
+// Running comments fly on the window's animation clock: pausing or seeking the video neither stops nor moves
+// them, and an empty list lets them finish.
+class DanmakuCanvas : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QList<DanmakuItem> items READ items WRITE setItems NOTIFY itemsChanged)
+    Q_PROPERTY(double textOpacity READ textOpacity WRITE setTextOpacity NOTIFY textOpacityChanged)
+    Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
+
+public:
+    using Ms = std::chrono::milliseconds;
+
+    explicit DanmakuCanvas(QQuickItem *parent = nullptr);
+    ~DanmakuCanvas() override;
+
+    const QList<DanmakuItem> &items() const { return m_items; }
+    void setItems(const QList<DanmakuItem> &items);
+    double textOpacity() const { return m_engine.opacity(); }
+    void setTextOpacity(double opacity);
+    double fontSize() const { return m_engine.fontSize(); }
+    void setFontSize(double fontSize);
+
+    // The comments in flight.
+    int runningCount() const { return int(m_engine.entries().size()); }
+
+    // For screenshots and tests: the clock stands at the given time and nothing moves by itself; none goes back
+    // to the window's animation clock and drops what was running.
+    void setFrozenTime(std::optional<Ms> time);
+
+Q_SIGNALS:
+    void itemsChanged();
+    void textOpacityChanged();
+    void fontSizeChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    class FrameClock;
+    class RootNode;
+
+    struct Piece
+    {
+        quint64 id = 0;
+        QRectF rect;
+    };
+    struct RenderedNode
+    {
+        QSGImageNode *node = nullptr;
+        int generation = -1;
+    };
+    struct PlacedSprite
+    {
+        DanmakuSpriteSheet::Sprite sprite;
+        int generation = 0;
+    };
+
+    Ms now() const;
+    // One frame: places the running comments, draws a picture again only when its look changed, asks for a
+    // paint.
+    void advance();
+    PlacedSprite draw(const DanmakuItem &item);
+    qreal devicePixelRatio() const;
+
+    DanmakuEngine m_engine;
+    QList<DanmakuItem> m_items;
+    FrameClock *m_clock;
+    std::optional<Ms> m_frozenTime;
+    int m_nextGeneration = 1;
+    // Written on the GUI thread; read by updatePaintNode while the GUI thread waits for the sync.
+    DanmakuSpriteSheet m_sheet;
+    QHash<quint64, PlacedSprite> m_sprites;
+    QList<Piece> m_frame;
+    // Render side only.
+    QHash<quint64, RenderedNode> m_nodes;
+};

@@ -1,0 +1,143 @@
+#include "core/common/json.h"
+#include "core/download/download_task.h"
+#include "manager_fixture.h"
+#include "support/await_task.h"
+#include "support/media_server.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QStringList paths{QStringLiteral("/k/1.mp4"), QStringLiteral("/k/2.mp4"), QStringLiteral("/k/3.mp4")};
+
+// Bytes of a part on disk: its finished file, else its temporary one.
+qint64 bytesOnDisk(const QString &root, int part)
+{
+    const QString stem = QStringLiteral("%1/1/p%2_1080p.mp4").arg(root).arg(part);
+    if (QFileInfo::exists(stem))
+        return QFileInfo(stem).size();
+    return QFileInfo(stem + QStringLiteral(".part")).size();
+}
+
+} // namespace
+
+// The manager in a child process, killed (SIGKILL) at exact points of its work and started again: every file
+// ends as the server's bytes, and no part is fetched twice. The server counts the bytes it sends.
+class TestDownloadKill : public QObject
+{
+    Q_OBJECT
+
+private:
+    MediaServer m_media;
+    QList<QByteArray> m_files;
+
+    struct Ended
+    {
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+        QByteArray errors;
+    };
+
+    Ended runChild(const QString &folder, const QString &point)
+    {
+        QStringList arguments{folder, point};
+        for (const QString &path : paths)
+            arguments.append(m_media.url(path).toString());
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/download_kill_child"), arguments);
+        // The server lives in this process: its event loop must run while the child downloads.
+        KelvuTest::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 30000);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+        // A connection the child left is closed, so that nothing more is counted for it.
+        KelvuTest::waitUntil([this] { return m_media.openConnections() == 0; }, 5000);
+        return {child.exitStatus(), child.exitCode(), child.readAllStandardError()};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_media.start());
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            m_files.append(ManagerFixture::media(768 * 1024 + 1000 * i, quint32(20 + i)));
+    }
+
+    void init()
+    {
+        m_media.reset();
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            m_media.setFile(paths.at(i), m_files.at(i));
+            // Slow enough that each part spans several writes of the task file.
+            m_media.setReply(paths.at(i), MediaReply().dripping(32 * 1024, 4));
+        }
+    }
+
+    void survivesAKill_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::newRow("mid-body") << QStringLiteral("mid-body:2");
+        QTest::newRow("right after a part's rename") << QStringLiteral("after-rename:2");
+        QTest::newRow("mid-write of the list") << QStringLiteral("mid-list-write:3");
+    }
+    void survivesAKill()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the child kills itself with SIGKILL");
+#endif
+        QFETCH(QString, point);
+        QTemporaryDir folder;
+        const QString root = folder.filePath(QStringLiteral("downloads"));
+        const QString list = folder.filePath(QStringLiteral("support/kelvu_downloads.json"));
+
+        const Ended killed = runChild(folder.path(), point);
+        QVERIFY2(killed.status == QProcess::CrashExit, qPrintable(QStringLiteral("exit code %1: %2")
+                                                                      .arg(killed.code)
+                                                                      .arg(QString::fromUtf8(killed.errors))));
+        QList<qint64> servedBefore;
+        QList<qint64> keptBefore;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            servedBefore.append(m_media.bytesServed(paths.at(i)));
+            keptBefore.append(bytesOnDisk(root, int(i + 1)));
+        }
+
+        const Ended restarted = runChild(folder.path(), QStringLiteral("none"));
+        QVERIFY2(restarted.status == QProcess::NormalExit && restarted.code == 0,
+                 qPrintable(QStringLiteral("exit code %1: %2")
+                                .arg(restarted.code)
+                                .arg(QString::fromUtf8(restarted.errors))));
+
+        const std::optional<Json> stored = JsonText::parse(ManagerFixture::readFile(list));
+        QVERIFY(stored && stored->is_array() && stored->size() == 1);
+        const DownloadTask task = DownloadTask::fromMap(stored->front());
+        QCOMPARE(int(task.status), int(DownloadStatus::completed));
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const DownloadPartTask &part = task.parts.at(i);
+            QCOMPARE(int(part.status), int(DownloadStatus::completed));
+            QCOMPARE(ManagerFixture::fileSha256(part.filePath), ManagerFixture::sha256(m_files.at(i)));
+            QVERIFY(!QFileInfo::exists(part.tempFilePath));
+
+            // The restart fetched exactly the bytes the disk lacked. What the kill cost is the bytes in flight,
+            // which the server's and the kernel's buffers hold more of under load, so that is not bounded here.
+            const qint64 size = m_files.at(i).size();
+            const qint64 served = m_media.bytesServed(paths.at(i));
+            QCOMPARE(served, servedBefore.at(i) + size - keptBefore.at(i));
+        }
+        // Killed past the half of part 2's body: that half was kept, not fetched again.
+        if (point.startsWith(u"mid-body"))
+            QVERIFY2(keptBefore.at(1) >= m_files.at(1).size() / 2,
+                     qPrintable(QStringLiteral("%1 bytes kept of %2").arg(keptBefore.at(1)).arg(m_files.at(1).size())));
+        QStringList beside = QDir(QFileInfo(list).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        beside.removeAll(QStringLiteral("kelvu_downloads.json"));
+        beside.removeAll(QStringLiteral("prefs.json"));
+        QCOMPARE(beside, QStringList());
+    }
+};
+
+KELVU_TEST_MAIN(TestDownloadKill)
+#include "tst_download_kill.moc"

@@ -1,0 +1,532 @@
+#include "support/page_fixture.h"
+
+#include "app/home_shell_state.h"
+#include "app/kelvu_app_state.h"
+#include "app/notice_host.h"
+#include "core/navigation/navigation_route.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/platform_registry.h"
+#include "core/theme/theme.h"
+#include "fake_service/fake_service.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+namespace {
+
+const QDateTime startTime(QDate(2024, 5, 6), QTime(15, 0), Qt::LocalTime);
+
+// Every warning the QML engine prints names its QML file; console.warn and console.error come under the
+// "qml" and "js" categories.
+QStringList *recordedWarnings = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+bool fromQml(const QMessageLogContext &context)
+{
+    const QLatin1StringView category(context.category ? context.category : "");
+    if (category == QLatin1StringView("qml") || category == QLatin1StringView("js"))
+        return true;
+    const QLatin1StringView file(context.file ? context.file : "");
+    return file.startsWith(QLatin1StringView("qrc:")) || file.startsWith(QLatin1StringView("file:"));
+}
+
+void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (recordedWarnings && type != QtDebugMsg && type != QtInfoMsg && fromQml(context))
+        recordedWarnings->append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// Items made by repeaters and loaders hang in the item tree only, so walk that instead of the object tree.
+void collect(QQuickItem *item, QList<QQuickItem *> &into)
+{
+    for (QQuickItem *child : item->childItems()) {
+        into.append(child);
+        collect(child, into);
+    }
+}
+
+bool isLatin1Text(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff || !c.isPrint())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PageFixture::PageFixture(QSize size) : m_size(size), m_clock(startTime.toMSecsSinceEpoch()) {}
+
+PageFixture::~PageFixture()
+{
+    // Restores the handler found, unless someone installed another one since.
+    if (recordedWarnings) {
+        const QtMessageHandler replaced = qInstallMessageHandler(previousHandler);
+        if (replaced != recordingHandler)
+            qInstallMessageHandler(replaced);
+        delete recordedWarnings;
+        recordedWarnings = nullptr;
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(m_previousHoldInterval);
+    }
+}
+
+bool PageFixture::start()
+{
+    if (!recordedWarnings) {
+        recordedWarnings = new QStringList;
+        previousHandler = qInstallMessageHandler(recordingHandler);
+    }
+    m_previousHoldInterval = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+    QGuiApplication::styleHints()->setMousePressAndHoldInterval(holdIntervalMs);
+    // Controls tell a screen reader their roles only while one is active.
+    QAccessible::setActive(true);
+
+    KelvuTest::clearStandardFolders();
+    Theme::instance()->setAnimationDuration(0);
+    NoticeHost::instance()->dismiss();
+    NoticeHost::instance()->clearHistory();
+    installDemoRoutes(KelvuTest::api(), KelvuTest::latest());
+    PlatformRegistry::registerService(SecureStorage::registryName, &m_storage);
+    installPlatform();
+
+    AppController::Dependencies dependencies;
+    dependencies.secureStorage = &m_storage;
+    dependencies.clock = &m_clock;
+    m_controller = std::make_unique<AppController>(dependencies);
+
+    m_view.setResizeMode(QQuickView::SizeRootObjectToView);
+    auto *component = new QQmlComponent(m_view.engine(), &m_view);
+    component->setData("import Kelvu\nKelvuApp {}\n", QUrl(QStringLiteral("qrc:/test/page_fixture.qml")));
+    QObject *created = component->beginCreate(m_view.rootContext());
+    m_root = qobject_cast<QQuickItem *>(created);
+    if (!m_root) {
+        qWarning().noquote() << "The root view could not be built:" << component->errorString();
+        delete created;
+        return false;
+    }
+    m_root->setProperty("controller", QVariant::fromValue<QObject *>(m_controller.get()));
+    component->completeCreate();
+    m_view.setContent(QUrl(), component, m_root);
+    m_view.resize(m_size);
+    m_view.show();
+    m_view.requestActivate();
+    if (!QTest::qWaitForWindowExposed(&m_view)) {
+        qWarning("The window was never shown");
+        return false;
+    }
+
+    // The root view starts the controller; the home and category lists are what every page test expects.
+    const bool started = waitFor([this] {
+        return KelvuTest::api().requestCount(QStringLiteral("/v1/recommend/get")) > 0
+               && KelvuTest::api().requestCount(QStringLiteral("/v1/category/all")) > 0
+               && !m_controller->homeLoading() && !m_controller->categoriesLoading();
+    }, 10000);
+    if (!started) {
+        qWarning("The controller's start did not finish");
+        return false;
+    }
+    if (!recordedWarnings->isEmpty()) {
+        qWarning().noquote() << "The root view warned while it started:\n" + recordedWarnings->join(u'\n');
+        return false;
+    }
+    return waitForTransitions();
+}
+
+void PageFixture::finishTest()
+{
+    reset();
+    const QStringList warnings = qmlWarnings();
+    if (recordedWarnings)
+        recordedWarnings->clear();
+    QVERIFY2(warnings.isEmpty(), qPrintable(QStringLiteral("The QML engine warned:\n") + warnings.join(u'\n')));
+}
+
+void PageFixture::reset()
+{
+    Navigator::instance()->popToRoot();
+    waitForTransitions();
+    signOut();
+    m_storage.values.clear();
+    m_storage.failReads = m_storage.failWrites = m_storage.failRemoves = false;
+    m_storage.readKeys.clear();
+    m_storage.writtenKeys.clear();
+    m_storage.removedKeys.clear();
+    m_clock.set(startTime.toMSecsSinceEpoch());
+    NoticeHost::instance()->dismiss();
+    NoticeHost::instance()->clearHistory();
+    installPlatform();
+    KelvuTest::api().reset();
+    KelvuTest::latest().reset();
+    if (HomeShellState *home = shell())
+        home->switchTab(HomeShellState::HomeTab);
+    setDarkTheme(false);
+    resize(m_size);
+    // Pages popped in this test go now, not in the next one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void PageFixture::installPlatform()
+{
+    auto fresh = std::make_unique<Platform>();
+    Platform &p = *fresh;
+    PlatformRegistry::registerService(Clipboard::serviceName(), &p.clipboard);
+    PlatformRegistry::registerService(UrlLauncher::serviceName(), &p.urlLauncher);
+    PlatformRegistry::registerService(ShareService::serviceName(), &p.share);
+    PlatformRegistry::registerService(FileSelector::serviceName(), &p.fileSelector);
+    PlatformRegistry::registerService(NotificationService::registryName, &p.notifications);
+    PlatformRegistry::registerService(ConnectivityService::serviceName(), &p.connectivity);
+    PlatformRegistry::registerService(DeepLinkSource::serviceName(), &p.deepLinks);
+    PlatformRegistry::registerService(ScreenBrightness::serviceName(), &p.brightness);
+    PlatformRegistry::registerService(ScreenGeometry::serviceName(), &p.screenGeometry);
+    PlatformRegistry::registerService(WakeLock::serviceName(), &p.wakeLock);
+    PlatformRegistry::registerService(WindowManager::serviceName(), &p.windowManager);
+    PlatformRegistry::registerService(MediaSessionBackend::serviceName(), &p.mediaSession);
+    PlatformRegistry::registerService(BackgroundAudioService::serviceName(), &p.audioService);
+    PlatformRegistry::registerService(AudioSession::serviceName(), &p.audioSession);
+    PlatformRegistry::registerService(VideoControllerFactory::serviceName(), &p.videoPlayer);
+    // The old ones go only once the new ones stand in the registry.
+    m_platform = std::move(fresh);
+}
+
+HomeShellState *PageFixture::shell() const
+{
+    return m_root ? m_root->findChild<HomeShellState *>(QStringLiteral("homeShellState")) : nullptr;
+}
+
+// ---- Finding ----
+
+QList<QQuickItem *> PageFixture::items(const QString &objectName) const
+{
+    QList<QQuickItem *> all;
+    collect(const_cast<QQuickView &>(m_view).contentItem(), all);
+    QList<QQuickItem *> named;
+    for (QQuickItem *candidate : std::as_const(all)) {
+        if (candidate->objectName() == objectName)
+            named.append(candidate);
+    }
+    return named;
+}
+
+QQuickItem *PageFixture::item(const QString &objectName) const
+{
+    const QList<QQuickItem *> named = items(objectName);
+    for (QQuickItem *candidate : named) {
+        if (isShown(candidate))
+            return candidate;
+    }
+    return named.isEmpty() ? nullptr : named.constFirst();
+}
+
+QQuickItem *PageFixture::itemWithText(const QString &text) const
+{
+    QList<QQuickItem *> all;
+    collect(const_cast<QQuickView &>(m_view).contentItem(), all);
+    for (QQuickItem *candidate : std::as_const(all)) {
+        const QVariant value = candidate->property("text");
+        if (value.isValid() && value.toString() == text && isShown(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool PageFixture::isShown(const QQuickItem *item) const
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    for (const QQuickItem *level = item; level; level = level->parentItem()) {
+        if (level->opacity() <= 0)
+            return false;
+    }
+    const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return inScene.intersects(QRectF(QPointF(0, 0), QSizeF(m_view.size())));
+}
+
+// ---- Acting ----
+
+QPointF PageFixture::centreOf(QQuickItem *item) const
+{
+    // Of the part inside the window, for an item that a sheet's rise has not fully brought in yet.
+    const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return inScene.intersected(QRectF(QPointF(0, 0), QSizeF(m_view.size()))).center();
+}
+
+bool PageFixture::canAct(QQuickItem *item, const char *action)
+{
+    // Not on something that a page's slide or a sheet's rise still moves.
+    waitForTransitions();
+    if (!item) {
+        qWarning("Cannot %s: no such item", action);
+        return false;
+    }
+    if (!isShown(item)) {
+        qWarning().noquote() << "Cannot" << action << item << ": it is not shown";
+        return false;
+    }
+    if (!item->isEnabled()) {
+        qWarning().noquote() << "Cannot" << action << item << ": it is disabled";
+        return false;
+    }
+    return true;
+}
+
+bool PageFixture::tap(QQuickItem *item)
+{
+    if (!canAct(item, "tap"))
+        return false;
+    QTest::mouseClick(&m_view, Qt::LeftButton, Qt::NoModifier, centreOf(item).toPoint());
+    return true;
+}
+
+bool PageFixture::longPress(QQuickItem *item)
+{
+    if (!canAct(item, "long-press"))
+        return false;
+    const QPoint at = centreOf(item).toPoint();
+    QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, at);
+    // Holding is time passing; nothing to await instead.
+    QTest::qWait(holdIntervalMs + 150);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, at);
+    return true;
+}
+
+bool PageFixture::typeInto(QQuickItem *item, const QString &text)
+{
+    if (!canAct(item, "type into"))
+        return false;
+    item->forceActiveFocus(Qt::MouseFocusReason);
+    if (!item->hasActiveFocus()) {
+        qWarning().noquote() << "Cannot type into" << item << ": it takes no focus";
+        return false;
+    }
+    type(text);
+    return true;
+}
+
+void PageFixture::type(const QString &text)
+{
+    if (isLatin1Text(text)) {
+        for (const QChar c : text)
+            QTest::keyClick(&m_view, c.toLatin1());
+        return;
+    }
+    QObject *target = QGuiApplication::focusObject();
+    if (!target)
+        target = m_view.activeFocusItem();
+    if (!target)
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(target, &commit);
+}
+
+void PageFixture::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(&m_view, key, modifiers);
+}
+
+bool PageFixture::wheel(QQuickItem *item, int angleDeltaY)
+{
+    if (!canAct(item, "scroll"))
+        return false;
+    const QPointF at = centreOf(item);
+    QWheelEvent event(at, m_view.mapToGlobal(at), QPoint(), QPoint(0, angleDeltaY), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // A Flickable ignores wheel steps that seem to arrive all at once.
+    static QElapsedTimer clock;
+    static quint64 last = 0;
+    if (!clock.isValid())
+        clock.start();
+    last = std::max<quint64>(last + 1, quint64(clock.elapsed()) + 1000);
+    event.setTimestamp(last);
+    QCoreApplication::sendEvent(&m_view, &event);
+    return true;
+}
+
+bool PageFixture::drag(QQuickItem *item, QPointF delta, int steps)
+{
+    if (!canAct(item, "drag"))
+        return false;
+    const QPointF from = centreOf(item);
+    QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(&m_view, (from + delta * (double(step) / steps)).toPoint(), 10);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), 10);
+    return true;
+}
+
+bool PageFixture::scrollToEnd(QQuickItem *flickable)
+{
+    if (!canAct(flickable, "scroll") || !flickable->property("atYEnd").isValid()) {
+        qWarning().noquote() << "Cannot scroll" << flickable << "to its end: it is no Flickable";
+        return false;
+    }
+    // Most of a screen at a time, a frame apart, as a reader paging down sees it; the view builds what comes
+    // into sight and its content height may grow on the way.
+    for (int step = 0; step < 5000; ++step) {
+        if (flickable->property("atYEnd").toBool())
+            return true;
+        const qreal contentY = flickable->property("contentY").toReal();
+        const qreal end = flickable->property("originY").toReal() + flickable->property("contentHeight").toReal()
+                          - flickable->height();
+        flickable->setProperty("contentY", std::min(end, contentY + flickable->height() * 0.8));
+        QTest::qWait(16);
+    }
+    qWarning().noquote() << "Scrolling" << flickable << "never reached its end";
+    return false;
+}
+
+bool PageFixture::accessiblePress(QQuickItem *item)
+{
+    waitForTransitions();
+    if (!item) {
+        qWarning("Cannot press: no such item");
+        return false;
+    }
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        qWarning().noquote() << "Cannot press" << item << ": a screen reader finds no press action on it";
+        return false;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+QString PageFixture::accessibleName(QQuickItem *item) const
+{
+    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+bool PageFixture::resize(QSize size)
+{
+    m_view.resize(size);
+    return waitFor([this, size] {
+        return m_root && m_root->width() == size.width() && m_root->height() == size.height();
+    });
+}
+
+void PageFixture::setDarkTheme(bool dark)
+{
+    auto *appState = m_root ? m_root->findChild<KelvuAppState *>(QStringLiteral("kelvuAppState")) : nullptr;
+    if (appState && Theme::instance()->dark() != dark)
+        appState->setMode(dark ? AppThemeMode::Dark : AppThemeMode::Light);
+}
+
+// ---- Waiting ----
+
+bool PageFixture::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return KelvuTest::waitUntil(condition, timeoutMs);
+}
+
+bool PageFixture::waitForText(const QString &text, int timeoutMs)
+{
+    return waitFor([this, &text] { return itemWithText(text) != nullptr; }, timeoutMs) && waitForTransitions();
+}
+
+bool PageFixture::waitForItem(const QString &objectName, int timeoutMs)
+{
+    return waitFor([this, &objectName] { return isShown(item(objectName)); }, timeoutMs) && waitForTransitions();
+}
+
+bool PageFixture::waitForTransitions(int timeoutMs)
+{
+    return waitFor([this] {
+        const QList<QObject *> objects = m_root ? m_root->findChildren<QObject *>() : QList<QObject *>();
+        for (QObject *candidate : objects) {
+            if (candidate->inherits("QQuickStackView") && candidate->property("busy").toBool())
+                return false;
+            // A sheet or dialog is still rising or falling while it is visible but not opened.
+            if (candidate->inherits("QQuickPopup")
+                && candidate->property("visible").toBool() != candidate->property("opened").toBool())
+                return false;
+        }
+        return true;
+    }, timeoutMs);
+}
+
+// ---- The service ----
+
+bool PageFixture::signIn(const QString &account, const QString &password)
+{
+    try {
+        const std::optional<QString> refusal = KelvuTest::await(m_controller->login(account, password));
+        if (refusal) {
+            qWarning().noquote() << "Signing in" << account << "was refused:" << *refusal;
+            return false;
+        }
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Signing in" << account << "failed:" << error.what();
+        return false;
+    }
+    return m_controller->signedIn();
+}
+
+bool PageFixture::signOut()
+{
+    try {
+        // Logging out switches to another saved account when there is one; forget them all.
+        for (int tries = 0; m_controller->signedIn() && tries < 10; ++tries)
+            KelvuTest::await(m_controller->logoutCurrent());
+        const QList<StoredAccount> saved = m_controller->savedAccounts();
+        for (const StoredAccount &account : saved)
+            KelvuTest::await(m_controller->removeSavedAccount(account));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Signing out failed:" << error.what();
+        return false;
+    }
+    return !m_controller->signedIn();
+}
+
+// ---- Navigation ----
+
+QString PageFixture::topPageName() const
+{
+    const NavigationRoute *route = Navigator::instance()->topRoute();
+    return route ? route->name() : QString();
+}
+
+QVariantMap PageFixture::topPageArguments() const
+{
+    const NavigationRoute *route = Navigator::instance()->topRoute();
+    return route ? route->arguments() : QVariantMap();
+}
+
+// ---- What showed ----
+
+QStringList PageFixture::notices() const
+{
+    return NoticeHost::instance()->history();
+}
+
+bool PageFixture::screenshot(const QString &name)
+{
+    const QImage image = m_view.grabWindow();
+    const QString path = QDir(KelvuTest::artifactsDir()).filePath(name + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(path)) {
+        qWarning().noquote() << "The screenshot" << path << "could not be saved";
+        return false;
+    }
+    return true;
+}
+
+QStringList PageFixture::qmlWarnings() const
+{
+    return recordedWarnings ? *recordedWarnings : QStringList();
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "app/app_controller.h"
+#include "core/common/clock.h"
+#include "support/fakes/fake_connectivity_service.h"
+#include "support/fakes/fake_deep_link_source.h"
+#include "support/fakes/fake_video_controller_factory.h"
+#include "support/fakes/memory_secure_storage.h"
+#include "support/fakes/recording_audio_service.h"
+#include "support/fakes/recording_audio_session.h"
+#include "support/fakes/recording_clipboard.h"
+#include "support/fakes/recording_file_selector.h"
+#include "support/fakes/recording_media_session_backend.h"
+#include "support/fakes/recording_notification_service.h"
+#include "support/fakes/recording_screen_brightness.h"
+#include "support/fakes/recording_screen_geometry.h"
+#include "support/fakes/recording_share_service.h"
+#include "support/fakes/recording_url_launcher.h"
+#include "support/fakes/recording_wake_lock.h"
+#include "support/fakes/recording_window_manager.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSize>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class HomeShellState;
+
+// The page test harness: the real root view KelvuApp over the real AppController (in-memory secure store,
+// a clock that stands still) against the run's fake services (with the demo's seeded routes) and recording
+// fakes of every platform service, in a window of a given size. It drives the view as a user would and
+// fails a test in which the QML engine reports a warning.
+//
+// One fixture per test program, made once; reset() between tests pops to the root, closes every sheet,
+// signs out, clears the notices and replaces the platform fakes:
+//
+//     class TestDiscoverView : public QObject
+//     {
+//         Q_OBJECT
+//         PageFixture app;
+//     private Q_SLOTS:
+//         void initTestCase() { QVERIFY(app.start()); }
+//         void cleanup() { app.finishTest(); }   // fails the test on a QML warning, then resets
+//
+//         void aCardOpensItsPage()
+//         {
+//             QVERIFY(app.tap("contentCard"));
+//             QCOMPARE(app.topPageName(), QStringLiteral("ContentDetailPage"));
+//             QVERIFY(app.waitForText("内容详情"));
+//             QVERIFY(app.screenshot("discover_card_opened"));
+//         }
+//     };
+//
+// Items are found by objectName in the item tree of the whole window (sheets and dialogs included); a
+// visible one wins over a hidden one of the same name. Every action answers false, with the reason logged,
+// when it could not be done, so a test writes QVERIFY(app.tap(...)).
+class PageFixture
+{
+public:
+    // The recording platform services, registered by name as the host registers the real ones. Replaced by
+    // reset(): look them up at each use, never keep one.
+    struct Platform
+    {
+        RecordingClipboard clipboard;
+        RecordingUrlLauncher urlLauncher;
+        RecordingShareService share;
+        RecordingFileSelector fileSelector;
+        RecordingNotificationService notifications;
+        FakeConnectivityService connectivity;
+        FakeDeepLinkSource deepLinks;
+        RecordingScreenBrightness brightness;
+        RecordingScreenGeometry screenGeometry;
+        RecordingWakeLock wakeLock;
+        RecordingWindowManager windowManager;
+        RecordingMediaSessionBackend mediaSession;
+        RecordingAudioService audioService;
+        RecordingAudioSession audioSession;
+        FakeVideoControllerFactory videoPlayer;
+    };
+
+    // The size start() gives the window and reset() brings it back to.
+    explicit PageFixture(QSize size = QSize(800, 900));
+    ~PageFixture();
+    PageFixture(const PageFixture &) = delete;
+    PageFixture &operator=(const PageFixture &) = delete;
+
+    // Builds everything, shows the window and waits until the controller's start has loaded the home lists.
+    bool start();
+    // Ends a test: fails it when the QML engine reported a warning during it, then resets.
+    void finishTest();
+    // Back to the state after start(): the root page on tab 0, no sheet, signed out, no notices, fresh
+    // platform fakes, the fake services' scripted replies and records dropped, the first size, light theme.
+    void reset();
+
+    // ---- What the test works with ----
+    QQuickView &window() { return m_view; }
+    QQuickItem *rootView() const { return m_root; }
+    AppController &controller() { return *m_controller; }
+    HomeShellState *shell() const;
+    Platform &platform() { return *m_platform; }
+    MemorySecureStorage &secureStorage() { return m_storage; }
+    ManualClock &clock() { return m_clock; }
+
+    // ---- Finding ----
+    QQuickItem *item(const QString &objectName) const;
+    QList<QQuickItem *> items(const QString &objectName) const;
+    // A visible item whose text property is exactly the text.
+    QQuickItem *itemWithText(const QString &text) const;
+    // Visible: shown, not fully transparent along its ancestors, not empty, and at least partly inside the
+    // window.
+    bool isShown(const QQuickItem *item) const;
+
+    // ---- Acting ----
+    // A click at the item's centre.
+    bool tap(QQuickItem *item);
+    bool tap(const QString &objectName) { return tap(item(objectName)); }
+    // Held past the press-and-hold interval, which start() shortens to holdIntervalMs.
+    bool longPress(QQuickItem *item);
+    // Gives the item active focus and types into it; Latin-1 text as key clicks, anything else as a committed
+    // input-method text, as a Chinese input method delivers it.
+    bool typeInto(QQuickItem *item, const QString &text);
+    // Into whatever has active focus.
+    void type(const QString &text);
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // One mouse-wheel step at the item's centre: 120 is one notch away from the user (scrolls up), -120 one
+    // towards the user (scrolls down).
+    bool wheel(QQuickItem *item, int angleDeltaY = -120);
+    // A press at the item's centre, moved by delta in steps, and released: a drag, or a flick when short
+    // and quick.
+    bool drag(QQuickItem *item, QPointF delta, int steps = 10);
+    // Scrolls a Flickable (ListView, GridView) down most of a screen at a time, a frame apart, until it is
+    // at its end; false when it never gets there.
+    bool scrollToEnd(QQuickItem *flickable);
+    // The press action of the item's accessible interface, as a screen reader presses a control.
+    bool accessiblePress(QQuickItem *item);
+    bool accessiblePress(const QString &objectName) { return accessiblePress(item(objectName)); }
+    // The name a screen reader reads for the item.
+    QString accessibleName(QQuickItem *item) const;
+    // The window at a new size; waits until the root view has it.
+    bool resize(QSize size);
+    void setDarkTheme(bool dark);
+
+    // ---- Waiting ----
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+    // Until it shows, then until what moves has settled.
+    bool waitForText(const QString &text, int timeoutMs = 5000);
+    bool waitForItem(const QString &objectName, int timeoutMs = 5000);
+    // Until the page stack's slide and every sheet's and dialog's rise or fall have finished. Every action
+    // waits for this first.
+    bool waitForTransitions(int timeoutMs = 5000);
+
+    // ---- The service ----
+    // Logs in a seeded member of the fake service (by default 林晓雨, 10001) through the controller.
+    bool signIn(const QString &account = QStringLiteral("linxiaoyu"),
+                const QString &password = QStringLiteral("xiaoyu2024"));
+    bool signOut();
+
+    // ---- Navigation ----
+    // The newest page or sheet: its registry name and the arguments it was pushed with; empty at the root.
+    QString topPageName() const;
+    QVariantMap topPageArguments() const;
+
+    // ---- What showed ----
+    // Every transient notice since the test began, oldest first.
+    QStringList notices() const;
+    // The window as drawn, saved as <name>.png in KelvuTest::artifactsDir().
+    bool screenshot(const QString &name);
+    // What the QML engine reported during this test.
+    QStringList qmlWarnings() const;
+
+    // The press-and-hold interval while the fixture runs.
+    static constexpr int holdIntervalMs = 250;
+
+private:
+    void installPlatform();
+    QPointF centreOf(QQuickItem *item) const;
+    bool canAct(QQuickItem *item, const char *action);
+
+    QSize m_size;
+    MemorySecureStorage m_storage;
+    ManualClock m_clock;
+    std::unique_ptr<AppController> m_controller;
+    std::unique_ptr<Platform> m_platform;
+    QQuickView m_view;
+    QPointer<QQuickItem> m_root;
+    int m_previousHoldInterval = 0;
+};
