@@ -1,12 +1,14 @@
 #include "app/home_shell_state.h"
 #include "app/kelvu_app_state.h"
 #include "app/pattern_background_state.h"
+#include "app/refreshable_tab.h"
 #include "core/navigation/navigator.h"
 #include "core/network/link_router.h"
 #include "features/home/content_preview.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_settings.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -53,17 +55,6 @@ Q_SIGNALS:
     void homeTabChanged();
 };
 
-// Items made by repeaters hang in the item tree only, so walk that instead of the object tree.
-QList<QQuickItem *> itemsBelow(QQuickItem *item)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : item->childItems()) {
-        found.append(child);
-        found.append(itemsBelow(child));
-    }
-    return found;
-}
-
 // The root view in a window of the given size, as the host shows it.
 struct App
 {
@@ -99,7 +90,7 @@ struct App
     int visibleDots() const
     {
         int count = 0;
-        for (QQuickItem *dot : itemsBelow(root))
+        for (QQuickItem *dot : KelvuTest::itemsBelow(root))
             count += dot->objectName() == u"unreadDot" && dot->isVisible() ? 1 : 0;
         return count;
     }
@@ -112,7 +103,7 @@ struct App
     QQuickItem *navItem(const QString &label) const
     {
         QQuickItem *strip = shell()->landscape() ? item("sideRail") : item("bottomNavigation");
-        for (QQuickItem *candidate : itemsBelow(strip)) {
+        for (QQuickItem *candidate : KelvuTest::itemsBelow(strip)) {
             if (candidate->property("text").toString() == label && candidate->isVisible())
                 return candidate;
         }
@@ -203,10 +194,12 @@ private Q_SLOTS:
         app.tap(app.navItem(QStringLiteral("我的")));
         QCOMPARE(app.shell()->currentTab(), 3);
         QCOMPARE(app.controller.unreadRefreshes, 2);
-        // Profile has no refresh of its own: the button refreshes the counts and the recommendations.
+        // Profile has no refresh of its own: the button refreshes the counts and the Discover tab, whose state
+        // refreshes the recommendations through the real controller (the Discover page's own test).
+        QVERIFY(qobject_cast<RefreshableTab *>(app.shell()->discoverState()));
         app.tap(app.item("refreshButton"));
-        QVERIFY(KelvuTest::waitUntil([&] { return app.controller.homeRefreshes == 1; }, 2000));
         QCOMPARE(app.controller.unreadRefreshes, 3);
+        QCOMPARE(app.controller.homeRefreshes, 0);
     }
 
     void aTabRequestedBeforeTheShellAppliesAfterItsFirstFrame()
