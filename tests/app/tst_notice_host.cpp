@@ -41,7 +41,8 @@ private Q_SLOTS:
         // The same text again is a new notice.
         QCOMPARE(host.serial(), first + 1);
         QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }, 2000));
-        QVERIFY(second.elapsed() >= 290);
+        // A coarse timer may fire up to 5% early; the first notice's time would have ended after about 100 ms.
+        QVERIFY(second.elapsed() >= 280);
         QCOMPARE(host.history().size(), 2);
     }
 

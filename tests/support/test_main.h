@@ -24,18 +24,39 @@ void clearStandardFolders();
 // Where tests leave screenshots and other artifacts for a person to look at.
 QString artifactsDir();
 
+// The suites of one test folder share a program whose main runs the suite named by its first argument.
+using SuiteRun = int (*)(int &argc, char **argv);
+bool registerSuite(const char *name, SuiteRun run);
+
+template <typename ApplicationType, typename TestObject>
+int runSuite(int &argc, char **argv)
+{
+    prepareEnvironment();
+    ApplicationType app(argc, argv);
+    prepareApplication();
+    TestObject test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 } // namespace KelvuTest
 
+// The build names the suite (KELVU_SUITE_NAME) when it shares a program; otherwise the file has a main of its
+// own. The source path is set here so that it is the test file's.
+#ifdef KELVU_SUITE_NAME
+#define KELVU_TEST_MAIN_IMPL(ApplicationType, TestObject)                                                    \
+    [[maybe_unused]] static const bool kelvuSuiteRegistered =                                                 \
+        KelvuTest::registerSuite(KELVU_SUITE_NAME, [](int &argc, char **argv) {                               \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                        \
+            return KelvuTest::runSuite<ApplicationType, TestObject>(argc, argv);                              \
+        });
+#else
 #define KELVU_TEST_MAIN_IMPL(ApplicationType, TestObject)                                                    \
     int main(int argc, char *argv[])                                                                          \
     {                                                                                                         \
-        KelvuTest::prepareEnvironment();                                                                      \
-        ApplicationType app(argc, argv);                                                                      \
-        KelvuTest::prepareApplication();                                                                      \
-        TestObject test;                                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                               \
+        return KelvuTest::runSuite<ApplicationType, TestObject>(argc, argv);                                  \
     }
+#endif
 
 // For tests without windows.
 #define KELVU_TEST_MAIN(TestObject) KELVU_TEST_MAIN_IMPL(QCoreApplication, TestObject)

@@ -29,7 +29,8 @@ const QString exampleText = QStringLiteral("Hi [@12:Bob] look [ac-3]\nbye");
 const CommentSpans exampleSpans{plain("Hi "), mention("12", "Bob"), plain(" look "), sticker("ac-3"), plain("\nbye")};
 } // namespace
 
-char *toString(const CommentSpan &span)
+// QTest finds it beside CommentSpan; static keeps it apart from the other suites of this program.
+static char *toString(const CommentSpan &span)
 {
     if (span.isMention())
         return QTest::toString(QStringLiteral("mention(%1, %2)").arg(span.mentionId(), span.mentionName()));

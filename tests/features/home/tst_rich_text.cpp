@@ -31,7 +31,8 @@ CommentSpan mention(const char *id, const char *name)
 }
 } // namespace
 
-char *toString(const CommentSpan &span)
+// QTest finds it beside CommentSpan; static keeps it apart from the other suites of this program.
+static char *toString(const CommentSpan &span)
 {
     if (span.isMention())
         return QTest::toString(QStringLiteral("mention(%1, %2)").arg(span.mentionId(), span.mentionName()));

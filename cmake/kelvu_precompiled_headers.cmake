@@ -1,0 +1,104 @@
+# Precompiled headers: the Qt, QCoro, JSON and standard headers that nearly every file includes are parsed,
+# and their templates instantiated, once per build instead of once per file. Two of them serve every target:
+# one for the client's code and one, with QtTest and the fakes' Qt classes, for the tests.
+#
+# Clang refuses a precompiled header built with a macro defined differently from the file that uses it, but
+# accepts one that the file defines and the header did not. So the two headers are built without any of the
+# macros that differ between targets: no library's own definitions and none of QtTest's per-folder
+# QT_TESTCASE_* paths. GCC would fall back to parsing for many files, and gains little even where it does not,
+# so the headers are on by default for Clang only.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(precompile_default ON)
+else()
+  set(precompile_default OFF)
+endif()
+option(KELVU_PRECOMPILE_HEADERS "Precompile the common headers (Clang)" ${precompile_default})
+
+set(KELVU_CLIENT_PRECOMPILED
+  <algorithm> <chrono> <functional> <memory> <optional> <stdexcept> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMetaType> <QObject>
+  <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QVariant>
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+  <QColor> <QGuiApplication> <QImage>
+  <QQmlEngine> <QQuickItem> <QtQml/qqmlregistration.h>
+  <QCoroTask> <QCoroSignal> <QCoroTimer>
+  <nlohmann/json.hpp>)
+set(KELVU_TEST_PRECOMPILED ${KELVU_CLIENT_PRECOMPILED}
+  <QtTest> <QSignalSpy> <QTemporaryDir> <QHostAddress> <QTcpServer> <QTcpSocket> <QQmlComponent> <QQuickWindow>)
+
+# Targets that link any of these use the client's header; those that link the test support use the tests'.
+set(KELVU_CLIENT_LIBRARIES app kelvu_platform kelvu_host kelvu_fake_service)
+
+function(kelvu_add_precompiled name headers)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Carries the precompiled header ${name}.\n")
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${name} PRIVATE
+    Qt6::Core Qt6::Network Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Multimedia QCoro6::Core QCoro6::Network
+    nlohmann_json::nlohmann_json)
+  target_precompile_headers(${name} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without the headers' times inside, a rebuilt header is the same file and ccache still hits.
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+function(kelvu_collect_targets directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    kelvu_collect_targets(${subdirectory} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists, so that targets added anywhere later still get their header.
+function(kelvu_use_precompiled_headers)
+  if(NOT KELVU_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  kelvu_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  kelvu_add_precompiled(kelvu_client_pch "${KELVU_CLIENT_PRECOMPILED}")
+  if(TARGET kelvu_test_support)
+    kelvu_add_precompiled(kelvu_test_pch "${KELVU_TEST_PRECOMPILED}")
+    # QtTest's headers without its definitions, which name each target's own folders.
+    target_include_directories(kelvu_test_pch PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(kelvu_test_pch PRIVATE QT_TESTLIB_LIB)
+  endif()
+
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
+    # Clang refuses a header built without the sanitizers a target adds for itself (the fuzz targets).
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options MATCHES "-fsanitize")
+      continue()
+    endif()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(NOT libraries)
+      set(libraries "")
+    endif()
+    set(header "")
+    if(target STREQUAL "kelvu_test_support" OR "kelvu_test_support" IN_LIST libraries)
+      set(header kelvu_test_pch)
+    else()
+      foreach(library IN LISTS KELVU_CLIENT_LIBRARIES)
+        if(target STREQUAL library OR library IN_LIST libraries)
+          set(header kelvu_client_pch)
+        endif()
+      endforeach()
+    endif()
+    if(header)
+      target_precompile_headers(${target} REUSE_FROM ${header})
+    endif()
+  endforeach()
+endfunction()
