@@ -5,6 +5,7 @@
 
 #include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
+#include "support/item_tree.h"
 #include "support/resident_memory.h"
 
 #include <QCoreApplication>
@@ -32,26 +33,16 @@ void report(const char *what, qint64 value)
     std::fflush(stdout);
 }
 
-QList<QQuickItem *> itemsBelow(QQuickItem *item)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : item->childItems()) {
-        found.append(child);
-        found.append(itemsBelow(child));
-    }
-    return found;
-}
-
 // Cards of the recommendations in the window, each with its cover decoded or its fallback shown.
 bool homeFilled(QQuickItem *root, const QRectF &window)
 {
     int cards = 0;
-    for (QQuickItem *card : itemsBelow(root)) {
+    for (QQuickItem *card : KelvuTest::itemsBelow(root)) {
         if (card->objectName() != u"contentCard" || !card->isVisible())
             continue;
         if (!card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).intersects(window))
             continue;
-        for (QQuickItem *image : itemsBelow(card)) {
+        for (QQuickItem *image : KelvuTest::itemsBelow(card)) {
             // Image.Ready is 1, Image.Error 3; an empty source shows the fallback at once.
             const int status = image->property("status").toInt();
             if (image->objectName() == u"coverImage" && !image->property("source").toUrl().isEmpty()

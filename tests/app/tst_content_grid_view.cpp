@@ -2,6 +2,7 @@
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 
@@ -13,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <cmath>
 #include <memory>
 
@@ -20,26 +22,6 @@ namespace {
 
 constexpr int itemCount = 1000;
 const QSize served(1920, 1392);
-
-QList<QQuickItem *> itemsBelow(QQuickItem *item)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : item->childItems()) {
-        found.append(child);
-        found.append(itemsBelow(child));
-    }
-    return found;
-}
-
-QList<QQuickItem *> named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : itemsBelow(root)) {
-        if (item->objectName() == name)
-            found.append(item);
-    }
-    return found;
-}
 
 // One large cover, the same bytes under every address, so each card still loads its own.
 QByteArray largeCover()
@@ -98,10 +80,16 @@ struct GridView
         view.setContent(QUrl(), &component, grid);
         view.resize(800, 900);
         view.show();
-        list = named(grid, QStringLiteral("contentGridList")).value(0);
+        list = KelvuTest::itemsNamed(grid, QStringLiteral("contentGridList")).value(0);
     }
 
-    int liveCards() const { return int(named(list, QStringLiteral("contentCard")).size()); }
+    int liveCards() const { return int(KelvuTest::itemsNamed(list, QStringLiteral("contentCard")).size()); }
+    // Laid out at once, so the cards and the extent read next are the new list's, not the last one's.
+    void show(const QList<ContentPreview> &cards)
+    {
+        items.setItems(cards);
+        QMetaObject::invokeMethod(list, "forceLayout");
+    }
     qreal contentY() const { return list->property("contentY").toReal(); }
     void scrollTo(qreal y)
     {
@@ -116,7 +104,7 @@ struct GridView
     bool coversInViewSettled() const
     {
         bool any = false;
-        for (QQuickItem *image : named(list, QStringLiteral("coverImage"))) {
+        for (QQuickItem *image : KelvuTest::itemsNamed(list, QStringLiteral("coverImage"))) {
             const QPointF at = image->mapToItem(list, QPointF(0, 0));
             if (at.y() + image->height() < 0 || at.y() > list->height())
                 continue;
@@ -185,14 +173,40 @@ private Q_SLOTS:
         m_grid->scrollTo(0);
     }
 
+    // Only a grid that can remove shows the button on its cards, named for a screen reader; it hands the
+    // card's item over.
+    void theRemoveButtonShowsOnlyWhereCardsCanBeRemoved()
+    {
+        GridView &grid = *m_grid;
+        grid.show(manyCards(KelvuTest::api().baseUrl()).mid(0, 6));
+        QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
+        const auto shownButtons = [&] {
+            const QList<QQuickItem *> buttons = KelvuTest::itemsNamed(grid.list, QStringLiteral("cardRemove"));
+            return int(std::count_if(buttons.cbegin(), buttons.cend(), [](QQuickItem *b) { return b->isVisible(); }));
+        };
+        QCOMPARE(shownButtons(), 0);
+
+        grid.grid->setProperty("removable", true);
+        QCOMPARE(shownButtons(), grid.liveCards());
+        QSignalSpy removed(grid.grid, SIGNAL(removeRequested(QVariant)));
+        QQuickItem *button = KelvuTest::itemsNamed(grid.list, QStringLiteral("cardRemove")).value(0);
+        QCOMPARE(button->property("toolTip").toString(), QStringLiteral("移出收藏夹"));
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(&grid.view, Qt::LeftButton, {}, centre.toPoint());
+        QCOMPARE(removed.size(), 1);
+        const auto preview = removed.first().first().value<ContentPreview>();
+        QVERIFY(preview.id() >= 1 && preview.id() <= 6);
+        grid.grid->setProperty("removable", false);
+    }
+
     // Within 300 px of the end a move down asks once, a move up does not, a pull past the end does; after a
     // failure only the footer's retry asks.
     void scrollingNearTheEndAsksForMore()
     {
         GridView &grid = *m_grid;
-        grid.items.setItems(manyCards(KelvuTest::api().baseUrl()).mid(0, 30));
         grid.grid->setProperty("pages", true);
         grid.grid->setProperty("hasMore", true);
+        grid.show(manyCards(KelvuTest::api().baseUrl()).mid(0, 30));
         Loader loader(grid.grid);
         QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
         const qreal end = grid.lastContentY();
@@ -225,7 +239,7 @@ private Q_SLOTS:
         grid.scrollTo(end - 250);
         grid.scrollTo(end);
         QCOMPARE(loader.asks, 2);
-        QQuickItem *retry = named(grid.list, QStringLiteral("footerRetry")).value(0);
+        QQuickItem *retry = KelvuTest::itemsNamed(grid.list, QStringLiteral("footerRetry")).value(0);
         QVERIFY(retry && retry->isVisible());
         QCOMPARE(retry->property("text").toString(), QStringLiteral("加载失败，点击重试"));
         const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
@@ -238,7 +252,7 @@ private Q_SLOTS:
     void aLongGridKeepsOnlyWhatIsNearTheView()
     {
         GridView &grid = *m_grid;
-        grid.items.setItems(manyCards(KelvuTest::api().baseUrl()));
+        grid.show(manyCards(KelvuTest::api().baseUrl()));
         QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
         QVERIFY(KelvuTest::waitUntil([&] { return grid.coversInViewSettled(); }, 20000));
         const qint64 firstScreen = KelvuTest::residentKiB();
@@ -255,7 +269,7 @@ private Q_SLOTS:
         }
         grid.scrollTo(grid.lastContentY());
         QVERIFY2(most <= bound, qPrintable(QStringLiteral("%1 live cards, %2 allowed").arg(most).arg(bound)));
-        const QList<QQuickItem *> titles = named(grid.list, QStringLiteral("cardTitle"));
+        const QList<QQuickItem *> titles = KelvuTest::itemsNamed(grid.list, QStringLiteral("cardTitle"));
         QVERIFY(std::any_of(titles.cbegin(), titles.cend(), [](QQuickItem *title) {
             return title->property("text").toString() == QStringLiteral("第 1000 张卡片");
         }));
@@ -269,7 +283,7 @@ private Q_SLOTS:
 
         const qreal dpr = grid.view.devicePixelRatio();
         int checked = 0;
-        for (QQuickItem *image : named(grid.list, QStringLiteral("coverImage"))) {
+        for (QQuickItem *image : KelvuTest::itemsNamed(grid.list, QStringLiteral("coverImage"))) {
             if (image->property("status").toInt() != 1)
                 continue;
             const QSizeF decoded(image->implicitWidth(), image->implicitHeight());

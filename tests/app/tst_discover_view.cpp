@@ -3,6 +3,7 @@
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
@@ -176,6 +177,13 @@ class TestDiscoverView : public QObject
         // Away from every control, so no tooltip or hover shows.
         QTest::mouseMove(&app.window(), QPoint(app.window().width() - 2, 100));
         QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("refreshButton"))->property("hovered").toBool(); }));
+        // The tooltip of the last tapped control fades on its own clock, in the window's overlay.
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> shown = KelvuTest::itemsBelow(app.window().contentItem());
+            return std::none_of(shown.cbegin(), shown.cend(), [](QQuickItem *item) {
+                return item->inherits("QQuickPopupItem") && item->isVisible();
+            });
+        }));
         QVERIFY(app.waitForTransitions());
         QVERIFY(coversSettled());
         QVERIFY(app.screenshot(name + QStringLiteral("_light")));

@@ -8,6 +8,7 @@
 #include "core/theme/theme.h"
 #include "core/theme/theme_settings.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -54,17 +55,6 @@ Q_SIGNALS:
     void homeTabChanged();
 };
 
-// Items made by repeaters hang in the item tree only, so walk that instead of the object tree.
-QList<QQuickItem *> itemsBelow(QQuickItem *item)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : item->childItems()) {
-        found.append(child);
-        found.append(itemsBelow(child));
-    }
-    return found;
-}
-
 // The root view in a window of the given size, as the host shows it.
 struct App
 {
@@ -100,7 +90,7 @@ struct App
     int visibleDots() const
     {
         int count = 0;
-        for (QQuickItem *dot : itemsBelow(root))
+        for (QQuickItem *dot : KelvuTest::itemsBelow(root))
             count += dot->objectName() == u"unreadDot" && dot->isVisible() ? 1 : 0;
         return count;
     }
@@ -113,7 +103,7 @@ struct App
     QQuickItem *navItem(const QString &label) const
     {
         QQuickItem *strip = shell()->landscape() ? item("sideRail") : item("bottomNavigation");
-        for (QQuickItem *candidate : itemsBelow(strip)) {
+        for (QQuickItem *candidate : KelvuTest::itemsBelow(strip)) {
             if (candidate->property("text").toString() == label && candidate->isVisible())
                 return candidate;
         }

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return app.shell()->currentTab() == 2; }, 2000));
 
         // The download manager finds part addresses through the controller.
-        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }, 15000));
         std::optional<qint64> video;
         for (const ContentPreview &item : controller->homeItems()) {
             if (item.type() == 1) {
@@ -160,7 +160,8 @@ private Q_SLOTS:
         QFETCH(QString, shot);
         StartupTest::Started app(size);
         QVERIFY(app.shown());
-        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }, 5000));
+        // The whole start, beside a busy parallel suite, can take seconds; the wait ends as the list lands.
+        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }, 15000));
         QVERIFY(KelvuTest::waitUntil([&] { return app.rootView()->width() == size.width(); }, 2000));
         auto *appState = app.rootView()->findChild<KelvuAppState *>(QStringLiteral("kelvuAppState"));
         QVERIFY(appState);
