@@ -102,6 +102,8 @@ qt_target_qml_sources(app
     app/icons/chat.svg app/icons/chat_filled.svg
     app/icons/person.svg app/icons/person_filled.svg
     app/icons/search.svg app/icons/refresh.svg app/icons/back.svg
+    app/icons/copy.svg app/icons/copy_all.svg app/icons/check.svg app/icons/download.svg
+    app/icons/image.svg app/icons/broken_image.svg app/icons/smile.svg
 )
 
 # The QML type registration includes headers by file name alone.

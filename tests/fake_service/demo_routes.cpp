@@ -8,6 +8,7 @@ void installSignRoutes(FakeService &api);
 void installMessageRoutes(FakeService &api);
 void installSubmissionRoutes(FakeService &api);
 void installHomeRoutes(FakeService &api);
+void installEmojiRoutes(FakeService &api);
 
 // Each feature's seeded routes; the demo and the tests that want believable data install them all. The
 // newest route wins a shared path, so the content routes (reactions included) come last.
@@ -20,5 +21,6 @@ void installDemoRoutes(FakeService &api, FakeService &latest)
     installMessageRoutes(api);
     installSubmissionRoutes(api);
     installHomeRoutes(api);
+    installEmojiRoutes(api);
     installLatestRoutes(latest);
 }

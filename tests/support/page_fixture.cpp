@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -149,7 +150,12 @@ bool PageFixture::start()
 void PageFixture::finishTest()
 {
     reset();
-    const QStringList warnings = qmlWarnings();
+    QStringList warnings = qmlWarnings();
+    warnings.removeIf([this](const QString &warning) {
+        return std::any_of(m_expectedWarnings.cbegin(), m_expectedWarnings.cend(),
+                           [&](const QRegularExpression &pattern) { return pattern.match(warning).hasMatch(); });
+    });
+    m_expectedWarnings.clear();
     if (recordedWarnings)
         recordedWarnings->clear();
     QVERIFY2(warnings.isEmpty(), qPrintable(QStringLiteral("The QML engine warned:\n") + warnings.join(u'\n')));
@@ -382,7 +388,7 @@ bool PageFixture::scrollToEnd(QQuickItem *flickable)
             return true;
         const qreal contentY = flickable->property("contentY").toReal();
         const qreal end = flickable->property("originY").toReal() + flickable->property("contentHeight").toReal()
-                          - flickable->height();
+                          + flickable->property("bottomMargin").toReal() - flickable->height();
         flickable->setProperty("contentY", std::min(end, contentY + flickable->height() * 0.8));
         QTest::qWait(16);
     }

@@ -21,6 +21,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSize>
@@ -172,6 +173,9 @@ public:
     bool screenshot(const QString &name);
     // What the QML engine reported during this test.
     QStringList qmlWarnings() const;
+    // A warning this test provokes on purpose (an image the service answers with 404 makes Image warn):
+    // finishTest() lets those that match pass.
+    void expectQmlWarning(const QRegularExpression &pattern) { m_expectedWarnings.append(pattern); }
 
     // The press-and-hold interval while the fixture runs.
     static constexpr int holdIntervalMs = 250;
@@ -189,4 +193,5 @@ private:
     QQuickView m_view;
     QPointer<QQuickItem> m_root;
     int m_previousHoldInterval = 0;
+    QList<QRegularExpression> m_expectedWarnings;
 };

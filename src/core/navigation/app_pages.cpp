@@ -38,10 +38,15 @@ void registerAppPages(PageRegistry &registry)
     });
     registry.registerPage(QStringLiteral("VideoDetailPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/video/VideoDetailPage.qml"))); // controller, preview
-    registry.registerStub(QStringLiteral("ArticleDetailPage"), QStringLiteral("文章详情")); // controller, preview
+    registry.registerPage(QStringLiteral("ArticleDetailPage"), // controller, preview
+                          PageRegistry::moduleFile(QStringLiteral("features/video/ArticleDetailPage.qml")));
     registry.registerStub(QStringLiteral("FeedDetailPage"), QStringLiteral("动态详情"));    // controller, feedId
-    registry.registerStub(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"));
-    registry.registerStub(QStringLiteral("ArticleTextCopyPage"), QStringLiteral("选择并复制"));
+    registry.registerPage(QStringLiteral("ImagePreviewPage"), // uri, title, heroTag, uris, initialIndex
+                          PageRegistry::moduleFile(QStringLiteral("core/widgets/ImagePreviewPage.qml")));
+    registry.registerPage(QStringLiteral("ArticleTextCopyPage"), // text
+                          PageRegistry::moduleFile(QStringLiteral("features/content/ArticleTextCopyPage.qml")));
+    registry.registerSheet(QStringLiteral("EmojiPickerSheet"), // its page's picked(span) hands on every pick
+                           PageRegistry::moduleFile(QStringLiteral("core/widgets/EmojiPickerSheet.qml")));
     // The interaction row's sheets
     registry.registerSheet(QStringLiteral("FavoriteFolderSheet"),
                            PageRegistry::moduleFile(QStringLiteral("features/video/FavoriteFolderSheet.qml"))); // removing, folders

@@ -30,5 +30,30 @@ qt_target_qml_sources(app
     core/widgets/icons/play.svg core/widgets/icons/pause.svg core/widgets/icons/close.svg
     core/widgets/icons/rewind.svg core/widgets/icons/fast_forward.svg core/widgets/icons/volume_down.svg
 )
+# Comment runs and plain text with their links, stickers inline from the packs, the clipboard with its
+# feedback
+target_sources(app PRIVATE
+  core/widgets/web_address.h core/widgets/web_address.cpp
+  core/widgets/content_spans.h core/widgets/content_spans.cpp
+  core/widgets/sticker_image_provider.h core/widgets/sticker_image_provider.cpp
+  core/widgets/sticker_lookup.h core/widgets/sticker_lookup.cpp
+  core/widgets/emoji_picker_state.h core/widgets/emoji_picker_state.cpp
+  core/widgets/clipboard_writer.h core/widgets/clipboard_writer.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  core/widgets/ContentSpans.qml
+  core/widgets/LinkText.qml
+  core/widgets/StickerImage.qml
+  core/widgets/EmojiPickerSheet.qml
+  core/widgets/ProgressRing.qml
+)
+# The image preview and where its saved images go
+target_sources(app PRIVATE
+  core/widgets/image_saver.h
+  core/widgets/image_preview_page_state.h core/widgets/image_preview_page_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  core/widgets/ImagePreviewPage.qml
+)
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/widgets)

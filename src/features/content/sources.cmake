@@ -1,5 +1,8 @@
 target_sources(app PRIVATE
   features/content/rich_content_normalizer.h features/content/rich_content_normalizer.cpp
+  features/content/rich_content_blocks.h features/content/rich_content_blocks.cpp
+  features/content/rich_content_model.h features/content/rich_content_model.cpp
+  features/content/export/pictures_image_saver.h features/content/export/pictures_image_saver.cpp
   features/content/export/article_export_data.h features/content/export/article_export_data.cpp
   features/content/export/export_result.h
   features/content/export/export_storage.h features/content/export/export_storage.cpp
@@ -8,6 +11,21 @@ target_sources(app PRIVATE
   features/content/export/markdown_exporter.h features/content/export/markdown_exporter.cpp
   features/content/export/article_exporter.h features/content/export/article_exporter.cpp)
 
+# The rich content card, its blocks and the text copy page
+set_source_files_properties(
+  features/content/ArticleImage.qml features/content/CodeBlockView.qml
+  PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
+qt_target_qml_sources(app QML_FILES
+  features/content/RichContentCard.qml
+  features/content/RichBlockView.qml
+  features/content/ArticleImage.qml
+  features/content/CodeBlockView.qml
+  features/content/ArticleTextCopyPage.qml
+)
+
 # The GitHub-flavoured syntax (tables, strikethrough, autolinks, task lists) lives in its own library.
 find_library(KELVU_CMARK_GFM_EXTENSIONS cmark-gfm-extensions REQUIRED)
 target_link_libraries(app PRIVATE ${KELVU_CMARK_GFM_EXTENSIONS})
+# The QML type registration includes headers by file name alone.
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/content
+  ${CMAKE_CURRENT_SOURCE_DIR}/features/content/export)

@@ -17,6 +17,8 @@ Item {
     AuthorBarState {
         id: author
         objectName: "authorBarState"
+        onControllerChanged: start()
+        onPreviewChanged: start()
         controller: bar.controller
         preview: bar.preview
     }
@@ -147,7 +149,7 @@ Item {
                     SvgIcon {
                         anchors.fill: parent
                         visible: !author.busy
-                        source: Qt.resolvedUrl(author.following === true ? "icons/check.svg" : "icons/plus.svg")
+                        source: author.following === true ? "qrc:/Kelvu/app/icons/check.svg" : Qt.resolvedUrl("icons/plus.svg")
                         color: follow.enabled ? Theme.palette.brand : Theme.palette.muted
                     }
                 }

@@ -45,7 +45,7 @@ Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 24
                 height: 24
-                source: Qt.resolvedUrl("icons/download.svg")
+                source: "qrc:/Kelvu/app/icons/download.svg"
                 color: button.tint
             }
             Label {

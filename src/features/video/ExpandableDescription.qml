@@ -8,21 +8,20 @@ Column {
 
     property string text
     property bool expanded: false
+    signal openLink(string address)
     readonly property bool needsToggle: DetailText.descriptionNeedsToggle(description.text)
 
     spacing: 2
 
-    Label {
+    // Addresses and "kx" numbers in it open through openLink.
+    LinkText {
         objectName: "descriptionText"
         width: description.width
         text: description.text
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        maximumLineCount: description.expanded ? 100000 : 3
-        elide: description.expanded ? Text.ElideNone : Text.ElideRight
+        maxLines: description.expanded ? 0 : 3
         color: Theme.palette.ink
         font.pixelSize: 14
-        lineHeight: 1.25
+        onOpen: address => description.openLink(address)
     }
 
     AbstractButton {

@@ -26,6 +26,8 @@ Item {
     VideoActionsState {
         id: actions
         objectName: "videoActionsState"
+        onControllerChanged: start()
+        onItemChanged: start()
         controller: row.controller
         preview: row.preview
         resourceType: row.resourceType

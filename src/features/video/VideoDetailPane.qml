@@ -38,6 +38,7 @@ Column {
         objectName: "videoDescription"
         width: pane.width
         text: pane.pageState.detail.plainText
+        onOpenLink: address => pane.pageState.openLink(address)
     }
     Item { width: 1; height: 8 }
     VideoActions {

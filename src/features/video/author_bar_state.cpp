@@ -50,7 +50,8 @@ QString AuthorBarState::initial() const
 
 void AuthorBarState::start()
 {
-    if (m_started)
+    // A row made before its item is known starts once it has both.
+    if (m_started || !m_controller || m_preview.id() == 0)
         return;
     m_started = true;
     startTask(loadStatus());

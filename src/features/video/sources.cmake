@@ -44,12 +44,10 @@ qt_target_qml_sources(app QML_FILES
   features/video/CoinSheet.qml
   features/video/ContentMoreSheet.qml
   RESOURCES
-    features/video/icons/check.svg
     features/video/icons/chevron_right.svg
     features/video/icons/coin.svg
     features/video/icons/coin_filled.svg
     features/video/icons/delete_outline.svg
-    features/video/icons/download.svg
     features/video/icons/expand_less.svg
     features/video/icons/expand_more.svg
     features/video/icons/folder.svg
@@ -67,4 +65,20 @@ qt_target_qml_sources(app QML_FILES
     features/video/icons/thumb_down_filled.svg
     features/video/icons/thumb_up.svg
     features/video/icons/thumb_up_filled.svg
+)
+# The article page: its state, the rows of its one list and the reading-progress slider
+target_sources(app PRIVATE
+  features/video/article_detail_state.h features/video/article_detail_state.cpp
+  features/video/article_rows_model.h features/video/article_rows_model.cpp
+  features/video/article_progress_slider_state.h features/video/article_progress_slider_state.cpp
+)
+set_source_files_properties(
+  features/video/ArticleInfoCard.qml features/video/ArticleReaderScrollScope.qml
+  PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
+qt_target_qml_sources(app QML_FILES
+  features/video/ArticleDetailPage.qml
+  features/video/ArticleInfoCard.qml
+  features/video/ArticleProgressSlider.qml
+  features/video/ArticleReaderScrollScope.qml
+  features/video/LandscapeCentered.qml
 )

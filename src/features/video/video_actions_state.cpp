@@ -134,7 +134,8 @@ bool VideoActionsState::canExportArticle() const
 
 void VideoActionsState::start()
 {
-    if (m_started)
+    // A row made before its item is known starts once it has both.
+    if (m_started || !m_controller || m_preview.id() == 0)
         return;
     m_started = true;
     startDetached(loadStatus());

@@ -330,7 +330,11 @@ void installContent(FakeService &api, const std::shared_ptr<HomeDemo> &demo)
         Json article = cardJson(*demo, key);
         article.erase("user");
         article.erase("category");
-        article["content"] = item["content"];
+        // The seed names its pictures by path; the body carries them as the service does, on the CDN.
+        QString content = text(item["content"]);
+        for (const QString &opening : {QStringLiteral("\"/static/"), QStringLiteral("(/static/")})
+            content.replace(opening, opening.left(1) + demo->base + opening.mid(1));
+        article["content"] = JsonText::toStd(content);
         article["comment_area_id"] = item["comment_area_id"];
         return FakeReply::envelope(Json{{"article", article},
                                         {"user", userJson(*demo, item["user_id"].get<qint64>())},
@@ -555,6 +559,8 @@ void installImages(FakeService &api)
               [image](const FakeRequest &request) { return image(request, 320, 180, false); });
     api.route("GET", QStringLiteral("/static/avatar/*"),
               [image](const FakeRequest &request) { return image(request, 96, 96, true); });
+    api.route("GET", QStringLiteral("/static/picture/*"),
+              [image](const FakeRequest &request) { return image(request, 1200, 675, false); });
 }
 
 } // namespace

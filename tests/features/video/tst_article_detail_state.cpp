@@ -1,0 +1,251 @@
+#include "app/controller_fixture.h"
+#include "core/config/user_preferences.h"
+#include "core/navigation/navigator.h"
+#include "features/content/rich_content_model.h"
+#include "features/video/article_detail_state.h"
+#include "features/video/article_rows_model.h"
+#include "support/fakes/recording_page_stack.h"
+
+#include <QSignalSpy>
+
+using namespace ControllerTest;
+
+namespace {
+
+const QString articlePath = QStringLiteral("/v1/article/get");
+
+ContentPreview card(qint64 id)
+{
+    ContentPreview::Fields fields;
+    fields.id = id;
+    fields.title = QStringLiteral("卡片标题");
+    fields.type = ContentPreview::articleType;
+    return ContentPreview(fields);
+}
+
+// JSON fixtures are written with single quotes.
+Json json(const char *text)
+{
+    return *JsonText::parse(QByteArray(text).replace('\'', '"'));
+}
+
+Json article(const char *extra = "{}")
+{
+    Json item = json("{'id': 31, 'title': '读书笔记', 'cover': 'https://cdn.example/c.png',"
+                     " 'content': '<h2>标题</h2><p>第一段</p><p><img src=https://cdn.example/1.png alt=图></p>"
+                     "<p>尾段</p>', 'view_count': 1200, 'comment_count': 8,"
+                     " 'created_at': '2024-03-05 09:07:00', 'comment_area_id': 70031}");
+    item.update(json(extra));
+    Json data = Json::object();
+    data["article"] = item;
+    data["tags"] = Json::array({"书单", "阅读"});
+    return data;
+}
+
+QStringList rowKinds(const ArticleRowsModel &rows)
+{
+    QStringList kinds;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        kinds.append(rows.kindAt(row));
+    return kinds;
+}
+
+struct Page
+{
+    Fixture fixture;
+    std::unique_ptr<ArticleDetailState> state = std::make_unique<ArticleDetailState>();
+
+    Page(qint64 id = 31)
+    {
+        state->setController(fixture.controller.get());
+        state->setPreview(card(id));
+    }
+    bool loaded()
+    {
+        return KelvuTest::waitUntil([&] { return state->status() != ArticleDetailState::Status::Loading; });
+    }
+};
+
+} // namespace
+
+class TestArticleDetailState : public QObject
+{
+    Q_OBJECT
+
+    RecordingPageStack m_stack;
+
+private Q_SLOTS:
+    void initTestCase() { Navigator::instance()->attach(&m_stack, &m_stack.root); }
+    void cleanupTestCase() { Navigator::instance()->detach(&m_stack); }
+
+    void init()
+    {
+        KelvuTest::api().reset();
+        KelvuTest::clearStandardFolders();
+        m_stack.pushes.clear();
+    }
+
+    void showsTheArticle()
+    {
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article()));
+        Page page;
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loading);
+        page.state->start();
+        QVERIFY(page.loaded());
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loaded);
+
+        const FakeRequest request = KelvuTest::api().lastRequest(articlePath);
+        QCOMPARE(request.queryValue(QStringLiteral("id")), QStringLiteral("31"));
+        QCOMPARE(request.queryValue(QStringLiteral("html")), QStringLiteral("1"));
+
+        QCOMPARE(rowKinds(*page.state->rows()),
+                 QStringList({"info", "block", "block", "block", "block", "date", "actions", "tags"}));
+        QCOMPARE(page.state->dateLine(), QStringLiteral("发布于 2024-03-05 09:07"));
+        QCOMPARE(page.state->statsLine(), QStringLiteral("Kelvu · 1200 阅读 · 8 评论 · 2024-03-05 09:07"));
+        QCOMPARE(page.state->detail().tags(), QStringList({"书单", "阅读"}));
+        QCOMPARE(page.state->cover(), QStringLiteral("https://cdn.example/c.png"));
+        QCOMPARE(page.state->coverTag(), QStringLiteral("article-cover-31-https://cdn.example/c.png"));
+        QCOMPARE(page.state->storageKey(), QStringLiteral("article-detail-31"));
+        QVERIFY(page.state->hasCommentArea());
+        QCOMPARE(page.state->bottomInset(), 96);
+        const ArticleRowsModel &rows = *page.state->rows();
+        QCOMPARE(rows.blockAt(3), 2);
+        QCOMPARE(rows.data(rows.index(3), RichContentModel::ImageRole).toString(),
+                 QStringLiteral("https://cdn.example/1.png"));
+        // Rows that are no block read blank block values, never nothing.
+        QCOMPARE(rows.data(rows.index(0), RichContentModel::HtmlRole).toString(), QString());
+    }
+
+    void anArticleWithoutExtras()
+    {
+        KelvuTest::api().setReply(
+            articlePath,
+            FakeReply::envelope(Json{{"article", {{"id", 32}, {"content", "  "}, {"category", ""}}}}));
+        Page page(32);
+        page.state->start();
+        QVERIFY(page.loaded());
+        QCOMPARE(rowKinds(*page.state->rows()), QStringList({"info", "emptyBody", "actions", "noComments"}));
+        QVERIFY(!page.state->hasCommentArea());
+        QCOMPARE(page.state->bottomInset(), 32);
+        QCOMPARE(page.state->dateLine(), QString());
+        QCOMPARE(page.state->statsLine(), QStringLiteral("Kelvu · 0 阅读 · 0 评论"));
+        QVERIFY(!page.state->hasCover());
+    }
+
+    void aRefusedCoverShowsItsBoxButDoesNotOpen()
+    {
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article("{'cover': 'file:///etc/x.png'}")));
+        Page page;
+        page.state->start();
+        QVERIFY(page.loaded());
+        QVERIFY(page.state->hasCover());
+        QCOMPARE(page.state->cover(), QString());
+        page.state->openCover();
+        QVERIFY(m_stack.pushes.isEmpty());
+    }
+
+    void aFailureOffersRetry()
+    {
+        FakeService &api = KelvuTest::api();
+        api.enqueueReply(articlePath, FakeReply::failure(404, QStringLiteral("文章不存在")));
+        api.setReply(articlePath, FakeReply::envelope(article()));
+        Page page;
+        page.state->start();
+        QVERIFY(page.loaded());
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Failed);
+        QCOMPARE(page.state->errorText(), QStringLiteral("文章加载失败：文章不存在"));
+
+        page.state->start(); // a second start asks nothing
+        QCOMPARE(api.requestCount(articlePath), 1);
+        page.state->retry();
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loading);
+        QVERIFY(page.loaded());
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loaded);
+        QCOMPARE(api.requestCount(articlePath), 2);
+    }
+
+    void aReplyAfterThePageWentChangesNothing()
+    {
+        FakeService &api = KelvuTest::api();
+        api.setReply(articlePath, FakeReply::envelope(article()));
+        api.holdReplies(articlePath);
+        Page page;
+        page.state->start();
+        QVERIFY(api.waitForRequests(articlePath, 1));
+        page.state.reset();
+        api.releaseAllHeld(articlePath);
+        QTest::qWait(50);
+    }
+
+    void composerOpensOnceAndStaysOpen_data()
+    {
+        QTest::addColumn<bool>("fullInput");
+        QTest::addColumn<int>("inset");
+        QTest::newRow("collapsed at first") << false << 96;
+        QTest::newRow("open from the start") << true << 160;
+    }
+    void composerOpensOnceAndStaysOpen()
+    {
+        QFETCH(bool, fullInput);
+        QFETCH(int, inset);
+        UserPreferences::saveFullCommentInput(fullInput);
+        UserPreferences::saveArticleScrollbar(true);
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article()));
+        Page page;
+        page.state->start();
+        QVERIFY(page.state->showProgressSlider());
+        QCOMPARE(page.state->fullCommentInput(), fullInput);
+        QVERIFY(page.loaded());
+        QCOMPARE(page.state->bottomInset(), inset);
+
+        QSignalSpy expanded(page.state.get(), &ArticleDetailState::composerExpanded);
+        page.state->expandCommentComposer();
+        QCOMPARE(page.state->bottomInset(), 160);
+        QVERIFY(page.state->composerOpen());
+        page.state->expandCommentComposer();
+        QCOMPARE(expanded.size(), 1);
+    }
+
+    void tagsAndCoverOpenTheirPages()
+    {
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article()));
+        Page page;
+        page.state->start();
+        QVERIFY(page.loaded());
+        page.state->openTag(QStringLiteral("书单"));
+        page.state->openCover();
+        QCOMPARE(m_stack.pushes.size(), 2);
+        const QVariantMap tag = m_stack.pushes.at(0).properties.value(QStringLiteral("pageArguments")).toMap();
+        QCOMPARE(tag.value(QStringLiteral("tag")).toString(), QStringLiteral("书单"));
+        QCOMPARE(tag.value(QStringLiteral("controller")).value<QObject *>(), page.fixture.controller.get());
+        const QVariantMap cover = m_stack.pushes.at(1).properties.value(QStringLiteral("pageArguments")).toMap();
+        QCOMPARE(cover.value(QStringLiteral("uri")).toString(), QStringLiteral("https://cdn.example/c.png"));
+        QCOMPARE(cover.value(QStringLiteral("title")).toString(), QStringLiteral("文章封面"));
+        QCOMPARE(cover.value(QStringLiteral("heroTag")).toString(),
+                 QStringLiteral("article-cover-31-https://cdn.example/c.png"));
+    }
+
+    void otherRowsFollowTheFixedOnes()
+    {
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article()));
+        Page page;
+        page.state->start();
+        QVERIFY(page.loaded());
+        ArticleRowsModel &rows = *page.state->rows();
+        const int fixed = rows.rowCount();
+        QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+        QCOMPARE(rows.appendRows(QStringLiteral("comment"), {QVariant(1), QVariant(2)}), fixed);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(rows.kindAt(fixed + 1), QStringLiteral("comment"));
+        QCOMPARE(rows.data(rows.index(fixed + 1), ArticleRowsModel::PayloadRole).toInt(), 2);
+        rows.appendRows(QStringLiteral("footer"), {QVariant()});
+        rows.removeRows(QStringLiteral("comment"));
+        QCOMPARE(rows.rowCount(), fixed + 1);
+        QCOMPARE(rows.kindAt(fixed), QStringLiteral("footer"));
+        rows.removeRows(QStringLiteral("tags")); // fixed rows stay
+        QCOMPARE(rows.rowCount(), fixed + 1);
+    }
+};
+
+KELVU_TEST_MAIN(TestArticleDetailState)
+#include "tst_article_detail_state.moc"
