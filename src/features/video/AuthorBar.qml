@@ -93,6 +93,7 @@ Item {
                 font.weight: 700
             }
             Label {
+                objectName: "authorSubtitle"
                 width: nameBlock.width
                 text: bar.subtitle
                 textFormat: Text.PlainText
