@@ -30,6 +30,7 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   app/notice_host.h app/notice_host.cpp
   app/dialogs.h app/dialogs.cpp
+  app/scroll_memory.h app/scroll_memory.cpp
 )
 
 # The home shell and the small views its tab pages share

@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(preview.id() != 0);
         QCOMPARE(app.accessibleName(card), preview.title());
         QVERIFY(accessible ? app.accessiblePress(card) : app.tap(card));
-        QCOMPARE(app.topPageName(), QStringLiteral("ContentDetailPage"));
+        QCOMPARE(app.topPageName(), preview.type() == 1 ? QStringLiteral("VideoDetailPage") : QStringLiteral("ArticleDetailPage"));
         const QVariantMap arguments = app.topPageArguments();
         QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(), &app.controller());
         const auto opened = arguments.value(QStringLiteral("preview")).value<ContentPreview>();

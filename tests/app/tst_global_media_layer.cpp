@@ -146,9 +146,8 @@ private Q_SLOTS:
         QQuickItem *expand = findItem(window, QStringLiteral("floatingExpand"));
         QVERIFY(expand->isVisible());
         tap(expand);
-        QObject *page = Navigator::instance()->topPage();
-        QCOMPARE(page->property("pageName").toString(), QStringLiteral("VideoDetailPage"));
-        QCOMPARE(page->property("pageArguments").toMap().value(QStringLiteral("preview")).value<ContentPreview>().id(), 42);
+        QCOMPARE(Navigator::instance()->topRoute()->name(), QStringLiteral("VideoDetailPage"));
+        QCOMPARE(Navigator::instance()->topRoute()->arguments().value(QStringLiteral("preview")).value<ContentPreview>().id(), 42);
     }
 
     void aConnectedRendererShowsTheCastBarAndItsRemote()

@@ -234,9 +234,9 @@ private Q_SLOTS:
         LinkRouter router(&app.controller, Navigator::instance());
         router.route(QStringLiteral("kelvu://kx5"));
         QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }, 3000));
-        QObject *page = Navigator::instance()->topPage();
-        QCOMPARE(page->property("pageName").toString(), QStringLiteral("ContentDetailPage"));
-        const QVariantMap arguments = page->property("pageArguments").toMap();
+        // A video's link: the content page dispatches to the video page.
+        QCOMPARE(Navigator::instance()->topRoute()->name(), QStringLiteral("VideoDetailPage"));
+        const QVariantMap arguments = Navigator::instance()->topRoute()->arguments();
         QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(), &app.controller);
         const auto preview = arguments.value(QStringLiteral("preview")).value<ContentPreview>();
         QCOMPARE(preview.id(), 5);

@@ -113,8 +113,7 @@ private Q_SLOTS:
 
         // The launch link opens its page on the shown stack.
         QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }, 3000));
-        QCOMPARE(Navigator::instance()->topPage()->property("pageName").toString(),
-                 QStringLiteral("ContentDetailPage"));
+        QCOMPARE(Navigator::instance()->topRoute()->name(), QStringLiteral("VideoDetailPage"));
 
         // A tapped notice goes back to the shell and opens the system notices.
         LocalMessageNotifier::instance().onTap(QStringLiteral("system"));

@@ -1,5 +1,26 @@
 #include "core/navigation/page_registry.h"
 
+#include <QMetaProperty>
+#include <QMetaType>
+#include <QVariant>
+
+namespace {
+
+// The type of the card a content page is pushed with, read by name: the card may be a record or a map.
+int previewType(const QVariantMap &properties)
+{
+    const QVariant preview = properties.value(QStringLiteral("preview"));
+    if (preview.typeId() == QMetaType::QVariantMap)
+        return preview.toMap().value(QStringLiteral("type"), -1).toInt();
+    const QMetaObject *meta = preview.metaType().metaObject();
+    if (!meta)
+        return -1;
+    const int index = meta->indexOfProperty("type");
+    return index < 0 ? -1 : meta->property(index).readOnGadget(preview.constData()).toInt();
+}
+
+} // namespace
+
 // One line per page. The properties a caller pushes with are the page's: "controller" (the app controller)
 // and the values each page is built from.
 void registerAppPages(PageRegistry &registry)
@@ -11,8 +32,12 @@ void registerAppPages(PageRegistry &registry)
                            PageRegistry::moduleFile(QStringLiteral("app/ChoiceSheet.qml")));
 
     // Content pages and comments
-    registry.registerStub(QStringLiteral("ContentDetailPage"), QStringLiteral("内容详情")); // controller, preview
-    registry.registerStub(QStringLiteral("VideoDetailPage"), QStringLiteral("视频详情"));   // controller, preview
+    // controller, preview: a video's card opens the video page, every other card the article page
+    registry.registerDispatch(QStringLiteral("ContentDetailPage"), [](const QVariantMap &properties) {
+        return previewType(properties) == 1 ? QStringLiteral("VideoDetailPage") : QStringLiteral("ArticleDetailPage");
+    });
+    registry.registerPage(QStringLiteral("VideoDetailPage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/video/VideoDetailPage.qml"))); // controller, preview
     registry.registerPage(QStringLiteral("ArticleDetailPage"), // controller, preview
                           PageRegistry::moduleFile(QStringLiteral("features/video/ArticleDetailPage.qml")));
     registry.registerStub(QStringLiteral("FeedDetailPage"), QStringLiteral("动态详情"));    // controller, feedId
@@ -22,6 +47,12 @@ void registerAppPages(PageRegistry &registry)
                           PageRegistry::moduleFile(QStringLiteral("features/content/ArticleTextCopyPage.qml")));
     registry.registerSheet(QStringLiteral("EmojiPickerSheet"), // its page's picked(span) hands on every pick
                            PageRegistry::moduleFile(QStringLiteral("core/widgets/EmojiPickerSheet.qml")));
+    // The interaction row's sheets
+    registry.registerSheet(QStringLiteral("FavoriteFolderSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("features/video/FavoriteFolderSheet.qml"))); // removing, folders
+    registry.registerSheet(QStringLiteral("CoinSheet"), PageRegistry::moduleFile(QStringLiteral("features/video/CoinSheet.qml")));
+    registry.registerSheet(QStringLiteral("ContentMoreSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("features/video/ContentMoreSheet.qml"))); // items
 
     // The shell's own pages
     registry.registerPage(QStringLiteral("SearchPage"),
@@ -36,6 +67,7 @@ void registerAppPages(PageRegistry &registry)
 
     // Video playback
     registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));
+    registry.registerSheetStub(QStringLiteral("DanmakuComposeSheet"), QStringLiteral("发弹幕"));
 
     // Offline downloads
     const auto download = [](const QString &file) {

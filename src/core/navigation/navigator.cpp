@@ -92,10 +92,11 @@ QObject *Navigator::topObject() const
     return m_rootPage;
 }
 
-NavigationRoute *Navigator::push(const QString &name, const QVariantMap &properties)
+NavigationRoute *Navigator::push(const QString &requested, const QVariantMap &properties)
 {
     if (!m_stack)
         return nullptr;
+    const QString name = m_registry->resolve(requested, properties);
     const std::optional<PageRegistry::Entry> entry = m_registry->find(name);
     if (!entry)
         return nullptr;

@@ -21,6 +21,17 @@ void PageRegistry::registerSheetStub(const QString &name, const QString &title)
                      Entry{moduleFile(QStringLiteral("core/navigation/StubSheet.qml")), title, true, Kind::Sheet});
 }
 
+void PageRegistry::registerDispatch(const QString &name, Chooser chooser)
+{
+    m_choosers.insert(name, std::move(chooser));
+}
+
+QString PageRegistry::resolve(const QString &name, const QVariantMap &properties) const
+{
+    const auto chooser = m_choosers.constFind(name);
+    return chooser == m_choosers.constEnd() ? name : (*chooser)(properties);
+}
+
 std::optional<PageRegistry::Entry> PageRegistry::find(const QString &name) const
 {
     const auto found = m_entries.constFind(name);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
+#include <functional>
 #include <optional>
 
 // The pages and sheets the navigator can show, by name. A page goes on the stack; a sheet (a bottom sheet or
@@ -27,6 +29,12 @@ public:
     // The file's root is a Popup with a "result" property: what it closes with (see BottomSheet.qml).
     void registerSheet(const QString &name, const QUrl &url);
     void registerSheetStub(const QString &name, const QString &title);
+    // A name that stands for one of several pages: the chooser picks the page from the properties it is
+    // pushed with, so the stack holds the page itself under its own name.
+    using Chooser = std::function<QString(const QVariantMap &properties)>;
+    void registerDispatch(const QString &name, Chooser chooser);
+    // The name the push really builds: the dispatched one, else the name itself.
+    QString resolve(const QString &name, const QVariantMap &properties) const;
     std::optional<Entry> find(const QString &name) const;
     QStringList names() const;
 
@@ -37,6 +45,7 @@ public:
 
 private:
     QHash<QString, Entry> m_entries;
+    QHash<QString, Chooser> m_choosers;
 };
 
 // Fills the registry with the application's pages; a feature replaces its stub line when its page lands.

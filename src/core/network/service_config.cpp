@@ -44,6 +44,7 @@ ServiceConfig ServiceConfig::releaseDefaults()
     config.staticResourceHost = QStringLiteral("static.kelvu.community");
     config.videoHost = QStringLiteral("video.kelvu.community");
     config.siteDomain = QStringLiteral("kelvu.community");
+    config.mobileWebBase = QStringLiteral("https://m.kelvu.community/");
     config.latestWebHosts = {QStringLiteral("kelvulatest.net"), QStringLiteral("www.kelvulatest.net")};
     config.updateManifestUrl =
         QStringLiteral("https://raw.githubusercontent.com/orvane/kelvu_client/main/version.json");

@@ -17,6 +17,7 @@ struct ServiceConfig
     QString videoHost;         // where video files are served from (probed by the diagnostics)
     QString siteDomain;        // the community's web domain; its sub-domains are the site too
     QStringList latestWebHosts; // the latest-content service's web hosts, compared in lower case
+    QString mobileWebBase;     // the site's mobile web address, ending in "/": the start of an item's link
     QString updateManifestUrl; // the release manifest in the project's public repository, requested
                                // behind the user's accelerator prefix
 

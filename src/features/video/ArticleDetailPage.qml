@@ -12,11 +12,11 @@ Item {
     // The ContentPreview that was opened.
     property var preview
 
-    // The parts the video page builds, placed here once they exist. Each is made with the properties named:
+    // The parts the video page builds. Each is made with the properties named:
     // the interaction row (controller, preview, articleContent, commentAreaId),
-    property Component actionsRow: null
+    property Component actionsRow: Component { VideoActions {} }
     // the author bar in the header card (controller, preview, subtitle),
-    property Component authorBar: null
+    property Component authorBar: Component { AuthorBar {} }
     // the comment composer at the bottom edge (controller, areaId, collapsed; it calls
     // article.expandCommentComposer() when its round button is pressed).
     property Component composer: null

@@ -15,6 +15,57 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   features/video/FloatingVideoOverlay.qml
 )
+# The video page: its state, the stand-in player behind the player seam, the interaction row and author bar
+# that every detail page shows, and the row's download entry and sheets
+target_sources(app PRIVATE
+  features/video/player_handle.h features/video/detail_text.h features/video/detail_text.cpp
+  features/video/video_detail_state.h features/video/video_detail_state.cpp
+  features/video/stand_in_video_player.h features/video/stand_in_video_player.cpp
+  features/video/video_actions_state.h features/video/video_actions_state.cpp
+  features/video/author_bar_state.h features/video/author_bar_state.cpp
+  features/video/download_entry_state.h features/video/download_entry_state.cpp
+)
+set_source_files_properties(
+  features/video/DetailTabs.qml features/video/VideoDetailPane.qml features/video/ExpandableDescription.qml
+  features/video/RelatedContentTile.qml features/video/StandInPlayerView.qml features/video/DownloadEntry.qml
+  PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
+qt_target_qml_sources(app QML_FILES
+  features/video/VideoDetailPage.qml
+  features/video/DetailTabs.qml
+  features/video/VideoDetailPane.qml
+  features/video/ExpandableDescription.qml
+  features/video/RelatedContentTile.qml
+  features/video/InlineLoading.qml
+  features/video/StandInPlayerView.qml
+  features/video/VideoActions.qml
+  features/video/AuthorBar.qml
+  features/video/DownloadEntry.qml
+  features/video/FavoriteFolderSheet.qml
+  features/video/CoinSheet.qml
+  features/video/ContentMoreSheet.qml
+  RESOURCES
+    features/video/icons/chevron_right.svg
+    features/video/icons/coin.svg
+    features/video/icons/coin_filled.svg
+    features/video/icons/delete_outline.svg
+    features/video/icons/expand_less.svg
+    features/video/icons/expand_more.svg
+    features/video/icons/folder.svg
+    features/video/icons/link.svg
+    features/video/icons/more_vert.svg
+    features/video/icons/pause.svg
+    features/video/icons/play.svg
+    features/video/icons/plus.svg
+    features/video/icons/repeat.svg
+    features/video/icons/star.svg
+    features/video/icons/star_filled.svg
+    features/video/icons/subtitles.svg
+    features/video/icons/subtitles_off.svg
+    features/video/icons/thumb_down.svg
+    features/video/icons/thumb_down_filled.svg
+    features/video/icons/thumb_up.svg
+    features/video/icons/thumb_up_filled.svg
+)
 # The article page: its state, the rows of its one list and the reading-progress slider
 target_sources(app PRIVATE
   features/video/article_detail_state.h features/video/article_detail_state.cpp

@@ -92,6 +92,41 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.depth(), 3);
     }
 
+    // The content page stands for the video page (a video's card) or the article page (any other); the stack
+    // and the route hold the page itself, with the properties as given.
+    void theContentPageDispatchesByTheCardsType_data()
+    {
+        QTest::addColumn<QVariant>("preview");
+        QTest::addColumn<QString>("page");
+        auto card = [](int type) {
+            ContentPreview::Fields fields;
+            fields.id = 42;
+            fields.type = type;
+            return QVariant::fromValue(ContentPreview(fields));
+        };
+        QTest::newRow("article") << card(0) << "ArticleDetailPage";
+        QTest::newRow("video") << card(1) << "VideoDetailPage";
+        QTest::newRow("feed") << card(3) << "ArticleDetailPage";
+        QTest::newRow("another type") << card(7) << "ArticleDetailPage";
+        QTest::newRow("a map of a video") << QVariant(QVariantMap{{QStringLiteral("type"), 1}}) << "VideoDetailPage";
+        QTest::newRow("no card") << QVariant() << "ArticleDetailPage";
+    }
+    void theContentPageDispatchesByTheCardsType()
+    {
+        QFETCH(QVariant, preview);
+        QFETCH(QString, page);
+        RouteObserver observer(nullptr);
+        Navigator navigator(&observer, &PageRegistry::app(), nullptr);
+        RecordingPageStack stack;
+        navigator.attach(&stack, &stack.root);
+        const QVariantMap properties = {{QStringLiteral("preview"), preview}};
+        NavigationRoute *route = navigator.push(QStringLiteral("ContentDetailPage"), properties);
+        QVERIFY(route);
+        QCOMPARE(route->name(), page);
+        QCOMPARE(route->arguments(), properties);
+        QCOMPARE(stack.pushes.at(0).url, PageRegistry::app().find(page)->url.toString());
+    }
+
     void anUnknownOrUnbuildablePageIsNotPushed()
     {
         Fixture f;
@@ -280,7 +315,7 @@ private Q_SLOTS:
         const PageRegistry &pages = PageRegistry::app();
         // The pages the shell and the links reach already.
         for (const char *name : {"SearchPage", "ContentDetailPage", "FeedDetailPage", "VideoDetailPage"})
-            QVERIFY2(pages.find(QLatin1String(name)), name);
+            QVERIFY2(pages.find(pages.resolve(QLatin1String(name), {})), name);
         // And what opens over them.
         for (const char *name : {"LoginSheet", "ConfirmDialog", "ChoiceSheet"})
             QVERIFY2(pages.find(QLatin1String(name))->kind == PageRegistry::Kind::Sheet, name);

@@ -92,7 +92,9 @@ Json categoryJson(const HomeDemo &demo, qint64 id)
 
 qint64 likeCount(const HomeDemo &demo, const ResourceKey &key)
 {
-    return demo.items.value(key).value("like_count", 0) + (demo.reactions.value(key).liked ? 1 : 0);
+    // An unknown item has no counts (the default Json is null, which value() refuses).
+    const qint64 seeded = demo.items.contains(key) ? demo.items.value(key).value("like_count", qint64(0)) : 0;
+    return seeded + (demo.reactions.value(key).liked ? 1 : 0);
 }
 
 // The card as the lists deliver it.

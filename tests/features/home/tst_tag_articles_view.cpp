@@ -95,7 +95,7 @@ private Q_SLOTS:
         QQuickItem *card = app.item(QStringLiteral("tagArticleCard"));
         const auto preview = card->property("preview").value<ContentPreview>();
         QVERIFY(app.tap(card));
-        QCOMPARE(app.topPageName(), QStringLiteral("ContentDetailPage"));
+        QCOMPARE(app.topPageName(), preview.type() == 1 ? QStringLiteral("VideoDetailPage") : QStringLiteral("ArticleDetailPage"));
         QCOMPARE(app.topPageArguments().value(QStringLiteral("preview")).value<ContentPreview>().id(), preview.id());
     }
 

@@ -215,10 +215,10 @@ private Q_SLOTS:
         page.state->openTag(QStringLiteral("书单"));
         page.state->openCover();
         QCOMPARE(m_stack.pushes.size(), 2);
-        const QVariantMap tag = m_stack.pushes.at(0).properties.value(QStringLiteral("pageArguments")).toMap();
+        // The tag page is a real page: it gets its properties as given.
+        const QVariantMap tag = m_stack.pushes.at(0).properties;
         QCOMPARE(tag.value(QStringLiteral("tag")).toString(), QStringLiteral("书单"));
         QCOMPARE(tag.value(QStringLiteral("controller")).value<QObject *>(), page.fixture.controller.get());
-        // The preview is a built page, which gets its arguments as its properties (the tag list is a stub still).
         const QVariantMap cover = m_stack.pushes.at(1).properties;
         QCOMPARE(cover.value(QStringLiteral("uri")).toString(), QStringLiteral("https://cdn.example/c.png"));
         QCOMPARE(cover.value(QStringLiteral("title")).toString(), QStringLiteral("文章封面"));

@@ -145,8 +145,9 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("文章详情")));
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("一级标题")) != nullptr; }));
         QVERIFY(app.waitForText(QStringLiteral("一篇用来看排版的文章")));
-               QVERIFY(app.waitForItem(QStringLiteral("articleStats")));
-        QCOMPARE(app.item(QStringLiteral("articleStats"))->property("text").toString(),
+               // The statistics are the author bar's subtitle.
+        QVERIFY(app.waitForItem(QStringLiteral("authorSubtitle")));
+        QCOMPARE(app.item(QStringLiteral("authorSubtitle"))->property("text").toString(),
                  QStringLiteral("读书 · 3456 阅读 · 12 评论 · 2024-03-05 09:07"));
         QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("articleCover"))->property("ready").toBool(); }));
         QVERIFY(app.screenshot(QStringLiteral("article_portrait")));
@@ -165,8 +166,9 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("表情")) != nullptr; }));
         // The sticker is drawn from its code through the emoji packs.
         QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/static/emoji/tv/doge.png"), 1));
-        QVERIFY(app.waitForText(QStringLiteral("#排版")));
+        // The tags are below the interaction row, at the end.
         QVERIFY(app.scrollToEnd(list()));
+        QVERIFY(app.waitForText(QStringLiteral("#排版")));
         QVERIFY(app.waitForItem(QStringLiteral("articleDate")));
         QCOMPARE(app.item(QStringLiteral("articleDate"))->property("text").toString(),
                  QStringLiteral("发布于 2024-03-05 09:07"));
@@ -228,6 +230,8 @@ private Q_SLOTS:
     void withoutACommentAreaTheListEndsCloseAndNoComposerShows()
     {
         QVERIFY(openArticle(articleReply(QStringLiteral("短短的一段。"), Json{{"comment_area_id", nullptr}})));
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("articleList")) != nullptr; }));
+        QVERIFY(app.scrollToEnd(list()));
         QVERIFY(app.waitForText(QStringLiteral("当前文章暂不支持评论")));
         QCOMPARE(list()->property("bottomMargin").toInt(), 32);
         QVERIFY(!app.isShown(app.item(QStringLiteral("articleComposer"))));

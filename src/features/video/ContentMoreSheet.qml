@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Kelvu
+
+// The interaction row's further actions; closes with the chosen item's key.
+BottomSheet {
+    id: sheet
+
+    // The keys offered, top to bottom: "forward", "copy", "refresh", "delete".
+    property var items: []
+
+    readonly property var catalogue: ({
+        forward: { icon: "icons/repeat.svg", title: "转发到动态", subtitle: "添加转发理由并分享到时间线" },
+        copy: { icon: "icons/link.svg", title: "复制链接", subtitle: "" },
+        refresh: { icon: "qrc:/Kelvu/app/icons/refresh.svg", title: "刷新互动状态", subtitle: "" },
+        "delete": { icon: "icons/delete_outline.svg", title: "删除动态", subtitle: "", danger: true }
+    })
+
+    Column {
+        width: parent.width
+
+        Repeater {
+            model: sheet.items
+            delegate: ItemDelegate {
+                id: tile
+                required property string modelData
+                readonly property var entry: sheet.catalogue[modelData]
+                readonly property color tint: entry.danger === true ? Theme.colorScheme.error : Theme.palette.ink
+                objectName: "moreItem_" + modelData
+                width: parent ? parent.width : 0
+                height: entry.subtitle !== "" ? 62 : 52
+                text: entry.title
+                Accessible.name: text
+                Accessible.onPressAction: tile.clicked()
+                onClicked: sheet.finish(modelData)
+
+                contentItem: Item {
+                    SvgIcon {
+                        id: leadingIcon
+                        anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                        width: 24
+                        height: 24
+                        source: tile.entry.icon.startsWith("qrc:") ? tile.entry.icon : Qt.resolvedUrl(tile.entry.icon)
+                        color: tile.entry.danger === true ? tile.tint : Theme.palette.muted
+                    }
+                    Column {
+                        anchors { left: leadingIcon.right; leftMargin: 16; right: parent.right; verticalCenter: parent.verticalCenter }
+                        Label {
+                            width: parent.width
+                            text: tile.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: tile.tint
+                            font.pixelSize: 15
+                        }
+                        Label {
+                            width: parent.width
+                            visible: tile.entry.subtitle !== ""
+                            text: tile.entry.subtitle
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.palette.muted
+                            font.pixelSize: 12
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,203 @@
+#include "features/video/download_entry_state.h"
+
+#include "core/download/download_manager.h"
+#include "core/navigation/navigator.h"
+
+#include <QtMath>
+#include <algorithm>
+
+namespace {
+
+class ManagerTaskSource final : public DownloadTaskSource
+{
+public:
+    ManagerTaskSource()
+    {
+        connect(&DownloadManager::instance(), &DownloadManager::tasksChanged, this, &DownloadTaskSource::tasksChanged);
+    }
+
+    std::optional<DownloadTask> findTask(const QString &qualityKey, qint64 videoId) const override
+    {
+        return DownloadManager::instance().findTask(qualityKey, videoId);
+    }
+};
+
+bool sameQuality(const std::optional<VideoQuality> &a, const std::optional<VideoQuality> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->name() == b->name() && a->label() == b->label();
+}
+
+} // namespace
+
+DownloadTaskSource *DownloadTaskSource::manager()
+{
+    static ManagerTaskSource *source = new ManagerTaskSource;
+    return source;
+}
+
+DownloadEntryState::DownloadEntryState(QObject *parent) : QObject(parent)
+{
+}
+
+void DownloadEntryState::setSource(DownloadTaskSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source)
+        connect(source, &DownloadTaskSource::tasksChanged, this, &DownloadEntryState::refresh);
+    refresh();
+}
+
+void DownloadEntryState::setVideoId(qint64 id)
+{
+    if (id == m_videoId)
+        return;
+    m_videoId = id;
+    Q_EMIT inputsChanged();
+    refresh();
+}
+
+void DownloadEntryState::setTitle(const QString &title)
+{
+    m_title = title;
+    Q_EMIT inputsChanged();
+}
+
+void DownloadEntryState::setCover(const QString &cover)
+{
+    m_cover = cover;
+    Q_EMIT inputsChanged();
+}
+
+void DownloadEntryState::setQualities(const QVariantList &qualities)
+{
+    const std::optional<VideoQuality> before = shownQuality();
+    m_qualities.clear();
+    for (const QVariant &value : qualities) {
+        if (value.canConvert<VideoQuality>())
+            m_qualities.append(value.value<VideoQuality>());
+    }
+    Q_EMIT inputsChanged();
+    if (!sameQuality(before, shownQuality()))
+        refresh();
+}
+
+void DownloadEntryState::setSelectedQuality(const QVariant &quality)
+{
+    std::optional<VideoQuality> next;
+    if (quality.isValid() && !quality.isNull() && quality.canConvert<VideoQuality>())
+        next = quality.value<VideoQuality>();
+    // A new record of the same quality keeps the task shown.
+    const bool changed = !sameQuality(m_selected, next);
+    m_selected = next;
+    if (!changed)
+        return;
+    Q_EMIT inputsChanged();
+    refresh();
+}
+
+QVariantList DownloadEntryState::qualitiesValue() const
+{
+    QVariantList list;
+    for (const VideoQuality &quality : m_qualities)
+        list.append(QVariant::fromValue(quality));
+    return list;
+}
+
+QVariant DownloadEntryState::selectedQualityValue() const
+{
+    return m_selected ? QVariant::fromValue(*m_selected) : QVariant();
+}
+
+std::optional<VideoQuality> DownloadEntryState::shownQuality() const
+{
+    if (m_selected)
+        return m_selected;
+    if (!m_qualities.isEmpty())
+        return m_qualities.first();
+    return std::nullopt;
+}
+
+QString DownloadEntryState::qualityKey() const
+{
+    const std::optional<VideoQuality> quality = shownQuality();
+    return quality ? DownloadTask::qualityKeyFromLabels(quality->name(), quality->label()) : QString();
+}
+
+void DownloadEntryState::refresh()
+{
+    if (!m_source)
+        setSource(DownloadTaskSource::manager());
+    std::optional<DownloadTask> found;
+    if (m_videoId > 0 && shownQuality())
+        found = m_source->findTask(qualityKey(), m_videoId);
+    if (found == m_task)
+        return;
+    m_task = std::move(found);
+    Q_EMIT taskChanged();
+}
+
+QString DownloadEntryState::labelFor(const std::optional<DownloadTask> &task)
+{
+    if (!task)
+        return QStringLiteral("下载");
+    switch (DownloadStatus::Value(task->status)) {
+    case DownloadStatus::pending:
+        return QStringLiteral("排队中");
+    case DownloadStatus::downloading: {
+        const double share = task->totalBytes < 1
+            ? 0.0
+            : std::clamp(double(task->downloadedBytes) / double(task->totalBytes), 0.0, 1.0);
+        return QStringLiteral("下载中 %1%").arg(qRound(share * 100));
+    }
+    case DownloadStatus::paused:
+        return QStringLiteral("已暂停");
+    case DownloadStatus::completed:
+        return QStringLiteral("已下载");
+    case DownloadStatus::failed:
+        return QStringLiteral("下载失败");
+    case DownloadStatus::canceled:
+        return QStringLiteral("已取消");
+    }
+    return QStringLiteral("下载");
+}
+
+QString DownloadEntryState::label() const
+{
+    return labelFor(m_task);
+}
+
+DownloadEntryState::Tone DownloadEntryState::tone() const
+{
+    if (!m_task)
+        return Tone::Plain;
+    switch (DownloadStatus::Value(m_task->status)) {
+    case DownloadStatus::failed:
+        return Tone::Failed;
+    case DownloadStatus::completed:
+        return Tone::Done;
+    case DownloadStatus::downloading:
+        return Tone::Active;
+    default:
+        return Tone::Plain;
+    }
+}
+
+QVariantMap DownloadEntryState::pickerProperties() const
+{
+    const std::optional<VideoQuality> initial = shownQuality();
+    return {{QStringLiteral("cover"), m_cover},
+            {QStringLiteral("qualities"), qualitiesValue()},
+            {QStringLiteral("initialQuality"), initial ? QVariant::fromValue(*initial) : QVariant()},
+            {QStringLiteral("title"), m_title},
+            {QStringLiteral("videoId"), m_videoId}};
+}
+
+void DownloadEntryState::openPicker()
+{
+    // The sheet starts the downloads itself; the task stream brings their state back.
+    Navigator::instance()->push(QStringLiteral("DownloadPickerSheet"), pickerProperties());
+}
