@@ -1,5 +1,6 @@
 #include "features/video/download_entry_state.h"
 
+#include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/navigation/navigator.h"
 
@@ -186,18 +187,22 @@ DownloadEntryState::Tone DownloadEntryState::tone() const
     }
 }
 
-QVariantMap DownloadEntryState::pickerProperties() const
+DownloadPickerSheet::Arguments DownloadEntryState::pickerArguments() const
 {
-    const std::optional<VideoQuality> initial = shownQuality();
-    return {{QStringLiteral("cover"), m_cover},
-            {QStringLiteral("qualities"), qualitiesValue()},
-            {QStringLiteral("initialQuality"), initial ? QVariant::fromValue(*initial) : QVariant()},
-            {QStringLiteral("title"), m_title},
-            {QStringLiteral("videoId"), m_videoId}};
+    DownloadPickerSheet::Arguments arguments;
+    arguments.videoId = m_videoId;
+    arguments.title = m_title;
+    arguments.cover = m_cover;
+    arguments.qualities = m_qualities;
+    if (const std::optional<VideoQuality> initial = shownQuality())
+        arguments.initialQuality = *initial;
+    else if (!m_qualities.isEmpty())
+        arguments.initialQuality = m_qualities.first();
+    return arguments;
 }
 
 void DownloadEntryState::openPicker()
 {
     // The sheet starts the downloads itself; the task stream brings their state back.
-    Navigator::instance()->push(QStringLiteral("DownloadPickerSheet"), pickerProperties());
+    startDetached(DownloadPickerSheet::show(pickerArguments()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/download/download_task.h"
+#include "features/download/download_picker_sheet.h"
 #include "features/home/video_quality.h"
 
 #include <QList>
@@ -76,7 +77,7 @@ public:
     // The button's tap: the picker with every quality, the playing one (else the first) chosen.
     Q_INVOKABLE void openPicker();
     // The picker's properties, as openPicker hands them over.
-    QVariantMap pickerProperties() const;
+    DownloadPickerSheet::Arguments pickerArguments() const;
 
     // What the button shows for a task or none.
     static QString labelFor(const std::optional<DownloadTask> &task);

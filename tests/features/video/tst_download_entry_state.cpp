@@ -99,10 +99,10 @@ private Q_SLOTS:
         entry.setSelectedQuality(quality(QStringLiteral("1080P"), QStringLiteral("高清"), 1));
         QCOMPARE(source.lookups.size(), lookups);
 
-        const QVariantMap picker = entry.pickerProperties();
-        QCOMPARE(picker.value(QStringLiteral("qualities")).toList().size(), 2);
-        QCOMPARE(picker.value(QStringLiteral("initialQuality")).value<VideoQuality>().name(), QStringLiteral("1080P"));
-        QCOMPARE(picker.value(QStringLiteral("videoId")).toLongLong(), 42);
+        const DownloadPickerSheet::Arguments picker = entry.pickerArguments();
+        QCOMPARE(picker.qualities.size(), 2);
+        QCOMPARE(picker.initialQuality.name(), QStringLiteral("1080P"));
+        QCOMPARE(picker.videoId, 42);
     }
 
     void theLabelOfEveryState_data()
