@@ -31,6 +31,7 @@ Item {
         requestedTab: shell.controller?.homeTab ?? 0
         viewWidth: shell.width
         viewHeight: shell.height
+        discoverState: discoverPage.pageState
         // Started, not awaited; a controller without these operations yet leaves them out.
         onUnreadCountsRefreshRequested: shell.controller?.startRefreshUnreadCounts?.()
         onHomeRefreshRequested: shell.controller?.startRefreshHome?.()
@@ -235,7 +236,12 @@ Item {
             Layout.fillHeight: true
             currentIndex: shellState.currentTab
 
-            StubPage { asTab: true; pageName: "DiscoverPage"; pageTitle: "首页" }
+            DiscoverPage {
+                id: discoverPage
+                objectName: "discoverPage"
+                controller: shell.controller
+                landscape: shellState.landscape
+            }
             StubPage { asTab: true; pageName: "TimelinePage"; pageTitle: "动态" }
             StubPage { asTab: true; pageName: "MessageCenterPage"; pageTitle: "消息" }
             StubPage {

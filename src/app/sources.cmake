@@ -39,6 +39,49 @@ target_sources(app PRIVATE
   app/pattern_background_state.h app/pattern_background_state.cpp
   app/diamond_pattern_painter.h app/diamond_pattern_painter.cpp
 )
+# Shared pieces of the pages: the content grid and its card, covers, pull-to-refresh, section bar and category
+# strip, and what decides the states of a list
+target_sources(app PRIVATE
+  app/list_states.h app/list_states.cpp app/list_status.h app/list_status.cpp
+  app/scroll_notification.h app/scroll_notification.cpp
+  app/load_more_trigger.h app/load_more_trigger.cpp
+  app/grid_geometry.h app/grid_geometry.cpp
+  app/content_grid_rows.h app/content_grid_rows.cpp
+  app/content_grid_state.h app/content_grid_state.cpp
+  app/pull_to_refresh_state.h app/pull_to_refresh_state.cpp
+  app/section_tabs_state.h app/section_tabs_state.cpp
+  app/card_text.h app/card_text.cpp
+  app/safe_address.h app/safe_address.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    app/ContentGrid.qml
+    app/ContentCard.qml
+    app/CoverImage.qml
+    app/CoverFallback.qml
+    app/ListFooter.qml
+    app/PullToRefresh.qml
+    app/SectionTabs.qml
+    app/CategoryStrip.qml
+    app/CategoryChip.qml
+    app/PageBar.qml
+  RESOURCES
+    app/icons/heart_filled.svg app/icons/eye.svg app/icons/bookmark_remove.svg
+    app/icons/play_circle_filled.svg app/icons/article_sheet.svg app/icons/play_arrow.svg
+    app/icons/article_outline.svg app/icons/video_display.svg
+)
+
+# The Discover tab and its ranking section
+target_sources(app PRIVATE
+  app/discover_page_state.h app/discover_page_state.cpp
+  app/ranking_model.h app/ranking_model.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  app/DiscoverPage.qml
+  app/RankingList.qml
+  app/RankingCard.qml
+)
+
 qt_target_qml_sources(app
   QML_FILES
     app/HomeShell.qml

@@ -1,6 +1,7 @@
 #include "app/home_shell_state.h"
 #include "app/kelvu_app_state.h"
 #include "app/pattern_background_state.h"
+#include "app/refreshable_tab.h"
 #include "core/navigation/navigator.h"
 #include "core/network/link_router.h"
 #include "features/home/content_preview.h"
@@ -203,10 +204,12 @@ private Q_SLOTS:
         app.tap(app.navItem(QStringLiteral("我的")));
         QCOMPARE(app.shell()->currentTab(), 3);
         QCOMPARE(app.controller.unreadRefreshes, 2);
-        // Profile has no refresh of its own: the button refreshes the counts and the recommendations.
+        // Profile has no refresh of its own: the button refreshes the counts and the Discover tab, whose state
+        // refreshes the recommendations through the real controller (the Discover page's own test).
+        QVERIFY(qobject_cast<RefreshableTab *>(app.shell()->discoverState()));
         app.tap(app.item("refreshButton"));
-        QVERIFY(KelvuTest::waitUntil([&] { return app.controller.homeRefreshes == 1; }, 2000));
         QCOMPARE(app.controller.unreadRefreshes, 3);
+        QCOMPARE(app.controller.homeRefreshes, 0);
     }
 
     void aTabRequestedBeforeTheShellAppliesAfterItsFirstFrame()

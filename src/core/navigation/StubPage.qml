@@ -24,29 +24,8 @@ Item {
         height: active ? 52 : 0
         anchors { left: parent.left; right: parent.right; top: parent.top }
 
-        sourceComponent: Rectangle {
-            color: Theme.palette.brand
-
-            IconButton {
-                id: back
-                objectName: "backButton"
-                anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
-                iconName: "back"
-                toolTip: "返回"
-                iconColor: Theme.appBarForeground
-                onClicked: Navigator.pop()
-            }
-
-            Label {
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 2 * (back.width + 8))
-                text: page.pageTitle
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.appBarForeground
-                font.pixelSize: 18
-                font.bold: true
-            }
+        sourceComponent: PageBar {
+            title: page.pageTitle
         }
     }
 

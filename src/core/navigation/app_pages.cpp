@@ -23,7 +23,8 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("HistoryPage"), QStringLiteral("历史记录"));
     registry.registerStub(QStringLiteral("FavoriteFoldersPage"), QStringLiteral("我的收藏"));
     registry.registerStub(QStringLiteral("FavoriteItemsPage"), QStringLiteral("收藏内容"));
-    registry.registerStub(QStringLiteral("TagArticlesPage"), QStringLiteral("标签"));
+    registry.registerPage(QStringLiteral("TagArticlesPage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/home/TagArticlesPage.qml"))); // controller, tag
 
     // Video playback
     registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));

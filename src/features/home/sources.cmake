@@ -68,3 +68,10 @@ target_sources(app PRIVATE
   features/home/video_upload_auth.h features/home/video_upload_auth.cpp
   features/home/home_repository_submissions.cpp
 )
+# The tag page: the articles and videos of one tag
+target_sources(app PRIVATE
+  features/home/tag_articles_page_state.h features/home/tag_articles_page_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  features/home/TagArticlesPage.qml
+)

@@ -198,7 +198,9 @@ void installDiscovery(FakeService &api, const std::shared_ptr<HomeDemo> &demo)
         const int size = int(std::clamp<qint64>(number(request.queryValue(QStringLiteral("size")), 10), 1, 50));
         QList<ResourceKey> pool;
         for (const ResourceKey &key : demo->order) {
-            if (category < 0 || inCategory(*demo, key, category))
+            // A long series shows in its category and tag, not all over the mixed feed.
+            const bool inFeed = demo->items[key].value("in_feed", true);
+            if (category < 0 ? inFeed : inCategory(*demo, key, category))
                 pool.append(key);
         }
         // Every call brings the next slice of a mixed order, so loading more finds new cards.

@@ -46,7 +46,8 @@ private Q_SLOTS:
         for (const ContentPreview &card : first) {
             QVERIFY(!card.title().isEmpty());
             QVERIFY(card.createdAt().has_value());
-            QCOMPARE(fetch(card.cover()), qMakePair(200, QByteArray("image/png")));
+            if (!card.cover().isEmpty())
+                QCOMPARE(fetch(card.cover()), qMakePair(200, QByteArray("image/png")));
             QCOMPARE(fetch(card.authorAvatar()).first, 200);
         }
 
@@ -60,11 +61,36 @@ private Q_SLOTS:
         const QList<ContentPreview> hot = KelvuTest::await(m_repository.getHotRankings());
         QCOMPARE(hot.size(), 20);
         QVERIFY(hot.first().viewCount() >= hot.last().viewCount());
+        // The ranking shows how a card without a cover looks.
+        QVERIFY(std::any_of(hot.cbegin(), hot.cend(), [](const ContentPreview &card) { return card.cover().isEmpty(); }));
+
+        // The first category has more than one batch to show.
+        QSet<QPair<int, qint64>> inFirstCategory;
+        for (int batch = 0; batch < 2; ++batch) {
+            for (const ContentPreview &card : KelvuTest::await(m_repository.getCategoryContents(categories.first().id())))
+                inFirstCategory.insert({card.type(), card.id()});
+        }
+        QVERIFY(inFirstCategory.size() > 20);
 
         const auto found = KelvuTest::await(m_repository.search(QStringLiteral("Rust"), SearchField::title,
                                                                 SearchSort::relevance, -1));
         QVERIFY(!found.items().isEmpty());
         QVERIFY(found.total().value_or(0) >= found.items().size());
+    }
+
+    // A tag on more than a page of articles: the next page finds the rest and then the end.
+    void aTagPagesThroughItsArticles()
+    {
+        const QString tag = QStringLiteral("剪辑入门");
+        const TagContentPage first = KelvuTest::await(m_repository.getTagContents(tag, std::nullopt, true, true, std::nullopt));
+        QCOMPARE(first.items().size(), 20);
+        QVERIFY(first.articleHasMore());
+        QVERIFY(!first.videoHasMore());
+        const TagContentPage next = KelvuTest::await(m_repository.getTagContents(tag, first.articleLastId(), true, false, std::nullopt));
+        QVERIFY(!next.items().isEmpty());
+        QVERIFY(!next.articleHasMore());
+        for (const ContentPreview &card : next.items())
+            QVERIFY(card.id() < *first.articleLastId());
     }
 
     void tagPagesEnd()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/scroll_notification.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// Watches a Flickable (a ListView or GridView) and asks for more when a movement comes within extent of the
+// end: each change of the offset is one scroll notification for shouldLoadMore. While not enabled it asks
+// for nothing, so a list that is loading more or holds an error waits for its footer.
+class LoadMoreTrigger : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *flickable READ flickable WRITE setFlickable NOTIFY flickableChanged FINAL)
+    Q_PROPERTY(qreal extent READ extent WRITE setExtent NOTIFY extentChanged FINAL)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged FINAL)
+
+public:
+    explicit LoadMoreTrigger(QObject *parent = nullptr);
+
+    QQuickItem *flickable() const { return m_flickable; }
+    void setFlickable(QQuickItem *flickable);
+    qreal extent() const { return m_extent; }
+    void setExtent(qreal extent);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    // The notification of the flickable's move to its present offset from the last one seen.
+    ScrollNotification notificationAt(qreal contentY) const;
+
+Q_SIGNALS:
+    void flickableChanged();
+    void extentChanged();
+    void enabledChanged();
+    // Start the load without waiting for it.
+    void triggered();
+
+private Q_SLOTS:
+    void onOffsetChanged();
+
+private:
+    qreal number(const char *property) const;
+
+    QPointer<QQuickItem> m_flickable;
+    QMetaObject::Connection m_watch;
+    qreal m_extent = 220;
+    bool m_enabled = true;
+    qreal m_lastContentY = 0;
+};
