@@ -105,3 +105,13 @@ qt_target_qml_sources(app
 
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)
+
+# The timeline tab: its sub-tabs, the feed and latest lists and the marks; the segmented control and the
+# sign-in prompt, which the message center shares
+qt_target_qml_sources(app
+  QML_FILES
+    app/TimelineTabs.qml
+    app/FollowingFeedState.qml
+  RESOURCES
+    app/icons/people.svg
+)
