@@ -32,6 +32,7 @@ Item {
         viewWidth: shell.width
         viewHeight: shell.height
         discoverState: discoverPage.pageState
+        messageCenterState: messageCenterPage.pageState
         // Started, not awaited; a controller without these operations yet leaves them out.
         onUnreadCountsRefreshRequested: shell.controller?.startRefreshUnreadCounts?.()
         onHomeRefreshRequested: shell.controller?.startRefreshHome?.()
@@ -243,7 +244,11 @@ Item {
                 landscape: shellState.landscape
             }
             StubPage { asTab: true; pageName: "TimelinePage"; pageTitle: "动态" }
-            StubPage { asTab: true; pageName: "MessageCenterPage"; pageTitle: "消息" }
+            MessageCenterPage {
+                id: messageCenterPage
+                objectName: "messageCenterPage"
+                controller: shell.controller
+            }
             StubPage {
                 asTab: true
                 pageName: "ProfilePage"

@@ -293,6 +293,7 @@ private Q_SLOTS:
         QVERIFY(!controller.favoritesLoading());
 
         // A failed first page of another folder leaves the items marked as the folder they are.
+        api.stopHolding(folderItemsPath);
         api.enqueueReply(folderItemsPath, FakeReply::failure(500, QStringLiteral("收藏服务繁忙")));
         KelvuTest::await(controller.loadFavoriteItems(5));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:2"));

@@ -20,9 +20,12 @@ void registerAppPages(PageRegistry &registry)
 
     // The shell's own pages
     registry.registerStub(QStringLiteral("SearchPage"), QStringLiteral("搜索"));
-    registry.registerStub(QStringLiteral("HistoryPage"), QStringLiteral("历史记录"));
-    registry.registerStub(QStringLiteral("FavoriteFoldersPage"), QStringLiteral("我的收藏"));
-    registry.registerStub(QStringLiteral("FavoriteItemsPage"), QStringLiteral("收藏内容"));
+    registry.registerPage(QStringLiteral("HistoryPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/HistoryPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("FavoriteFoldersPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/FavoriteFoldersPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("FavoriteItemsPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/FavoriteItemsPage.qml"))); // controller, folder
     registry.registerPage(QStringLiteral("TagArticlesPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/home/TagArticlesPage.qml"))); // controller, tag
 
