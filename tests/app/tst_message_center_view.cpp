@@ -62,10 +62,14 @@ class TestMessageCenterView : public QObject
                    && qAbs(center()->position() - subTab) < 0.001 && swipe;
         });
     }
-    // A member on the message center, the conversations loaded.
+    // A member on the message center, the conversations loaded and the counts the tab switch asks for in.
     bool memberOnTab()
     {
-        return app.signIn() && openTab() && app.waitForItem(QStringLiteral("conversationList"))
+        if (!app.signIn())
+            return false;
+        const int counted = KelvuTest::api().requestCount(countsPath);
+        return openTab() && KelvuTest::api().waitForRequests(countsPath, counted + 1)
+               && app.waitForItem(QStringLiteral("conversationList"))
                && KelvuTest::api().waitForRequests(conversationsPath, 1) && settledOn(0);
     }
 
