@@ -26,6 +26,8 @@ Item {
     property int freshCount: 0
     // The cards show a remove button (removeRequested).
     property bool removable: false
+    // The error placeholder offers "重试" (retry).
+    property bool retryable: false
     // 4 columns in landscape, else 2.
     property bool landscape: Window.width > Window.height
     // The list, for a pull-to-refresh around the grid.
@@ -35,6 +37,7 @@ Item {
     signal loadMore()
     signal junctionTapped()
     signal removeRequested(var preview)
+    signal retry()
 
     // Back to the first row over 300 ms, easing out; nothing while a placeholder shows.
     function scrollToTop() {
@@ -76,6 +79,8 @@ Item {
         anchors.fill: parent
         visible: gridState.body === ListState.Error
         text: grid.error
+        retryable: grid.retryable
+        onRetry: grid.retry()
     }
 
     MessageState {

@@ -33,6 +33,7 @@ Item {
         viewHeight: shell.height
         discoverState: discoverPage.pageState
         timelineState: timelinePage.pageState
+        messageCenterState: messageCenterPage.pageState
         // Started, not awaited; a controller without these operations yet leaves them out.
         onUnreadCountsRefreshRequested: shell.controller?.startRefreshUnreadCounts?.()
         onHomeRefreshRequested: shell.controller?.startRefreshHome?.()
@@ -248,7 +249,11 @@ Item {
                 objectName: "timelinePage"
                 controller: shell.controller
             }
-            StubPage { asTab: true; pageName: "MessageCenterPage"; pageTitle: "消息" }
+            MessageCenterPage {
+                id: messageCenterPage
+                objectName: "messageCenterPage"
+                controller: shell.controller
+            }
             StubPage {
                 asTab: true
                 pageName: "ProfilePage"

@@ -490,6 +490,7 @@ void AppController::clearUserData()
     m_favoriteItemsList->setItems({});
     m_favoriteItemsList->setAtEnd(false);
     m_favoriteItemsLastId = 0;
+    m_favoriteItemsFolderId.reset();
     m_submissionCount = 0;
     m_backpackItems = {};
     m_backpackLoading = false;

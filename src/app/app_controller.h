@@ -106,6 +106,8 @@ class AppController : public QObject
     Q_PROPERTY(QVariant historyTotalCount READ historyTotalCountValue NOTIFY changed FINAL)
     Q_PROPERTY(FavoriteFolderListModel *favoriteFolders READ favoriteFoldersModel CONSTANT FINAL)
     Q_PROPERTY(ContentListModel *favoriteItems READ favoriteItemsModel CONSTANT FINAL)
+    // The folder whose items favoriteItems holds, or null before any first page arrived.
+    Q_PROPERTY(QVariant favoriteItemsFolderId READ favoriteItemsFolderIdValue NOTIFY changed FINAL)
     Q_PROPERTY(qint64 submissionCount READ submissionCount NOTIFY changed FINAL)
     // LevelSection, BackpackItem and SignRankEntry values; error texts are null while none is held.
     Q_PROPERTY(QVariantList levelSections READ levelSectionsValue NOTIFY changed FINAL)
@@ -276,6 +278,8 @@ public:
     const QList<FavoriteFolder> &favoriteFolders() const { return m_favoriteFoldersList->items(); }
     const QList<ContentPreview> &favoriteItems() const { return m_favoriteItemsList->items(); }
     qint64 favoriteItemsLastId() const { return m_favoriteItemsLastId; }
+    // Set by a folder's first page, so a page of another folder does not show its items meanwhile.
+    std::optional<qint64> favoriteItemsFolderId() const { return m_favoriteItemsFolderId; }
     bool favoriteItemsHasMore() const { return !m_favoriteItemsList->atEnd(); }
     bool favoritesLoading() const { return m_favoriteItemsList->loading(); }
     bool favoriteItemsLoadingMore() const { return m_favoriteItemsList->loadingMore(); }
@@ -587,6 +591,7 @@ private:
     int searchFieldValue() const { return int(m_searchField); }
     int searchSortValue() const { return int(m_searchSort); }
     QVariant historyTotalCountValue() const;
+    QVariant favoriteItemsFolderIdValue() const;
     QVariantList levelSectionsValue() const;
     QVariantList backpackItemsValue() const;
     QVariant backpackErrorValue() const;
@@ -735,6 +740,7 @@ private:
     FavoriteFolderListModel *m_favoriteFoldersList;
     ContentListModel *m_favoriteItemsList;
     qint64 m_favoriteItemsLastId = 0;
+    std::optional<qint64> m_favoriteItemsFolderId;
     quint64 m_favoriteItemsGeneration = 0; // raised by every first-page load of a folder
     qint64 m_submissionCount = 0;
     QList<LevelSection> m_levelSections;

@@ -144,6 +144,7 @@ QCoro::Task<> AppController::loadFavoriteItems(qint64 folderId, bool loadMore)
             co_return;
         if (reply.value) {
             list.setItems(reply.value->items());
+            m_favoriteItemsFolderId = folderId;
             m_favoriteItemsLastId = reply.value->lastId().value_or(0);
             list.setAtEnd(!reply.value->lastId());
         } else {
@@ -372,6 +373,11 @@ QCoro::Task<> AppController::loadSignAwards()
 QVariant AppController::historyTotalCountValue() const
 {
     return QmlValues::optionalValue(historyTotalCount());
+}
+
+QVariant AppController::favoriteItemsFolderIdValue() const
+{
+    return QmlValues::optionalValue(m_favoriteItemsFolderId);
 }
 
 QVariantList AppController::levelSectionsValue() const

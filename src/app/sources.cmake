@@ -72,6 +72,21 @@ qt_target_qml_sources(app
     app/icons/article_outline.svg app/icons/video_display.svg
 )
 
+# The history and favourites pages
+target_sources(app PRIVATE
+  app/history_page_state.h app/history_page_state.cpp
+  app/favorite_folders_page_state.h app/favorite_folders_page_state.cpp
+  app/favorite_items_page_state.h app/favorite_items_page_state.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    app/HistoryPage.qml
+    app/FavoriteFoldersPage.qml
+    app/FavoriteItemsPage.qml
+  RESOURCES
+    app/icons/bookmark.svg
+)
+
 # The Discover tab and its ranking section
 target_sources(app PRIVATE
   app/discover_page_state.h app/discover_page_state.cpp
@@ -134,4 +149,13 @@ qt_target_qml_sources(app
     app/icons/people.svg app/icons/edit_note.svg app/icons/thumb_up.svg app/icons/comment.svg
     app/icons/flag_outline.svg app/icons/flag_filled.svg
     app/icons/expand_more.svg app/icons/arrow_forward.svg
+)
+
+# The message center tab and what it asks of the pages it hosts
+target_sources(app PRIVATE
+  app/reloadable_page.h
+  app/message_center_page_state.h app/message_center_page_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  app/MessageCenterPage.qml
 )

@@ -282,13 +282,22 @@ private Q_SLOTS:
         auto first = controller.loadFavoriteItems(3);
         auto second = controller.loadFavoriteItems(4);
         QVERIFY(api.waitForRequests(folderItemsPath, 2));
+        QCOMPARE(controller.favoriteItemsFolderId(), std::nullopt);
         api.releaseHeld(folderItemsPath, 1);
         KelvuTest::await(std::move(second));
         api.releaseAllHeld(folderItemsPath);
         KelvuTest::await(std::move(first));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:2"));
         QCOMPARE(controller.favoriteItemsLastId(), qint64(2));
+        QCOMPARE(controller.favoriteItemsFolderId(), std::optional<qint64>(4));
         QVERIFY(!controller.favoritesLoading());
+
+        // A failed first page of another folder leaves the items marked as the folder they are.
+        api.stopHolding(folderItemsPath);
+        api.enqueueReply(folderItemsPath, FakeReply::failure(500, QStringLiteral("收藏服务繁忙")));
+        KelvuTest::await(controller.loadFavoriteItems(5));
+        QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:2"));
+        QCOMPARE(controller.favoriteItemsFolderId(), std::optional<qint64>(4));
     }
 
     // Clearing the member's data leaves no history to page and folder items to page again; a reply the
@@ -304,6 +313,7 @@ private Q_SLOTS:
         KelvuTest::await(controller.loadHistory());
         api.enqueueReply(folderItemsPath, folderItemsReply(QString(), std::nullopt));
         KelvuTest::await(controller.loadFavoriteItems(3));
+        QCOMPARE(controller.favoriteItemsFolderId(), std::optional<qint64>(3));
         QVERIFY(controller.historyHasMore());
         QVERIFY(!controller.favoriteItemsHasMore());
 
@@ -314,6 +324,7 @@ private Q_SLOTS:
         KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
         QVERIFY(!controller.historyHasMore());
         QVERIFY(controller.favoriteItemsHasMore());
+        QCOMPARE(controller.favoriteItemsFolderId(), std::nullopt);
         QVERIFY(controller.historyItems().isEmpty());
         QVERIFY(!controller.historyLoading());
 

@@ -59,9 +59,12 @@ void registerAppPages(PageRegistry &registry)
                           PageRegistry::moduleFile(QStringLiteral("app/SearchPage.qml"))); // controller
     registry.registerSheet(QStringLiteral("LatestMarkSheet"),
                            PageRegistry::moduleFile(QStringLiteral("app/LatestMarkSheet.qml"))); // markedByMe
-    registry.registerStub(QStringLiteral("HistoryPage"), QStringLiteral("历史记录"));
-    registry.registerStub(QStringLiteral("FavoriteFoldersPage"), QStringLiteral("我的收藏"));
-    registry.registerStub(QStringLiteral("FavoriteItemsPage"), QStringLiteral("收藏内容"));
+    registry.registerPage(QStringLiteral("HistoryPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/HistoryPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("FavoriteFoldersPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/FavoriteFoldersPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("FavoriteItemsPage"),
+                          PageRegistry::moduleFile(QStringLiteral("app/FavoriteItemsPage.qml"))); // controller, folder
     registry.registerPage(QStringLiteral("TagArticlesPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/home/TagArticlesPage.qml"))); // controller, tag
 
