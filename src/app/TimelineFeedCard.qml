@@ -10,10 +10,13 @@ AbstractButton {
 
     // The TimelineFeed.
     property var feed
+    // Opens the links of the runs.
+    property QtObject controller
     // The relative time of the post.
     property string timeText
     readonly property var resource: feed ? feed.resource : undefined
     readonly property bool hasResource: resource !== undefined && resource !== null
+    readonly property bool hasSpans: feed ? feed.spans.length > 0 : false
 
     signal userOpened(int userId)
     signal contentOpened(var preview)
@@ -190,16 +193,28 @@ AbstractButton {
                 color: Theme.palette.muted
                 font.pixelSize: 12
             }
-            // The runs show as their plain text until they are drawn as rich text.
+            // A post with runs draws them; only one without is its plain text, cut beside a resource.
+            ContentSpans {
+                objectName: "feedSpans"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                visible: card.hasSpans
+                spans: card.hasSpans ? card.feed.spans : []
+                color: Theme.palette.ink
+                lineHeight: 1.45
+                font.pixelSize: 15
+                onOpenLink: address => ContentLinkHandler.openContentLink(card.controller, address)
+            }
             Label {
                 objectName: "feedText"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
+                visible: !card.hasSpans
                 text: card.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 lineHeight: 1.45
-                maximumLineCount: card.hasResource && card.feed.spans.length === 0 ? 4 : 100000
+                maximumLineCount: card.hasResource ? 4 : 100000
                 elide: Text.ElideRight
                 color: Theme.palette.ink
                 font.pixelSize: 15

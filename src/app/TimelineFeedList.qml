@@ -22,6 +22,7 @@ PagedList {
         x: 12
         width: ListView.view ? ListView.view.width - 24 : 0
         timeText: feedList.pageState && feed ? feedList.pageState.timeText(feed.createdAt) : ""
+        controller: feedList.pageState ? feedList.pageState.controller : null
         onUserOpened: userId => feedList.userOpened(userId)
         onContentOpened: preview => feedList.contentOpened(preview)
         onFeedOpened: opened => feedList.feedOpened(opened)

@@ -386,6 +386,23 @@ private Q_SLOTS:
         };
         QCOMPARE(lines(true), 4);
         QCOMPARE(lines(false), 6);
+
+        // A post with runs draws them, with the mention and the address as the runs make them, never cut.
+        fields.spans = {CommentSpan::mention(QStringLiteral("7"), QStringLiteral("乙")),
+                        CommentSpan::plain(QStringLiteral(" 看 https://example.com/a <b>x</b>"))};
+        fields.resource = std::optional(ContentPreview(resource));
+        std::unique_ptr<QObject> card(component.create());
+        QVERIFY(card);
+        qobject_cast<QQuickItem *>(card.get())->setParentItem(app.rootView());
+        card->setProperty("feed", QVariant::fromValue(TimelineFeed(fields)));
+        QQuickItem *spans = card->findChild<QQuickItem *>(QStringLiteral("feedSpans"));
+        QVERIFY(spans && spans->isVisible());
+        QVERIFY(!card->findChild<QQuickItem *>(QStringLiteral("feedText"))->isVisible());
+        const QString styled = spans->property("text").toString();
+        QVERIFY2(styled.contains(QStringLiteral("@乙")) && styled.contains(QStringLiteral("<a href=\"#0\">"))
+                     && styled.contains(QStringLiteral("https://example.com/a"))
+                     && styled.contains(QStringLiteral("&lt;b&gt;")),
+                 qPrintable(styled));
     }
 
     void cardTapsOpenThePostOrWhatItStandsFor()
