@@ -30,6 +30,7 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   app/notice_host.h app/notice_host.cpp
   app/dialogs.h app/dialogs.cpp
+  app/time_labels.h app/time_labels.cpp
 )
 
 # The home shell and the small views its tab pages share
@@ -105,3 +106,9 @@ qt_target_qml_sources(app
 
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app)
+# Icons of the login sheet, the account page and the blacklist
+qt_target_qml_sources(app
+  RESOURCES
+    app/icons/lock.svg app/icons/sms.svg app/icons/paw.svg app/icons/swap.svg app/icons/more.svg
+    app/icons/logout.svg app/icons/person_add.svg app/icons/person_off.svg app/icons/eye_off.svg
+)
