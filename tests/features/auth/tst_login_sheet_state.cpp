@@ -144,13 +144,14 @@ private Q_SLOTS:
 
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QStringList fields;
-        for (const auto &[name, value] : request.formFields())
-            fields.append(name + QLatin1Char('=') + value);
-        if (fields.isEmpty() && request.jsonBody()) {
-            for (const auto &[name, value] : request.jsonBody()->items())
+        if (const auto body = request.jsonBody()) {
+            for (const auto &[name, value] : body->items())
                 fields.append(QString::fromStdString(name) + QLatin1Char('=')
                               + (value.is_string() ? QString::fromStdString(value.get<std::string>())
                                                    : QString::fromStdString(value.dump())));
+        } else {
+            for (const auto &[name, value] : request.formFields())
+                fields.append(name + QLatin1Char('=') + value);
         }
         QCOMPARE(fields, sent);
         // Then the member is read with the new token, and the sheet closes without a notice.
@@ -263,8 +264,8 @@ private Q_SLOTS:
         Sheet sheet;
         Fixture &f = sheet.fixture;
         StoredAccount refused = savedAccount(QStringLiteral("R"), 5, at(12));
-        StoredAccount noId = savedAccount(QStringLiteral("N"), std::nullopt, at(11));
-        f.seedAccounts({refused, noId});
+        StoredAccount other = savedAccount(QStringLiteral("N"), 6, at(11));
+        f.seedAccounts({refused, other});
         tokens().accept(QStringLiteral("N"), 6);
         f.initialize();
         // The start tried R first and found it refused, then signed N in.
