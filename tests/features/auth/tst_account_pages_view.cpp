@@ -1,3 +1,4 @@
+#include "app/time_labels.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "features/auth/login_sheet_state.h"
@@ -28,8 +29,13 @@ class TestAccountPagesView : public QObject
     // Saved: 林晓雨 (oldest), 陈浩然, then 周梦琪 (newest, signed in).
     bool signInThree()
     {
-        return app.signIn() && app.signIn(QStringLiteral("chenhaoran"), QStringLiteral("haoran888"))
-               && app.signIn(QStringLiteral("zhoumengqi"), QStringLiteral("mengqi0607"));
+        if (!app.signIn())
+            return false;
+        app.clock().advance(60000);
+        if (!app.signIn(QStringLiteral("chenhaoran"), QStringLiteral("haoran888")))
+            return false;
+        app.clock().advance(60000);
+        return app.signIn(QStringLiteral("zhoumengqi"), QStringLiteral("mengqi0607"));
     }
     QStringList storedNames()
     {
@@ -122,7 +128,8 @@ private Q_SLOTS:
         QVERIFY(openAccountPage());
         QVERIFY(app.waitForText(QStringLiteral("当前账号 · UID 10003")));
         QCOMPARE(app.items(QStringLiteral("accountRow")).size(), 2);
-        QVERIFY(app.itemWithText(QStringLiteral("UID 10001 · 最近使用 2024-05-06 15:00")));
+        const StoredAccount oldest = app.controller().savedAccounts().at(0);
+        QVERIFY(app.itemWithText(QStringLiteral("UID 10001 · 最近使用 ") + TimeLabels::accountTimeLabel(oldest.lastUsedAt)));
 
         KelvuTest::api().enqueueReply(userInfoPath, FakeReply::failure(401, QStringLiteral("登录已失效，请重新登录"), 401));
         QVERIFY(app.tap(QStringLiteral("logoutButton")));
@@ -147,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(app.signIn(QStringLiteral("chenhaoran"), QStringLiteral("haoran888")));
         QVERIFY(openAccountPage());
         QVERIFY(app.tap(QStringLiteral("accountMore")));
+        QVERIFY(app.waitForText(QStringLiteral("删除此账号")));
         QVERIFY(app.tap(app.itemWithText(QStringLiteral("删除此账号"))));
         QVERIFY(app.waitForText(QStringLiteral("删除该账号")));
         app.key(Qt::Key_Escape);
@@ -155,6 +163,7 @@ private Q_SLOTS:
         QCOMPARE(app.items(QStringLiteral("accountRow")).size(), 1);
 
         QVERIFY(app.tap(QStringLiteral("accountMore")));
+        QVERIFY(app.waitForText(QStringLiteral("删除此账号")));
         QVERIFY(app.tap(app.itemWithText(QStringLiteral("删除此账号"))));
         QVERIFY(app.waitForText(QStringLiteral("删除该账号")));
         QVERIFY(app.tap(QStringLiteral("confirmButton")));
@@ -174,6 +183,7 @@ private Q_SLOTS:
         app.secureStorage().failWrites = true;
 
         QVERIFY(app.tap(QStringLiteral("accountMore")));
+        QVERIFY(app.waitForText(QStringLiteral("删除此账号")));
         QVERIFY(app.tap(app.itemWithText(QStringLiteral("删除此账号"))));
         QVERIFY(app.waitForText(QStringLiteral("删除该账号")));
         QVERIFY(app.tap(QStringLiteral("confirmButton")));
