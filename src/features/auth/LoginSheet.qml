@@ -254,6 +254,8 @@ BottomSheet {
                     height: 56
                     enabled: loginState.canSendCode
                     text: loginState.sendingCode ? "" : loginState.sendCodeText
+                    // "60s 后重发" keeps its small s.
+                    font.capitalization: Font.MixedCase
                     Accessible.name: loginState.sendCodeText
                     Accessible.onPressAction: if (enabled) clicked()
                     onClicked: loginState.startSendCode()
