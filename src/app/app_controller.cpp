@@ -190,7 +190,7 @@ QCoro::Task<> AppController::restoreAccounts()
     }
 }
 
-QCoro::Task<> AppController::persistAccounts()
+QCoro::Task<> AppController::persistAccounts(bool raise)
 {
     try {
         if (!m_storedAccountsRead) {
@@ -215,6 +215,8 @@ QCoro::Task<> AppController::persistAccounts()
         co_await std::move(write);
     } catch (...) {
         // The list in memory stays; the next change writes it again.
+        if (raise)
+            throw;
     }
 }
 
@@ -363,16 +365,36 @@ QCoro::Task<> AppController::removeSavedAccount(StoredAccount account)
         if (saved.key() != key)
             kept.append(saved);
     }
+    const QList<StoredAccount> before = m_savedAccounts;
+    const bool wasExpired = m_expiredAccountKeys.contains(key);
     m_savedAccounts = kept;
     m_expiredAccountKeys.remove(key);
-    auto persist = persistAccounts();
-    co_await std::move(persist);
+    try {
+        auto persist = persistAccounts(true);
+        co_await std::move(persist);
+    } catch (...) {
+        // Still stored, so still listed: the user can try again.
+        m_savedAccounts = before;
+        if (wasExpired)
+            m_expiredAccountKeys.insert(key);
+        Q_EMIT changed();
+        throw;
+    }
     Q_EMIT changed();
 }
 
 QCoro::Task<std::optional<StoredAccount>> AppController::logoutCurrent()
 {
     const std::optional<QString> key = activeAccountKey();
+    const auto indexOfAccount = [this](const QString &wanted) -> qsizetype {
+        for (qsizetype i = 0; i < m_savedAccounts.size(); ++i) {
+            if (m_savedAccounts.at(i).key() == wanted)
+                return i;
+        }
+        return -1;
+    };
+    const std::optional<StoredAccount> loggedOut = key ? savedAccountWithKey(*key) : std::nullopt;
+    const qsizetype loggedOutIndex = key ? indexOfAccount(*key) : -1;
     stopUnreadPolling();
     m_session.reset();
     m_client->setAccessToken(QString());
@@ -396,8 +418,16 @@ QCoro::Task<std::optional<StoredAccount>> AppController::logoutCurrent()
         failure = std::current_exception();
     }
     // Written even when trying the other accounts failed: the logged-out account must not come back.
-    auto persist = persistAccounts();
-    co_await std::move(persist);
+    try {
+        auto persist = persistAccounts(true);
+        co_await std::move(persist);
+    } catch (...) {
+        // The session has ended, but the account is still stored: it stays among the saved ones.
+        if (loggedOut && indexOfAccount(*key) < 0)
+            m_savedAccounts.insert(std::min(loggedOutIndex, m_savedAccounts.size()), *loggedOut);
+        if (!failure)
+            failure = std::current_exception();
+    }
     Q_EMIT changed();
     if (failure)
         std::rethrow_exception(failure);

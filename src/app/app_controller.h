@@ -604,7 +604,8 @@ private:
     std::optional<StoredAccount> savedAccountWithKey(const QString &key) const;
 
     QCoro::Task<> restoreAccounts();
-    QCoro::Task<> persistAccounts();
+    // Writes the saved accounts. A failed write is swallowed unless raise is set: the list in memory stays.
+    QCoro::Task<> persistAccounts(bool raise = false);
     QCoro::Task<> commitActiveSession();
     QCoro::Task<std::optional<QString>> runLogin(QCoro::Task<UserSession> loginCall);
     QCoro::Task<std::optional<StoredAccount>> activateBestAccount();

@@ -31,6 +31,7 @@ target_sources(app PRIVATE
   app/notice_host.h app/notice_host.cpp
   app/dialogs.h app/dialogs.cpp
   app/scroll_memory.h app/scroll_memory.cpp
+  app/time_labels.h app/time_labels.cpp
 )
 
 # The home shell and the small views its tab pages share
@@ -158,4 +159,10 @@ target_sources(app PRIVATE
 )
 qt_target_qml_sources(app QML_FILES
   app/MessageCenterPage.qml
+)
+# Icons of the login sheet, the account page and the blacklist
+qt_target_qml_sources(app
+  RESOURCES
+    app/icons/lock.svg app/icons/sms.svg app/icons/paw.svg app/icons/swap.svg app/icons/more.svg
+    app/icons/logout.svg app/icons/person_add.svg app/icons/person_off.svg app/icons/eye_off.svg
 )

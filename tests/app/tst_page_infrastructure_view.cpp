@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("probeNotice")));
         QVERIFY(app.waitForText(QStringLiteral("来自页面的提示")));
         Navigator::instance()->push(QStringLiteral("LoginSheet"));
-        QVERIFY(app.waitForText(QStringLiteral("此页面尚未开放")));
+        QVERIFY(app.waitForText(QStringLiteral("登录 Kelvu")));
         NoticeHost::instance()->show(QStringLiteral("请输入账号"));
         QVERIFY(app.waitForText(QStringLiteral("请输入账号")));
         QVERIFY(layerZ(app.item(QStringLiteral("notice"))) > layerZ(app.item(QStringLiteral("sheetContent"))));
@@ -338,16 +338,15 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("probeSheetAnswer")); }));
     }
 
-    void theLoginSheetIsAStubSheetThatClosesWithNothing()
+    void theLoginSheetClosesWithNothingOnEsc()
     {
         const QVariantMap arguments = {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())}};
         KelvuTest::Running<QVariant> pushed(Navigator::instance()->pushForResult(QStringLiteral("LoginSheet"), arguments));
         QVERIFY(app.waitForText(QStringLiteral("登录 Kelvu")));
-        QVERIFY(app.itemWithText(QStringLiteral("此页面尚未开放")));
         QCOMPARE(app.topPageName(), QStringLiteral("LoginSheet"));
         QCOMPARE(app.topPageArguments(), arguments);
         QCOMPARE(Navigator::instance()->depth(), 1);
-        QVERIFY(app.screenshot(QStringLiteral("login_sheet_stub")));
+        QVERIFY(app.screenshot(QStringLiteral("login_sheet_opened")));
         app.key(Qt::Key_Escape);
         QVERIFY(app.waitFor([&] { return pushed.done(); }));
         QVERIFY(!pushed.value().isValid());

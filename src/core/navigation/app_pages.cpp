@@ -94,10 +94,13 @@ void registerAppPages(PageRegistry &registry)
     // Community and account pages
     registry.registerStub(QStringLiteral("UserProfilePage"), QStringLiteral("用户主页"));
     registry.registerStub(QStringLiteral("FollowListPage"), QStringLiteral("关注列表"));
-    registry.registerStub(QStringLiteral("BlacklistPage"), QStringLiteral("黑名单"));
+    registry.registerPage(QStringLiteral("BlacklistPage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/user/BlacklistPage.qml"))); // controller
     registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信"));
-    registry.registerSheetStub(QStringLiteral("LoginSheet"), QStringLiteral("登录 Kelvu"));
-    registry.registerStub(QStringLiteral("AccountManagePage"), QStringLiteral("账号管理"));
+    registry.registerSheet(QStringLiteral("LoginSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("features/auth/LoginSheet.qml"))); // controller
+    registry.registerPage(QStringLiteral("AccountManagePage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/auth/AccountManagePage.qml"))); // controller
     registry.registerStub(QStringLiteral("SignPage"), QStringLiteral("每日签到"));
     registry.registerStub(QStringLiteral("SignRankPage"), QStringLiteral("今日签到排行"));
     registry.registerStub(QStringLiteral("AssetsPage"), QStringLiteral("我的资产"));
