@@ -419,7 +419,7 @@ private Q_SLOTS:
         QList<QQuickItem *> cards = shown(QStringLiteral("timelineFeedCard"));
 
         QVERIFY(app.tap(cards.at(0)));
-        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("ContentDetailPage"); }));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("VideoDetailPage"); }));
         const ContentPreview opened = app.topPageArguments().value(QStringLiteral("preview")).value<ContentPreview>();
         QCOMPARE(opened.id(), 29003);
         QCOMPARE(opened.type(), 1);
@@ -627,7 +627,7 @@ private Q_SLOTS:
     {
         QVERIFY(showLatest());
         QVERIFY(app.tap(latestCardWith(QStringLiteral("【手书】夏日祭的最后一支烟花"))));
-        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("ContentDetailPage"); }));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("VideoDetailPage"); }));
         const ContentPreview video = app.topPageArguments().value(QStringLiteral("preview")).value<ContentPreview>();
         QCOMPARE(video.id(), 4101);
         QCOMPARE(video.type(), 1);

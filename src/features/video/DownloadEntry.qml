@@ -14,20 +14,12 @@ Loader {
 
     width: active ? 56 : 0
     height: 56
-    sourceComponent: AbstractButton {
-        id: button
+    sourceComponent: DownloadButton {
         objectName: "downloadAction"
         width: 56
         height: 56
-        text: entryState.label
-        Accessible.name: text
-        Accessible.onPressAction: button.clicked()
-        onClicked: entryState.openPicker()
-
-        readonly property color tint: entryState.tone === DownloadEntryState.Failed ? Theme.colorScheme.error
-                                    : entryState.tone === DownloadEntryState.Done ? "#4fa36c"
-                                    : entryState.tone === DownloadEntryState.Active ? Theme.palette.brand
-                                    : Theme.palette.muted
+        task: entryState.taskView
+        onTap: entryState.openPicker()
 
         DownloadEntryState {
             id: entryState
@@ -37,32 +29,6 @@ Loader {
             cover: entry.cover
             qualities: entry.qualities
             selectedQuality: entry.selectedQuality
-        }
-
-        contentItem: Column {
-            spacing: 3
-            SvgIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 24
-                height: 24
-                source: "qrc:/Kelvu/app/icons/download.svg"
-                color: button.tint
-            }
-            Label {
-                objectName: "downloadLabel"
-                width: button.width
-                horizontalAlignment: Text.AlignHCenter
-                text: button.text
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                color: button.tint
-                font.pixelSize: 12
-            }
-        }
-        background: Rectangle {
-            radius: 28
-            color: button.down ? Theme.palette.softFill : "transparent"
         }
     }
 }

@@ -51,6 +51,7 @@ public:
     Q_INVOKABLE int appendRows(const QString &kind, const QVariantList &payloads);
     // Takes away every appended row of the kind.
     Q_INVOKABLE void removeRows(const QString &kind);
+    using QAbstractListModel::removeRows;
 
     Q_INVOKABLE QString kindAt(int row) const;
     Q_INVOKABLE int firstRowOf(const QString &kind) const;

@@ -2,6 +2,8 @@
 
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
+#include "features/download/download_labels.h"
+#include "features/download/download_task_view.h"
 #include "core/navigation/navigator.h"
 
 #include <QtMath>
@@ -143,27 +145,12 @@ void DownloadEntryState::refresh()
 
 QString DownloadEntryState::labelFor(const std::optional<DownloadTask> &task)
 {
-    if (!task)
-        return QStringLiteral("下载");
-    switch (DownloadStatus::Value(task->status)) {
-    case DownloadStatus::pending:
-        return QStringLiteral("排队中");
-    case DownloadStatus::downloading: {
-        const double share = task->totalBytes < 1
-            ? 0.0
-            : std::clamp(double(task->downloadedBytes) / double(task->totalBytes), 0.0, 1.0);
-        return QStringLiteral("下载中 %1%").arg(qRound(share * 100));
-    }
-    case DownloadStatus::paused:
-        return QStringLiteral("已暂停");
-    case DownloadStatus::completed:
-        return QStringLiteral("已下载");
-    case DownloadStatus::failed:
-        return QStringLiteral("下载失败");
-    case DownloadStatus::canceled:
-        return QStringLiteral("已取消");
-    }
-    return QStringLiteral("下载");
+    return DownloadLabels::buttonVisual(task).label;
+}
+
+QVariant DownloadEntryState::taskView() const
+{
+    return m_task ? QVariant::fromValue(DownloadTaskView(*m_task)) : QVariant();
 }
 
 QString DownloadEntryState::label() const

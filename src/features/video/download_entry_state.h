@@ -46,6 +46,8 @@ class DownloadEntryState : public QObject
     Q_PROPERTY(bool hasTask READ hasTask NOTIFY taskChanged FINAL)
     // What the button says: "下载", "排队中", "下载中 37%", "已暂停", "已下载", "下载失败", "已取消".
     Q_PROPERTY(QString label READ label NOTIFY taskChanged FINAL)
+    // What the download button draws: a DownloadTaskView, or nothing while there is no task.
+    Q_PROPERTY(QVariant taskView READ taskView NOTIFY taskChanged FINAL)
     Q_PROPERTY(Tone tone READ tone NOTIFY taskChanged FINAL)
 
 public:
@@ -73,6 +75,7 @@ public:
     bool hasTask() const { return m_task.has_value(); }
     QString label() const;
     Tone tone() const;
+    QVariant taskView() const;
 
     // The button's tap: the picker with every quality, the playing one (else the first) chosen.
     Q_INVOKABLE void openPicker();

@@ -39,6 +39,68 @@ class TestDownloadPickerState : public QObject
     DialogAnswers dialogs{stack};
     std::unique_ptr<DownloadPickerState> picker;
 
+    // Parts 1 to 3 in 1080P and 720p; part 3 has no 720p.
+    QList<VideoQuality> qualities() const
+    {
+        QList<VideoQuality> list;
+        for (int part = 1; part <= 3; ++part) {
+            list.append({part, QStringLiteral("1080P"), QStringLiteral("高清 1080P"),
+                         media.url(QStringLiteral("/p%1_1080.mp4").arg(part)).toString()});
+            if (part < 3)
+                list.append({part, QStringLiteral("720p"), QStringLiteral("清晰"),
+                             media.url(QStringLiteral("/p%1_720.mp4").arg(part)).toString()});
+        }
+        return list;
+    }
+
+    DownloadPickerState &open(QList<VideoQuality> list = {}, int initial = 0)
+    {
+        if (list.isEmpty())
+            list = qualities();
+        picker = std::make_unique<DownloadPickerState>();
+        picker->setManagerObject(&fixture.manager());
+        picker->setVideoId(42);
+        picker->setTitle(QStringLiteral("测试视频"));
+        picker->setCover(QStringLiteral("https://cdn.example.com/42.jpg"));
+        picker->setQualities(list);
+        picker->setInitialQuality(list.at(initial));
+        picker->setTaskRefreshIntervalMs(5);
+        picker->start();
+        return *picker;
+    }
+
+    bool settled() { return QTest::qWaitFor([this] { return !picker->probing(); }); }
+
+    // A task of video 42 in 1080p with the given parts, as the manager holds it.
+    void seedTask(DownloadStatus status, QList<int> parts, DownloadStatus partStatus)
+    {
+        DownloadTask task;
+        task.videoId = 42;
+        task.quality = QStringLiteral("1080p");
+        task.qualityLabel = QStringLiteral("1080p");
+        task.taskId = DownloadTask::buildTaskId(task.quality, 42);
+        task.title = QStringLiteral("测试视频");
+        task.status = status;
+        task.createdAt = task.updatedAt = QDateTime::currentDateTime();
+        for (int number : parts) {
+            DownloadPartTask part;
+            part.part = number;
+            part.status = partStatus;
+            part.sourceUrl = media.url(QStringLiteral("/p%1_1080.mp4").arg(number)).toString();
+            if (partStatus == DownloadStatus::completed) {
+                // The engine keeps a finished part only with its file.
+                part.filePath = DownloadStorage([root = fixture.root()] { return root; })
+                                    .filePathFor(42, number, task.quality, part.sourceUrl);
+                QDir().mkpath(QFileInfo(part.filePath).path());
+                QFile file(part.filePath);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("finished");
+            }
+            task.parts.append(part);
+        }
+        fixture.writeTaskFile({task});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
