@@ -46,8 +46,8 @@ private Q_SLOTS:
     {
         PageRegistry &pages = PageRegistry::app();
         pages.registerPage(QStringLiteral("HarnessProbePage"),
-                           QUrl::fromLocalFile(QFINDTESTDATA("probe/HarnessProbePage.qml")));
-        pages.registerSheet(QStringLiteral("ProbeSheet"), QUrl::fromLocalFile(QFINDTESTDATA("probe/ProbeSheet.qml")));
+                           QUrl::fromLocalFile(KELVU_FINDTESTDATA("probe/HarnessProbePage.qml")));
+        pages.registerSheet(QStringLiteral("ProbeSheet"), QUrl::fromLocalFile(KELVU_FINDTESTDATA("probe/ProbeSheet.qml")));
         QVERIFY(app.start());
     }
     void cleanup()

@@ -6,6 +6,12 @@
 
 class FakeService;
 
+// QFINDTESTDATA as it would be without the shared precompiled header: that header read QtTest before the
+// folder's source directory was defined, so its QFINDTESTDATA never looks there and finds a file only
+// where the compiler's file name happens to lead.
+#define KELVU_FINDTESTDATA(path)                                                                          \
+    QTest::qFindTestData(QStringLiteral(path), __FILE__, __LINE__, QT_TESTCASE_BUILDDIR, QT_TESTCASE_SOURCEDIR)
+
 namespace KelvuTest {
 
 // Pins the time zone to Asia/Shanghai and turns on QStandardPaths' test mode; call before the application.

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         PageRegistry::app().registerPage(QStringLiteral("ReadingProbePage"),
-                                         QUrl::fromLocalFile(QFINDTESTDATA("probe/ReadingProbePage.qml")));
+                                         QUrl::fromLocalFile(KELVU_FINDTESTDATA("probe/ReadingProbePage.qml")));
         QVERIFY(app.start());
     }
     void cleanup() { app.finishTest(); }

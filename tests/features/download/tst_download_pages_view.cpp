@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         QVERIFY(media.start());
         PageRegistry::app().registerPage(QStringLiteral("DownloadGallery"),
-                                         QUrl::fromLocalFile(QFINDTESTDATA("gallery/DownloadGallery.qml")));
+                                         QUrl::fromLocalFile(KELVU_FINDTESTDATA("gallery/DownloadGallery.qml")));
         QVERIFY(app.start());
     }
     void init()

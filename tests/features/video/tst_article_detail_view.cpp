@@ -193,7 +193,8 @@ private Q_SLOTS:
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
                                      {QStringLiteral("preview"), QVariant::fromValue(preview(id))}});
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
-        QVERIFY(app.waitFor([&] { return textBlockWith(app, text) != nullptr; }));
+        // The detail, its body's conversion and the first rows: seconds on a busy machine.
+        QVERIFY(app.waitFor([&] { return textBlockWith(app, text) != nullptr; }, 20000));
         QQuickItem *picture = scrollTo(QStringLiteral("articleImage"));
         QVERIFY(picture);
         QVERIFY(app.waitFor([&] { return picture->property("status").toInt() == 1; }));

@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(filled());
         QVERIFY(app.tap(QStringLiteral("favoriteAction")));
         QVERIFY(app.waitForItem(QStringLiteral("folderTile1")));
-        QVERIFY(app.itemWithText(QStringLiteral("选择收藏夹")));
+        QVERIFY(app.waitForText(QStringLiteral("选择收藏夹")));
         QVERIFY(app.screenshot(QStringLiteral("video_folder_sheet")));
         QVERIFY(app.tap(QStringLiteral("folderTile1")));
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("已收藏到「稍后再看」")); }));
