@@ -65,10 +65,13 @@ class TestMessageCenterView : public QObject
     // A member on the message center, the conversations loaded and the counts the tab switch asks for in.
     bool memberOnTab()
     {
+        // Signing in starts the unread poll, which asks at once; arriving on the tab asks again. Both are
+        // awaited, so that neither lands inside a test's own count.
+        const int counted = KelvuTest::api().requestCount(countsPath);
         if (!app.signIn())
             return false;
-        const int counted = KelvuTest::api().requestCount(countsPath);
-        return openTab() && KelvuTest::api().waitForRequests(countsPath, counted + 1)
+        const int asked = counted + (app.controller().backgroundNotifications() ? 2 : 1);
+        return openTab() && KelvuTest::api().waitForRequests(countsPath, asked)
                && app.waitForItem(QStringLiteral("conversationList"))
                && KelvuTest::api().waitForRequests(conversationsPath, 1) && settledOn(0);
     }

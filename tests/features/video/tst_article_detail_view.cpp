@@ -126,6 +126,19 @@ class TestArticleDetailView : public QObject
         return nullptr;
     }
 
+    // Scrolls down until a text block holding the text exists: where it lies depends on the window's height.
+    bool scrollToText(const QString &text)
+    {
+        for (int step = 0; step < 80; ++step) {
+            if (textBlockWith(app, text))
+                return true;
+            if (!app.wheel(list(), -120)
+                || !app.waitFor([&] { return !list()->property("moving").toBool(); }))
+                return false;
+        }
+        return false;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -194,7 +207,9 @@ private Q_SLOTS:
                                      {QStringLiteral("preview"), QVariant::fromValue(preview(id))}});
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
         // The detail, its body's conversion and the first rows: seconds on a busy machine.
-        QVERIFY(app.waitFor([&] { return textBlockWith(app, text) != nullptr; }, 20000));
+        QVERIFY(app.waitFor([&] { return !app.items(QStringLiteral("richText")).isEmpty(); }, 20000));
+        QVERIFY(scrollToText(text));
+        QMetaObject::invokeMethod(list(), "positionViewAtBeginning");
         QQuickItem *picture = scrollTo(QStringLiteral("articleImage"));
         QVERIFY(picture);
         QVERIFY(app.waitFor([&] { return picture->property("status").toInt() == 1; }));

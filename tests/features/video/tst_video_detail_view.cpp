@@ -206,8 +206,10 @@ private Q_SLOTS:
     void theFolderSheetCollects()
     {
         QVERIFY(app.signIn());
-        QVERIFY(open(videoCard(1002)));
+        // One no demo folder holds yet; the star waits for the status, which decides adding or removing.
+        QVERIFY(open(videoCard(1003)));
         QVERIFY(filled());
+        QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/v1/favorite/is_favorite"), 1));
         QVERIFY(app.tap(QStringLiteral("favoriteAction")));
         QVERIFY(app.waitForItem(QStringLiteral("folderTile1")));
         QVERIFY(app.waitForText(QStringLiteral("选择收藏夹")));
