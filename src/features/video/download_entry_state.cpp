@@ -158,22 +158,6 @@ QString DownloadEntryState::label() const
     return labelFor(m_task);
 }
 
-DownloadEntryState::Tone DownloadEntryState::tone() const
-{
-    if (!m_task)
-        return Tone::Plain;
-    switch (DownloadStatus::Value(m_task->status)) {
-    case DownloadStatus::failed:
-        return Tone::Failed;
-    case DownloadStatus::completed:
-        return Tone::Done;
-    case DownloadStatus::downloading:
-        return Tone::Active;
-    default:
-        return Tone::Plain;
-    }
-}
-
 DownloadPickerSheet::Arguments DownloadEntryState::pickerArguments() const
 {
     DownloadPickerSheet::Arguments arguments;

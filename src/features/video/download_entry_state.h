@@ -48,12 +48,8 @@ class DownloadEntryState : public QObject
     Q_PROPERTY(QString label READ label NOTIFY taskChanged FINAL)
     // What the download button draws: a DownloadTaskView, or nothing while there is no task.
     Q_PROPERTY(QVariant taskView READ taskView NOTIFY taskChanged FINAL)
-    Q_PROPERTY(Tone tone READ tone NOTIFY taskChanged FINAL)
 
 public:
-    enum class Tone { Plain, Active, Done, Failed };
-    Q_ENUM(Tone)
-
     explicit DownloadEntryState(QObject *parent = nullptr);
 
     // Before the first input; the download manager by default.
@@ -74,7 +70,6 @@ public:
     const std::optional<DownloadTask> &task() const { return m_task; }
     bool hasTask() const { return m_task.has_value(); }
     QString label() const;
-    Tone tone() const;
     QVariant taskView() const;
 
     // The button's tap: the picker with every quality, the playing one (else the first) chosen.

@@ -68,13 +68,11 @@ private Q_SLOTS:
         QCOMPARE(entry.label(), QStringLiteral("排队中"));
         source.put(QStringLiteral("720p"), DownloadStatus::downloading, 37, 100);
         QCOMPARE(entry.label(), QStringLiteral("下载中 37%"));
-        QCOMPARE(entry.tone(), DownloadEntryState::Tone::Active);
         // A change of another quality's task leaves the button as it is.
         source.put(QStringLiteral("1080p"), DownloadStatus::failed);
         QCOMPARE(changes.size(), 2);
         source.put(QStringLiteral("720p"), DownloadStatus::completed, 100, 100);
         QCOMPARE(entry.label(), QStringLiteral("已下载"));
-        QCOMPARE(entry.tone(), DownloadEntryState::Tone::Done);
         QCOMPARE(changes.size(), 3);
     }
 
