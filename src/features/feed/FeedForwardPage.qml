@@ -12,6 +12,9 @@ Item {
     property string title
     property string cover
 
+    // The comment field takes the keys as soon as the page is on top.
+    StackView.onActivated: comment.forceActiveFocus()
+
     FeedForwardState {
         id: forward
         objectName: "feedForwardState"
@@ -37,6 +40,8 @@ Item {
             objectName: "feed-forward-submit"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
+            // The text keeps the keys when the bar's button is pressed.
+            focusPolicy: Qt.NoFocus
             enabled: !forward.publishing
             text: forward.publishing ? "" : "转发"
             Material.foreground: Theme.appBarForeground

@@ -53,19 +53,23 @@ Item {
             topMargin: 12
             bottomMargin: 12
 
-            header: Label {
-                objectName: "signRankMessage"
+            header: Item {
                 width: ListView.view.width
                 visible: sign.rankBody === "error" || sign.rankBody === "empty"
-                height: visible ? implicitHeight : 0
-                topPadding: 160
-                leftPadding: 32
-                rightPadding: 32
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: sign.rankMessage
-                textFormat: Text.PlainText
-                color: Theme.palette.muted
+                height: visible ? message.implicitHeight : 0
+                Label {
+                    id: message
+                    objectName: "signRankMessage"
+                    width: parent.width
+                    topPadding: 160
+                    leftPadding: 32
+                    rightPadding: 32
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: sign.rankMessage
+                    textFormat: Text.PlainText
+                    color: Theme.palette.muted
+                }
             }
 
             delegate: Rectangle {

@@ -73,6 +73,10 @@ private Q_SLOTS:
     void init()
     {
         resetServices();
+        installTokenCheck(KelvuTest::api());
+        KelvuTest::api().setReply(uploadPath, FakeReply::envelope(Json{{"file", {{"file_path", "/uploads/images/x.png"}}}}));
+        KelvuTest::api().setReply(createPath, FakeReply::envelope(nullptr));
+        KelvuTest::api().setReply(forwardPath, FakeReply::envelope(nullptr));
         PlatformRegistry::registerService(FileSelector::serviceName(), &selector);
         selector.answers.clear();
         selector.picks.clear();
@@ -85,6 +89,7 @@ private Q_SLOTS:
         Navigator::instance()->popToRoot();
         Navigator::instance()->detach(&stack);
         stack.pushes.clear();
+        stack.pops = 0;
         PlatformRegistry::unregisterAll();
     }
 
@@ -221,6 +226,8 @@ private Q_SLOTS:
         f.signIn(QStringLiteral("A"), 7);
         auto *state = openPage<FeedComposeState>(f, QStringLiteral("FeedComposePage"));
         for (int i = 0; i < 9; ++i) {
+            const std::string path = "/uploads/images/" + std::to_string(i) + ".png";
+            KelvuTest::api().enqueueReply(uploadPath, FakeReply::envelope(Json{{"file", {{"file_path", path}}}}));
             answerPicture();
             KelvuTest::await(state->pickImage());
         }

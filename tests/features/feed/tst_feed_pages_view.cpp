@@ -92,8 +92,10 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("feedComposeAddImage")));
         QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("feedComposeUploading"))); }));
         QVERIFY(!app.item(QStringLiteral("feedComposeSubmit"))->isEnabled());
+        QVERIFY(api.waitForRequests(uploadPath, 3));
         QVERIFY(app.screenshot(QStringLiteral("feed_compose_uploading")));
         api.releaseAllHeld(uploadPath);
+        api.stopHolding(uploadPath);
         QVERIFY(app.waitFor([&] { return shown(QStringLiteral("feedComposeThumbnail")).size() == 3; }));
 
         QVERIFY(app.tap(shown(QStringLiteral("feedComposeRemoveImage")).at(2)));
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("feedForwardCover"))->property("status").toInt() == 1; }));
         QVERIFY(app.screenshot(QStringLiteral("feed_forward")));
         QVERIFY(app.tap(QStringLiteral("feed-forward-submit")));
-        QVERIFY(app.waitFor([&] { return result.isValid(); }));
+        QVERIFY2(app.waitFor([&] { return result.isValid(); }), qPrintable(app.notices().join(u'|')));
         QCOMPARE(result, QVariant(true));
         QVERIFY(app.notices().contains(QStringLiteral("已转发到动态")));
     }

@@ -84,6 +84,9 @@ private Q_SLOTS:
     void init()
     {
         resetServices();
+        installTokenCheck(KelvuTest::api());
+        KelvuTest::api().setReply(signPath, FakeReply::envelope(nullptr, 1, QStringLiteral("签到成功")));
+        KelvuTest::api().setReply(signListPath, FakeReply::envelope(Json{{"list", Json::array()}}));
         Navigator::instance()->attach(&stack, &stack.root);
         NoticeHost::instance()->clearHistory();
     }
@@ -118,7 +121,7 @@ private Q_SLOTS:
             << QDate(2026, 12, 1) << QDate(2026, 12, 15) << "2 5 14 15 16" << 1 << 31 << 15
             << "1 3 4 6 7 8 9 10 11 12 13";
         QTest::newRow("another month: no today, nothing tappable")
-            << QDate(2026, 11, 1) << QDate(2026, 12, 15) << "" << 5 << 30 << 0 << "";
+            << QDate(2026, 11, 1) << QDate(2026, 12, 15) << "" << 6 << 30 << 0 << "";
     }
     void calendar()
     {

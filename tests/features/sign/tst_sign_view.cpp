@@ -196,14 +196,19 @@ private Q_SLOTS:
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), 10006);
     }
 
-    void rankPageLandscapeAndEmpty()
+    // Empty, failed with nothing held, then filled: each pull asks again; landscape keeps the list 760 wide.
+    void rankPageLandscapeEmptyAndFailed()
     {
-        KelvuTest::api().setReply(rankPath, FakeReply::failure(500, QStringLiteral("排行暂时不可用")));
+        auto &api = KelvuTest::api();
+        api.setReply(rankPath, FakeReply::envelope(Json::array()));
         QVERIFY(app.resize(QSize(1280, 720)));
         QVERIFY(open(QStringLiteral("SignRankPage")));
-        QVERIFY(app.waitForText(QStringLiteral("排行暂时不可用")));
-        KelvuTest::api().clearReply(rankPath);
+        QVERIFY(app.waitForText(QStringLiteral("今天还没有人签到")));
         QQuickItem *list = app.item(QStringLiteral("signRankList"));
+        api.setReply(rankPath, FakeReply::failure(500, QStringLiteral("排行暂时不可用")));
+        QVERIFY(app.drag(list, QPointF(0, 260), 12));
+        QVERIFY(app.waitForText(QStringLiteral("排行暂时不可用")));
+        api.clearReply(rankPath);
         QVERIFY(app.drag(list, QPointF(0, 260), 12));
         QVERIFY(app.waitFor([&] { return shown(QStringLiteral("signRankRow")).size() == 6; }));
         QCOMPARE(app.item(QStringLiteral("signRankPull"))->width(), 760.0);

@@ -14,7 +14,11 @@ class TestAssetsPageState : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { resetServices(); }
+    void init()
+    {
+        resetServices();
+        installTokenCheck(KelvuTest::api());
+    }
 
     void formatCoin_data()
     {
