@@ -25,14 +25,17 @@ class TestFeedPagesView : public QObject
     QTemporaryDir folder;
     QString picture;
 
-    // Pushes the page and keeps what it pops with.
-    bool open(const QString &name, QVariantMap properties, QVariant *result)
+    // What the page opened last popped with; invalid while it is shown or when it closed with nothing.
+    QVariant result;
+
+    bool open(const QString &name, QVariantMap properties)
     {
         properties.insert(QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller()));
+        result = QVariant();
         NavigationRoute *route = Navigator::instance()->push(name, properties);
         if (!route)
             return false;
-        connect(route, &NavigationRoute::completed, this, [result](const QVariant &value) { *result = value; });
+        connect(route, &NavigationRoute::completed, this, [this](const QVariant &value) { result = value; });
         return app.waitForTransitions();
     }
     void answerPicture()
@@ -73,8 +76,7 @@ private Q_SLOTS:
     {
         auto &api = KelvuTest::api();
         QVERIFY(app.signIn());
-        QVariant result;
-        QVERIFY(open(QStringLiteral("FeedComposePage"), {}, &result));
+        QVERIFY(open(QStringLiteral("FeedComposePage"), {}));
         QVERIFY(app.typeInto(app.item(QStringLiteral("feedComposeText")), QStringLiteral("傍晚的河边")));
         QVERIFY(app.typeInto(app.item(QStringLiteral("feedComposeTags")), QStringLiteral("日常，散步")));
         for (int i = 0; i < 2; ++i) {
@@ -123,8 +125,7 @@ private Q_SLOTS:
     void blankComposer()
     {
         QVERIFY(app.signIn());
-        QVariant result;
-        QVERIFY(open(QStringLiteral("FeedComposePage"), {}, &result));
+        QVERIFY(open(QStringLiteral("FeedComposePage"), {}));
         QVERIFY(!app.isShown(app.item(QStringLiteral("feedComposeImages"))));
         QVERIFY(app.screenshot(QStringLiteral("feed_compose_blank")));
         QVERIFY(app.tap(QStringLiteral("feedComposeSubmit")));
@@ -140,12 +141,10 @@ private Q_SLOTS:
     {
         auto &api = KelvuTest::api();
         QVERIFY(app.signIn());
-        QVariant result;
         QVERIFY(open(QStringLiteral("FeedForwardPage"),
                      {{QStringLiteral("resourceId"), 21}, {QStringLiteral("resourceType"), 0},
                       {QStringLiteral("title"), QStringLiteral("  ")},
-                      {QStringLiteral("cover"), api.baseUrl().toString() + QStringLiteral("/static/cover/a.png")}},
-                     &result));
+                      {QStringLiteral("cover"), api.baseUrl().toString() + QStringLiteral("/static/cover/a.png")}}));
         QQuickItem *content = app.item(QStringLiteral("feed-forward-content"));
         QVERIFY(app.waitFor([&] { return content->hasActiveFocus(); }));
         QVERIFY(app.itemWithText(QStringLiteral("未命名文章")));
@@ -167,11 +166,9 @@ private Q_SLOTS:
     void forwardRefused()
     {
         QVERIFY(app.signIn());
-        QVariant result;
         QVERIFY(open(QStringLiteral("FeedForwardPage"),
                      {{QStringLiteral("resourceId"), 21}, {QStringLiteral("resourceType"), 2},
-                      {QStringLiteral("title"), QStringLiteral("某条内容")}, {QStringLiteral("cover"), QString()}},
-                     &result));
+                      {QStringLiteral("title"), QStringLiteral("某条内容")}, {QStringLiteral("cover"), QString()}}));
         QVERIFY(app.itemWithText(QStringLiteral("动态")));
         app.type(QStringLiteral("看看"));
         QVERIFY(app.tap(QStringLiteral("feed-forward-submit")));
