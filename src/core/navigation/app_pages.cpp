@@ -101,11 +101,16 @@ void registerAppPages(PageRegistry &registry)
                            PageRegistry::moduleFile(QStringLiteral("features/auth/LoginSheet.qml"))); // controller
     registry.registerPage(QStringLiteral("AccountManagePage"),
                           PageRegistry::moduleFile(QStringLiteral("features/auth/AccountManagePage.qml"))); // controller
-    registry.registerStub(QStringLiteral("SignPage"), QStringLiteral("每日签到"));
-    registry.registerStub(QStringLiteral("SignRankPage"), QStringLiteral("今日签到排行"));
-    registry.registerStub(QStringLiteral("AssetsPage"), QStringLiteral("我的资产"));
-    registry.registerStub(QStringLiteral("FeedComposePage"), QStringLiteral("发布动态"));
-    registry.registerStub(QStringLiteral("FeedForwardPage"), QStringLiteral("转发到动态"));
+    registry.registerPage(QStringLiteral("SignPage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/sign/SignPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("SignRankPage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/sign/SignRankPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("AssetsPage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/user/AssetsPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("FeedComposePage"),
+                          PageRegistry::moduleFile(QStringLiteral("features/feed/FeedComposePage.qml"))); // controller
+    registry.registerPage(QStringLiteral("FeedForwardPage"), // controller, resourceId, resourceType, title, cover
+                          PageRegistry::moduleFile(QStringLiteral("features/feed/FeedForwardPage.qml")));
 
     // Creator submissions
     registry.registerStub(QStringLiteral("SubmissionsPage"), QStringLiteral("我的投稿"));

@@ -186,14 +186,17 @@ ApiResponse KelvuApiClient::readEnvelope(int httpStatus, const QByteArray &body)
     }
 
     QString message = requestFailedText;
-    if (const auto it = envelope.find("msg"); it != envelope.end() && !it->is_null())
-        message = asText(*it);
+    const auto messageField = envelope.find("msg");
+    const bool carriesMessage = messageField != envelope.end() && !messageField->is_null();
+    if (carriesMessage)
+        message = asText(*messageField);
 
     if (httpStatus >= 400 || code != 1)
         throw KelvuApiException(message, code, httpStatus);
 
     ApiResponse response;
     response.message = std::move(message);
+    response.carriesMessage = carriesMessage;
     if (const auto it = envelope.find("data"); it != envelope.end())
         response.data = std::move(*it);
     return response;

@@ -21,6 +21,8 @@ struct ApiResponse
 {
     int code = 1;
     QString message;
+    // Whether the envelope carried a "msg" at all; message holds the default text when it did not.
+    bool carriesMessage = false;
     Json data; // null when the envelope has none
 };
 

@@ -166,7 +166,7 @@ public:
 
     // ---- Daily sign-in (home_repository_sign.cpp) ----
 
-    // Signs in for today; gives the service's message for the member.
+    // Signs in for today; gives the service's message for the member, "" when the reply has none.
     QCoro::Task<QString> sign();
     // This month's record.
     QCoro::Task<SignInfo> signList();

@@ -5,7 +5,8 @@
 QCoro::Task<QString> HomeRepository::sign()
 {
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/sign/sign"));
-    co_return response.message;
+    // A success without a message is still a success: the page words it, not the failure default.
+    co_return response.carriesMessage ? response.message : QString();
 }
 
 QCoro::Task<SignInfo> HomeRepository::signList()

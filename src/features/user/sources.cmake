@@ -8,3 +8,16 @@ qt_target_qml_sources(app QML_FILES
 )
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/user)
+# The assets page: the coin balance and the backpack
+target_sources(app PRIVATE
+  features/user/assets_page_state.h features/user/assets_page_state.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    features/user/AssetsPage.qml
+  RESOURCES
+    features/user/icons/badge.svg
+    features/user/icons/event_repeat.svg
+    features/user/icons/box.svg
+    features/user/icons/coin.svg
+)

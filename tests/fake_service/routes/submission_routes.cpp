@@ -1,4 +1,5 @@
 #include "fake_service/fake_service.h"
+#include "fake_service/routes/placeholder_image.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -169,6 +170,11 @@ void installSubmissionRoutes(FakeService &api)
         Json data = Json::object();
         data["file"] = file;
         return FakeReply::envelope(data);
+    });
+
+    // What an uploaded image shows as: a placeholder of its own per path.
+    api.route("GET", QStringLiteral("/uploads/images/*"), [](const FakeRequest &request) {
+        return FakeReply::raw(placeholderPng(request.path, 240, 240), 200, "image/png");
     });
 
     api.route("POST", QStringLiteral("/v1/contribute/video/get_upload_auth"), [store](const FakeRequest &request) {

@@ -167,9 +167,11 @@ private Q_SLOTS:
         QCOMPARE(request.rawQuery, QByteArray());
         QCOMPARE(request.header("authorization"), QByteArray("token-10001"));
 
-        // A success without "msg" is shown as the client's default text.
+        // A success without "msg" answers no text, never the failure default.
         api.enqueueReply(QStringLiteral("/v1/sign/sign"), FakeReply::json(parsed("{'code': 1}")));
-        QCOMPARE(KelvuTest::await(m_repository.sign()), QStringLiteral("请求失败"));
+        QCOMPARE(KelvuTest::await(m_repository.sign()), QString());
+        api.enqueueReply(QStringLiteral("/v1/sign/sign"), FakeReply::json(parsed("{'code': 1, 'msg': null}")));
+        QCOMPARE(KelvuTest::await(m_repository.sign()), QString());
 
         api.enqueueReply(QStringLiteral("/v1/sign/sign_again"), FakeReply::envelope(nullptr));
         KelvuTest::await(m_repository.signAgain(12));
