@@ -262,9 +262,9 @@ Item {
             Flow {
                 id: grid
                 objectName: "profileActionGrid"
-                readonly property real cardWidth: ProfilePageState.cardWidthFor(width)
+                readonly property real cardWidth: profile.cardWidthFor(width)
                 width: parent.width
-                spacing: ProfilePageState.cardSpacing
+                spacing: 10
                 opacity: profile.cardLayout ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 180 } }
@@ -500,7 +500,7 @@ Item {
             }
         }
         Button {
-            objectName: "loginButton"
+            objectName: "profileLoginButton"
             text: "登录"
             Material.background: Theme.appBarForeground
             Material.foreground: Theme.palette.brand

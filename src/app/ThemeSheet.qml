@@ -255,7 +255,7 @@ BottomSheet {
                 ToolTip {
                     parent: opacitySlider.handle
                     visible: opacitySlider.pressed
-                    text: ThemeSheetState.percentText(opacitySlider.value)
+                    text: themeState.percentText(opacitySlider.value)
                 }
             }
             Label {
@@ -287,7 +287,7 @@ BottomSheet {
                     objectName: "swatch" + index
                     width: 42
                     height: 42
-                    Accessible.name: ThemeSheetState.hexOf(modelData)
+                    Accessible.name: themeState.hexOf(modelData)
                     Accessible.onPressAction: swatch.clicked()
                     onClicked: themeState.chooseSwatch(modelData)
 

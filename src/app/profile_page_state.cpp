@@ -240,7 +240,7 @@ void ProfilePageState::openThemeSheet()
     Navigator::instance()->push(QStringLiteral("ThemeSheet"),
                                 {{QStringLiteral("appState"), QVariant::fromValue<QObject *>(m_appState)},
                                  {QStringLiteral("seed"), m_appState->seed()},
-                                 {QStringLiteral("mode"), QVariant::fromValue(m_appState->mode())}});
+                                 {QStringLiteral("mode"), static_cast<int>(m_appState->mode())}});
 }
 
 void ProfilePageState::requestLogin()

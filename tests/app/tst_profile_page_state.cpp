@@ -238,10 +238,10 @@ private Q_SLOTS:
         QCOMPARE(statRequests(), (QList<int>{1, 1, 2}));
 
         KelvuTest::await(f.controller->switchToAccount(accountOf(*f.controller, 2)));
-        QCOMPARE(f.controller->session()->userId, 2);
+        QCOMPARE(f.controller->session()->userId.value_or(0), qint64(2));
         QTRY_COMPARE(statRequests(), (QList<int>{2, 2, 4}));
         KelvuTest::await(f.controller->switchToAccount(accountOf(*f.controller, 1)));
-        QCOMPARE(f.controller->session()->userId, 1);
+        QCOMPARE(f.controller->session()->userId.value_or(0), qint64(1));
         QTRY_COMPARE(statRequests(), (QList<int>{3, 3, 6}));
     }
 

@@ -151,7 +151,8 @@ private Q_SLOTS:
                  (QStringList{"history-login", "favorites-login", "downloads", "theme", "settings", "switch-account"}));
         QVERIFY(press(QStringLiteral("switch-account")));
         QCOMPARE(app.topPageName(), QStringLiteral("AccountManagePage"));
-        QCOMPARE(app.topPageArguments().value(QStringLiteral("controller")).value<QObject *>(), &app.controller());
+        QCOMPARE(app.topPageArguments().value(QStringLiteral("controller")).value<QObject *>(),
+                 static_cast<QObject *>(&app.controller()));
     }
 
     void theVisitorsEntriesOpenTheirTargets_data()
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("withController");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("login button") << "loginButton" << "LoginSheet" << true << "";
+        QTest::newRow("login button") << "profileLoginButton" << "LoginSheet" << true << "";
         QTest::newRow("history") << "history-login" << "LoginSheet" << true << "登录后即可查看该内容";
         QTest::newRow("favourites") << "favorites-login" << "LoginSheet" << true << "登录后即可查看该内容";
         QTest::newRow("downloads") << "downloads" << "DownloadPage" << false << "";
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(app.topPageName(), page);
         const QVariantMap arguments = app.topPageArguments();
         QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(),
-                 withController ? &app.controller() : nullptr);
+                 withController ? static_cast<QObject *>(&app.controller()) : nullptr);
         if (page == QLatin1String("DownloadPage"))
             QVERIFY(arguments.isEmpty());
         QCOMPARE(app.notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
@@ -213,12 +214,12 @@ private Q_SLOTS:
         QCOMPARE(app.topPageName(), page);
         const QVariantMap arguments = app.topPageArguments();
         QCOMPARE(arguments.value(QStringLiteral("controller")).value<QObject *>(),
-                 withController ? &app.controller() : nullptr);
+                 withController ? static_cast<QObject *>(&app.controller()) : nullptr);
         if (page == QLatin1String("UserProfilePage"))
-            QCOMPARE(arguments.value(QStringLiteral("userId")).toLongLong(), 10001);
+            QCOMPARE(arguments.value(QStringLiteral("userId")).toLongLong(), qlonglong(10001));
         if (page == QLatin1String("ThemeSheet")) {
             QCOMPARE(arguments.value(QStringLiteral("seed")).value<QColor>(), appState()->seed());
-            QCOMPARE(arguments.value(QStringLiteral("appState")).value<QObject *>(), appState());
+            QCOMPARE(arguments.value(QStringLiteral("appState")).value<QObject *>(), static_cast<QObject *>(appState()));
         }
         QVERIFY(app.notices().isEmpty());
     }
@@ -300,8 +301,8 @@ private Q_SLOTS:
         Theme::instance()->setAnimationDuration(0);
         QVERIFY(tapped);
         QVERIFY(animating);
-        QCOMPARE(PreferenceStore::shared().readInt(QStringLiteral("app_theme_seed")).value_or(0) & 0xFFFFFFFF,
-                 0xFF00BCD4);
+        QCOMPARE(qint64(PreferenceStore::shared().readInt(QStringLiteral("app_theme_seed")).value_or(0) & 0xFFFFFFFF),
+                 qint64(0xFF00BCD4));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QString());
         QCOMPARE(Theme::instance()->seed().rgba(), 0xFF00BCD4u);

@@ -13,6 +13,7 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -265,9 +266,9 @@ private Q_SLOTS:
         sheet.pick();
         QCOMPARE(selector.picks.size(), 1);
         QCOMPARE(selector.picks.first().kind, RecordingFileSelector::Kind::image);
-        QCOMPARE(selector.picks.first().limits.maxWidth, 4096);
-        QCOMPARE(selector.picks.first().limits.maxHeight, 4096);
-        QCOMPARE(selector.picks.first().limits.quality, 92);
+        QCOMPARE(selector.picks.first().limits.maxWidth.value_or(0), 4096);
+        QCOMPARE(selector.picks.first().limits.maxHeight.value_or(0), 4096);
+        QCOMPARE(selector.picks.first().limits.quality.value_or(0), 92);
         QCOMPARE(copies().size(), 1);
         const QString copy = sheet.appState.backgroundImage();
         QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(backgroundsFolder()).absoluteFilePath());
