@@ -88,7 +88,8 @@ BottomSheet {
                     text: segment.text
                     textFormat: Text.PlainText
                     color: Theme.palette.ink
-                    font.pixelSize: 12.5
+                    // 12.5 rounded up: pixel sizes are whole.
+                    font.pixelSize: 13
                     font.bold: segment.selected
                 }
             }

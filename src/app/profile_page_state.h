@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kelvu_app_state.h"
 #include "features/auth/user_session.h"
 #include "features/home/level_section.h"
 
@@ -14,7 +15,6 @@
 #include <optional>
 
 class AppController;
-class KelvuAppState;
 
 // What the level card shows for a member.
 struct LevelCard

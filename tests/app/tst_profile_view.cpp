@@ -20,10 +20,11 @@ const QString foldersPath = QStringLiteral("/v1/favorite/get_favorite_list");
 const QString submissionsPath = QStringLiteral("/v1/contribute/list");
 const QString userInfoPath = QStringLiteral("/v1/user/info");
 
+// The history's and the submission counts' requests (two: articles and videos): only the tab asks for them.
+// (The folders are also loaded by the sign-in itself.)
 QList<int> statRequests()
 {
-    return {KelvuTest::api().requestCount(historyPath), KelvuTest::api().requestCount(foldersPath),
-            KelvuTest::api().requestCount(submissionsPath)};
+    return {KelvuTest::api().requestCount(historyPath), KelvuTest::api().requestCount(submissionsPath)};
 }
 
 } // namespace
@@ -43,11 +44,12 @@ class TestProfileView : public QObject
     {
         return app.tap(QStringLiteral("navItem3")) && app.waitForItem(QStringLiteral("profilePage"));
     }
+    // The entries of the presentation shown, also those scrolled out of view.
     QList<QQuickItem *> shownEntries() const
     {
         QList<QQuickItem *> shown;
         for (QQuickItem *entry : app.items(QStringLiteral("profileEntry"))) {
-            if (app.isShown(entry))
+            if (entry->isVisible() && entry->width() > 0)
                 shown.append(entry);
         }
         return shown;
@@ -68,22 +70,36 @@ class TestProfileView : public QObject
         qWarning().noquote() << "No entry" << key << "among" << shownKeys();
         return nullptr;
     }
+    // Scrolls the flickable until the item is in its view, as a user would before tapping it.
+    static void scrollTo(QQuickItem *target, QQuickItem *scroller)
+    {
+        if (!target || !scroller)
+            return;
+        const QPointF top = target->mapToItem(scroller, QPointF(0, 0));
+        if (top.y() >= 0 && top.y() + target->height() <= scroller->height())
+            return;
+        const qreal contentY = scroller->property("contentY").toReal();
+        const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", std::clamp<qreal>(contentY + top.y() - 20, 0, maxY));
+    }
+    // An item of the sheet, scrolled into its view.
+    QQuickItem *inSheet(const QString &name)
+    {
+        QQuickItem *target = nullptr;
+        for (QQuickItem *candidate : app.items(name)) {
+            if (candidate->isVisible())
+                target = candidate;
+        }
+        scrollTo(target, app.item(QStringLiteral("sheetContent")));
+        return target;
+    }
     // The entry's button, or any control by its object name.
     bool press(const QString &name)
     {
         QQuickItem *target = app.item(name);
         if (!target || !app.isShown(target))
             target = entry(name);
-        if (target && app.item(QStringLiteral("profileScroll"))) {
-            // Scrolled into view first, as a user would.
-            auto *scroller = app.item(QStringLiteral("profileScroll"));
-            const QPointF top = target->mapToItem(scroller, QPointF(0, 0));
-            if (top.y() < 0 || top.y() + target->height() > scroller->height()) {
-                const qreal contentY = scroller->property("contentY").toReal();
-                const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
-                scroller->setProperty("contentY", std::clamp<qreal>(contentY + top.y() - 20, 0, maxY));
-            }
-        }
+        scrollTo(target, app.item(QStringLiteral("profileScroll")));
         return app.tap(target) && app.waitForTransitions();
     }
     bool signInAndOpen()
@@ -98,11 +114,14 @@ class TestProfileView : public QObject
     {
         return QDir(AppPaths::supportDir()).filePath(QStringLiteral("theme_backgrounds"));
     }
-    // A picture in the background folder, applied as the root view would after a pick.
+    // A picture in the background folder, applied as the root view would after a pick. Each has a name of its
+    // own, as the copies of picks have.
     QString applyPicture()
     {
         QDir().mkpath(backgroundsFolder());
-        const QString path = QDir(backgroundsFolder()).filePath(QStringLiteral("background_1.png"));
+        static int pictures = 0;
+        const QString path =
+            QDir(backgroundsFolder()).filePath(QStringLiteral("background_%1.png").arg(++pictures));
         QImage image(320, 200, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
@@ -267,25 +286,27 @@ private Q_SLOTS:
                  QStringLiteral("?"));
         QVERIFY(app.itemWithText(QStringLiteral("欢迎回来")));
         QVERIFY(!app.isShown(app.item(QStringLiteral("levelCard"))));
-        app.tap(avatar);
+        QVERIFY(!avatar->isEnabled());
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QString());
-        QCOMPARE(statRequests(), (QList<int>{0, 0, 0}));
+        QCOMPARE(statRequests(), (QList<int>{0, 0}));
     }
 
     // Once per member, also while another tab is shown; again after signing out and in with the same account.
     void theStatisticsLoadOncePerSignIn()
     {
         QVERIFY(app.signIn());
-        QVERIFY(app.waitFor([&] { return statRequests() == QList<int>{1, 1, 2}; }));
+        app.waitFor([&] { return statRequests() == QList<int>{1, 2}; });
+        QCOMPARE(statRequests(), (QList<int>{1, 2}));
         QVERIFY(app.waitFor([&] { return !app.controller().historyLoading(); }));
         QVERIFY(openTab());
         QVERIFY(app.tap(QStringLiteral("navItem0")));
         QCoreApplication::processEvents();
-        QCOMPARE(statRequests(), (QList<int>{1, 1, 2}));
+        QCOMPARE(statRequests(), (QList<int>{1, 2}));
         QVERIFY(app.signOut());
         QVERIFY(app.signIn());
-        QVERIFY(app.waitFor([&] { return statRequests() == QList<int>{2, 2, 4}; }));
+        app.waitFor([&] { return statRequests() == QList<int>{2, 4}; });
+        QCOMPARE(statRequests(), (QList<int>{2, 4}));
     }
 
     // ---- The theme sheet ----
@@ -294,7 +315,8 @@ private Q_SLOTS:
     {
         Theme::instance()->setAnimationDuration(200);
         QVERIFY(openSheet());
-        QVERIFY(app.waitForText(QStringLiteral("选择后即生效")));
+        QVERIFY(inSheet(QStringLiteral("swatch3")));
+        QVERIFY(app.waitForText(QStringLiteral("主题颜色")));
         QVERIFY(app.item(QStringLiteral("swatch0"))->property("marked").toBool());
         const bool tapped = app.tap(QStringLiteral("swatch3"));
         const bool animating = Theme::instance()->animating();
@@ -311,7 +333,7 @@ private Q_SLOTS:
     void theMarkedSwatchAppliesAgain()
     {
         QVERIFY(openSheet());
-        QVERIFY(app.item(QStringLiteral("swatch0"))->property("marked").toBool());
+        QVERIFY(inSheet(QStringLiteral("swatch0"))->property("marked").toBool());
         QVERIFY(app.tap(QStringLiteral("swatch0")));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QString());
@@ -322,7 +344,7 @@ private Q_SLOTS:
     void aCustomSeedMarksItsSwatchNextTime()
     {
         QVERIFY(openSheet());
-        QQuickItem *field = app.item(QStringLiteral("hexField"));
+        QQuickItem *field = inSheet(QStringLiteral("hexField"));
         QVERIFY(field);
         field->setProperty("text", QString());
         QVERIFY(app.typeInto(field, QStringLiteral("#FFF")));
@@ -332,28 +354,30 @@ private Q_SLOTS:
 
         field->setProperty("text", QString());
         QVERIFY(app.typeInto(field, QStringLiteral("e91e63")));
-        QVERIFY(app.tap(QStringLiteral("applyHexButton")));
+        QVERIFY(app.tap(inSheet(QStringLiteral("applyHexButton"))));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QString());
         QCOMPARE(appState()->seed().rgba(), 0xFFE91E63u);
 
         QVERIFY(press(QStringLiteral("theme")));
-        QVERIFY(app.waitForItem(QStringLiteral("swatch9")));
-        QVERIFY(app.item(QStringLiteral("swatch9"))->property("marked").toBool());
-        QVERIFY(!app.item(QStringLiteral("swatch0"))->property("marked").toBool());
-        QCOMPARE(app.item(QStringLiteral("hexField"))->property("text").toString(), QStringLiteral("#E91E63"));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(inSheet(QStringLiteral("swatch9"))->property("marked").toBool());
+        QVERIFY(!inSheet(QStringLiteral("swatch0"))->property("marked").toBool());
+        QCOMPARE(inSheet(QStringLiteral("hexField"))->property("text").toString(), QStringLiteral("#E91E63"));
     }
 
     void aModeChangeKeepsTheSheetOpen()
     {
         QVERIFY(openSheet());
-        QVERIFY(app.item(QStringLiteral("modeSegment1"))->property("selected").toBool()); // the fixture's light
+        const int opened = int(appState()->mode());
+        QVERIFY(opened != int(AppThemeMode::Dark));
+        QVERIFY(app.item(QStringLiteral("modeSegment%1").arg(opened))->property("selected").toBool());
         QVERIFY(app.tap(QStringLiteral("modeSegment2")));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(appState()->mode(), AppThemeMode::Dark);
         QCOMPARE(app.topPageName(), QStringLiteral("ThemeSheet"));
         QVERIFY(app.item(QStringLiteral("modeSegment2"))->property("selected").toBool());
-        QVERIFY(!app.item(QStringLiteral("modeSegment1"))->property("selected").toBool());
+        QVERIFY(!app.item(QStringLiteral("modeSegment%1").arg(opened))->property("selected").toBool());
     }
 
     void theOpacityRowAndTheImage()
@@ -371,15 +395,19 @@ private Q_SLOTS:
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("theme_sheet_image_dark")));
 
-        QQuickItem *slider = app.item(QStringLiteral("opacitySlider"));
-        QVERIFY(app.drag(slider, QPointF(slider->width(), 0)));
+        QQuickItem *slider = inSheet(QStringLiteral("opacitySlider"));
+        QVERIFY(app.drag(slider, QPointF(slider->width() / 2 - 1, 0)));
         QVERIFY(app.waitForText(QStringLiteral("100%")));
         QCOMPARE(appState()->backgroundOpacity(), 1.0);
     }
 
     void anImageDeletedOutsideShowsTheChoice()
     {
-        QVERIFY(QFile::remove(applyPicture()));
+        const QString picture = applyPicture();
+        QVERIFY(app.waitForTransitions());
+        // The pages' backgrounds that still show it find it gone as well.
+        app.expectQmlWarning(QRegularExpression(QStringLiteral("Cannot open: .*theme_backgrounds/background_")));
+        QVERIFY(QFile::remove(picture));
         QVERIFY(openSheet());
         QVERIFY(app.waitForText(QStringLiteral("选择图片")));
         QVERIFY(!app.isShown(app.item(QStringLiteral("opacityRow"))));
@@ -390,8 +418,10 @@ private Q_SLOTS:
     void aPickFromTheSheet()
     {
         QVERIFY(openSheet());
-        app.platform().fileSelector.answers = {{{applyPicture(), QStringLiteral("background_1.png")}}};
-        appState()->setBackgroundImage(QString());
+        QVERIFY(QDir().mkpath(backgroundsFolder()));
+        const QString picked = QDir(backgroundsFolder()).filePath(QStringLiteral("picked.png"));
+        QVERIFY(QImage(40, 30, QImage::Format_RGB32).save(picked));
+        app.platform().fileSelector.answers = {{{picked, QStringLiteral("picked.png")}}};
         QVERIFY(app.tap(QStringLiteral("pickBackgroundButton")));
         QVERIFY(app.waitForText(QStringLiteral("应用背景已更新")));
         QVERIFY(appState()->backgroundImage() != QString());
