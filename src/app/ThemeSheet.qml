@@ -15,6 +15,8 @@ BottomSheet {
     property int mode: AppThemeMode.System
 
     objectName: "themeSheet"
+    // The overlay does not inherit the root view's accent.
+    Material.accent: Theme.palette.brand
     radius: 20
     // Half the window, never beyond what an on-screen keyboard leaves above it.
     readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
