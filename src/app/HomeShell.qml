@@ -254,11 +254,10 @@ Item {
                 objectName: "messageCenterPage"
                 controller: shell.controller
             }
-            StubPage {
-                asTab: true
-                pageName: "ProfilePage"
-                pageTitle: "我的"
-                pageArguments: ({ controller: shell.controller, appState: shell.appState })
+            ProfilePage {
+                objectName: "profilePage"
+                controller: shell.controller
+                appState: shell.appState
             }
         }
     }

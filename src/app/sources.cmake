@@ -166,3 +166,18 @@ qt_target_qml_sources(app
     app/icons/lock.svg app/icons/sms.svg app/icons/paw.svg app/icons/swap.svg app/icons/more.svg
     app/icons/logout.svg app/icons/person_add.svg app/icons/person_off.svg app/icons/eye_off.svg
 )
+# The profile tab and the theme sheet it opens
+target_sources(app PRIVATE
+  app/profile_page_state.h app/profile_page_state.cpp
+  app/theme_sheet_state.h app/theme_sheet_state.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    app/ProfilePage.qml
+    app/ThemeSheet.qml
+    app/BackgroundPreview.qml
+  RESOURCES
+    app/icons/palette.svg app/icons/calendar.svg app/icons/wallet.svg app/icons/settings.svg
+    app/icons/history.svg app/icons/chevron_right.svg app/icons/sun.svg app/icons/moon.svg
+    app/icons/brightness_auto.svg app/icons/grid.svg
+)

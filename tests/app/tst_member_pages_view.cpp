@@ -67,6 +67,11 @@ class TestMemberPagesView : public QObject
             return true;
         });
     }
+    // Signed in, after the first history page the profile tab asks for at every sign-in has come.
+    bool signInSettled()
+    {
+        return app.signIn() && KelvuTest::api().waitForRequests(historyPath, 1) && settled();
+    }
     QStringList pathsSince(qsizetype first) const
     {
         QStringList paths;
@@ -100,10 +105,11 @@ private Q_SLOTS:
     void historyPagesToItsEnd()
     {
         auto &api = KelvuTest::api();
-        QVERIFY(app.signIn());
+        QVERIFY(signInSettled());
+        const int before = api.requestCount(historyPath);
         QVERIFY(push(QStringLiteral("HistoryPage")));
         QVERIFY(app.waitForText(QStringLiteral("历史记录")));
-        QVERIFY(api.waitForRequests(historyPath, 1));
+        QVERIFY(api.waitForRequests(historyPath, before + 1));
         QVERIFY(settled());
         QVERIFY(app.waitFor([&] { return shownCards() > 0; }));
         QCOMPARE(app.controller().historyItems().size(), 10);
@@ -112,28 +118,31 @@ private Q_SLOTS:
 
         QQuickItem *list = app.item(QStringLiteral("contentGridList"));
         QVERIFY(app.scrollToEnd(list));
-        QVERIFY(api.waitForRequests(historyPath, 2));
+        QVERIFY(api.waitForRequests(historyPath, before + 2));
         QVERIFY(!api.lastRequest(historyPath).queryValue(QStringLiteral("start_time")).isEmpty());
         QVERIFY(settled());
         QVERIFY(app.scrollToEnd(list));
         QVERIFY(app.waitFor([&] { return app.controller().historyItems().size() == 24; }));
         QVERIFY(app.scrollToEnd(list));
         QVERIFY(app.waitForText(QStringLiteral("已经到底了")));
-        QCOMPARE(api.requestCount(historyPath), 3);
+        QCOMPARE(api.requestCount(historyPath), before + 3);
     }
 
     // A failed first page shows its text and "重试"; asked again, an empty history says so.
     void historyFailureIsRetriedAndEmptySaysSo()
     {
         auto &api = KelvuTest::api();
-        QVERIFY(app.signIn());
+        // Both the profile tab's load at the sign-in and the page's own fail, so nothing is held.
         api.enqueueReply(historyPath, FakeReply::failure(500, QStringLiteral("历史服务繁忙")));
+        api.enqueueReply(historyPath, FakeReply::failure(500, QStringLiteral("历史服务繁忙")));
+        QVERIFY(signInSettled());
+        const int before = api.requestCount(historyPath);
         QVERIFY(push(QStringLiteral("HistoryPage")));
         QVERIFY(app.waitForText(QStringLiteral("历史服务繁忙")));
         api.setReply(historyPath, emptyList());
         QVERIFY(app.accessiblePress(QStringLiteral("messageRetry")));
         QVERIFY(app.waitForText(QStringLiteral("还没有浏览记录")));
-        QCOMPARE(api.requestCount(historyPath), 2);
+        QCOMPARE(api.requestCount(historyPath), before + 2);
         QVERIFY(app.screenshot(QStringLiteral("history_empty")));
     }
 

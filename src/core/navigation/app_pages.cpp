@@ -67,6 +67,8 @@ void registerAppPages(PageRegistry &registry)
                           PageRegistry::moduleFile(QStringLiteral("app/FavoriteItemsPage.qml"))); // controller, folder
     registry.registerPage(QStringLiteral("TagArticlesPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/home/TagArticlesPage.qml"))); // controller, tag
+    registry.registerSheet(QStringLiteral("ThemeSheet"), // appState, seed, mode
+                           PageRegistry::moduleFile(QStringLiteral("app/ThemeSheet.qml")));
 
     // Video playback
     registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));
