@@ -48,6 +48,8 @@ ServiceConfig ServiceConfig::releaseDefaults()
     config.latestWebHosts = {QStringLiteral("kelvulatest.net"), QStringLiteral("www.kelvulatest.net")};
     config.updateManifestUrl =
         QStringLiteral("https://raw.githubusercontent.com/orvane/kelvu_client/main/version.json");
+    config.repositoryPage = QStringLiteral("https://github.com/orvane/kelvu_client");
+    config.latestReleasePage = QStringLiteral("https://github.com/orvane/kelvu_client/releases/latest");
     return config;
 }
 

@@ -20,6 +20,8 @@ struct ServiceConfig
     QString mobileWebBase;     // the site's mobile web address, ending in "/": the start of an item's link
     QString updateManifestUrl; // the release manifest in the project's public repository, requested
                                // behind the user's accelerator prefix
+    QString repositoryPage;    // the project's public repository, linked from the about dialog
+    QString latestReleasePage; // its newest release, where an update without a page of its own points
 
     static ServiceConfig releaseDefaults();
     // The release defaults with the environment's overrides applied.
