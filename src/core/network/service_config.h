@@ -5,8 +5,8 @@
 #include <QUrl>
 
 // Where the client finds the services. The defaults are the release hosts; KELVU_API_BASE, KELVU_LATEST_BASE
-// and KELVU_CDN_BASE replace scheme, host and port (the demo and the tests point them at loopback). Nothing
-// else in the client reads the environment.
+// and KELVU_CDN_BASE replace scheme, host and port, KELVU_VIDEO_HOST the video host (the demo and the tests
+// point them at loopback). Nothing else in the client reads the environment.
 struct ServiceConfig
 {
     QUrl apiBase;              // the community web interface; paths under "/v1/"

@@ -10,18 +10,18 @@ Popup {
     property var result
     readonly property color accent: "#89CFF0"
     // The ambient breathing of the starfield image, once per loop.
-    readonly property real breath: (1 - Math.cos(2 * Math.PI * timeline.ambient)) / 2
+    readonly property real breath: (1 - Math.cos(2 * Math.PI * map.timeline.ambient)) / 2
 
     function reveal(begin, end) {
         // Reading progress here makes every binding that calls this follow the main timeline.
-        return timeline.progress >= 0 ? timeline.reveal(begin, end) : 0
+        return map.timeline.progress >= 0 ? map.timeline.reveal(begin, end) : 0
     }
 
     AboutDialogState {
         id: about
     }
-    StarMapTimeline {
-        id: timeline
+    // Both timelines; a property so that a test can reach it and set any moment.
+    readonly property StarMapTimeline timeline: StarMapTimeline {
         objectName: "starMapTimeline"
     }
 
@@ -40,8 +40,8 @@ Popup {
     exit: Transition {
         NumberAnimation { property: "opacity"; to: 0; duration: 150 }
     }
-    onOpened: timeline.start()
-    onAboutToHide: timeline.stop()
+    onOpened: map.timeline.start()
+    onAboutToHide: map.timeline.stop()
 
     background: Rectangle {
         color: "black"
@@ -54,7 +54,7 @@ Popup {
             objectName: "deepStarfield"
             anchors.fill: parent
             reveal: map.reveal(0, 0.24)
-            ambient: timeline.ambient
+            ambient: map.timeline.ambient
         }
 
         Image {

@@ -149,10 +149,12 @@ QString NetworkDiagnosticsPageState::now() const
 
 QCoro::Task<DiagCheckResult> NetworkDiagnosticsPageState::tcpThenHttps(DiagnosticProbes probes)
 {
-    const DiagCheckResult tcp = co_await probes.tcpConnect();
+    QCoro::Task<DiagCheckResult> connecting = probes.tcpConnect();
+    const DiagCheckResult tcp = co_await std::move(connecting);
     if (!tcp.ok)
         co_return tcp;
-    const DiagCheckResult https = co_await probes.httpsProbe(NetworkDiagnostics::probeRoots().first());
+    QCoro::Task<DiagCheckResult> requesting = probes.httpsProbe(NetworkDiagnostics::probeRoots().first());
+    const DiagCheckResult https = co_await std::move(requesting);
     const std::chrono::microseconds took = wholeMillis(tcp.elapsed) + wholeMillis(https.elapsed);
     co_return DiagCheckResult(https.ok, tcp.detail + QStringLiteral("；") + https.detail, took);
 }
@@ -177,7 +179,8 @@ QCoro::Task<> NetworkDiagnosticsPageState::runAll()
         Q_EMIT changed();
         DiagCheckResult result;
         try {
-            result = co_await m_entries[i].run(probes);
+            QCoro::Task<DiagCheckResult> check = m_entries[i].run(probes);
+            result = co_await std::move(check);
         } catch (...) {
             // The probes report their own failures; anything else still only fails this check.
             result = DiagCheckResult(false, QStringLiteral("检测出错"));

@@ -70,8 +70,9 @@ QCoro::Task<> PlayerSettingsPageState::selectQuality()
     if (!m_loaded)
         co_return;
     QPointer<PlayerSettingsPageState> self(this);
-    const QVariant chosen = co_await Navigator::instance()->pushForResult(
+    QCoro::Task<QVariant> choosing = Navigator::instance()->pushForResult(
         QStringLiteral("DefaultQualitySheet"), {{QStringLiteral("current"), m_quality}});
+    const QVariant chosen = co_await std::move(choosing);
     if (!self || !chosen.isValid() || chosen.isNull())
         co_return;
     const QString quality = chosen.toString();

@@ -106,7 +106,8 @@ QCoro::Task<> ProfileEditPageState::loadGender()
         co_return;
     QPointer<ProfileEditPageState> self(this);
     try {
-        const UserProfile profile = co_await controller->userProfile(*controller->session()->userId);
+        QCoro::Task<UserProfile> fetching = controller->userProfile(*controller->session()->userId);
+        const UserProfile profile = co_await std::move(fetching);
         if (!self)
             co_return;
         const QString bio = profile.bio() == noBioPlaceholder ? QString() : profile.bio();
@@ -147,22 +148,26 @@ QCoro::Task<> ProfileEditPageState::save()
     try {
         // Each success moves its stored value, so a later failure leaves only the rest to send again.
         if (nameChanged) {
-            co_await controller->updateUserName(nickname);
+            QCoro::Task<> naming = controller->updateUserName(nickname);
+            co_await std::move(naming);
             if (!self || !controller)
                 co_return;
-            co_await controller->refreshSession();
+            QCoro::Task<> refreshing = controller->refreshSession();
+            co_await std::move(refreshing);
             if (!self || !controller)
                 co_return;
             m_initialName = nickname;
         }
         if (genderChanged) {
-            co_await controller->updateUserGender(gender);
+            QCoro::Task<> gendering = controller->updateUserGender(gender);
+            co_await std::move(gendering);
             if (!self || !controller)
                 co_return;
             m_initialGender = gender;
         }
         if (descriptionChanged) {
-            co_await controller->updateUserBio(description);
+            QCoro::Task<> describing = controller->updateUserBio(description);
+            co_await std::move(describing);
             if (!self)
                 co_return;
             m_initialDescription = description;
@@ -197,20 +202,24 @@ QCoro::Task<> ProfileEditPageState::changeAvatar()
         limits.maxWidth = avatarSide;
         limits.maxHeight = avatarSide;
         limits.quality = avatarQuality;
-        const std::optional<FileSelector::PickedFile> picked = co_await selector->pickImage(limits);
+        QCoro::Task<std::optional<FileSelector::PickedFile>> picking = selector->pickImage(limits);
+        const std::optional<FileSelector::PickedFile> picked = co_await std::move(picking);
         if (!self || !picked || !controller)
             co_return;
         const QByteArray bytes = readImage(picked->path);
         m_uploading = true;
         started = true;
         Q_EMIT changed();
-        const QString path = co_await controller->uploadImage(bytes, picked->name);
+        QCoro::Task<QString> uploading = controller->uploadImage(bytes, picked->name);
+        const QString path = co_await std::move(uploading);
         if (!self || !controller)
             co_return;
-        co_await controller->updateUserAvatar(path);
+        QCoro::Task<> applying = controller->updateUserAvatar(path);
+        co_await std::move(applying);
         if (!self || !controller)
             co_return;
-        co_await controller->refreshSession();
+        QCoro::Task<> refreshing = controller->refreshSession();
+        co_await std::move(refreshing);
         if (!self)
             co_return;
         NoticeHost::instance()->show(QStringLiteral("头像已更新"));

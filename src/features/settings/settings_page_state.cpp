@@ -137,7 +137,8 @@ QCoro::Task<> SettingsPageState::confirmClearCache()
     request.title = QStringLiteral("清除缓存");
     request.message = QStringLiteral("将清除表情包等本地缓存数据，不影响账号与收藏。");
     request.confirmText = QStringLiteral("清除");
-    const bool confirmed = co_await Dialogs::confirm(request);
+    QCoro::Task<bool> asking = Dialogs::confirm(request);
+    const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;
     EmojiPackStore::instance().clearCache();
@@ -153,7 +154,8 @@ QCoro::Task<> SettingsPageState::checkUpdate()
     Q_EMIT changed();
     const ManifestFetch fetch = m_fetch;
     try {
-        const UpdateManifest manifest = co_await fetch(m_acceleratorBase);
+        QCoro::Task<UpdateManifest> fetching = fetch(m_acceleratorBase);
+        const UpdateManifest manifest = co_await std::move(fetching);
         if (!self)
             co_return;
         if (!manifest.latest || manifest.latest->version.isEmpty())
