@@ -193,7 +193,7 @@ Popup {
         }
 
         Row {
-            anchors.right: parent.right
+            x: parent.width - width
             spacing: 4
             Button {
                 objectName: "aboutLicences"

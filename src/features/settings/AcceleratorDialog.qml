@@ -35,6 +35,12 @@ Dialog {
             font.pixelSize: 13
             lineHeight: 1.4
         }
+        Label {
+            text: "加速地址"
+            textFormat: Text.PlainText
+            color: Theme.palette.muted
+            font.pixelSize: 12
+        }
         Row {
             width: parent.width
             spacing: 8

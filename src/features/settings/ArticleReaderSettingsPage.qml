@@ -41,35 +41,35 @@ Item {
             SettingsCard {
                 SettingsTile {
                     objectName: "scrollbarTile"
-                    icon: Qt.resolvedUrl("icons/drag_indicator.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/drag_indicator.svg")
                     title: "阅读进度滑块(Beta)"
                     subtitle: "长文章右侧显示可拖拽的阅读进度条，滚动时自动出现，无操作自动隐藏"
                     switchRow: true
                     actionable: reader.loaded
-                    checked: reader.scrollbar
-                    onToggled: value => reader.setScrollbar(value)
+                    switchOn: reader.scrollbar
+                    onSwitched: value => reader.setScrollbar(value)
                 }
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "fullCommentInputTile"
-                    icon: Qt.resolvedUrl("icons/chat_bubble.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/chat_bubble.svg")
                     title: "显示完整评论输入框"
                     subtitle: "开启后文章、视频和动态页始终显示输入框；关闭时收纳为右下角按钮"
                     switchRow: true
                     actionable: reader.loaded
-                    checked: reader.fullCommentInput
-                    onToggled: value => reader.setFullCommentInput(value)
+                    switchOn: reader.fullCommentInput
+                    onSwitched: value => reader.setFullCommentInput(value)
                 }
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "showDislikeTile"
-                    icon: Qt.resolvedUrl("icons/thumb_down.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/thumb_down.svg")
                     title: "显示点踩操作"
                     subtitle: "在文章、视频和动态详情页的互动栏中显示点踩按钮"
                     switchRow: true
                     actionable: reader.loaded
-                    checked: reader.showDislike
-                    onToggled: value => reader.setShowDislike(value)
+                    switchOn: reader.showDislike
+                    onSwitched: value => reader.setShowDislike(value)
                 }
             }
 

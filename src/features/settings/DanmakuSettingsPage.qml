@@ -53,12 +53,12 @@ Item {
             SettingsCard {
                 SettingsTile {
                     objectName: "danmakuOnTile"
-                    icon: Qt.resolvedUrl("icons/subtitles.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/subtitles.svg")
                     title: "默认显示弹幕"
                     subtitle: "播放视频时是否默认开启弹幕"
                     switchRow: true
-                    checked: danmaku.enabled
-                    onToggled: value => danmaku.changeEnabled(value)
+                    switchOn: danmaku.enabled
+                    onSwitched: value => danmaku.changeEnabled(value)
                 }
             }
 

@@ -41,7 +41,7 @@ Item {
             SettingsCard {
                 SettingsTile {
                     objectName: "defaultQualityTile"
-                    icon: Qt.resolvedUrl("icons/hd.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/hd.svg")
                     title: "默认清晰度"
                     subtitle: player.qualitySubtitle
                     actionable: player.loaded
@@ -50,24 +50,24 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "autoPlayTile"
-                    icon: Qt.resolvedUrl("icons/play_circle.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/play_circle.svg")
                     title: "打开视频自动播放"
                     subtitle: "进入播放页后自动开始播放"
                     switchRow: true
                     actionable: player.loaded
-                    checked: player.autoPlay
-                    onToggled: value => player.setAutoPlay(value)
+                    switchOn: player.autoPlay
+                    onSwitched: value => player.setAutoPlay(value)
                 }
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "backgroundPlayTile"
-                    icon: Qt.resolvedUrl("icons/bell.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/bell.svg")
                     title: "后台播放（Beta）"
                     subtitle: "退到后台时视频继续播放声音（Android）"
                     switchRow: true
                     actionable: player.loaded
-                    checked: player.backgroundPlay
-                    onToggled: value => player.setBackgroundPlay(value)
+                    switchOn: player.backgroundPlay
+                    onSwitched: value => player.setBackgroundPlay(value)
                 }
             }
 
@@ -142,7 +142,7 @@ Item {
             }
 
             Label {
-                anchors.horizontalCenter: parent.horizontalCenter
+                x: (parent.width - width) / 2
                 text: ": )"
                 textFormat: Text.PlainText
                 color: Theme.palette.muted

@@ -181,7 +181,10 @@ Item {
                             checked: profile.gender === index
                             Material.accent: Theme.palette.brand
                             Accessible.name: text
-                            onClicked: profile.gender = index
+                            onClicked: {
+                                profile.gender = index
+                                checked = Qt.binding(() => profile.gender === index)
+                            }
                         }
                     }
                 }

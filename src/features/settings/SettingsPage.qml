@@ -52,7 +52,7 @@ Item {
                 title: "账号与界面"
                 SettingsTile {
                     objectName: "editProfileTile"
-                    icon: Qt.resolvedUrl("icons/badge.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/badge.svg")
                     title: "编辑资料"
                     subtitle: "单独修改昵称、性别或个人简介"
                     onClicked: page.push("ProfileEditPage")
@@ -60,7 +60,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "blacklistTile"
-                    icon: Qt.resolvedUrl("icons/person_off.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/person_off.svg")
                     title: "黑名单"
                     subtitle: "查看和管理已拉黑的用户"
                     onClicked: page.push("BlacklistPage")
@@ -72,22 +72,22 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "autoSignInTile"
-                    icon: Qt.resolvedUrl("icons/event_repeat.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/event_repeat.svg")
                     title: "自动签到"
                     subtitle: "打开应用和每日零点自动检查签到"
                     switchRow: true
-                    checked: page.controller ? page.controller.autoSignIn : false
-                    onToggled: value => page.controller.startSetAutoSignIn(value)
+                    switchOn: page.controller ? page.controller.autoSignIn : false
+                    onSwitched: value => page.controller.startSetAutoSignIn(value)
                 }
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "backgroundNotificationsTile"
-                    icon: Qt.resolvedUrl("icons/bell.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/bell.svg")
                     title: "后台通知服务"
                     subtitle: "定时检查新私信与互动，并发送系统通知"
                     switchRow: true
-                    checked: page.controller ? page.controller.backgroundNotifications : false
-                    onToggled: value => page.controller.startSetBackgroundNotifications(value)
+                    switchOn: page.controller ? page.controller.backgroundNotifications : false
+                    onSwitched: value => page.controller.startSetBackgroundNotifications(value)
                 }
             }
 
@@ -95,7 +95,7 @@ Item {
                 title: "播放与阅读"
                 SettingsTile {
                     objectName: "playerSettingsTile"
-                    icon: Qt.resolvedUrl("icons/play_circle.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/play_circle.svg")
                     title: "播放器配置"
                     subtitle: "默认清晰度与自动播放"
                     onClicked: Navigator.push("PlayerSettingsPage")
@@ -103,7 +103,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "danmakuSettingsTile"
-                    icon: Qt.resolvedUrl("icons/subtitles.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/subtitles.svg")
                     title: "弹幕设置"
                     subtitle: settings.danmakuSummary
                     actionable: settings.loaded
@@ -117,7 +117,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "readerSettingsTile"
-                    icon: Qt.resolvedUrl("icons/book.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/book.svg")
                     title: "文章阅读设置"
                     subtitle: "阅读进度、评论输入框与互动按钮设置"
                     onClicked: Navigator.push("ArticleReaderSettingsPage")
@@ -128,7 +128,7 @@ Item {
                 title: "下载与网络"
                 SettingsTile {
                     objectName: "downloadSettingsTile"
-                    icon: Qt.resolvedUrl("icons/download.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/download.svg")
                     title: "下载设置"
                     subtitle: "仅 Wi-Fi 下载、并发数与存储空间"
                     onClicked: Navigator.push("DownloadSettingsPage")
@@ -136,7 +136,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "diagnosticsTile"
-                    icon: Qt.resolvedUrl("icons/network_check.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/network_check.svg")
                     title: "网络诊断"
                     subtitle: "检测 DNS、延迟与业务接口连通性"
                     onClicked: Navigator.push("NetworkDiagnosticsPage")
@@ -144,7 +144,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "acceleratorTile"
-                    icon: Qt.resolvedUrl("icons/bolt.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/bolt.svg")
                     title: "下载加速配置"
                     subtitle: "自定义 GitHub 更新与下载加速地址"
                     onClicked: acceleratorDialog.openWith(settings.acceleratorBase)
@@ -155,7 +155,7 @@ Item {
                 title: "应用与支持"
                 SettingsTile {
                     objectName: "checkUpdateTile"
-                    icon: Qt.resolvedUrl("icons/system_update.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/system_update.svg")
                     title: "检查更新"
                     subtitle: settings.checkUpdateSubtitle
                     actionable: !settings.checking
@@ -164,7 +164,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "clearCacheTile"
-                    icon: Qt.resolvedUrl("icons/cleaning.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/cleaning.svg")
                     title: "清除缓存"
                     subtitle: "清理表情包等本地缓存数据"
                     onClicked: settings.startClearCache()
@@ -172,7 +172,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "feedbackTile"
-                    icon: Qt.resolvedUrl("icons/feedback.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/feedback.svg")
                     title: "意见反馈"
                     subtitle: "前往反馈帖留言"
                     onClicked: settings.openFeedback()
@@ -180,7 +180,7 @@ Item {
                 SettingsDivider {}
                 SettingsTile {
                     objectName: "aboutTile"
-                    icon: Qt.resolvedUrl("icons/info.svg")
+                    badgeIcon: Qt.resolvedUrl("icons/info.svg")
                     title: "关于"
                     subtitle: settings.aboutSubtitle
                     onClicked: Navigator.push("AboutDialog")

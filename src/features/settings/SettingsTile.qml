@@ -7,16 +7,16 @@ import Kelvu
 ItemDelegate {
     id: tile
 
-    property url icon
+    property url badgeIcon
     property string title
     property string subtitle
     // Whether tapping does something; a row without an action shows disabled.
     property bool actionable: true
     // A switch row: the switch instead of the chevron, and its value.
     property bool switchRow: false
-    property bool checked: false
+    property bool switchOn: false
     // A switch row's change, with the new value.
-    signal toggled(bool value)
+    signal switched(bool value)
 
     width: parent ? parent.width : 0
     height: Math.max(64, textColumn.implicitHeight + 20)
@@ -24,15 +24,15 @@ ItemDelegate {
     text: tile.title
     Accessible.name: tile.subtitle !== "" ? tile.title + "，" + tile.subtitle : tile.title
     Accessible.checkable: tile.switchRow
-    Accessible.checked: tile.checked
+    Accessible.checked: tile.switchOn
     Accessible.onPressAction: if (tile.enabled) tile.clicked()
-    onClicked: if (tile.switchRow) tile.toggled(!tile.checked)
+    onClicked: if (tile.switchRow) tile.switched(!tile.switchOn)
 
     contentItem: Item {
         SettingsBadge {
             id: badge
             anchors.verticalCenter: parent.verticalCenter
-            icon: tile.icon
+            icon: tile.badgeIcon
         }
         Column {
             id: textColumn
@@ -75,15 +75,15 @@ ItemDelegate {
                 objectName: tile.objectName + "Switch"
                 visible: tile.switchRow
                 anchors.centerIn: parent
-                checked: tile.checked
+                checked: tile.switchOn
                 enabled: tile.enabled
                 focusPolicy: Qt.NoFocus
                 Material.accent: Theme.palette.brand
                 Accessible.name: tile.title
                 onToggled: {
-                    tile.toggled(checked)
+                    tile.switched(checked)
                     // What the owner holds decides, not the switch's own press.
-                    checked = Qt.binding(() => tile.checked)
+                    checked = Qt.binding(() => tile.switchOn)
                 }
             }
         }

@@ -31,7 +31,7 @@ Dialog {
 
         Column {
             id: body
-            width: parent.width
+            width: dialog.availableWidth
             spacing: 8
             Label {
                 objectName: "updateDate"
