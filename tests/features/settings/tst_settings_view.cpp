@@ -11,6 +11,7 @@
 #include "support/test_main.h"
 
 #include <QQuickItem>
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -58,13 +59,19 @@ class TestSettingsView : public QObject
     bool reveal(const QString &objectName)
     {
         QQuickItem *list = app.item(QStringLiteral("settingsList"));
-        for (int i = 0; i < 10 && list; ++i) {
-            if (app.isShown(app.item(objectName)))
-                return true;
-            app.wheel(list, -240);
-            app.waitForTransitions();
-        }
-        return app.isShown(app.item(objectName));
+        QQuickItem *target = app.item(objectName);
+        if (!list || !target)
+            return false;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const double y = target->mapToItem(content, QPointF(0, 0)).y();
+        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        list->setProperty("contentY", std::clamp(y - 80, 0.0, most));
+        return app.waitFor([&] { return app.isShown(target); });
+    }
+    QString loginLine() const
+    {
+        QQuickItem *line = app.item(QStringLiteral("loginLine"));
+        return line ? line->property("text").toString() : QString();
     }
 
 private Q_SLOTS:
@@ -85,7 +92,7 @@ private Q_SLOTS:
     {
         QVERIFY(app.signIn());
         QVERIFY(openSettings());
-        QVERIFY(app.waitForText(QStringLiteral("登录状态：林晓雨")));
+        QVERIFY(app.waitFor([&] { return loginLine() == QStringLiteral("登录状态：林晓雨"); }));
         QVERIFY(app.screenshot(QStringLiteral("settings_home")));
 
         const bool autoSign = app.controller().autoSignIn();
@@ -105,7 +112,7 @@ private Q_SLOTS:
         app.setDarkTheme(false);
 
         QVERIFY(app.signOut());
-        QVERIFY(app.waitForText(QStringLiteral("登录状态：未登录")));
+        QVERIFY(app.waitFor([&] { return loginLine() == QStringLiteral("登录状态：未登录"); }));
     }
 
     void theAcceleratorIsNormalisedAndKept()
@@ -189,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(UserPreferences::loadLandscapeSideRatio(), 0.4);
 
         QQuickItem *slider = app.item(QStringLiteral("sideRatioSlider"));
-        QVERIFY(app.drag(slider, QPointF(slider->width(), 0)));
+        QVERIFY(app.drag(slider, QPointF(slider->width() / 2 - 2, 0)));
         QVERIFY(app.waitFor([&] { return UserPreferences::loadLandscapeSideRatio() == 0.5; }));
         QVERIFY(app.itemWithText(QStringLiteral("1/2")));
 
@@ -209,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("弹幕透明度 100%")));
 
         QQuickItem *opacity = app.item(QStringLiteral("opacitySlider"));
-        QVERIFY(app.drag(opacity, QPointF(-opacity->width(), 0)));
+        QVERIFY(app.drag(opacity, QPointF(-opacity->width() / 2 + 2, 0)));
         QVERIFY(app.waitForText(QStringLiteral("弹幕透明度 20%")));
         QCOMPARE(UserPreferences::loadDanmakuOpacity(), 0.2);
         QQuickItem *size = app.item(QStringLiteral("sizeSlider"));
