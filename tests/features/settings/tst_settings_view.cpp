@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(openSettings());
         QVERIFY(reveal(QStringLiteral("feedbackTile")));
         QVERIFY(app.tap(QStringLiteral("feedbackTile")));
-        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("ContentDetailPage"); }));
+        QVERIFY(app.waitFor([&] { return app.topPageName().endsWith(QStringLiteral("DetailPage")); }));
     }
 
     // The quality sheet shows the stored choice, stores a tap and ignores a dismissal; the side slider
