@@ -48,6 +48,7 @@ Item {
         Row {
             x: 54
             width: parent.width - 54
+            spacing: 8
             Repeater {
                 model: [
                     { text: "列表", icon: "icons/list.svg", value: ProfileEntryLayout.List },
@@ -59,18 +60,21 @@ Item {
                     required property int index
                     readonly property bool chosen: tile.current === modelData.value
                     objectName: index === 0 ? "layoutListSegment" : "layoutCardSegment"
-                    width: Math.min(140, parent.width / 2)
-                    flat: !chosen
-                    highlighted: chosen
-                    checkable: false
+                    width: Math.min(140, (parent.width - 8) / 2)
+                    flat: true
                     text: modelData.text
                     icon.source: Qt.resolvedUrl(modelData.icon)
                     icon.width: 18
                     icon.height: 18
-                    Material.accent: Theme.palette.brand
-                    Material.background: chosen ? Qt.rgba(Theme.palette.brand.r, Theme.palette.brand.g,
-                                                          Theme.palette.brand.b, 0.16) : "transparent"
                     Material.foreground: chosen ? Theme.palette.brand : Theme.palette.ink
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 10
+                        color: segment.chosen ? Qt.rgba(Theme.palette.brand.r, Theme.palette.brand.g,
+                                                        Theme.palette.brand.b, 0.14) : "transparent"
+                        border.width: 1
+                        border.color: segment.chosen ? Theme.palette.brand : Theme.palette.outline
+                    }
                     Accessible.name: text
                     Accessible.checkable: true
                     Accessible.checked: chosen
