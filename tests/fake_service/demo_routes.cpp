@@ -9,6 +9,7 @@ void installMessageRoutes(FakeService &api);
 void installSubmissionRoutes(FakeService &api);
 void installHomeRoutes(FakeService &api);
 void installEmojiRoutes(FakeService &api);
+void installUpdateRoutes(FakeService &api);
 
 // Each feature's seeded routes; the demo and the tests that want believable data install them all. The
 // newest route wins a shared path, so the content routes (reactions included) come last.
@@ -22,5 +23,6 @@ void installDemoRoutes(FakeService &api, FakeService &latest)
     installSubmissionRoutes(api);
     installHomeRoutes(api);
     installEmojiRoutes(api);
+    installUpdateRoutes(api);
     installLatestRoutes(latest);
 }

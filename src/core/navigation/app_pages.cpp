@@ -120,10 +120,21 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("SubmissionEditorPage"), QStringLiteral("编辑投稿"));
 
     // Settings, diagnostics and updates
-    registry.registerStub(QStringLiteral("SettingsPage"), QStringLiteral("设置"));
-    registry.registerStub(QStringLiteral("PlayerSettingsPage"), QStringLiteral("播放设置"));
-    registry.registerStub(QStringLiteral("DanmakuSettingsPage"), QStringLiteral("弹幕设置"));
-    registry.registerStub(QStringLiteral("ArticleReaderSettingsPage"), QStringLiteral("阅读设置"));
-    registry.registerStub(QStringLiteral("ProfileEditPage"), QStringLiteral("编辑资料"));
-    registry.registerStub(QStringLiteral("NetworkDiagnosticsPage"), QStringLiteral("网络诊断"));
+    const auto settings = [](const QString &file) {
+        return PageRegistry::moduleFile(QStringLiteral("features/settings/") + file);
+    };
+    registry.registerPage(QStringLiteral("SettingsPage"), settings(QStringLiteral("SettingsPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("PlayerSettingsPage"), settings(QStringLiteral("PlayerSettingsPage.qml")));
+    registry.registerSheet(QStringLiteral("DefaultQualitySheet"), // current
+                           settings(QStringLiteral("DefaultQualitySheet.qml")));
+    // danmakuEnabled, danmakuOpacity, danmakuSize, listener (told every change through setDanmaku)
+    registry.registerPage(QStringLiteral("DanmakuSettingsPage"), settings(QStringLiteral("DanmakuSettingsPage.qml")));
+    registry.registerPage(QStringLiteral("ArticleReaderSettingsPage"),
+                          settings(QStringLiteral("ArticleReaderSettingsPage.qml")));
+    registry.registerPage(QStringLiteral("ProfileEditPage"), settings(QStringLiteral("ProfileEditPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("NetworkDiagnosticsPage"),
+                          settings(QStringLiteral("NetworkDiagnosticsPage.qml")));
+    registry.registerSheet(QStringLiteral("AboutDialog"), settings(QStringLiteral("AboutDialog.qml")));
+    registry.registerSheet(QStringLiteral("VersionConstellationDialog"),
+                           settings(QStringLiteral("VersionConstellationDialog.qml")));
 }

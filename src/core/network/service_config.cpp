@@ -48,6 +48,8 @@ ServiceConfig ServiceConfig::releaseDefaults()
     config.latestWebHosts = {QStringLiteral("kelvulatest.net"), QStringLiteral("www.kelvulatest.net")};
     config.updateManifestUrl =
         QStringLiteral("https://raw.githubusercontent.com/orvane/kelvu_client/main/version.json");
+    config.repositoryPage = QStringLiteral("https://github.com/orvane/kelvu_client");
+    config.latestReleasePage = QStringLiteral("https://github.com/orvane/kelvu_client/releases/latest");
     return config;
 }
 
@@ -57,6 +59,9 @@ ServiceConfig ServiceConfig::fromEnvironment()
     config.apiBase = withOrigin(config.apiBase, "KELVU_API_BASE");
     config.latestBase = withOrigin(config.latestBase, "KELVU_LATEST_BASE");
     config.cdnBase = originText(withOrigin(QUrl(config.cdnBase), "KELVU_CDN_BASE"));
+    // Host and port only, so that the diagnostics' probe of the video host stays on a demo's loopback too.
+    if (const QString videoHost = qEnvironmentVariable("KELVU_VIDEO_HOST").trimmed(); !videoHost.isEmpty())
+        config.videoHost = videoHost;
     return config;
 }
 

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 // Where the client finds the services. The defaults are the release hosts; KELVU_API_BASE, KELVU_LATEST_BASE
-// and KELVU_CDN_BASE replace scheme, host and port (the demo and the tests point them at loopback). Nothing
-// else in the client reads the environment.
+// and KELVU_CDN_BASE replace scheme, host and port, KELVU_VIDEO_HOST the video host (the demo and the tests
+// point them at loopback). Nothing else in the client reads the environment.
 struct ServiceConfig
 {
     QUrl apiBase;              // the community web interface; paths under "/v1/"
@@ -20,6 +20,8 @@ struct ServiceConfig
     QString mobileWebBase;     // the site's mobile web address, ending in "/": the start of an item's link
     QString updateManifestUrl; // the release manifest in the project's public repository, requested
                                // behind the user's accelerator prefix
+    QString repositoryPage;    // the project's public repository, linked from the about dialog
+    QString latestReleasePage; // its newest release, where an update without a page of its own points
 
     static ServiceConfig releaseDefaults();
     // The release defaults with the environment's overrides applied.
