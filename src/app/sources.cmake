@@ -166,3 +166,12 @@ qt_target_qml_sources(app
     app/icons/lock.svg app/icons/sms.svg app/icons/paw.svg app/icons/swap.svg app/icons/more.svg
     app/icons/logout.svg app/icons/person_add.svg app/icons/person_off.svg app/icons/eye_off.svg
 )
+# The rich text field of comments, replies and messages
+target_sources(app PRIVATE
+  app/inline_emoji_input_state.h app/inline_emoji_input_state.cpp
+  app/mention_user_dialog_state.h app/mention_user_dialog_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  app/InlineEmojiInput.qml
+  app/MentionUserDialog.qml
+)
