@@ -116,7 +116,7 @@ Item {
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: 4
                             opacity: composer.progress
-                            ToolButtons {}
+                            ToolButtons { inputState: input.inputState; controller: composer.controller }
                         }
                         Item {
                             width: mainRow.width - (inlineTools.visible ? inlineTools.width : 0) - 62
@@ -188,7 +188,7 @@ Item {
                         objectName: "composerToolRow"
                         visible: composer.showToolRow
                         height: visible ? implicitHeight : 0
-                        ToolButtons {}
+                        ToolButtons { inputState: input.inputState; controller: composer.controller }
                     }
                 }
             }
@@ -196,13 +196,16 @@ Item {
     }
 
     component ToolButtons: Row {
+        id: tools
+        property QtObject inputState
+        property QtObject controller
         IconButton {
             objectName: "imageButton"
             iconName: "image"
             iconColor: Theme.colorScheme.primary
             toolTip: "添加图片"
             focusPolicy: Qt.NoFocus
-            onClicked: input.inputState.pickImage()
+            onClicked: tools.inputState.pickImage()
         }
         IconButton {
             objectName: "mentionButton"
@@ -210,7 +213,7 @@ Item {
             iconColor: Theme.colorScheme.primary
             toolTip: "@ 用户"
             focusPolicy: Qt.NoFocus
-            onClicked: MentionPicker.pick(composer.controller, input.inputState)
+            onClicked: MentionPicker.pick(tools.controller, tools.inputState)
         }
         IconButton {
             objectName: "emojiButton"
@@ -218,7 +221,7 @@ Item {
             iconColor: Theme.colorScheme.primary
             toolTip: "表情包"
             focusPolicy: Qt.NoFocus
-            onClicked: input.inputState.pickEmoji()
+            onClicked: tools.inputState.pickEmoji()
         }
     }
 }

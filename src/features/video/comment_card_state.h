@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <algorithm>
 #include <QtQml/qqmlregistration.h>
 
 // One reply in a card's panel: the like and the delete of its own.

@@ -5,6 +5,7 @@
 #include "features/video/comment_composer_bar_state.h"
 #include "features/video/feed_detail_state.h"
 
+#include <QCoroTimer>
 #include <QSignalSpy>
 
 using namespace ControllerTest;
