@@ -14,7 +14,7 @@ Rectangle {
     property QtObject controller
     property bool searchesUsers: false
     property bool uploadsImages: false
-    readonly property alias inputState: state
+    readonly property alias inputState: editor
     readonly property alias field: field
     readonly property bool inputFocused: field.activeFocus
 
@@ -24,7 +24,7 @@ Rectangle {
     color: Theme.palette.card
 
     InlineEmojiInputState {
-        id: state
+        id: editor
         controller: input.controller
         searchesUsers: input.searchesUsers
         uploadsImages: input.uploadsImages
@@ -34,7 +34,7 @@ Rectangle {
         }
         onFocusRequested: field.forceActiveFocus()
     }
-    Component.onCompleted: state.setInitialText(input.initialText)
+    Component.onCompleted: editor.setInitialText(input.initialText)
 
     Column {
         id: column
@@ -47,11 +47,11 @@ Rectangle {
             objectName: "inputThumbnails"
             width: parent.width
             spacing: 5
-            visible: state.images.length > 0 || state.uploading
+            visible: editor.images.length > 0 || editor.uploading
             topPadding: 6
 
             Repeater {
-                model: state.thumbnails
+                model: editor.thumbnails
                 delegate: Item {
                     required property var modelData
                     objectName: "inputThumbnail"
@@ -88,7 +88,7 @@ Rectangle {
                         height: 15
                         Accessible.name: "移除图片"
                         Accessible.onPressAction: remove.clicked()
-                        onClicked: state.removeImage(modelData.index)
+                        onClicked: editor.removeImage(modelData.index)
                         background: Rectangle { radius: 7.5; color: Theme.palette.muted }
                         contentItem: SvgIcon {
                             source: "../core/widgets/icons/close.svg"
@@ -99,7 +99,7 @@ Rectangle {
             }
             BusyIndicator {
                 objectName: "inputUploading"
-                visible: state.uploading
+                visible: editor.uploading
                 running: visible
                 width: 26
                 height: 26
@@ -114,7 +114,7 @@ Rectangle {
                 objectName: "inlineEmojiField"
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
-                placeholderText: state.isEmpty && field.text === "" ? input.hint : ""
+                placeholderText: editor.isEmpty && field.text === "" ? input.hint : ""
                 color: Theme.palette.muted
                 font.pixelSize: input.fontSize
                 topPadding: 8
@@ -123,11 +123,11 @@ Rectangle {
                 rightPadding: 0
                 background: Item {}
                 property bool hadFocus: false
-                onTextChanged: state.edited(field.text)
+                onTextChanged: editor.edited(field.text)
                 onActiveFocusChanged: if (activeFocus) hadFocus = true
-                onCursorPositionChanged: if (hadFocus) state.selected(field.selectionStart, field.selectionEnd)
-                onSelectionStartChanged: if (hadFocus) state.selected(field.selectionStart, field.selectionEnd)
-                onSelectionEndChanged: if (hadFocus) state.selected(field.selectionStart, field.selectionEnd)
+                onCursorPositionChanged: if (hadFocus) editor.selected(field.selectionStart, field.selectionEnd)
+                onSelectionStartChanged: if (hadFocus) editor.selected(field.selectionStart, field.selectionEnd)
+                onSelectionEndChanged: if (hadFocus) editor.selected(field.selectionStart, field.selectionEnd)
             }
         }
     }

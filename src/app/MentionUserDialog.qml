@@ -8,7 +8,7 @@ Popup {
 
     property QtObject controller
     property var result
-    readonly property alias dialogState: state
+    readonly property alias dialogState: searchState
 
     objectName: "mentionUserDialog"
     modal: true
@@ -18,7 +18,7 @@ Popup {
     padding: 20
 
     MentionUserDialogState {
-        id: state
+        id: searchState
         controller: dialog.controller
     }
     onOpened: search.forceActiveFocus()
@@ -48,8 +48,8 @@ Popup {
                 placeholderText: "搜索用户名"
                 leftPadding: 34
                 inputMethodHints: Qt.ImhNoPredictiveText
-                onTextEdited: state.typed(search.text)
-                onAccepted: state.submitted(search.text)
+                onTextEdited: searchState.typed(search.text)
+                onAccepted: searchState.submitted(search.text)
                 SvgIcon {
                     anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
                     width: 20
@@ -64,7 +64,7 @@ Popup {
                 BusyIndicator {
                     objectName: "mentionLoading"
                     anchors.centerIn: parent
-                    visible: state.loading
+                    visible: searchState.loading
                     running: visible
                 }
                 Label {
@@ -73,17 +73,17 @@ Popup {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    visible: !state.loading && (state.error !== "" || state.results.length === 0)
-                    text: state.error !== "" ? state.error : state.emptyText
+                    visible: !searchState.loading && (searchState.error !== "" || searchState.results.length === 0)
+                    text: searchState.error !== "" ? searchState.error : searchState.emptyText
                     textFormat: Text.PlainText
                     color: Theme.palette.muted
                 }
                 ListView {
                     objectName: "mentionResults"
                     anchors.fill: parent
-                    visible: !state.loading && state.error === "" && state.results.length > 0
+                    visible: !searchState.loading && searchState.error === "" && searchState.results.length > 0
                     clip: true
-                    model: state.results
+                    model: searchState.results
                     delegate: ItemDelegate {
                         id: row
                         required property var modelData
@@ -94,7 +94,7 @@ Popup {
                         Accessible.name: modelData.name
                         Accessible.onPressAction: row.clicked()
                         onClicked: {
-                            dialog.result = state.pick(row.index)
+                            dialog.result = searchState.pick(row.index)
                             dialog.close()
                         }
                         contentItem: Row {

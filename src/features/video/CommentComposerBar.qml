@@ -11,7 +11,7 @@ Item {
     property QtObject controller
     property var commentAreaId
     property bool collapsed: true
-    readonly property alias composerState: state
+    readonly property alias composerState: bar
     readonly property alias input: input
     signal expand()
     signal posted()
@@ -27,20 +27,21 @@ Item {
 
     readonly property real margin: 8
     readonly property real areaWidth: width - 2 * margin
-    readonly property real barWidth: CommentComposerBarState.barWidth(areaWidth)
-    readonly property bool toolsInline: CommentComposerBarState.toolsInline(barWidth)
+    readonly property real barWidth: bar.barWidth(areaWidth)
+    readonly property bool toolsInline: bar.toolsInline(barWidth)
     readonly property bool showToolRow: !toolsInline && input.inputFocused && !collapsed
     readonly property real contentHeight: content.implicitHeight
-    readonly property rect surface: CommentComposerBarState.surfaceRect(areaWidth, contentHeight, progress, barWidth)
+    readonly property rect surface: bar.surfaceRect(areaWidth, contentHeight, progress, barWidth)
 
-    function focusInput() { input.inputState.requestFocus() }
+    // After the frame that opened it: a collapsed composer's input takes no focus.
+    function focusInput() { Qt.callLater(() => input.inputState.requestFocus()) }
 
     objectName: "commentComposerBar"
     implicitHeight: contentHeight + 2 * margin
     height: implicitHeight
 
     CommentComposerBarState {
-        id: state
+        id: bar
         controller: composer.controller
         commentAreaId: composer.commentAreaId
         input: input.inputState
@@ -63,7 +64,7 @@ Item {
                 y: composer.surface.y - index + 2
                 width: composer.surface.width + index * 3
                 height: composer.surface.height + index * 2
-                radius: CommentComposerBarState.surfaceRadius(composer.progress) + index
+                radius: bar.surfaceRadius(composer.progress) + index
                 color: "black"
                 opacity: 0.08
             }
@@ -75,7 +76,7 @@ Item {
             y: composer.surface.y
             width: composer.surface.width
             height: composer.surface.height
-            radius: CommentComposerBarState.surfaceRadius(composer.progress)
+            radius: bar.surfaceRadius(composer.progress)
             color: Theme.colorScheme.surface
             border.width: 1
             border.color: Qt.rgba(Theme.colorScheme.outlineVariant.r, Theme.colorScheme.outlineVariant.g,
@@ -155,19 +156,19 @@ Item {
                                 rightInset: 0
                                 highlighted: true
                                 Material.accent: Theme.colorScheme.primary
-                                enabled: composer.collapsed || !state.sending
+                                enabled: composer.collapsed || !bar.sending
                                 readonly property string toolTipText: composer.collapsed ? "展开评论输入框" : "发布评论"
                                 Accessible.name: toolTipText
                                 Accessible.onPressAction: if (send.enabled) send.clicked()
                                 ToolTip.visible: send.hovered
                                 ToolTip.text: toolTipText
-                                onClicked: composer.collapsed ? composer.expand() : state.submit()
+                                onClicked: composer.collapsed ? composer.expand() : bar.submit()
                                 contentItem: Item {
                                     SvgIcon {
                                         anchors.centerIn: parent
                                         width: 22
                                         height: 22
-                                        visible: !(state.sending && !composer.collapsed)
+                                        visible: !(bar.sending && !composer.collapsed)
                                         source: "icons/send.svg"
                                         color: Theme.colorScheme.onPrimary
                                     }
@@ -175,7 +176,7 @@ Item {
                                         anchors.centerIn: parent
                                         width: 26
                                         height: 26
-                                        visible: state.sending && !composer.collapsed
+                                        visible: bar.sending && !composer.collapsed
                                         running: visible
                                         Material.accent: Theme.colorScheme.onPrimary
                                     }

@@ -12,19 +12,19 @@ Popup {
     property QtObject card
     property string initialText
     property var result
-    readonly property alias dialogState: state
+    readonly property alias dialogState: replyState
     readonly property alias input: input
 
     objectName: "commentReplyDialog"
     modal: true
     focus: true
-    closePolicy: state.submitting ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: replyState.submitting ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(460, parent.width - 32)
     padding: 16
 
     CommentReplyDialogState {
-        id: state
+        id: replyState
         controller: dialog.controller
         card: dialog.card
         input: input.inputState
@@ -54,7 +54,7 @@ Popup {
             IconButton {
                 objectName: "replyDialogClose"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                enabled: !state.submitting
+                enabled: !replyState.submitting
                 iconSource: Qt.resolvedUrl("../../core/widgets/icons/close.svg")
                 toolTip: "关闭"
                 onClicked: dialog.close()
@@ -73,8 +73,8 @@ Popup {
         Label {
             objectName: "replyDialogError"
             width: parent.width
-            visible: state.error !== ""
-            text: state.error
+            visible: replyState.error !== ""
+            text: replyState.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.colorScheme.error
@@ -87,7 +87,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 IconButton {
                     objectName: "replyDialogMention"
-                    enabled: !state.submitting
+                    enabled: !replyState.submitting
                     iconSource: Qt.resolvedUrl("icons/alternate_email.svg")
                     iconColor: Theme.colorScheme.primary
                     toolTip: "@ 用户"
@@ -95,7 +95,7 @@ Popup {
                 }
                 IconButton {
                     objectName: "replyDialogEmoji"
-                    enabled: !state.submitting
+                    enabled: !replyState.submitting
                     iconName: "smile"
                     iconColor: Theme.colorScheme.primary
                     toolTip: "表情包"
@@ -107,16 +107,16 @@ Popup {
                 objectName: "replyDialogSend"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 highlighted: true
-                enabled: !state.submitting
-                text: state.submitting ? "" : "发布"
+                enabled: !replyState.submitting
+                text: replyState.submitting ? "" : "发布"
                 Accessible.name: "发布"
                 Accessible.onPressAction: send.clicked()
-                onClicked: state.submit()
+                onClicked: replyState.submit()
                 BusyIndicator {
                     anchors.centerIn: parent
                     width: 22
                     height: 22
-                    visible: state.submitting
+                    visible: replyState.submitting
                     running: visible
                 }
             }

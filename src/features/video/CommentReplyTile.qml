@@ -43,7 +43,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.bold: true
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: Theme.palette.ink
                 }
                 Label {
@@ -63,7 +63,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.palette.muted
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 lineHeight: 1.4
             }
             ContentSpans {
@@ -72,7 +72,7 @@ Item {
                 visible: tile.reply.spans.length > 0
                 spans: tile.reply.spans
                 stickerSize: 26
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 onOpenLink: address => ContentLinkHandler.openContentLink(tile.replyState.controller, address)
             }
             Row {

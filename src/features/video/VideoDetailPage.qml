@@ -268,7 +268,10 @@ Item {
                         controller: page.controller
                         commentAreaId: detailState.hasCommentArea ? detailState.detail.commentAreaId : null
                         collapsed: !detailState.composerFull
-                        onExpand: detailState.expandComposer()
+                        onExpand: {
+                            detailState.expandComposer()
+                            composerSlot.focusInput()
+                        }
                         onPosted: detailState.reloadComments()
                     }
                     Connections {

@@ -19,6 +19,7 @@ const QString likePath = QStringLiteral("/v1/like/like");
 const QString deletePath = QStringLiteral("/v1/comment/delete");
 const QString replyPath = QStringLiteral("/v1/comment/create_reply");
 const QString profilePath = QStringLiteral("/v1/user/get_user");
+const QString followCountPath = QStringLiteral("/v1/follow/count");
 constexpr qint64 member = 10001;
 
 Json comment(qint64 id, qint64 userId = 7, const QString &name = QStringLiteral("七"), int replies = 0,
@@ -263,6 +264,7 @@ private Q_SLOTS:
         Section section;
         KelvuTest::api().setReply(listPath, FakeReply::envelope(list({comment(1, 4242, QString()), comment(2, 4242, QString())})));
         KelvuTest::api().setReply(profilePath, FakeReply::envelope(Json{{"id", 4242}, {"name", "查到的名字"}}));
+        KelvuTest::api().setReply(followCountPath, FakeReply::envelope(Json{{"fans", 1}}));
         section.state->start();
         QVERIFY(section.loaded());
         CommentCardState *first = section.card(0);
@@ -278,8 +280,10 @@ private Q_SLOTS:
         KelvuTest::api().setReply(listPath, FakeReply::envelope(list({comment(1, 0, QString()),
                                                                        comment(2, 5151, QString(), 0, QStringLiteral("http://127.0.0.1:1/a.png"))})));
         KelvuTest::api().setReply(profilePath, FakeReply::envelope(Json{{"id", 5151}, {"name", "名字"}}));
+        KelvuTest::api().setReply(followCountPath, FakeReply::envelope(Json{{"fans", 1}}));
         section.state->start();
         QVERIFY(section.loaded());
+        QVERIFY(section.card(1)); // cards are made as they are first shown
         QCOMPARE(section.card(0)->shownName(), QStringLiteral("用户 0"));
         QCOMPARE(section.card(0)->letter(), QStringLiteral("U"));
         // With an avatar of its own the card keeps it and its id, though the profile is looked up.
