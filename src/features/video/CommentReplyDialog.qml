@@ -107,6 +107,7 @@ Popup {
                 objectName: "replyDialogSend"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 highlighted: true
+                Material.accent: Theme.colorScheme.primary
                 enabled: !replyState.submitting
                 text: replyState.submitting ? "" : "发布"
                 Accessible.name: "发布"
