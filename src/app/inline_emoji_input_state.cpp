@@ -272,7 +272,8 @@ void InlineEmojiInputState::removeImage(int index)
 {
     if (index < 0 || index >= m_images.size())
         return;
-    m_images.removeAt(index);
+    // The first equal address goes, as a twice-attached image is one image to the member.
+    m_images.removeOne(m_images.at(index));
     Q_EMIT contentChanged();
 }
 

@@ -191,6 +191,10 @@ private Q_SLOTS:
         QCOMPARE(InlineEmojiInputState::thumbnailAddress(QStringLiteral("//cdn.example/a.png")),
                  QStringLiteral("https://cdn.example/a.png"));
         QCOMPARE(InlineEmojiInputState::thumbnailAddress(QStringLiteral("http://x/a.png")), QStringLiteral("http://x/a.png"));
+        input.attachForTest({QStringLiteral("http://x/a.png"), QStringLiteral("http://x/b.png"), QStringLiteral("http://x/a.png")});
+        QVERIFY(!input.isEmpty());
+        input.removeImage(2);
+        QCOMPARE(input.images(), (QStringList{QStringLiteral("http://x/b.png"), QStringLiteral("http://x/a.png")}));
     }
 
     // ---- The composer ----
