@@ -39,11 +39,12 @@ Item {
         controller: page.controller
         commentAreaId: article.hasCommentArea ? article.detail.commentAreaId : null
         onCommentAreaIdChanged: start()
-        onCardsReplaced: page.placeComments()
+        onCardsReplaced: Qt.callLater(page.placeComments)
     }
+    // Rows are not changed from inside the model's own reset, so the list sees one change at a time.
     Connections {
         target: article.rows
-        function onModelReset() { page.placeComments() }
+        function onModelReset() { Qt.callLater(page.placeComments) }
     }
     function placeComments() {
         const rows = article.rows

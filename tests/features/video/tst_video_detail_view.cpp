@@ -168,6 +168,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return composer->isVisible(); }));
         QCOMPARE(pageState()->property("tabIndex").toInt(), 1);
         // The round button opens the composer, which takes the focus.
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("comment-composer-send"))); }));
         QVERIFY(app.tap(QStringLiteral("comment-composer-send")));
         QVERIFY(app.waitFor([&] { return pageState()->property("composerFull").toBool(); }));
         QQuickItem *input = app.item(QStringLiteral("inlineEmojiField"));
