@@ -48,8 +48,11 @@ Item {
     }
     function placeComments() {
         const rows = article.rows
-        if (!rows || !article.hasCommentArea)
+        if (!rows || !article.hasCommentArea || article.status !== ArticleDetailState.Loaded)
             return
+        // Kept where it is: rows appended below the view must not move it.
+        const list = page.findList()
+        const kept = list ? list.contentY : 0
         rows.removeRows("commentHeader")
         rows.removeRows("comment")
         rows.removeRows("commentEnd")
@@ -59,6 +62,11 @@ Item {
             indices.push(i)
         rows.appendRows("comment", indices)
         rows.appendRows("commentEnd", [0])
+        if (list)
+            list.contentY = kept
+    }
+    function findList() {
+        return content.item ? content.item.list : null
     }
 
     PatternBackground {
@@ -139,6 +147,7 @@ Item {
         id: articleBody
 
         Item {
+            readonly property alias list: list
             LandscapeCentered {
                 anchors.fill: parent
 
