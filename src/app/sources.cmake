@@ -181,3 +181,12 @@ qt_target_qml_sources(app
     app/icons/history.svg app/icons/chevron_right.svg app/icons/sun.svg app/icons/moon.svg
     app/icons/brightness_auto.svg app/icons/grid.svg
 )
+# The rich text field of comments, replies and messages
+target_sources(app PRIVATE
+  app/inline_emoji_input_state.h app/inline_emoji_input_state.cpp
+  app/mention_user_dialog_state.h app/mention_user_dialog_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  app/InlineEmojiInput.qml
+  app/MentionUserDialog.qml
+)

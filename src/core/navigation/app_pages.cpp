@@ -40,7 +40,8 @@ void registerAppPages(PageRegistry &registry)
                           PageRegistry::moduleFile(QStringLiteral("features/video/VideoDetailPage.qml"))); // controller, preview
     registry.registerPage(QStringLiteral("ArticleDetailPage"), // controller, preview
                           PageRegistry::moduleFile(QStringLiteral("features/video/ArticleDetailPage.qml")));
-    registry.registerStub(QStringLiteral("FeedDetailPage"), QStringLiteral("动态详情"));    // controller, feedId
+    registry.registerPage(QStringLiteral("FeedDetailPage"), // controller, feedId
+                          PageRegistry::moduleFile(QStringLiteral("features/video/FeedDetailPage.qml")));
     registry.registerPage(QStringLiteral("ImagePreviewPage"), // uri, title, heroTag, uris, initialIndex
                           PageRegistry::moduleFile(QStringLiteral("core/widgets/ImagePreviewPage.qml")));
     registry.registerPage(QStringLiteral("ArticleTextCopyPage"), // text
@@ -53,6 +54,11 @@ void registerAppPages(PageRegistry &registry)
     registry.registerSheet(QStringLiteral("CoinSheet"), PageRegistry::moduleFile(QStringLiteral("features/video/CoinSheet.qml")));
     registry.registerSheet(QStringLiteral("ContentMoreSheet"),
                            PageRegistry::moduleFile(QStringLiteral("features/video/ContentMoreSheet.qml"))); // items
+    // The comment dialogs
+    registry.registerSheet(QStringLiteral("CommentReplyDialog"), // controller, card, initialText
+                           PageRegistry::moduleFile(QStringLiteral("features/video/CommentReplyDialog.qml")));
+    registry.registerSheet(QStringLiteral("MentionUserDialog"), // controller; closes with {mentionId, mentionName}
+                           PageRegistry::moduleFile(QStringLiteral("app/MentionUserDialog.qml")));
 
     // The shell's own pages
     registry.registerPage(QStringLiteral("SearchPage"),

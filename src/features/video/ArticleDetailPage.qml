@@ -17,9 +17,9 @@ Item {
     property Component actionsRow: Component { VideoActions {} }
     // the author bar in the header card (controller, preview, subtitle),
     property Component authorBar: Component { AuthorBar {} }
-    // the comment composer at the bottom edge (controller, areaId, collapsed; it calls
-    // article.expandCommentComposer() when its round button is pressed).
-    property Component composer: null
+    // the comment composer at the bottom edge (controller, commentAreaId, collapsed; its expand() and posted()
+    // signals open it and reload the comments).
+    property Component composer: Component { CommentComposerBar {} }
 
     readonly property alias articleState: article
 
@@ -30,6 +30,43 @@ Item {
         controller: page.controller
         preview: page.preview
         Component.onCompleted: article.start()
+    }
+
+    // The comment area's first page; its cards are rows of the article's list, after the fixed rows.
+    CommentSectionState {
+        id: commentSection
+        objectName: "commentSectionState"
+        controller: page.controller
+        commentAreaId: article.hasCommentArea ? article.detail.commentAreaId : null
+        onCommentAreaIdChanged: start()
+        onCardsReplaced: Qt.callLater(page.placeComments)
+    }
+    // Rows are not changed from inside the model's own reset, so the list sees one change at a time.
+    Connections {
+        target: article.rows
+        function onModelReset() { Qt.callLater(page.placeComments) }
+    }
+    function placeComments() {
+        const rows = article.rows
+        if (!rows || !article.hasCommentArea || article.status !== ArticleDetailState.Loaded)
+            return
+        // Kept where it is: rows appended below the view must not move it.
+        const list = page.findList()
+        const kept = list ? list.contentY : 0
+        rows.removeRows("commentHeader")
+        rows.removeRows("comment")
+        rows.removeRows("commentEnd")
+        rows.appendRows("commentHeader", [0])
+        const indices = []
+        for (let i = 0; i < commentSection.cards.count; ++i)
+            indices.push(i)
+        rows.appendRows("comment", indices)
+        rows.appendRows("commentEnd", [0])
+        if (list)
+            list.contentY = kept
+    }
+    function findList() {
+        return content.item ? content.item.list : null
     }
 
     PatternBackground {
@@ -110,6 +147,7 @@ Item {
         id: articleBody
 
         Item {
+            readonly property alias list: list
             LandscapeCentered {
                 anchors.fill: parent
 
@@ -146,7 +184,17 @@ Item {
                                            : row.rowKind === "actions" ? actionsRowView
                                            : row.rowKind === "tags" ? tagsRow
                                            : row.rowKind === "noComments" ? noCommentsRow
+                                           : row.rowKind === "commentHeader" ? commentHeaderRow
+                                           : row.rowKind === "comment" ? commentRow
+                                           : row.rowKind === "commentEnd" ? commentEndRow
                                            : null
+                        }
+
+                        Component {
+                            id: commentRow
+                            CommentCard {
+                                cardState: commentSection.cards.cardAt(row.model.payload)
+                            }
                         }
 
                         Component {
@@ -190,8 +238,13 @@ Item {
                 sourceComponent: page.composer
                 onLoaded: {
                     item.controller = Qt.binding(() => page.controller)
-                    item.areaId = Qt.binding(() => article.detail.commentAreaId)
+                    item.commentAreaId = Qt.binding(() => article.detail.commentAreaId)
                     item.collapsed = Qt.binding(() => !article.composerOpen)
+                    item.expand.connect(() => {
+                        article.expandCommentComposer()
+                        Qt.callLater(() => { if (item) item.focusInput() })
+                    })
+                    item.posted.connect(() => commentSection.reload())
                 }
             }
         }
@@ -326,6 +379,26 @@ Item {
                 textFormat: Text.PlainText
                 color: Theme.palette.muted
             }
+        }
+    }
+
+    Component {
+        id: commentHeaderRow
+        Item {
+            implicitHeight: 24 + header.implicitHeight
+            CommentSectionHeader {
+                id: header
+                y: 24
+                width: parent.width
+                section: commentSection
+            }
+        }
+    }
+
+    Component {
+        id: commentEndRow
+        CommentSectionFooter {
+            section: commentSection
         }
     }
 }

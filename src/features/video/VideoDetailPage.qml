@@ -22,6 +22,19 @@ Item {
 
     Component.onCompleted: detailState.start()
 
+    // The comment area's first page, asked for once the detail names the area.
+    CommentSectionState {
+        id: commentSection
+        objectName: "commentSectionState"
+        controller: page.controller
+        commentAreaId: detailState.hasCommentArea ? detailState.detail.commentAreaId : null
+        onCommentAreaIdChanged: start()
+    }
+    Connections {
+        target: detailState
+        function onCommentsReloadRequested() { commentSection.reload() }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.pageBackground
@@ -172,20 +185,21 @@ Item {
                             }
                         }
                         KeepAliveTab {
-                            RememberedScroll {
+                            RememberedList {
                                 id: commentScroll
                                 objectName: "commentScroll"
                                 anchors.fill: parent
                                 storageKey: detailState.commentStorageKey
                                 topMargin: 14
                                 bottomMargin: detailState.commentBottomPadding
-                                contentHeight: comments.implicitHeight
+                                model: detailState.hasCommentArea ? commentSection.cards : null
 
-                                Item {
-                                    id: comments
+                                header: Item {
                                     x: 16
-                                    width: parent.width - 32
-                                    implicitHeight: noArea.visible ? noArea.implicitHeight : commentSection.implicitHeight
+                                    width: commentScroll.width - 32
+                                    implicitHeight: detailState.hasCommentArea ? sectionHeader.implicitHeight
+                                                                               : noArea.implicitHeight
+                                    height: implicitHeight
 
                                     Label {
                                         id: noArea
@@ -198,13 +212,31 @@ Item {
                                         color: Theme.palette.muted
                                         font.pixelSize: 14
                                     }
-                                    // The comment list goes here.
-                                    Item {
-                                        id: commentSection
-                                        objectName: "commentSection"
+                                    CommentSectionHeader {
+                                        id: sectionHeader
                                         width: parent.width
                                         visible: detailState.hasCommentArea
-                                        implicitHeight: 0
+                                        section: commentSection
+                                    }
+                                }
+                                delegate: Item {
+                                    required property QtObject card
+                                    width: commentScroll.width
+                                    height: commentCard.implicitHeight
+                                    CommentCard {
+                                        id: commentCard
+                                        x: 16
+                                        width: parent.width - 32
+                                        cardState: card
+                                    }
+                                }
+                                footer: Item {
+                                    width: commentScroll.width
+                                    height: sectionEnd.implicitHeight
+                                    CommentSectionFooter {
+                                        id: sectionEnd
+                                        width: parent.width
+                                        section: commentSection
                                     }
                                 }
                             }
@@ -227,14 +259,20 @@ Item {
                     }
 
                     // Kept in the tree so it keeps its text while the intro shows.
-                    CommentComposerSlot {
+                    CommentComposerBar {
                         id: composerSlot
                         objectName: "commentComposer"
                         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                         visible: detailState.hasCommentArea && detailState.tabIndex === 1
                         enabled: visible
-                        full: detailState.composerFull
-                        onExpand: detailState.expandComposer()
+                        controller: page.controller
+                        commentAreaId: detailState.hasCommentArea ? detailState.detail.commentAreaId : null
+                        collapsed: !detailState.composerFull
+                        onExpand: {
+                            detailState.expandComposer()
+                            composerSlot.focusInput()
+                        }
+                        onPosted: detailState.reloadComments()
                     }
                     Connections {
                         target: detailState
@@ -242,6 +280,35 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The comment list, which keeps its offset by key for the run like the intro.
+    component RememberedList: ListView {
+        id: list
+        property string storageKey
+        property bool restored: false
+
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        function restore() {
+            if (restored || height <= 0)
+                return
+            const offset = ScrollMemory.offset(storageKey)
+            if (offset <= 0) {
+                restored = true
+            } else if (contentHeight - height >= offset) {
+                contentY = originY + offset - topMargin
+                restored = true
+            }
+        }
+        onContentHeightChanged: restore()
+        onHeightChanged: restore()
+        Component.onCompleted: restore()
+        onContentYChanged: {
+            if (restored)
+                ScrollMemory.keep(storageKey, contentY - originY + topMargin)
         }
     }
 
@@ -274,44 +341,5 @@ Item {
             if (restored)
                 ScrollMemory.keep(storageKey, contentY + topMargin)
         }
-    }
-
-    // Where the comment composer goes: a text field that opens to its full size once the user starts.
-    component CommentComposerSlot: Rectangle {
-        id: composer
-        property bool full: false
-        signal expand()
-
-        height: full ? 150 : 64
-        color: Theme.palette.card
-
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; top: parent.top }
-            height: 1
-            color: Theme.palette.outline
-        }
-        ScrollView {
-            anchors { fill: parent; margins: 10 }
-            TextArea {
-                id: input
-                objectName: "commentComposerInput"
-                placeholderText: "发一条友善的评论"
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                background: Rectangle {
-                    radius: Theme.inputRadius
-                    color: Theme.palette.softFill
-                }
-                onActiveFocusChanged: {
-                    if (activeFocus && !composer.full)
-                        composer.expand()
-                }
-            }
-        }
-        onFullChanged: {
-            if (full)
-                Qt.callLater(() => { if (composer.visible) input.forceActiveFocus() })
-        }
-        function focusInput() { input.forceActiveFocus() }
     }
 }

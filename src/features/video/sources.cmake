@@ -82,3 +82,30 @@ qt_target_qml_sources(app QML_FILES
   features/video/ArticleReaderScrollScope.qml
   features/video/LandscapeCentered.qml
 )
+# The comment section: its cards and their replies
+target_sources(app PRIVATE
+  features/video/comment_text.h features/video/comment_text.cpp
+  features/video/comment_like_state.h features/video/comment_like_state.cpp
+  features/video/comment_card_state.h features/video/comment_card_state.cpp
+  features/video/comment_section_state.h features/video/comment_section_state.cpp
+  features/video/comment_reply_dialog_state.h features/video/comment_reply_dialog_state.cpp
+  features/video/comment_composer_bar_state.h features/video/comment_composer_bar_state.cpp
+)
+# The feed page
+target_sources(app PRIVATE
+  features/video/feed_detail_state.h features/video/feed_detail_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  features/video/CommentSectionHeader.qml
+  features/video/CommentSectionFooter.qml
+  features/video/CommentCard.qml
+  features/video/CommentLikeButton.qml
+  features/video/CommentReplyPanel.qml
+  features/video/CommentReplyTile.qml
+  features/video/CommentReplyDialog.qml
+  features/video/CommentComposerBar.qml
+  features/video/FeedDetailPage.qml
+  RESOURCES
+    features/video/icons/alternate_email.svg
+    features/video/icons/send.svg
+)

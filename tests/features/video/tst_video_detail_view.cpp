@@ -167,9 +167,13 @@ private Q_SLOTS:
         QVERIFY(!composer->isVisible());
         QVERIFY(app.waitFor([&] { return composer->isVisible(); }));
         QCOMPARE(pageState()->property("tabIndex").toInt(), 1);
-        QQuickItem *input = app.item(QStringLiteral("commentComposerInput"));
-        QVERIFY(app.typeInto(input, QStringLiteral("烟花好美")));
+        // The round button opens the composer, which takes the focus.
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("comment-composer-send"))); }));
+        QVERIFY(app.tap(QStringLiteral("comment-composer-send")));
         QVERIFY(app.waitFor([&] { return pageState()->property("composerFull").toBool(); }));
+        QQuickItem *input = app.item(QStringLiteral("inlineEmojiField"));
+        QVERIFY(app.waitFor([&] { return input->hasActiveFocus(); }));
+        QVERIFY(app.typeInto(input, QStringLiteral("烟花好美")));
         QCOMPARE(app.item(QStringLiteral("commentScroll"))->property("bottomMargin").toInt(), 160);
         QVERIFY(app.screenshot(QStringLiteral("video_page_comments")));
 

@@ -1,0 +1,242 @@
+#include "app/notice_host.h"
+#include "core/navigation/navigator.h"
+#include "app/scroll_memory.h"
+#include "fake_service/fake_service.h"
+#include "features/home/content_preview.h"
+#include "support/page_fixture.h"
+#include "support/test_main.h"
+
+#include <QQuickItem>
+
+namespace {
+
+ContentPreview card(qint64 id, int type, const QString &title)
+{
+    ContentPreview::Fields fields;
+    fields.id = id;
+    fields.type = type;
+    fields.title = title;
+    return ContentPreview(fields);
+}
+
+QVariant controllerValue(PageFixture &app)
+{
+    return QVariant::fromValue<QObject *>(&app.controller());
+}
+
+} // namespace
+
+// The comments on the real pages against the demo service: the video page's comment tab with its cards,
+// a reply panel and the reply dialog, the composer collapsed and open in a wide and a narrow window, the
+// mention dialog, a long first page on the article page, and the feed page.
+class TestCommentView : public QObject
+{
+    Q_OBJECT
+    PageFixture app;
+
+    bool openVideo()
+    {
+        Navigator::instance()->push(QStringLiteral("ContentDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)},
+                                     {QStringLiteral("preview"), QVariant::fromValue(card(1001, 1, QStringLiteral("烟花")))}});
+        if (!app.waitForTransitions() || !app.waitForItem(QStringLiteral("commentTab")))
+            return false;
+        if (!app.tap(QStringLiteral("commentTab")))
+            return false;
+        return app.waitFor([&] { return app.item(QStringLiteral("commentCard")) != nullptr
+                                        && app.isShown(app.item(QStringLiteral("commentCard"))); })
+            && app.waitForTransitions();
+    }
+    // On the top page: an earlier test's page may still be on its way out.
+    QQuickItem *onTop(const QString &name)
+    {
+        QObject *page = Navigator::instance()->topPage();
+        if (!page)
+            return nullptr;
+        const QList<QQuickItem *> found = page->findChildren<QQuickItem *>(name);
+        for (QQuickItem *item : found + app.items(name)) {
+            if (app.isShown(item))
+                return item;
+        }
+        return found.value(0);
+    }
+    QQuickItem *composer() { return onTop(QStringLiteral("commentComposer")); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(app.start()); }
+    void cleanup()
+    {
+        ScrollMemory::instance()->clear();
+        app.finishTest();
+    }
+
+    void theVideoPageListsItsComments()
+    {
+        QVERIFY(openVideo());
+        QVERIFY(app.waitForText(QStringLiteral("烟花升空那一段太震撼了，耳机党狂喜！")));
+        QVERIFY(app.itemWithText(QStringLiteral("评论区")));
+        QVERIFY(app.screenshot(QStringLiteral("comments_video_tab")));
+
+        // The reply count opens the panel with the replies.
+        QQuickItem *count = nullptr;
+        for (QQuickItem *item : app.items(QStringLiteral("commentReplyCount"))) {
+            if (!count && app.isShown(item))
+                count = item;
+        }
+        QVERIFY(count);
+        QVERIFY(app.tap(count));
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("commentReplyTile")) != nullptr; }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("comments_reply_panel")));
+
+        // Signed out, "回复" says so.
+        QVERIFY(app.tap(onTop(QStringLiteral("commentReply"))));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("请先在“我的”页面登录后再回复")); }));
+    }
+
+    void theReplyDialogPostsAReply()
+    {
+        QVERIFY(app.signIn());
+        QVERIFY(openVideo());
+        QVERIFY(app.waitForText(QStringLiteral("烟花升空那一段太震撼了，耳机党狂喜！")));
+        QVERIFY(app.tap(onTop(QStringLiteral("commentReply"))));
+        QVERIFY(app.waitForItem(QStringLiteral("replyDialogSend")));
+        QVERIFY(app.waitForTransitions());
+        QQuickItem *field = nullptr;
+        QVERIFY(app.waitFor([&] {
+            for (QQuickItem *item : app.items(QStringLiteral("inlineEmojiField"))) {
+                if (item->hasActiveFocus())
+                    field = item;
+            }
+            return field != nullptr;
+        }));
+        QVERIFY(app.typeInto(field, QStringLiteral("同去同去")));
+        QVERIFY(app.screenshot(QStringLiteral("comments_reply_dialog")));
+        QVERIFY(app.tap(QStringLiteral("replyDialogSend")));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("回复已发布")); }));
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("replyDialogSend")) == nullptr; }));
+        QVERIFY(app.waitForText(QStringLiteral("同去同去")));
+
+        // Esc closes the dialog.
+        QVERIFY(app.tap(onTop(QStringLiteral("commentReply"))));
+        QVERIFY(app.waitForItem(QStringLiteral("replyDialogSend")));
+        QVERIFY(app.waitForTransitions());
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("replyDialogSend")) == nullptr; }));
+    }
+
+    void theComposerOpensAndPosts()
+    {
+        QVERIFY(app.signIn());
+        QVERIFY(openVideo());
+        QVERIFY(composer());
+        QVERIFY(app.waitFor([&] { return app.isShown(onTop(QStringLiteral("comment-composer-send"))); }));
+        QCOMPARE(composer()->property("progress").toReal(), 0.0);
+        QVERIFY(app.screenshot(QStringLiteral("comments_composer_collapsed")));
+        QVERIFY(app.tap(onTop(QStringLiteral("comment-composer-send"))));
+        QVERIFY(app.waitFor([&] { return composer()->property("progress").toReal() == 1.0; }));
+        QQuickItem *field = composer()->findChild<QQuickItem *>(QStringLiteral("inlineEmojiField"));
+        QVERIFY(app.waitFor([&] { return field->hasActiveFocus(); }));
+        QVERIFY(app.typeInto(field, QStringLiteral("今晚的烟花真好看")));
+        QVERIFY(app.screenshot(QStringLiteral("comments_composer_open_wide")));
+        QVERIFY(app.tap(onTop(QStringLiteral("comment-composer-send"))));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("评论已发布")); }));
+        QVERIFY(app.waitForText(QStringLiteral("今晚的烟花真好看")));
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void theNarrowComposerMovesItsTools()
+    {
+        QVERIFY(app.resize(QSize(430, 860)));
+        QVERIFY(app.signIn());
+        QVERIFY(openVideo());
+        QVERIFY(app.waitFor([&] { return app.isShown(onTop(QStringLiteral("comment-composer-send"))); }));
+        QVERIFY(app.tap(onTop(QStringLiteral("comment-composer-send"))));
+        QVERIFY(app.waitFor([&] { return composer()->property("progress").toReal() == 1.0; }));
+        QVERIFY(!composer()->property("toolsInline").toBool());
+        QQuickItem *field = composer()->findChild<QQuickItem *>(QStringLiteral("inlineEmojiField"));
+        QVERIFY(app.waitFor([&] { return field->hasActiveFocus(); }));
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("composerToolRow"))); }));
+        QVERIFY(app.screenshot(QStringLiteral("comments_composer_open_narrow")));
+
+        // The mention button asks for a member and writes the token.
+        QVERIFY(app.tap(onTop(QStringLiteral("mentionButton"))));
+        QVERIFY(app.waitForItem(QStringLiteral("mentionSearchField")));
+        QQuickItem *search = app.item(QStringLiteral("mentionSearchField"));
+        QVERIFY(app.waitFor([&] { return search->hasActiveFocus(); }));
+        app.type(QStringLiteral("半糖"));
+        QVERIFY(app.waitForItem(QStringLiteral("mentionResult")));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("comments_mention_dialog")));
+        QVERIFY(app.tap(QStringLiteral("mentionResult")));
+        QVERIFY(app.waitFor([&] { return field->property("text").toString().contains(QStringLiteral("[@10003:半糖主义]")); }));
+        QVERIFY(app.resize(QSize(800, 900)));
+    }
+
+    // A first page of a thousand comments, scrolled end to end: only the cards near the view exist.
+    void aLongFirstPageScrolls()
+    {
+        Json comments = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            comments.push_back(Json{{"id", 80000 + i},
+                                {"user_id", 10002},
+                                {"user", {{"id", 10002}, {"name", "山海经漫游者"}}},
+                                {"content", JsonText::toStd(QStringLiteral("{\"ops\":[{\"insert\":\"第 %1 条\\n\"}]}").arg(i + 1))},
+                                {"like_status", {{"like", {{"count", i}}}}}});
+        KelvuTest::api().setReply(QStringLiteral("/v1/comment/list"), FakeReply::envelope(Json{{"list", comments}}));
+        Navigator::instance()->push(QStringLiteral("ContentDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)},
+                                     {QStringLiteral("preview"), QVariant::fromValue(card(2001, 0, QStringLiteral("书单")))}});
+        QVERIFY(app.waitForItem(QStringLiteral("articleList")));
+        QQuickItem *list = app.item(QStringLiteral("articleList"));
+        QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 1000; }, 10000));
+        int most = 0;
+        const int viewport = app.window().height();
+        for (int step = 0; step < 400 && !list->property("atYEnd").toBool(); ++step) {
+            list->setProperty("contentY", list->property("contentY").toReal() + viewport * 0.9);
+            QCoreApplication::processEvents();
+            most = std::max(most, int(app.items(QStringLiteral("commentCard")).size()));
+        }
+        QVERIFY(list->property("atYEnd").toBool());
+        QVERIFY(app.waitForText(QStringLiteral("第 1000 条")));
+        qInfo("most live comment cards: %d", most);
+        // A card is at least 100 px high here.
+        QVERIFY(most < 3 * viewport / 100);
+        KelvuTest::api().clearReply(QStringLiteral("/v1/comment/list"));
+    }
+
+    void theFeedPage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("portrait") << QSize(800, 900) << QStringLiteral("feed_page_portrait");
+        QTest::newRow("landscape") << QSize(1280, 720) << QStringLiteral("feed_page_landscape");
+    }
+    void theFeedPage()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, shot);
+        QVERIFY(app.resize(size));
+        Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)}, {QStringLiteral("feedId"), 20009}});
+        QVERIFY(app.waitForItem(QStringLiteral("feedList")));
+        QVERIFY(app.waitForText(QStringLiteral("动态详情")));
+        QVERIFY(app.waitFor([&] { return app.items(QStringLiteral("feedImage")).size() == 2; }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(shot));
+        QVERIFY(app.resize(QSize(800, 900)));
+    }
+
+    void aFeedOpensWhatItRefersTo()
+    {
+        Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)}, {QStringLiteral("feedId"), 20003}});
+        QVERIFY(app.waitForItem(QStringLiteral("feedResource")));
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("feedResource"))); }));
+        QVERIFY(app.tap(QStringLiteral("feedResource")));
+        QVERIFY(app.waitFor([&] { return app.topPageName() != QStringLiteral("FeedDetailPage"); }));
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestCommentView)
+#include "tst_comment_view.moc"
