@@ -53,6 +53,10 @@ void registerAppPages(PageRegistry &registry)
     registry.registerSheet(QStringLiteral("CoinSheet"), PageRegistry::moduleFile(QStringLiteral("features/video/CoinSheet.qml")));
     registry.registerSheet(QStringLiteral("ContentMoreSheet"),
                            PageRegistry::moduleFile(QStringLiteral("features/video/ContentMoreSheet.qml"))); // items
+    registry.registerSheet(QStringLiteral("ExportArticleDialog"), // controller, commentAreaId
+                           PageRegistry::moduleFile(QStringLiteral("features/content/export/ExportArticleDialog.qml")));
+    registry.registerSheet(QStringLiteral("ExportProgressDialog"), // run
+                           PageRegistry::moduleFile(QStringLiteral("features/content/export/ExportProgressDialog.qml")));
 
     // The shell's own pages
     registry.registerPage(QStringLiteral("SearchPage"),

@@ -12,6 +12,16 @@ target_sources(app PRIVATE
   features/content/export/comment_collector.h features/content/export/comment_collector.cpp
   features/content/export/markdown_exporter.h features/content/export/markdown_exporter.cpp
   features/content/export/article_exporter.h features/content/export/article_exporter.cpp)
+# The export dialog and the progress of a run, opened from the interaction row's more sheet
+target_sources(app PRIVATE
+  features/content/export/export_dialog_state.h features/content/export/export_dialog_state.cpp
+  features/content/export/export_progress_state.h)
+qt_target_qml_sources(app QML_FILES
+  features/content/export/ExportArticleDialog.qml
+  features/content/export/ExportProgressDialog.qml
+  RESOURCES
+    features/content/export/icons/text_lines.svg
+)
 
 # The rich content card, its blocks and the text copy page
 set_source_files_properties(
