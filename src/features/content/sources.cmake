@@ -16,6 +16,13 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   features/content/export/export_dialog_state.h features/content/export/export_dialog_state.cpp
   features/content/export/export_progress_state.h)
+# The long image: its page, painted tile by tile into a streamed PNG
+target_sources(app PRIVATE
+  features/content/export/png_stream_writer.h features/content/export/png_stream_writer.cpp
+  features/content/export/export_article_widget.h features/content/export/export_article_widget.cpp
+  features/content/export/image_exporter.h features/content/export/image_exporter.cpp)
+find_package(ZLIB REQUIRED)
+target_link_libraries(app PRIVATE ZLIB::ZLIB)
 qt_target_qml_sources(app QML_FILES
   features/content/export/ExportArticleDialog.qml
   features/content/export/ExportProgressDialog.qml

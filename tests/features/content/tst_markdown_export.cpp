@@ -460,7 +460,7 @@ private Q_SLOTS:
         QTest::newRow("empty body") << " \n " << int(ArticleExportFormat::markdown) << "文章内容为空，无法导出";
         QTest::newRow("body of a lone sticker-free empty delta") << "{\"ops\":[]}" << int(ArticleExportFormat::markdown)
                                                                  << "文章内容为空，无法导出";
-        QTest::newRow("long image not available") << "Body" << int(ArticleExportFormat::image) << "长图导出暂不可用";
+        QTest::newRow("long image of an empty body") << " " << int(ArticleExportFormat::image) << "文章内容为空，无法导出";
     }
     void refusedExports()
     {
