@@ -17,6 +17,8 @@
 #include "features/home/favorite_folder.h"
 #include "features/home/reaction_action.h"
 
+#include <memory>
+
 namespace {
 
 const QString loginNotice = QStringLiteral("请先在“我的”页面登录");
@@ -453,19 +455,26 @@ QCoro::Task<> VideoActionsState::runExport(ArticleExportOptions options, QList<A
         *open = false;
     }(m_open(exportProgressName, dialog), progressOpen));
 
-    // Closes the dialog on every way out, an exception that is no export failure included.
+    // Closes the dialog on every way out, an exception that is no export failure included. Also once the row
+    // is gone: a modal dialog left open would hold the whole window.
     struct CloseGuard
     {
-        QPointer<VideoActionsState> row;
+        CloseGuard(QPointer<ExportProgressState> shown, std::shared_ptr<bool> isOpen)
+            : progress(std::move(shown)), open(std::move(isOpen))
+        {
+        }
+        CloseGuard(const CloseGuard &) = delete;
+        CloseGuard &operator=(const CloseGuard &) = delete;
         QPointer<ExportProgressState> progress;
         std::shared_ptr<bool> open;
         ~CloseGuard()
         {
-            if (row && progress && *open)
+            if (progress && *open)
                 progress->finish();
         }
     };
-    std::optional<CloseGuard> guard(CloseGuard{self, progress, progressOpen});
+    std::optional<CloseGuard> guard;
+    guard.emplace(progress, progressOpen);
 
     QList<ExportResult> results;
     QString message;

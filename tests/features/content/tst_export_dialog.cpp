@@ -1,5 +1,7 @@
 #include "app/controller_fixture.h"
+#include "app/dialogs.h"
 #include "app/notice_host.h"
+#include "core/common/detached_task.h"
 #include "core/platform/platform_registry.h"
 #include "features/content/export/export_dialog_state.h"
 #include "features/content/export/export_progress_state.h"
@@ -10,6 +12,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,28 +115,32 @@ struct ExportRow
         state->setPreview(article());
         state->setArticleContent(content);
         state->setCommentAreaId(7);
-        state->setOpener([this](QString name, QVariantMap properties) -> QCoro::Task<QVariant> {
-            opened.append(name);
-            if (name == VideoActionsState::exportDialogName)
-                co_return choices;
-            if (name == Dialogs::confirmName) {
-                shareDetail = properties.value(QStringLiteral("detail")).toString();
-                co_return share;
-            }
-            if (name != VideoActionsState::exportProgressName)
-                co_return QVariant();
-            auto *progress = qobject_cast<ExportProgressState *>(properties.value(QStringLiteral("run")).value<QObject *>());
-            run = progress;
-            reports.clear();
-            QObject::connect(progress, &ExportProgressState::progressChanged, progress, [this, progress] {
-                reports.append(progress->progress());
-                if (onReport)
-                    onReport(progress, progress->progress());
-            });
-            co_await qCoro(progress, &ExportProgressState::closeRequested);
-            progressClosed = true;
+        // Through a member: the row's opener may go with the row while a dialog is still open.
+        state->setOpener([this](QString name, QVariantMap properties) { return open(std::move(name), std::move(properties)); });
+    }
+
+    QCoro::Task<QVariant> open(QString name, QVariantMap properties)
+    {
+        opened.append(name);
+        if (name == VideoActionsState::exportDialogName)
+            co_return choices;
+        if (name == Dialogs::confirmName) {
+            shareDetail = properties.value(QStringLiteral("detail")).toString();
+            co_return share;
+        }
+        if (name != VideoActionsState::exportProgressName)
             co_return QVariant();
+        auto *progress = qobject_cast<ExportProgressState *>(properties.value(QStringLiteral("run")).value<QObject *>());
+        run = progress;
+        reports.clear();
+        QObject::connect(progress, &ExportProgressState::progressChanged, progress, [this, progress] {
+            reports.append(progress->progress());
+            if (onReport)
+                onReport(progress, progress->progress());
         });
+        co_await qCoro(progress, &ExportProgressState::closeRequested);
+        progressClosed = true;
+        co_return QVariant();
     }
 
     void choose(ArticleExportFormat format, QList<ArticleExportComment> comments = {}, bool includeFooter = false)

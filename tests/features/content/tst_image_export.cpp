@@ -84,6 +84,8 @@ int pageHeight(const QString &markdown, double scale = 1.0)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ImageExporter::Tile)
+
 // The long image: its tile plan and pixel budget, the page it paints, and whole runs with HOME in a
 // temporary folder against the fake service's images.
 class TestImageExport : public QObject

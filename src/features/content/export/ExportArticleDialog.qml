@@ -36,8 +36,9 @@ Popup {
                 id: box
                 anchors.verticalCenter: parent.verticalCenter
                 checked: row.on
+                checkable: false
                 focusPolicy: Qt.NoFocus
-                onClicked: row.toggled(box.checked)
+                onClicked: row.toggled(!row.on)
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -69,11 +70,12 @@ Popup {
         id: part
         property string key
         property url icon
-        checkable: true
-        checked: choices.format === part.key
-        flat: !checked
-        highlighted: checked
-        Material.background: checked ? Theme.palette.brand : "transparent"
+        readonly property bool selected: choices.format === part.key
+        flat: !selected
+        highlighted: selected
+        Material.background: selected ? Theme.palette.brand : "transparent"
+        Accessible.checkable: true
+        Accessible.checked: selected
         Accessible.name: part.text
         Accessible.onPressAction: part.clicked()
         onClicked: choices.format = part.key
@@ -84,13 +86,13 @@ Popup {
                 width: 18
                 height: 18
                 source: part.icon
-                color: part.checked ? "#FFFFFF" : Theme.palette.ink
+                color: part.selected ? "#FFFFFF" : Theme.palette.ink
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: part.text
                 textFormat: Text.PlainText
-                color: part.checked ? "#FFFFFF" : Theme.palette.ink
+                color: part.selected ? "#FFFFFF" : Theme.palette.ink
                 font.pixelSize: 14
             }
         }

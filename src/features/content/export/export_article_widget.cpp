@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,7 +52,7 @@ QString displayName(const QString &userName)
 QColor onWhite(const QColor &color)
 {
     const QColor hsl = color.toHsl();
-    const qreal lightness = std::clamp(hsl.lightnessF(), 0.28, 0.52);
+    const qreal lightness = std::clamp<qreal>(hsl.lightnessF(), 0.28, 0.52);
     return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).toRgb();
 }
 

@@ -5,7 +5,7 @@
 #include "core/common/detached_task.h"
 #include "features/content/export/comment_collector.h"
 
-#include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace {

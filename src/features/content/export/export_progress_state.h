@@ -20,7 +20,7 @@ class ExportProgressState : public QObject
     Q_PROPERTY(bool cancelRequested READ cancelRequested NOTIFY cancelRequestedChanged FINAL)
 
 public:
-    explicit ExportProgressState(QString title, QObject *parent = nullptr)
+    explicit ExportProgressState(QString title = {}, QObject *parent = nullptr)
         : QObject(parent), m_title(std::move(title))
     {
     }
