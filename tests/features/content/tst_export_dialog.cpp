@@ -138,8 +138,8 @@ struct ExportRow
             if (onReport)
                 onReport(progress, progress->progress());
         });
+        QObject::connect(progress, &ExportProgressState::closeRequested, progress, [this] { progressClosed = true; });
         co_await qCoro(progress, &ExportProgressState::closeRequested);
-        progressClosed = true;
         co_return QVariant();
     }
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
     void startsWithTheImageAtDoubleSize()
     {
         ExportDialogState state;
-        QCOMPARE(state.exportFormat(), ArticleExportFormat::image);
+        QVERIFY(state.exportFormat() == ArticleExportFormat::image);
         QCOMPARE(state.contentScale(), 2.0);
         QCOMPARE(state.scaleText(), QStringLiteral("×2.0"));
         QVERIFY(!state.includeComments());
@@ -236,7 +236,7 @@ private Q_SLOTS:
         const auto result = submitted.first().first().value<ExportDialogResult>();
         QVERIFY(result.options.includeComments);
         QVERIFY(result.options.includeFooter);
-        QCOMPARE(result.options.format, ArticleExportFormat::image);
+        QVERIFY(result.options.format == ArticleExportFormat::image);
         QCOMPARE(result.options.contentScale, 2.0);
         QCOMPARE(ExportDialogState::countAll(result.comments), 4);
     }
@@ -369,13 +369,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failShare");
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("shares");
+        QTest::addColumn<int>("shares"); // share sheets asked for
         QTest::newRow("shared") << QVariant(true) << false << "a.png" << "导出成功，已打开分享面板" << 1;
         QTest::newRow("not shared") << QVariant(false) << false << "a.png" << "导出成功，文件已保存到本地" << 0;
         QTest::newRow("dismissed counts as not shared") << QVariant() << false << "a.png" << "导出成功，文件已保存到本地" << 0;
         QTest::newRow("images failed, not shared") << QVariant(false) << false << "gone.png" << "文章已导出，但部分图片下载失败" << 0;
         QTest::newRow("images failed, shared") << QVariant(true) << false << "gone.png" << "文章已导出，但部分图片下载失败" << 1;
-        QTest::newRow("share fails") << QVariant(true) << true << "a.png" << "导出成功：%1" << 0;
+        QTest::newRow("share fails") << QVariant(true) << true << "a.png" << "导出成功：%1" << 1;
     }
 
     void theShareAnswerDecidesTheNotice()

@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY2(std::lround(height * ratio) > 32767, qPrintable(QString::number(height)));
         ExportCancellation cancellation;
         const QList<ExportResult> results =
-            KelvuTest::await(runImage({QStringLiteral("长"), {}, body, {}}, cancellation, nullptr), 120000);
+            KelvuTest::await(runImage({QStringLiteral("T"), {}, body, {}}, cancellation, nullptr), 120000);
         QImageReader reader(results.first().path());
         reader.setAllocationLimit(0);
         const QImage picture = reader.read();
