@@ -55,8 +55,8 @@ void registerAppPages(PageRegistry &registry)
                            PageRegistry::moduleFile(QStringLiteral("features/video/ContentMoreSheet.qml"))); // items
     registry.registerSheet(QStringLiteral("ExportArticleDialog"), // controller, commentAreaId
                            PageRegistry::moduleFile(QStringLiteral("features/content/export/ExportArticleDialog.qml")));
-    registry.registerSheet(QStringLiteral("ExportProgressDialog"), // run
-                           PageRegistry::moduleFile(QStringLiteral("features/content/export/ExportProgressDialog.qml")));
+    registry.registerSheet(QStringLiteral("ArticleExportProgressDialog"), // run
+                           PageRegistry::moduleFile(QStringLiteral("features/content/export/ArticleExportProgressDialog.qml")));
 
     // The shell's own pages
     registry.registerPage(QStringLiteral("SearchPage"),

@@ -25,7 +25,7 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(app PRIVATE ZLIB::ZLIB)
 qt_target_qml_sources(app QML_FILES
   features/content/export/ExportArticleDialog.qml
-  features/content/export/ExportProgressDialog.qml
+  features/content/export/ArticleExportProgressDialog.qml
   RESOURCES
     features/content/export/icons/text_lines.svg
 )

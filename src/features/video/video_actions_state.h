@@ -64,7 +64,7 @@ public:
     static inline const QString coinSheetName = QStringLiteral("CoinSheet");
     static inline const QString moreSheetName = QStringLiteral("ContentMoreSheet");
     static inline const QString exportDialogName = QStringLiteral("ExportArticleDialog");
-    static inline const QString exportProgressName = QStringLiteral("ExportProgressDialog");
+    static inline const QString exportProgressName = QStringLiteral("ArticleExportProgressDialog");
 
     explicit VideoActionsState(QObject *parent = nullptr);
 

@@ -49,12 +49,23 @@ class TestExportDialogView : public QObject
         Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
                                      {QStringLiteral("preview"), QVariant::fromValue(preview())}});
-        if (!app.waitForItem(QStringLiteral("moreAction"), 10000) || !app.waitForText(QStringLiteral("一段正文"), 10000))
+        if (!app.waitForItem(QStringLiteral("moreAction"), 10000)) {
+            qInfo("no more action");
             return false;
-        if (!app.tap(QStringLiteral("moreAction")) || !app.waitForItem(QStringLiteral("moreItem_export_article")))
+        }
+        // The row offers the export once the body has arrived, with the article's list.
+        if (!app.waitForItem(QStringLiteral("articleList"), 10000)) {
+            qInfo("no body");
             return false;
-        if (!app.waitForTransitions() || !app.tap(QStringLiteral("moreItem_export_article")))
+        }
+        if (!app.tap(QStringLiteral("moreAction")) || !app.waitForItem(QStringLiteral("moreItem_export_article"))) {
+            qInfo("no export item");
             return false;
+        }
+        if (!app.waitForTransitions() || !app.tap(QStringLiteral("moreItem_export_article"))) {
+            qInfo("export item not tapped");
+            return false;
+        }
         return app.waitForItem(QStringLiteral("exportConfirm")) && app.waitForTransitions();
     }
 
@@ -76,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(app.accessiblePress(QStringLiteral("exportFooter")));
         QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("exportFooter"))->property("on").toBool(); }));
         QVERIFY(app.tap(QStringLiteral("exportComments")));
-        QVERIFY(app.waitForText(QStringLiteral("包含评论数量：")));
+        QVERIFY(app.waitForText(QStringLiteral("包含评论数量：0 条")));
         QVERIFY(app.screenshot(QStringLiteral("export_dialog_markdown")));
 
         app.key(Qt::Key_Escape);

@@ -4,6 +4,7 @@
 #include "features/content/export/export_article_widget.h"
 #include "features/content/export/image_downloader.h"
 #include "features/content/export/image_exporter.h"
+#include "core/theme/theme.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -271,16 +273,28 @@ private Q_SLOTS:
         const QImage picture = reader.read();
         QVERIFY(!picture.isNull());
         QCOMPARE(picture.height(), int(std::lround(height * ratio)));
+        // Around every seam the picture holds exactly the rows the page paints there in one piece.
+        ExportArticleWidget::Content content;
+        content.data.title = QStringLiteral("T");
+        content.markdown = body;
+        content.brand = Theme::instance()->palette().brand();
+        const ExportArticleWidget page(std::move(content));
+        QCOMPARE(page.height(), height);
         const QList<ImageExporter::Tile> plan = ImageExporter::tilePlan(height, 2048);
         const int x = int(std::lround(46 * ratio));
         int boxed = 0;
         for (const ImageExporter::Tile &tile : plan.mid(1)) {
             const int seam = int(std::lround(tile.offset * ratio));
-            const QColor above = picture.pixelColor(x, seam - 1);
-            const QColor below = picture.pixelColor(x, seam);
-            // The same colour on both sides: a box's fill or the page's white, never a gap.
-            QCOMPARE(below, above);
-            if (above != QColor(Qt::white))
+            QImage reference(picture.width(), 40, QImage::Format_RGB32);
+            reference.fill(Qt::white);
+            {
+                QPainter painter(&reference);
+                painter.scale(ratio, ratio);
+                page.paint(painter, (seam - 20) / ratio, 40 / ratio);
+            }
+            for (int y = 0; y < 40; ++y)
+                QCOMPARE(picture.pixelColor(x, seam - 20 + y), reference.pixelColor(x, y));
+            if (picture.pixelColor(x, seam) != QColor(Qt::white))
                 ++boxed;
         }
         QVERIFY(boxed > 0);

@@ -69,7 +69,7 @@ Popup {
     component FormatPart: Button {
         id: part
         property string key
-        property url icon
+        property url glyph
         readonly property bool selected: choices.format === part.key
         flat: !selected
         highlighted: selected
@@ -85,7 +85,7 @@ Popup {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18
                 height: 18
-                source: part.icon
+                source: part.glyph
                 color: part.selected ? "#FFFFFF" : Theme.palette.ink
             }
             Label {
@@ -167,14 +167,14 @@ Popup {
                     width: parent.width / 2
                     key: "markdown"
                     text: "Markdown"
-                    icon: Qt.resolvedUrl("icons/text_lines.svg")
+                    glyph: Qt.resolvedUrl("icons/text_lines.svg")
                 }
                 FormatPart {
                     objectName: "formatImage"
                     width: parent.width / 2
                     key: "image"
                     text: "图片"
-                    icon: "qrc:/Kelvu/app/icons/image.svg"
+                    glyph: "qrc:/Kelvu/app/icons/image.svg"
                 }
             }
         }
