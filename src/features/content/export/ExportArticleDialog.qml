@@ -110,6 +110,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(380 + 48, parent.width - 24)
+    Material.accent: Theme.palette.brand
     padding: 24
     topPadding: 22
     bottomPadding: 12
