@@ -278,15 +278,20 @@ void ExportArticleWidget::addBlocks(Cursor &cursor, const QString &markdown, qre
     }
 }
 
+void ExportArticleWidget::addRule(Cursor &cursor)
+{
+    auto rule = std::make_unique<Piece>();
+    rule->kind = Piece::Kind::Box;
+    rule->color = ruleColor;
+    rule->rect = QRectF(insetLeft, cursor.y, pageWidth - insetLeft - insetRight, 1);
+    m_pieces.push_back(std::move(rule));
+}
+
 void ExportArticleWidget::addComments(Cursor &cursor)
 {
     const qreal width = pageWidth - insetLeft - insetRight;
     cursor.y += 28;
-    auto rule = std::make_unique<Piece>();
-    rule->kind = Piece::Kind::Box;
-    rule->color = ruleColor;
-    rule->rect = QRectF(insetLeft, cursor.y, width, 1);
-    m_pieces.push_back(std::move(rule));
+    addRule(cursor);
     cursor.y += 1 + 24;
     addText(cursor, QStringLiteral("评论"), 22, ink, 1.4, 800, insetLeft, width);
     cursor.y += 16;
@@ -348,11 +353,7 @@ void ExportArticleWidget::addFooter(Cursor &cursor)
 {
     const qreal width = pageWidth - insetLeft - insetRight;
     cursor.y += 32;
-    auto rule = std::make_unique<Piece>();
-    rule->kind = Piece::Kind::Box;
-    rule->color = ruleColor;
-    rule->rect = QRectF(insetLeft, cursor.y, width, 1);
-    m_pieces.push_back(std::move(rule));
+    addRule(cursor);
     cursor.y += 1 + 16;
     addText(cursor, QStringLiteral("关于 Kelvu Client"), 14, grey, 1.2, 700, insetLeft, width);
     cursor.y += 8;
@@ -383,11 +384,7 @@ void ExportArticleWidget::layOut()
         cursor.y = std::max(rowTop + 30, line.y);
     }
     cursor.y += 20;
-    auto rule = std::make_unique<Piece>();
-    rule->kind = Piece::Kind::Box;
-    rule->color = ruleColor;
-    rule->rect = QRectF(insetLeft, cursor.y, width, 1);
-    m_pieces.push_back(std::move(rule));
+    addRule(cursor);
     cursor.y += 1 + 20;
     addBlocks(cursor, m_content.markdown, insetLeft, width);
     if (!m_content.comments.isEmpty())

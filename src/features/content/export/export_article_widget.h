@@ -56,6 +56,8 @@ private:
 
     void layOut();
     void addBlocks(Cursor &cursor, const QString &markdown, qreal left, qreal width);
+    // A 1-pixel line across the text column at the cursor, which it leaves where it was.
+    void addRule(Cursor &cursor);
     void addComments(Cursor &cursor);
     void addFooter(Cursor &cursor);
     void addText(Cursor &cursor, const QString &html, int pixelSize, QColor color, qreal lineHeight, int weight,

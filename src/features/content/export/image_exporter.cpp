@@ -86,16 +86,8 @@ QCoro::Task<QList<ExportResult>> ImageExporter::exportArticle(ArticleExportData 
     if (trimmedText(body).isEmpty())
         throw ArticleExportException(QStringLiteral("文章内容为空，无法导出"));
     const double scale = std::clamp(contentScale, 0.4, 3.0);
-    const QString title = trimmedText(data.title);
-    const QString name = sanitizeFileName(title.isEmpty() ? QStringLiteral("kelvu_article") : title);
-    const QString folder = QDir(workingRoot).filePath(name);
-    const QFileInfo previous(folder);
-    const bool cleared = previous.isSymLink() || !previous.isDir() ? QFile::remove(folder) || !previous.exists()
-                                                                  : QDir(folder).removeRecursively();
-    if (!cleared && (previous.exists() || previous.isSymLink()))
-        throw ExportFileException(QStringLiteral("无法清理文件夹：") + folder);
-    if (!QDir().mkpath(folder))
-        throw ExportFileException(QStringLiteral("无法创建文件夹：") + folder);
+    const QString name = exportName(data.title);
+    const QString folder = freshWorkingFolder(workingRoot, name);
 
     ExportArticleWidget::Content content;
     content.data = data;
