@@ -10,6 +10,7 @@ Popup {
 
     property string title
     property string message
+    property string detail
     property string confirmText: "确定"
     property string cancelText: "取消"
     property bool destructive: false
@@ -79,6 +80,21 @@ Popup {
             color: Theme.palette.muted
             font.pixelSize: 14
             lineHeight: 1.2
+        }
+        Label {
+            objectName: "confirmDetail"
+            visible: dialog.detail !== ""
+            width: parent.width
+            leftPadding: 24
+            rightPadding: 24
+            text: dialog.detail
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            color: Theme.palette.muted
+            font.pixelSize: 12
+            lineHeight: 1.5
         }
         Item {
             width: parent.width

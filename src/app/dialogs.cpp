@@ -9,6 +9,7 @@ QVariantMap ConfirmRequest::toMap() const
 {
     return {{QStringLiteral("title"), title},
             {QStringLiteral("message"), message},
+            {QStringLiteral("detail"), detail},
             {QStringLiteral("confirmText"), confirmText},
             {QStringLiteral("cancelText"), cancelText},
             {QStringLiteral("destructive"), destructive}};
@@ -19,6 +20,7 @@ ConfirmRequest ConfirmRequest::fromMap(const QVariantMap &map)
     ConfirmRequest request;
     request.title = map.value(QStringLiteral("title")).toString();
     request.message = map.value(QStringLiteral("message")).toString();
+    request.detail = map.value(QStringLiteral("detail")).toString();
     request.confirmText = map.value(QStringLiteral("confirmText"), request.confirmText).toString();
     request.cancelText = map.value(QStringLiteral("cancelText"), request.cancelText).toString();
     request.destructive = map.value(QStringLiteral("destructive")).toBool();

@@ -18,6 +18,8 @@ struct ConfirmRequest
 {
     QString title;
     QString message;
+    // Small muted lines under the message (at most three, cut with an ellipsis), such as saved paths.
+    QString detail;
     QString confirmText = QStringLiteral("确定");
     QString cancelText = QStringLiteral("取消");
     // The verb filled in red, for what cannot be undone (deleting, logging out, blocking).

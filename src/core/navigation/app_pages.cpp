@@ -59,6 +59,11 @@ void registerAppPages(PageRegistry &registry)
                            PageRegistry::moduleFile(QStringLiteral("features/video/CommentReplyDialog.qml")));
     registry.registerSheet(QStringLiteral("MentionUserDialog"), // controller; closes with {mentionId, mentionName}
                            PageRegistry::moduleFile(QStringLiteral("app/MentionUserDialog.qml")));
+    // The article export
+    registry.registerSheet(QStringLiteral("ExportArticleDialog"), // controller, commentAreaId
+                           PageRegistry::moduleFile(QStringLiteral("features/content/export/ExportArticleDialog.qml")));
+    registry.registerSheet(QStringLiteral("ArticleExportProgressDialog"), // run
+                           PageRegistry::moduleFile(QStringLiteral("features/content/export/ArticleExportProgressDialog.qml")));
 
     // The shell's own pages
     registry.registerPage(QStringLiteral("SearchPage"),

@@ -12,6 +12,23 @@ target_sources(app PRIVATE
   features/content/export/comment_collector.h features/content/export/comment_collector.cpp
   features/content/export/markdown_exporter.h features/content/export/markdown_exporter.cpp
   features/content/export/article_exporter.h features/content/export/article_exporter.cpp)
+# The export dialog and the progress of a run, opened from the interaction row's more sheet
+target_sources(app PRIVATE
+  features/content/export/export_dialog_state.h features/content/export/export_dialog_state.cpp
+  features/content/export/export_progress_state.h)
+# The long image: its page, painted tile by tile into a streamed PNG
+target_sources(app PRIVATE
+  features/content/export/png_stream_writer.h features/content/export/png_stream_writer.cpp
+  features/content/export/export_article_widget.h features/content/export/export_article_widget.cpp
+  features/content/export/image_exporter.h features/content/export/image_exporter.cpp)
+find_package(ZLIB REQUIRED)
+target_link_libraries(app PRIVATE ZLIB::ZLIB)
+qt_target_qml_sources(app QML_FILES
+  features/content/export/ExportArticleDialog.qml
+  features/content/export/ArticleExportProgressDialog.qml
+  RESOURCES
+    features/content/export/icons/text_lines.svg
+)
 
 # The rich content card, its blocks and the text copy page
 set_source_files_properties(

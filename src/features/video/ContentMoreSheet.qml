@@ -6,11 +6,13 @@ import Kelvu
 BottomSheet {
     id: sheet
 
-    // The keys offered, top to bottom: "forward", "copy", "refresh", "delete".
+    // The keys offered, top to bottom: "forward", "export_article", "copy", "refresh", "delete".
     property var items: []
 
     readonly property var catalogue: ({
         forward: { icon: "icons/repeat.svg", title: "转发到动态", subtitle: "添加转发理由并分享到时间线" },
+        export_article: { icon: "qrc:/Kelvu/features/download/icons/share.svg", title: "导出文章（Markdown、图片）",
+                          subtitle: "导出为 Markdown 或长图，可附带评论", divided: true },
         copy: { icon: "icons/link.svg", title: "复制链接", subtitle: "" },
         refresh: { icon: "qrc:/Kelvu/app/icons/refresh.svg", title: "刷新互动状态", subtitle: "" },
         "delete": { icon: "icons/delete_outline.svg", title: "删除动态", subtitle: "", danger: true }
@@ -28,13 +30,20 @@ BottomSheet {
                 readonly property color tint: entry.danger === true ? Theme.colorScheme.error : Theme.palette.ink
                 objectName: "moreItem_" + modelData
                 width: parent ? parent.width : 0
-                height: entry.subtitle !== "" ? 62 : 52
+                height: (entry.subtitle !== "" ? 62 : 52) + (entry.divided === true ? 1 : 0)
                 text: entry.title
                 Accessible.name: text
                 Accessible.onPressAction: tile.clicked()
                 onClicked: sheet.finish(modelData)
 
                 contentItem: Item {
+                    // The export entry is set apart from the link actions below it.
+                    Rectangle {
+                        visible: tile.entry.divided === true
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; bottomMargin: -tile.bottomPadding }
+                        height: 1
+                        color: Theme.palette.outline
+                    }
                     SvgIcon {
                         id: leadingIcon
                         anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }

@@ -10,8 +10,14 @@
 #include "core/network/service_config.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
+#include "features/content/export/article_exporter.h"
+#include "features/content/export/export_dialog_state.h"
+#include "features/content/export/export_progress_state.h"
+#include "features/content/export/image_downloader.h"
 #include "features/home/favorite_folder.h"
 #include "features/home/reaction_action.h"
+
+#include <memory>
 
 namespace {
 
@@ -145,8 +151,10 @@ void VideoActionsState::start()
 
 QStringList VideoActionsState::moreItems() const
 {
-    // Exporting an article joins once its dialog exists.
-    QStringList items{QStringLiteral("forward"), QStringLiteral("copy"), QStringLiteral("refresh")};
+    QStringList items{QStringLiteral("forward")};
+    if (canExportArticle())
+        items.append(QStringLiteral("export_article"));
+    items.append({QStringLiteral("copy"), QStringLiteral("refresh")});
     if (isFeed())
         items.append(QStringLiteral("delete"));
     return items;
@@ -340,6 +348,8 @@ QCoro::Task<> VideoActionsState::runMoreItem(QString key)
         co_await loadStatus();
     else if (key == u"delete")
         co_await confirmDeleteFeed();
+    else if (key == u"export_article")
+        co_await showExportDialog();
 }
 
 QCoro::Task<> VideoActionsState::forwardToFeed()
@@ -405,4 +415,124 @@ QCoro::Task<> VideoActionsState::confirmDeleteFeed()
         co_return;
     notice(QStringLiteral("动态已删除"));
     Navigator::instance()->pop();
+}
+
+QCoro::Task<> VideoActionsState::showExportDialog()
+{
+    QPointer<VideoActionsState> self(this);
+    if (!m_articleContent || m_articleContent->trimmed().isEmpty()) {
+        notice(QStringLiteral("文章内容为空，无法导出"));
+        co_return;
+    }
+    QVariantMap dialog;
+    dialog.insert(QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data()));
+    dialog.insert(QStringLiteral("commentAreaId"), commentAreaId());
+    const QVariant chosen = co_await m_open(exportDialogName, dialog);
+    if (!self || !chosen.canConvert<ExportDialogResult>())
+        co_return;
+    const ExportDialogResult result = chosen.value<ExportDialogResult>();
+    co_await runExport(result.options, result.comments);
+}
+
+QCoro::Task<> VideoActionsState::runExport(ArticleExportOptions options, QList<ArticleExportComment> comments)
+{
+    QPointer<VideoActionsState> self(this);
+    ImageDownloader downloader;
+    ArticleExporter exporter(downloader);
+    ArticleExportData data{m_preview.title(), m_preview.authorName(), m_articleContent.value_or(QString()),
+                           articleLink()};
+    const QString title = options.format == ArticleExportFormat::markdown ? QStringLiteral("正在导出 Markdown…")
+                                                                          : QStringLiteral("正在生成图片…");
+    // The run owns its progress; the dialog only points at it and may close (a pop to the root) before the end.
+    std::unique_ptr<ExportProgressState, void (*)(ExportProgressState *)> run(
+        new ExportProgressState(title), [](ExportProgressState *state) { state->deleteLater(); });
+    QPointer<ExportProgressState> progress(run.get());
+    auto progressOpen = std::make_shared<bool>(true);
+    QVariantMap dialog;
+    dialog.insert(QStringLiteral("run"), QVariant::fromValue(static_cast<QObject *>(run.get())));
+    startDetached([](QCoro::Task<QVariant> shown, std::shared_ptr<bool> open) -> QCoro::Task<> {
+        co_await std::move(shown);
+        *open = false;
+    }(m_open(exportProgressName, dialog), progressOpen));
+
+    // Closes the dialog on every way out, an exception that is no export failure included. Also once the row
+    // is gone: a modal dialog left open would hold the whole window.
+    struct CloseGuard
+    {
+        CloseGuard(QPointer<ExportProgressState> shown, std::shared_ptr<bool> isOpen)
+            : progress(std::move(shown)), open(std::move(isOpen))
+        {
+        }
+        CloseGuard(const CloseGuard &) = delete;
+        CloseGuard &operator=(const CloseGuard &) = delete;
+        QPointer<ExportProgressState> progress;
+        std::shared_ptr<bool> open;
+        ~CloseGuard()
+        {
+            if (progress && *open)
+                progress->finish();
+        }
+    };
+    std::optional<CloseGuard> guard;
+    guard.emplace(progress, progressOpen);
+
+    QList<ExportResult> results;
+    QString message;
+    try {
+        auto task = exporter.exportArticle(std::move(data), options, run->cancellation(), std::move(comments),
+                                           [progress](const QString &text) {
+                                               if (progress)
+                                                   progress->report(text);
+                                           });
+        results = co_await std::move(task);
+    } catch (const ExportCancelledException &) {
+        message = QStringLiteral("已取消导出");
+    } catch (const ArticleExportException &error) {
+        message = QStringLiteral("导出失败：") + error.message();
+    } catch (const std::exception &) {
+        message = QStringLiteral("导出失败，请稍后重试");
+    }
+    guard.reset();
+    run.reset();
+    if (!self)
+        co_return;
+    if (!message.isEmpty()) {
+        notice(message);
+        co_return;
+    }
+    const bool share = co_await confirmShare(results);
+    if (!self)
+        co_return;
+    int failed = 0;
+    for (const ExportResult &result : std::as_const(results))
+        failed += result.failedImageCount();
+    const QString partial = QStringLiteral("文章已导出，但部分图片下载失败");
+    if (!share) {
+        notice(failed == 0 ? QStringLiteral("导出成功，文件已保存到本地") : partial);
+        co_return;
+    }
+    try {
+        co_await ArticleExporter::share(results);
+    } catch (...) {
+        if (self)
+            notice(QStringLiteral("导出成功：") + (results.isEmpty() ? QString() : results.first().path()));
+        co_return;
+    }
+    if (self)
+        notice(failed == 0 ? QStringLiteral("导出成功，已打开分享面板") : partial);
+}
+
+QCoro::Task<bool> VideoActionsState::confirmShare(QList<ExportResult> results)
+{
+    QStringList paths;
+    for (const ExportResult &result : std::as_const(results))
+        paths.append(result.path());
+    ConfirmRequest request;
+    request.title = QStringLiteral("导出完成");
+    request.message = QStringLiteral("文章已保存到本地，是否分享？");
+    request.detail = paths.join(u'\n');
+    request.confirmText = QStringLiteral("分享");
+    request.cancelText = QStringLiteral("不分享");
+    const QVariant answer = co_await m_open(Dialogs::confirmName, request.toMap());
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/content/export/article_export_data.h"
+#include "features/content/export/export_result.h"
 #include "features/home/content_preview.h"
 #include "features/home/resource_reaction_status.h"
 
@@ -61,6 +63,8 @@ public:
     static inline const QString folderSheetName = QStringLiteral("FavoriteFolderSheet");
     static inline const QString coinSheetName = QStringLiteral("CoinSheet");
     static inline const QString moreSheetName = QStringLiteral("ContentMoreSheet");
+    static inline const QString exportDialogName = QStringLiteral("ExportArticleDialog");
+    static inline const QString exportProgressName = QStringLiteral("ArticleExportProgressDialog");
 
     explicit VideoActionsState(QObject *parent = nullptr);
 
@@ -122,6 +126,10 @@ public:
     QCoro::Task<> forwardToFeed();
     QCoro::Task<> copyLink();
     QCoro::Task<> confirmDeleteFeed();
+    QCoro::Task<> showExportDialog();
+    QCoro::Task<> runExport(ArticleExportOptions options, QList<ArticleExportComment> comments);
+    // True only when the user chose "分享".
+    QCoro::Task<bool> confirmShare(QList<ExportResult> results);
 
 Q_SIGNALS:
     void controllerChanged();

@@ -1,3 +1,4 @@
+#include "app/controller_fixture.h"
 #include "core/common/app_paths.h"
 #include "core/network/kelvu_api_client.h"
 #include "core/platform/platform_registry.h"
@@ -7,7 +8,6 @@
 #include "features/content/export/comment_collector.h"
 #include "features/content/export/image_downloader.h"
 #include "features/content/export/markdown_exporter.h"
-#include "features/home/home_repository.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_share_service.h"
 #include "support/resident_memory.h"
@@ -116,8 +116,7 @@ class TestMarkdownExport : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
-    KelvuApiClient m_client;
-    HomeRepository m_repository{m_client};
+    ControllerTest::Fixture m_app;
 
     QString documents(const QString &relative = {}) const
     {
@@ -461,7 +460,7 @@ private Q_SLOTS:
         QTest::newRow("empty body") << " \n " << int(ArticleExportFormat::markdown) << "文章内容为空，无法导出";
         QTest::newRow("body of a lone sticker-free empty delta") << "{\"ops\":[]}" << int(ArticleExportFormat::markdown)
                                                                  << "文章内容为空，无法导出";
-        QTest::newRow("long image not available") << "Body" << int(ArticleExportFormat::image) << "长图导出暂不可用";
+        QTest::newRow("long image of an empty body") << " " << int(ArticleExportFormat::image) << "文章内容为空，无法导出";
     }
     void refusedExports()
     {
@@ -560,7 +559,7 @@ private Q_SLOTS:
             return FakeReply::envelope(list);
         });
         const QList<ArticleExportComment> comments =
-            KelvuTest::await(ArticleCommentCollector::collect(55, m_repository), 30000);
+            KelvuTest::await(ArticleCommentCollector::collect(55, *m_app.controller), 30000);
         QCOMPARE(comments.size(), 100);
         QCOMPARE(KelvuTest::api().requestCount("/v1/comment/list"), 100);
         QCOMPARE(KelvuTest::api().lastRequest("/v1/comment/list").queryValue("page"), QStringLiteral("100"));
@@ -580,11 +579,11 @@ private Q_SLOTS:
                 list.push_back(commentJson(1, "u", quillBody({textOp("c\n")}), 0, ""));
             return FakeReply::envelope(list);
         });
-        QCOMPARE(KelvuTest::await(ArticleCommentCollector::collect(5, m_repository)).size(), 1);
+        QCOMPARE(KelvuTest::await(ArticleCommentCollector::collect(5, *m_app.controller)).size(), 1);
         QCOMPARE(KelvuTest::api().requestCount("/v1/comment/list"), 2);
 
         KelvuTest::api().setReply("/v1/comment/list", FakeReply::failure(500, "评论区已关闭"));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(ArticleCommentCollector::collect(5, m_repository));
+        const auto error = KelvuTest::awaitFailure<KelvuApiException>(ArticleCommentCollector::collect(5, *m_app.controller));
         QCOMPARE(error.message(), QStringLiteral("评论区已关闭"));
     }
 };

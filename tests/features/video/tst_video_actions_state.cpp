@@ -433,7 +433,9 @@ private Q_SLOTS:
         const QStringList plain{QStringLiteral("forward"), QStringLiteral("copy"), QStringLiteral("refresh")};
         QTest::newRow("video") << 1 << -1 << QString() << QVariant() << "video/42" << false << plain;
         QTest::newRow("article") << 0 << -1 << QString() << QVariant(QStringLiteral("<p>正文</p>")) << "article/42"
-                                 << true << plain;
+                                 << true
+                                 << QStringList{QStringLiteral("forward"), QStringLiteral("export_article"),
+                                                QStringLiteral("copy"), QStringLiteral("refresh")};
         QTest::newRow("blank article") << 0 << -1 << QString() << QVariant(QStringLiteral("  \n ")) << "article/42"
                                        << false << plain;
         QTest::newRow("feed") << 3 << 3 << QStringLiteral("feed") << QVariant() << "feed/42" << false

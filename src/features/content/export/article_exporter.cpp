@@ -3,6 +3,8 @@
 #include "core/common/app_paths.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/share_service.h"
+#include "core/theme/theme.h"
+#include "features/content/export/image_exporter.h"
 #include "features/content/export/markdown_exporter.h"
 
 #include <QDir>
@@ -50,12 +52,15 @@ QCoro::Task<ExportResult> ArticleExporter::exportMarkdown(ArticleExportData data
     co_return co_await std::move(task);
 }
 
-QCoro::Task<QList<ExportResult>> ArticleExporter::exportImage(ArticleExportData, const ExportCancellation &,
-                                                              QList<ArticleExportComment>, bool, double,
-                                                              ExportProgress)
+QCoro::Task<QList<ExportResult>> ArticleExporter::exportImage(ArticleExportData data,
+                                                              const ExportCancellation &cancellation,
+                                                              QList<ArticleExportComment> comments, bool includeFooter,
+                                                              double contentScale, ExportProgress onProgress)
 {
-    throw ArticleExportException(QStringLiteral("长图导出暂不可用"));
-    co_return {};
+    QCoro::Task<QList<ExportResult>> task = ImageExporter::exportArticle(
+        std::move(data), cancellation, std::move(comments), m_downloader, includeFooter, contentScale,
+        std::move(onProgress), exportRoot(), Theme::instance()->palette().brand());
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<> ArticleExporter::share(QList<ExportResult> results)

@@ -33,7 +33,7 @@ public:
     QCoro::Task<ExportResult> exportMarkdown(ArticleExportData data, const ExportCancellation &cancellation,
                                              QList<ArticleExportComment> comments, bool includeFooter,
                                              ExportProgress onProgress);
-    // Not available yet: always throws ArticleExportException.
+    // The long image, painted in the theme's brand colour.
     QCoro::Task<QList<ExportResult>> exportImage(ArticleExportData data, const ExportCancellation &cancellation,
                                                  QList<ArticleExportComment> comments, bool includeFooter,
                                                  double contentScale, ExportProgress onProgress);

@@ -1,8 +1,9 @@
 #include "features/content/export/comment_collector.h"
 
-#include "features/home/home_repository.h"
+#include "app/app_controller.h"
 #include "core/common/value_converters.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -111,10 +112,17 @@ QCoro::Task<QList<CommunityComment>> ArticleCommentCollector::fetchAllCommentPag
     co_return all;
 }
 
-QCoro::Task<QList<ArticleExportComment>> ArticleCommentCollector::collect(qint64 areaId, HomeRepository &repository)
+QCoro::Task<QList<ArticleExportComment>> ArticleCommentCollector::collect(qint64 areaId, AppController &controller)
 {
-    QCoro::Task<QList<CommunityComment>> topLevel = fetchAllCommentPages(
-        [&repository, areaId](int page) { return repository.getComments(areaId, page); });
+    // The collection may outlive the page that asked; the controller is checked before every request.
+    QPointer<AppController> guard(&controller);
+    auto live = [guard]() -> AppController & {
+        if (!guard)
+            throw KelvuError(QStringLiteral("评论加载已中断"));
+        return *guard;
+    };
+    QCoro::Task<QList<CommunityComment>> topLevel =
+        fetchAllCommentPages([live, areaId](int page) { return live().comments(areaId, page); });
     const QList<CommunityComment> comments = co_await std::move(topLevel);
     QList<ArticleExportComment> out;
     for (const CommunityComment &comment : comments) {
@@ -122,7 +130,7 @@ QCoro::Task<QList<ArticleExportComment>> ArticleCommentCollector::collect(qint64
         if (comment.replyCount() >= 1) {
             const qint64 commentId = comment.id();
             QCoro::Task<QList<CommunityComment>> replyPages = fetchAllCommentPages(
-                [&repository, commentId](int page) { return repository.getCommentReplies(commentId, page); });
+                [live, commentId](int page) { return live().commentReplies(commentId, page); });
             const QList<CommunityComment> replyItems = co_await std::move(replyPages);
             for (const CommunityComment &reply : replyItems)
                 replies.append(exportComment(reply));

@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <functional>
 
-class HomeRepository;
+class AppController;
 
 // A date-time as "yyyy-MM-dd HH:mm" in local time, as the exports and the detail pages write it.
 QString formatExportDate(const QDateTime &dateTime);
@@ -25,8 +25,8 @@ public:
     using PageFetcher = std::function<QCoro::Task<QList<CommunityComment>>(int page)>;
     static constexpr int maxPages = 100;
 
-    // Fails with the service's exception when any page fails.
-    static QCoro::Task<QList<ArticleExportComment>> collect(qint64 areaId, HomeRepository &repository);
+    // Fails with the service's exception when any page fails, or with KelvuError once the controller is gone.
+    static QCoro::Task<QList<ArticleExportComment>> collect(qint64 areaId, AppController &controller);
     // Pages 1, 2, … up to maxPages, until the first empty one.
     static QCoro::Task<QList<CommunityComment>> fetchAllCommentPages(PageFetcher fetchPage);
 };

@@ -99,6 +99,26 @@ QString stickerCodesFromPlaceholders(const QString &markdown)
     return out;
 }
 
+QString exportName(const QString &title)
+{
+    const QString trimmed = trimmedText(title);
+    return sanitizeFileName(trimmed.isEmpty() ? QStringLiteral("kelvu_article") : trimmed);
+}
+
+QString freshWorkingFolder(const QString &workingRoot, const QString &name)
+{
+    const QString folder = QDir(workingRoot).filePath(name);
+    // Links are removed themselves, never what they point at (removeRecursively does so below the top).
+    const QFileInfo previous(folder);
+    const bool cleared = previous.isSymLink() || !previous.isDir() ? QFile::remove(folder) || !previous.exists()
+                                                                  : QDir(folder).removeRecursively();
+    if (!cleared && (previous.exists() || previous.isSymLink()))
+        throw ExportFileException(QStringLiteral("无法清理文件夹：") + folder);
+    if (!QDir().mkpath(folder))
+        throw ExportFileException(QStringLiteral("无法创建文件夹：") + folder);
+    return folder;
+}
+
 QString MarkdownExporter::footer()
 {
     return QStringLiteral("---\n\n"
@@ -127,18 +147,8 @@ QCoro::Task<ExportResult> MarkdownExporter::exportArticle(ArticleExportData data
         blocks.append(footer());
     QString text = trimmedText(blocks.join(QStringLiteral("\n\n")));
 
-    const QString title = trimmedText(data.title);
-    const QString name = sanitizeFileName(title.isEmpty() ? QStringLiteral("kelvu_article") : title);
-    QDir root(workingRoot);
-    const QString folder = root.filePath(name);
-    // Links are removed themselves, never what they point at (removeRecursively does so below the top).
-    const QFileInfo previous(folder);
-    const bool cleared = previous.isSymLink() || !previous.isDir() ? QFile::remove(folder) || !previous.exists()
-                                                                  : QDir(folder).removeRecursively();
-    if (!cleared && (previous.exists() || previous.isSymLink()))
-        throw ExportFileException(QStringLiteral("无法清理文件夹：") + folder);
-    if (!QDir().mkpath(folder))
-        throw ExportFileException(QStringLiteral("无法创建文件夹：") + folder);
+    const QString name = exportName(data.title);
+    const QString folder = freshWorkingFolder(workingRoot, name);
 
     const QStringList bodyImages = extractImageUrls(body);
     const QStringList commentImages = extractImageUrls(commentsBlock);

@@ -16,6 +16,10 @@ QStringList extractImageUrls(const QString &markdown);
 QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> &addressMap);
 // Sticker placeholders become their code in brackets.
 QString stickerCodesFromPlaceholders(const QString &markdown);
+// The sanitized title of an export, "kelvu_article" for a blank one.
+QString exportName(const QString &title);
+// <root>/<name>, emptied of an earlier export of the same name and created. Throws ExportFileException.
+QString freshWorkingFolder(const QString &workingRoot, const QString &name);
 
 // Writes an article as <root>/<name>/<name>.md with its images in assets/ beside it.
 class MarkdownExporter

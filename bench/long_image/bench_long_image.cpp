@@ -1,0 +1,120 @@
+// The long image of synthetic articles 5,000, 20,000 and 100,000 logical pixels high: time, the picture's
+// pixel count, one tile's bytes and the growth of the peak resident memory. The floor, in the same run: Qt's
+// own PNG encoder writing one blank tile as many times as the page has tiles. The peak may grow by at most
+// three tiles (there are no images), whatever the page's height.
+
+#include "features/content/export/article_exporter.h"
+#include "features/content/export/export_article_widget.h"
+#include "features/content/export/image_downloader.h"
+#include "features/content/export/image_exporter.h"
+#include "support/resident_memory.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString body(int paragraphs)
+{
+    QStringList blocks;
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i % 12 == 0)
+            blocks.append(QStringLiteral("## 第 %1 节").arg(i / 12 + 1));
+        blocks.append(QStringLiteral("第 %1 段：长图的每一段都按导出的样式排版，文字随内容大小缩放，图片与间距不变。").arg(i + 1));
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+int heightOf(const QString &markdown)
+{
+    ExportArticleWidget::Content content;
+    content.data.title = QStringLiteral("基准");
+    content.markdown = markdown;
+    return ExportArticleWidget(std::move(content)).height();
+}
+
+// The body whose page is at least the height.
+QString bodyOfHeight(int target)
+{
+    int paragraphs = 8;
+    const int sample = heightOf(body(paragraphs));
+    paragraphs = std::max(1, int(std::ceil(double(target) * paragraphs / sample)));
+    while (heightOf(body(paragraphs)) < target)
+        paragraphs += std::max(1, paragraphs / 50);
+    return body(paragraphs);
+}
+
+template<typename T>
+QCoro::Task<> store(QCoro::Task<T> task, std::optional<T> *value, QEventLoop *loop)
+{
+    *value = co_await std::move(task);
+    loop->quit();
+}
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    auto running = store(std::move(task), &value, &loop);
+    if (!value)
+        loop.exec();
+    return *value;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QGuiApplication app(argc, argv);
+    bool ok = true;
+    for (const int target : {5000, 20000, 100000}) {
+        const QString markdown = bodyOfHeight(target);
+        const int height = heightOf(markdown);
+        const double ratio = ImageExporter::pixelRatio(height);
+        const int width = ImageExporter::outputWidth(ratio);
+        const qint64 tileBytes = qint64(width) * std::lround(ImageExporter::tileHeight * ratio) * 4;
+        const qint64 pixels = qint64(width) * std::lround(height * ratio);
+        const int tiles = int(ImageExporter::tilePlan(height, ImageExporter::tileHeight).size());
+
+        QElapsedTimer floorTimer;
+        floorTimer.start();
+        {
+            QImage blank(width, int(std::lround(ImageExporter::tileHeight * ratio)), QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            for (int i = 0; i < tiles; ++i)
+                blank.save(QDir(home.path()).filePath(QStringLiteral("floor.png")), "PNG");
+        }
+        const qint64 floorMs = floorTimer.elapsed();
+
+        ImageDownloader downloader;
+        ExportCancellation cancellation;
+        KelvuTest::ResidentPeak peak;
+        QElapsedTimer timer;
+        timer.start();
+        const QList<ExportResult> results = run(ImageExporter::exportArticle(
+            {QStringLiteral("基准"), QStringLiteral("作者"), markdown, {}}, cancellation, {}, downloader, false, 1.0, {},
+            ArticleExporter::exportRoot(), QColor(0xFB, 0x72, 0x99)));
+        const qint64 ms = timer.elapsed();
+        const qint64 growth = peak.growthKiB() * 1024;
+        const bool within = growth >= 0 && growth <= 3 * tileBytes;
+        ok = ok && within && !results.isEmpty();
+        std::printf("long image %6d px: %6lld ms (floor %5lld ms, %d tiles), %10lld pixels, tile %9lld bytes, "
+                    "peak growth %10lld bytes (%s 3 tiles)\n",
+                    height, static_cast<long long>(ms), static_cast<long long>(floorMs), tiles,
+                    static_cast<long long>(pixels), static_cast<long long>(tileBytes),
+                    static_cast<long long>(growth), within ? "within" : "ABOVE");
+    }
+    return ok ? 0 : 1;
+}
