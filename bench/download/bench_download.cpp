@@ -309,8 +309,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString curlOutput = dir.filePath(QStringLiteral("curl.mp4"));
-    // Each round's ratio compares the manager with the curl run right before it, so that a slower moment of
-    // the machine weighs on both.
+    // Each manager run is compared with a curl run right before it, so that a slower moment of the machine,
+    // or the write-back of the files before, weighs on both.
     QList<double> ratios, listeningRatios, curlRates, managerRates, listeningRates;
     Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0, 0};
     double largePeak = 0;
@@ -319,6 +319,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds; ++round) {
         const qint64 curlMs = runCurl(url(largeSize), largeSize, curlOutput);
         const Measured alone = runManager(app.applicationFilePath(), base, largeSize);
+        const qint64 curlBeforeListening = runCurl(url(largeSize), largeSize, curlOutput);
         const Measured listening = runManager(app.applicationFilePath(), base, largeSize, 1, true);
         largePeak = std::max({largePeak, alone.peakMb, listening.peakMb});
         if (alone.ms < managerBest.ms)
@@ -327,7 +328,7 @@ int main(int argc, char *argv[])
         managerRates.append(throughput(largeSize, alone.ms));
         listeningRates.append(throughput(largeSize, listening.ms));
         ratios.append(double(curlMs) / double(std::max<qint64>(alone.ms, 1)));
-        listeningRatios.append(double(curlMs) / double(std::max<qint64>(listening.ms, 1)));
+        listeningRatios.append(double(curlBeforeListening) / double(std::max<qint64>(listening.ms, 1)));
     }
     double smallPeak = 0;
     for (int round = 0; round < rounds; ++round)
