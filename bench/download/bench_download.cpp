@@ -1,13 +1,15 @@
-// The download manager against curl: one file from a loopback server, fetched by both in the same run, and
-// the manager's peak resident memory for a small and a large file; then the bytes of the task file written
-// per media byte, for one large part and for a video of 400 small parts. The server and every manager run
-// are processes of their own, so that neither the served bytes nor an earlier run count in a measurement.
+// The download manager against curl: one file from a loopback server, fetched by both in every round of the
+// same run, by the manager alone and with a download page's controller listening to its task stream; the
+// manager's peak resident memory for a small and a large file; then the bytes of the task file written per
+// media byte, for one large part and for a video of 400 small parts. The server and every manager run are
+// processes of their own, so that neither the served bytes nor an earlier run count in a measurement.
 
 #include "core/config/preference_store.h"
 #include "core/download/connectivity_download_environment.h"
 #include "core/download/download_manager.h"
 #include "core/download/file_download_task_store.h"
 #include "core/platform/wake_lock.h"
+#include "features/download/download_controller.h"
 
 #include "core/common/json.h"
 
@@ -33,8 +35,10 @@ namespace {
 constexpr qint64 megabyte = 1000 * 1000;
 constexpr qint64 smallSize = 20 * megabyte;
 constexpr qint64 largeSize = 200 * megabyte;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
+// Every round's ratio to curl, and their median.
 constexpr double throughputFloor = 0.9;
+constexpr double medianFloor = 0.95;
 constexpr double allowedGrowthMb = 16;
 constexpr int manyParts = 400;
 constexpr qint64 manyPartSize = 300 * 1000;
@@ -151,9 +155,9 @@ double peakResidentMb()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-// One download of the given parts by the manager, in this process; prints "<ms> <peak MB> <task-file
-// rewrites> <task-file bytes>".
-int fetch(const QUrl &base, qint64 partSize, int partCount)
+// One download of the given parts by the manager, in this process, with a page's controller following the
+// tasks when listening; prints "<ms> <peak MB> <task-file rewrites> <task-file bytes>".
+int fetch(const QUrl &base, qint64 partSize, int partCount, bool listening)
 {
     QTemporaryDir dir;
     PreferenceStore preferences(dir.filePath(QStringLiteral("prefs.json")));
@@ -168,6 +172,13 @@ int fetch(const QUrl &base, qint64 partSize, int partCount)
     dependencies.wakeLock = &wakeLock;
     dependencies.preferences = &preferences;
     auto manager = std::make_unique<DownloadManager>(std::move(dependencies));
+    // Started before the clock, alone or listening alike: the task file is empty.
+    QCoro::waitFor(manager->initialize());
+    std::unique_ptr<DownloadController> controller;
+    if (listening) {
+        controller = std::make_unique<DownloadController>(manager.get());
+        QCoro::waitFor(controller->initialize());
+    }
 
     DownloadRequest request;
     request.videoId = 1;
@@ -222,11 +233,12 @@ struct Measured
     qint64 taskFileBytes = 0;
 };
 
-Measured runManager(const QString &self, const QUrl &base, qint64 partSize, int partCount = 1)
+Measured runManager(const QString &self, const QUrl &base, qint64 partSize, int partCount = 1,
+                    bool listening = false)
 {
     QProcess child;
     child.start(self, {QStringLiteral("--fetch"), base.toString(), QString::number(partSize),
-                       QString::number(partCount)});
+                       QString::number(partCount), listening ? QStringLiteral("listening") : QString()});
     if (!child.waitForFinished(300000) || child.exitCode() != 0)
         qFatal("the manager run failed: %s", child.readAllStandardError().constData());
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
@@ -255,6 +267,20 @@ double throughput(qint64 size, qint64 ms)
     return double(size) / megabyte / (std::max<qint64>(ms, 1) / 1000.0);
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QByteArray listed(const QList<double> &values)
+{
+    QByteArray text;
+    for (const double value : values)
+        text += (text.isEmpty() ? "" : " ") + QByteArray::number(value, 'f', 3);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -270,7 +296,8 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     if (arguments.value(1) == u"--fetch")
-        return fetch(QUrl(arguments.value(2)), arguments.value(3).toLongLong(), arguments.value(4).toInt());
+        return fetch(QUrl(arguments.value(2)), arguments.value(3).toLongLong(), arguments.value(4).toInt(),
+                     arguments.value(5) == u"listening");
 
     QProcess server;
     server.start(app.applicationFilePath(), {QStringLiteral("--serve")});
@@ -282,17 +309,26 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString curlOutput = dir.filePath(QStringLiteral("curl.mp4"));
-    qint64 curlBest = std::numeric_limits<qint64>::max();
+    // Each manager run is compared with a curl run right before it, so that a slower moment of the machine,
+    // or the write-back of the files before, weighs on both.
+    QList<double> ratios, listeningRatios, curlRates, managerRates, listeningRates;
     Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0, 0};
     double largePeak = 0;
     // Warm the page cache and the server up.
     runCurl(url(largeSize), largeSize, curlOutput);
     for (int round = 0; round < rounds; ++round) {
-        curlBest = std::min(curlBest, runCurl(url(largeSize), largeSize, curlOutput));
-        const Measured measured = runManager(app.applicationFilePath(), base, largeSize);
-        largePeak = std::max(largePeak, measured.peakMb);
-        if (measured.ms < managerBest.ms)
-            managerBest = measured;
+        const qint64 curlMs = runCurl(url(largeSize), largeSize, curlOutput);
+        const Measured alone = runManager(app.applicationFilePath(), base, largeSize);
+        const qint64 curlBeforeListening = runCurl(url(largeSize), largeSize, curlOutput);
+        const Measured listening = runManager(app.applicationFilePath(), base, largeSize, 1, true);
+        largePeak = std::max({largePeak, alone.peakMb, listening.peakMb});
+        if (alone.ms < managerBest.ms)
+            managerBest = alone;
+        curlRates.append(throughput(largeSize, curlMs));
+        managerRates.append(throughput(largeSize, alone.ms));
+        listeningRates.append(throughput(largeSize, listening.ms));
+        ratios.append(double(curlMs) / double(std::max<qint64>(alone.ms, 1)));
+        listeningRatios.append(double(curlBeforeListening) / double(std::max<qint64>(listening.ms, 1)));
     }
     double smallPeak = 0;
     for (int round = 0; round < rounds; ++round)
@@ -301,13 +337,16 @@ int main(int argc, char *argv[])
     server.kill();
     server.waitForFinished();
 
-    const double curlRate = throughput(largeSize, curlBest);
-    const double managerRate = throughput(largeSize, managerBest.ms);
-    const double ratio = managerRate / curlRate;
-    std::printf("200 MB over loopback, best of %d: curl %.0f MB/s (%lld ms), manager %.0f MB/s (%lld ms), "
-                "ratio %.3f (floor %.2f); %d task-file rewrites\n",
-                rounds, curlRate, curlBest, managerRate, managerBest.ms, ratio, throughputFloor,
-                managerBest.rewrites);
+    std::printf("200 MB over loopback, %d rounds: curl %s MB/s; manager %s MB/s; with a page's controller "
+                "listening %s MB/s\n",
+                rounds, listed(curlRates).constData(), listed(managerRates).constData(),
+                listed(listeningRates).constData());
+    std::printf("ratio to curl: manager %s (lowest %.3f, median %.3f); listening %s (lowest %.3f, median %.3f); "
+                "floors %.2f every round, %.2f median; %d task-file rewrites\n",
+                listed(ratios).constData(), *std::min_element(ratios.cbegin(), ratios.cend()), median(ratios),
+                listed(listeningRatios).constData(),
+                *std::min_element(listeningRatios.cbegin(), listeningRatios.cend()), median(listeningRatios),
+                throughputFloor, medianFloor, managerBest.rewrites);
     std::printf("manager peak resident memory: %.1f MB for 20 MB, %.1f MB for 200 MB (growth allowed %.0f MB)\n",
                 smallPeak, largePeak, allowedGrowthMb);
     const double manyFigure = double(many.taskFileBytes) / double(manyPartSize * manyParts);
@@ -316,7 +355,10 @@ int main(int argc, char *argv[])
                 "%lld ms; limit %.2f), %.6f for one part of 200 MB\n",
                 manyFigure, manyParts, manyPartSize / 1000, many.rewrites, many.taskFileBytes, many.ms,
                 taskFileLimit, oneFigure);
-    const bool fastEnough = ratio >= throughputFloor;
+    const auto fast = [](const QList<double> &values) {
+        return *std::min_element(values.cbegin(), values.cend()) >= throughputFloor && median(values) >= medianFloor;
+    };
+    const bool fastEnough = fast(ratios) && fast(listeningRatios);
     const bool flat = largePeak - smallPeak <= allowedGrowthMb;
     const bool fewWrites = manyFigure <= taskFileLimit;
     return fastEnough && flat && fewWrites ? 0 : 1;

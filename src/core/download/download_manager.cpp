@@ -331,9 +331,9 @@ QCoro::Task<> DownloadManager::runTask(QString taskId, std::shared_ptr<Run> run)
             co_await refreshPartSources(taskId);
             if (!self)
                 throw DownloadCancelledException();
-            co_await m_repository->setTaskStatus(taskId, DownloadStatus::downloading);
-            if (!self)
-                throw DownloadCancelledException();
+            // Not waited for either: the store's window would hold the first request back by up to a quarter
+            // of a second after the queueing was written.
+            recordBehind(m_repository->setTaskStatus(taskId, DownloadStatus::downloading), control);
             // Between the parts nothing waits for the task file: the store writes the changes of a moment
             // together, and a part moved to its name before its record was written is found again at start.
             for (;;) {

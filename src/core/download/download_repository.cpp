@@ -78,9 +78,13 @@ DownloadTask DownloadRepository::withParts(const DownloadTask &task, QList<Downl
 
 QList<DownloadTask> DownloadRepository::sortedTasks() const
 {
+    const auto byCreation = [](const DownloadTask &a, const DownloadTask &b) { return a.createdAt < b.createdAt; };
+    // Tasks are added in creation order, so the list usually is in order already and goes out shared, without a
+    // copy of every task for each progress record.
+    if (std::is_sorted(m_tasks.cbegin(), m_tasks.cend(), byCreation))
+        return m_tasks;
     QList<DownloadTask> sorted = m_tasks;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const DownloadTask &a, const DownloadTask &b) { return a.createdAt < b.createdAt; });
+    std::stable_sort(sorted.begin(), sorted.end(), byCreation);
     return sorted;
 }
 

@@ -152,6 +152,21 @@ QString writeWhole(const QString &filePath, const QByteArray &text, const TaskFi
     return QString();
 }
 
+QByteArray serialized(const QList<DownloadTask> &tasks)
+{
+    Json maps = Json::array();
+    for (const DownloadTask &task : tasks)
+        maps.push_back(task.toMap());
+    return JsonText::dumpUtf8(maps);
+}
+
+// What a write on the writer thread gives back.
+struct Written
+{
+    QString error; // empty on success
+    qint64 bytes = 0;
+};
+
 } // namespace
 
 // The callers whose changes one write carries; they resume when it has finished.
@@ -355,10 +370,7 @@ QCoro::Task<> FileDownloadTaskStore::remove(QString taskId)
 
 QByteArray FileDownloadTaskStore::snapshot() const
 {
-    Json maps = Json::array();
-    for (const DownloadTask &task : std::as_const(m_tasks))
-        maps.push_back(task.toMap());
-    return JsonText::dumpUtf8(maps);
+    return serialized(m_tasks);
 }
 
 QCoro::Task<> FileDownloadTaskStore::persist()
@@ -389,20 +401,24 @@ QCoro::Task<> FileDownloadTaskStore::drain()
             }
         }
         const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});
-        const QByteArray text = snapshot();
+        // The records are values shared with the list: the writer thread turns them into text, which for
+        // hundreds of tasks would otherwise hold up every window of the GUI thread.
+        const QList<DownloadTask> tasks = m_tasks;
         m_lastWrite.start();
         ++m_writeCount;
-        m_writtenBytes += text.size();
 
-        auto promise = std::make_shared<QPromise<QString>>();
-        QFuture<QString> written = promise->future();
+        auto promise = std::make_shared<QPromise<Written>>();
+        QFuture<Written> future = promise->future();
         promise->start();
-        m_writer.start([promise, path = m_filePath, text, openWriter = m_openWriter] {
-            promise->addResult(writeWhole(path, text, openWriter));
+        m_writer.start([promise, path = m_filePath, tasks, openWriter = m_openWriter] {
+            const QByteArray text = serialized(tasks);
+            promise->addResult(Written{writeWhole(path, text, openWriter), text.size()});
             promise->finish();
         });
-        const QString error = co_await written;
-        batch->finish(error);
+        const Written written = co_await future;
+        if (*alive)
+            m_writtenBytes += written.bytes;
+        batch->finish(written.error);
         if (!*alive)
             co_return;
     }

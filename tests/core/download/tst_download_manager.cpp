@@ -1,12 +1,14 @@
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
 #include "core/download/download_preferences.h"
+#include "core/download/file_download_task_store.h"
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -158,6 +160,18 @@ private Q_SLOTS:
         QCOMPARE(KelvuTest::await(manager().enqueue(m_fixture.request(1, {mediaPath(1), mediaPath(2)}))), taskId);
         QTest::qWait(50);
         QCOMPARE(m_media.requests().size(), 2);
+    }
+
+    // The task file is rewritten a few times a second at most: a run that waited for its "downloading" record
+    // would send its first request only with the store's next window.
+    void firstRequestDoesNotWaitForTheTaskFile()
+    {
+        m_fixture.start({}, std::make_unique<FileDownloadTaskStore>(m_fixture.taskFile(), Clock::system(), 3s));
+        QElapsedTimer waited;
+        waited.start();
+        enqueue(1);
+        QVERIFY(m_media.waitForRequests(mediaPath(1), 1, 5000));
+        QCOMPARE_LT(waited.elapsed(), 1500);
     }
 
     void requestWithoutPartsIsRefused()
