@@ -166,3 +166,7 @@ qt_target_qml_sources(app
     app/icons/lock.svg app/icons/sms.svg app/icons/paw.svg app/icons/swap.svg app/icons/more.svg
     app/icons/logout.svg app/icons/person_add.svg app/icons/person_off.svg app/icons/eye_off.svg
 )
+# The root view's dimming, the desktop's application brightness
+target_sources(app PRIVATE
+  app/screen_dimming.h app/screen_dimming.cpp
+)
