@@ -147,6 +147,11 @@ void KelvuVideoPlayerState::setController(QObject *controller)
     Q_EMIT inputsChanged();
 }
 
+VideoDetailState *KelvuVideoPlayerState::pageState() const
+{
+    return m_pageState;
+}
+
 void KelvuVideoPlayerState::setPageState(VideoDetailState *state)
 {
     if (state == m_pageState)

@@ -133,7 +133,7 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
-    VideoDetailState *pageState() const { return m_pageState; }
+    VideoDetailState *pageState() const;
     void setPageState(VideoDetailState *state);
     QObject *route() const { return m_route; }
     void setRoute(QObject *route);

@@ -4,6 +4,7 @@
 #include "core/common/clock.h"
 #include "core/media/kelvu_audio_handler.h"
 #include "core/media/kelvu_playback_coordinator.h"
+#include "core/navigation/navigator.h"
 #include "core/navigation/route_observer.h"
 #include "features/video/floating_video_controller.h"
 #include "features/video/kelvu_video_player_state.h"

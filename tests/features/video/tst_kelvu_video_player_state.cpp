@@ -94,8 +94,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, label);
         const VideoQuality entry(1, name, label, QStringLiteral("http://127.0.0.1:9/a.mp4"));
-        QCOMPARE(PlayerHelpers::qualityDisplayLabel(entry), QFETCH(QString, shown));
-        QCOMPARE(PlayerHelpers::qualityPixels(entry), QFETCH(int, pixels));
+        QFETCH(QString, shown);
+        QCOMPARE(PlayerHelpers::qualityDisplayLabel(entry), shown);
+        QFETCH(int, pixels);
+        QCOMPARE(PlayerHelpers::qualityPixels(entry), pixels);
     }
 
     void formatDuration_data()
@@ -110,7 +112,8 @@ private Q_SLOTS:
     void formatDuration()
     {
         QFETCH(qint64, ms);
-        QCOMPARE(PlayerHelpers::formatDuration(std::chrono::milliseconds(ms)), QFETCH(QString, text));
+        QFETCH(QString, text);
+        QCOMPARE(PlayerHelpers::formatDuration(std::chrono::milliseconds(ms)), text);
     }
 
     void portraitViewport_data()
@@ -137,9 +140,12 @@ private Q_SLOTS:
         const PlayerViewportGeometry geometry =
             PlayerHelpers::calculatePortraitPlayerViewport(screenHeight, aspect, width);
         const auto rounded = [](double value) { return std::round(value * 100) / 100; };
-        QCOMPARE(rounded(geometry.surfaceHeight), QFETCH(double, surface));
-        QCOMPARE(rounded(geometry.videoWidth), QFETCH(double, videoWidth));
-        QCOMPARE(rounded(geometry.videoHeight), QFETCH(double, videoHeight));
+        QFETCH(double, surface);
+        QCOMPARE(rounded(geometry.surfaceHeight), surface);
+        QFETCH(double, videoWidth);
+        QCOMPARE(rounded(geometry.videoWidth), videoWidth);
+        QFETCH(double, videoHeight);
+        QCOMPARE(rounded(geometry.videoHeight), videoHeight);
     }
 
     // The chips are the distinct parts ascending; another part keeps the name and label playing.
@@ -176,9 +182,11 @@ private Q_SLOTS:
     {
         QFETCH(QList<DanmakuItem>, items);
         QStringList texts;
-        for (const DanmakuItem &item : PlayerHelpers::danmakuWindow(items, std::chrono::milliseconds(QFETCH(qint64, position))))
+        QFETCH(qint64, position);
+        for (const DanmakuItem &item : PlayerHelpers::danmakuWindow(items, std::chrono::milliseconds(position)))
             texts.append(item.text());
-        QCOMPARE(texts, QFETCH(QStringList, shown));
+        QFETCH(QStringList, shown);
+        QCOMPARE(texts, shown);
     }
 
     // ---- which quality starts
@@ -208,11 +216,13 @@ private Q_SLOTS:
     void preferredQuality()
     {
         QFETCH(QList<VideoQuality>, qualities);
-        UserPreferences::saveDefaultQuality(QFETCH(QString, saved));
+        QFETCH(QString, saved);
+        UserPreferences::saveDefaultQuality(saved);
         PlayerRig rig(qualities);
         rig.player->start();
         QVERIFY(rig.ready());
-        QCOMPARE(rig.sources(), QStringList{qualities.at(QFETCH(int, started)).url()});
+        QFETCH(int, started);
+        QCOMPARE(rig.sources(), QStringList{qualities.at(started).url()});
     }
 
     // ---- selections
@@ -303,11 +313,13 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= PlayerRig::shortTimings().retryPause.count());
 
         QStringList expected;
-        for (int index : QFETCH(QList<int>, attempts))
+        QFETCH(QList<int>, attempts);
+        for (int index : attempts)
             expected.append(qualities.at(index).url());
         QCOMPARE(rig.sources(), expected);
         QCOMPARE(reported.size(), expected.size());
-        QCOMPARE(rig.player->loadError(), QFETCH(QString, message));
+        QFETCH(QString, message);
+        QCOMPARE(rig.player->loadError(), message);
         QCOMPARE(rig.player->selectedQuality()->url(), expected.last());
         for (const auto &controller : rig.factory.created())
             QVERIFY(!controller || controller->isDisposed());
@@ -365,7 +377,8 @@ private Q_SLOTS:
     void aSourceThatCannotBeResolvedEndsInThePanel()
     {
         QFETCH(bool, lookupThrows);
-        PlayerRig rig({VideoQuality(1, QStringLiteral("1080P"), QString(), QFETCH(QString, address))});
+        QFETCH(QString, address);
+        PlayerRig rig({VideoQuality(1, QStringLiteral("1080P"), QString(), address)});
         if (lookupThrows)
             rig.lookup = [](int, const QString &) -> std::optional<QString> { throw std::runtime_error("disk"); };
         rig.player->start();
@@ -625,7 +638,8 @@ private Q_SLOTS:
         QFETCH(bool, ready);
         QFETCH(bool, signedIn);
         ControllerTest::installTokenCheck(KelvuTest::api());
-        if (QFETCH(bool, serviceFails))
+        QFETCH(bool, serviceFails);
+        if (serviceFails)
             KelvuTest::api().setReply(sendPath, FakeReply::failure(0, QStringLiteral("弹幕发送太频繁")));
         else
             KelvuTest::api().setReply(sendPath, FakeReply::envelope(Json::object()));
@@ -641,9 +655,12 @@ private Q_SLOTS:
         }
         QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(danmakuPath) == (ready ? 1 : 0); }));
 
-        const SendOutcome outcome = KelvuTest::await(rig.player->sendDanmaku(QFETCH(QString, text)));
-        QCOMPARE(outcome, QFETCH(SendOutcome, outcome));
-        QCOMPARE(NoticeHost::instance()->history(), QFETCH(QStringList, notices));
+        QFETCH(QString, text);
+        QFETCH(SendOutcome, outcome);
+        const SendOutcome got = KelvuTest::await(rig.player->sendDanmaku(text));
+        QCOMPARE(got, outcome);
+        QFETCH(QStringList, notices);
+        QCOMPARE(NoticeHost::instance()->history(), notices);
         const QList<FakeRequest> sent = KelvuTest::api().requestsTo(sendPath);
         if (outcome == SendOutcome::Sent) {
             QCOMPARE(sent.size(), 1);
@@ -751,7 +768,7 @@ private Q_SLOTS:
 
         log.take();
         Q_EMIT rig.routes.uncovered(&rig.page);
-        QVERIFY(KelvuTest::waitUntil([&] { return !linesStarting(log.lines(), QStringLiteral("reclaim player " + id)).isEmpty(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !linesStarting(log.lines(), QStringLiteral("reclaim player ") + id).isEmpty(); }));
 
         QPointer<FakeVideoController> controller = rig.last();
         rig.player->dispose();
