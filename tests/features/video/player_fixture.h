@@ -54,6 +54,7 @@ struct PlayerRig
         return std::optional<QString>();
     };
     QStringList lookups;
+    QStringList opened;
     std::unique_ptr<KelvuVideoPlayerState> player;
 
     static KelvuVideoPlayerState::Timings shortTimings()
@@ -91,6 +92,7 @@ struct PlayerRig
     explicit PlayerRig(const QList<VideoQuality> &qualities,
                        KelvuVideoPlayerState::Timings timings = shortTimings())
     {
+        setScript({});
         player = std::make_unique<KelvuVideoPlayerState>(dependencies(timings), nullptr);
         player->setController(app.controller.get());
         player->setVideoId(7);
@@ -98,10 +100,27 @@ struct PlayerRig
         player->setQualities(qualities);
         player->setRoute(&page);
     }
+    // Selections still opening a source end before the coordinator and the holder they use go.
     ~PlayerRig()
     {
         player.reset();
-        QCoreApplication::processEvents();
+        KelvuTest::waitUntil([&] {
+            for (const auto &controller : factory.created()) {
+                if (controller)
+                    return false;
+            }
+            return true;
+        }, 3000);
+    }
+
+    // What every controller made from now on does, before the player gets it.
+    void setScript(FakeVideoControllerFactory::Script script)
+    {
+        factory.setScript([this, script](FakeVideoController &controller) {
+            opened.append(controller.source().toString());
+            if (script)
+                script(controller);
+        });
     }
 
     FakeVideoController *last() const { return factory.last(); }
@@ -109,13 +128,8 @@ struct PlayerRig
     {
         return index < factory.created().size() ? factory.created().at(index).data() : nullptr;
     }
-    QStringList sources() const
-    {
-        QStringList list;
-        for (const auto &controller : factory.created())
-            list.append(controller ? controller->source().toString() : QString());
-        return list;
-    }
+    // The sources of every controller made, in order, also of those gone since.
+    QStringList sources() const { return opened; }
     bool ready() { return KelvuTest::waitUntil([&] { return player->surface() == KelvuVideoPlayerState::Surface::Ready; }); }
     bool failed() { return KelvuTest::waitUntil([&] { return player->surface() == KelvuVideoPlayerState::Surface::Failed; }); }
     bool playing() { return KelvuTest::waitUntil([&] { return player->playing(); }); }

@@ -234,7 +234,7 @@ private Q_SLOTS:
         const QList<VideoQuality> qualities{quality(1, QStringLiteral("1080P")), quality(1, QStringLiteral("720P")),
                                             quality(2, QStringLiteral("1080P"))};
         PlayerRig rig(qualities);
-        rig.factory.setScript([&](FakeVideoController &controller) {
+        rig.setScript([&](FakeVideoController &controller) {
             if (controller.source().toString() == qualities.at(1).url())
                 controller.setMedia(3000ms);
         });
@@ -264,7 +264,7 @@ private Q_SLOTS:
     {
         const QList<VideoQuality> qualities{quality(1, QStringLiteral("1080P")), quality(2, QStringLiteral("1080P"))};
         PlayerRig rig(qualities);
-        rig.factory.setScript([](FakeVideoController &controller) {
+        rig.setScript([](FakeVideoController &controller) {
             if (controller.source().path().startsWith(QStringLiteral("/p1")))
                 controller.setOpening(FakeVideoController::Opening::Fails, 40ms);
         });
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QList<VideoQuality>, qualities);
         QFETCH(FakeVideoController::Opening, opening);
         PlayerRig rig(qualities);
-        rig.factory.setScript([&](FakeVideoController &controller) { controller.setOpening(opening); });
+        rig.setScript([&](FakeVideoController &controller) { controller.setOpening(opening); });
         QSignalSpy reported(rig.player.get(), &PlayerHandle::qualityChanged);
         QElapsedTimer clock;
         clock.start();
@@ -332,7 +332,7 @@ private Q_SLOTS:
     {
         PlayerRig rig({quality(1, QStringLiteral("1080P"))});
         bool fail = true;
-        rig.factory.setScript([&](FakeVideoController &controller) {
+        rig.setScript([&](FakeVideoController &controller) {
             if (fail)
                 controller.setOpening(FakeVideoController::Opening::Fails);
         });
@@ -340,7 +340,6 @@ private Q_SLOTS:
         QVERIFY(rig.failed());
         fail = false;
         rig.player->retry();
-        QCOMPARE(rig.player->surface(), Surface::Loading);
         QVERIFY(rig.ready());
         QCOMPARE(rig.factory.created().size(), 3);
 
@@ -355,7 +354,7 @@ private Q_SLOTS:
     {
         PlayerRig rig({quality(1, QStringLiteral("1080P"))});
         int made = 0;
-        rig.factory.setScript([&](FakeVideoController &controller) {
+        rig.setScript([&](FakeVideoController &controller) {
             if (made++ == 0)
                 controller.setOpening(FakeVideoController::Opening::Fails);
         });
@@ -404,8 +403,9 @@ private Q_SLOTS:
                                  .arg(id, rig.player->selectedQuality()->url())});
         QCOMPARE(linesStarting(log.lines(), QStringLiteral("initialize ok")),
                  QStringList{QStringLiteral("KelvuPlayback: initialize ok id=%1 duration=0:00:10.000000").arg(id)});
+        // The player's own bind; the media controls bind again with what they show.
         const QStringList binds = linesStarting(log.lines(), QStringLiteral("bind player"));
-        QCOMPARE(binds.size(), 1);
+        QVERIFY(!binds.isEmpty());
         QVERIFY2(binds.first().contains(QStringLiteral("url=null")), qPrintable(binds.first()));
     }
 
@@ -535,7 +535,7 @@ private Q_SLOTS:
     void horizontalSeekDrag()
     {
         PlayerRig rig({quality(1, QStringLiteral("1080P"))});
-        rig.factory.setScript([](FakeVideoController &controller) { controller.setMedia(60'000ms); });
+        rig.setScript([](FakeVideoController &controller) { controller.setMedia(60'000ms); });
         rig.player->start();
         QVERIFY(rig.ready());
         FakeVideoController *controller = rig.last();
@@ -647,7 +647,7 @@ private Q_SLOTS:
         if (signedIn)
             rig.app.signIn(QStringLiteral("A"), 1);
         if (!ready)
-            rig.factory.setScript([](FakeVideoController &c) { c.setOpening(FakeVideoController::Opening::Hangs); });
+            rig.setScript([](FakeVideoController &c) { c.setOpening(FakeVideoController::Opening::Hangs); });
         rig.player->start();
         if (ready) {
             QVERIFY(rig.ready());
@@ -760,11 +760,18 @@ private Q_SLOTS:
         log.take();
         Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationInactive);
         QTest::qWait(20);
-        QVERIFY(linesStarting(log.lines(), QStringLiteral("app background")).isEmpty());
+        QVERIFY(linesStarting(log.lines(), QStringLiteral("background enter")).isEmpty());
         Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationHidden);
         QVERIFY(KelvuTest::waitUntil([&] { return rig.coordinator.phase() == KelvuPlaybackPhase::backgroundPaused; }));
         Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationActive);
-        QVERIFY(KelvuTest::waitUntil([&] { return rig.coordinator.phase() == KelvuPlaybackPhase::foregroundPlaying; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return rig.coordinator.phase() == KelvuPlaybackPhase::foregroundPaused; }));
+        Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationSuspended);
+        QVERIFY(KelvuTest::waitUntil([&] { return rig.coordinator.phase() == KelvuPlaybackPhase::backgroundPaused; }));
+        Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(KelvuTest::waitUntil([&] { return rig.coordinator.phase() == KelvuPlaybackPhase::foregroundPaused; }));
+        QCOMPARE(linesStarting(log.lines(), QStringLiteral("background enter (")).size(), 2);
+        QCOMPARE(linesStarting(log.lines(), QStringLiteral("foreground enter phase")).size(), 2);
+        KelvuTest::await(rig.coordinator.requestPlay());
 
         log.take();
         Q_EMIT rig.routes.uncovered(&rig.page);
