@@ -190,7 +190,9 @@ Item {
         id: controls
         objectName: "playerControls"
         anchors.fill: parent
-        opacity: playerState.surface === KelvuVideoPlayerState.Ready && playerState.controlsVisible ? 1 : 0
+        readonly property bool shown: playerState.surface === KelvuVideoPlayerState.Ready
+                                      && playerState.controlsVisible
+        opacity: shown ? 1 : 0
         visible: opacity > 0
         enabled: playerState.controlsVisible
         Behavior on opacity { NumberAnimation { duration: 180 } }

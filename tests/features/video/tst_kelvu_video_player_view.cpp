@@ -50,16 +50,19 @@ class TestKelvuVideoPlayerView : public QObject
         return app.waitFor([&] { return player() && player()->surface() == surface; }) && app.waitForTransitions();
     }
 
-private Q_SLOTS:
-    void initTestCase() { QVERIFY(app.start()); }
-    void init()
+    // Players made from now on hide their controls after that long.
+    void useHideDelay(std::chrono::milliseconds delay)
     {
         KelvuVideoPlayerState::overrideDependencies(std::nullopt);
         KelvuVideoPlayerState::Dependencies deps = KelvuVideoPlayerState::defaultDependencies();
         deps.timings.retryPause = 20ms;
-        deps.timings.controlsHide = 400ms;
+        deps.timings.controlsHide = delay;
         KelvuVideoPlayerState::overrideDependencies(deps);
     }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(app.start()); }
+    void init() { useHideDelay(400ms); }
     void cleanup()
     {
         KelvuVideoPlayerState::overrideDependencies(std::nullopt);
@@ -135,6 +138,7 @@ private Q_SLOTS:
     // The part chips under the interaction row switch parts; the quality menu lists the part's qualities.
     void partChipsAndQualityMenu()
     {
+        useHideDelay(60s);
         QVERIFY(open());
         QVERIFY(surfaceIs(KelvuVideoPlayerState::Surface::Ready));
         QVERIFY(app.waitForItem(QStringLiteral("partChip2")));
