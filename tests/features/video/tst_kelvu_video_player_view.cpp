@@ -122,6 +122,7 @@ private Q_SLOTS:
             return cover && app.isShown(cover) && cover->property("status").toInt() == 1;
         }));
         QCOMPARE(app.accessibleName(app.item(QStringLiteral("playerPlayPause"))), QStringLiteral("播放"));
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("playerControls"))->opacity() == 1.0; }));
         QVERIFY(app.screenshot(QStringLiteral("inline_player_ready_cover")));
 
         QVERIFY(app.tap(QStringLiteral("playerPlayPause")));
