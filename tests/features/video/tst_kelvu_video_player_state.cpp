@@ -199,9 +199,9 @@ private Q_SLOTS:
         const QList<VideoQuality> twoResolutions{quality(1, QStringLiteral("1080P"), QStringLiteral("高清")),
                                                  quality(1, QStringLiteral("720P"), QStringLiteral("清晰"))};
         QTest::newRow("saved 720p matches a 720P entry") << twoResolutions << "720p" << 1;
-        QTest::newRow("a saved HD is found") << QList<VideoQuality>{quality(1, QStringLiteral("SD")),
-                                                                   quality(1, QStringLiteral("HD"))}
-                                             << "HD" << 1;
+        QTest::newRow("a saved HD is found over a better one")
+            << QList<VideoQuality>{quality(1, QStringLiteral("HD")), quality(1, QStringLiteral("1080P"))} << "HD"
+            << 0;
         QTest::newRow("a miss starts the best of the first part")
             << QList<VideoQuality>{quality(1, QStringLiteral("360P")), quality(1, QStringLiteral("1080P")),
                                    quality(2, QStringLiteral("2160P"))}
