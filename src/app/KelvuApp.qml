@@ -87,6 +87,17 @@ Item {
         }
     }
 
+    // The application's own brightness: desktops let no application set the screen's.
+    Rectangle {
+        objectName: "screenDimming"
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 1000
+        color: "black"
+        opacity: ScreenDimming.dimming
+        visible: opacity > 0
+    }
+
     NoticeBar {
         parent: root.Window.window ? root.Window.window.contentItem : root
         // Above the shell's navigation bar while the shell is the page shown.

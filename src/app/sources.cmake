@@ -190,3 +190,7 @@ qt_target_qml_sources(app QML_FILES
   app/InlineEmojiInput.qml
   app/MentionUserDialog.qml
 )
+# The root view's dimming, the desktop's application brightness
+target_sources(app PRIVATE
+  app/screen_dimming.h app/screen_dimming.cpp
+)

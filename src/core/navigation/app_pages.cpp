@@ -84,6 +84,9 @@ void registerAppPages(PageRegistry &registry)
     // Video playback
     registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));
     registry.registerSheetStub(QStringLiteral("DanmakuComposeSheet"), QStringLiteral("发弹幕"));
+    // player, volume, speed, defaultQuality, qualityOptions, autoPlay; calls player.changeVolume, changeSpeed,
+    // changeDefaultQuality and changeAutoPlay
+    registry.registerSheetStub(QStringLiteral("PlayerSettingsSheet"), QStringLiteral("播放器设置"));
 
     // Offline downloads
     const auto download = [](const QString &file) {

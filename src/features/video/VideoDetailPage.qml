@@ -102,7 +102,9 @@ Item {
                 x: 0
                 y: 0
                 width: page.landscape ? content.width - side.width : content.width
-                height: page.landscape ? content.height : DetailText.portraitPlayerHeight(content.width, page.height)
+                height: page.landscape ? content.height
+                                       : playerLoader.item ? playerLoader.item.portraitHeight
+                                                           : DetailText.portraitPlayerHeight(content.width, page.height)
                 color: page.landscape || detailState.playerSlot === VideoDetailState.Player ? "black" : "transparent"
 
                 InlineLoading {
@@ -121,11 +123,16 @@ Item {
                     font.pixelSize: 14
                 }
                 Loader {
+                    id: playerLoader
                     anchors.fill: parent
                     active: content.visible && detailState.playerSlot === VideoDetailState.Player
-                    sourceComponent: StandInPlayerView {
+                    sourceComponent: KelvuVideoPlayer {
+                        controller: page.controller
                         pageState: detailState
+                        route: page
+                        preview: detailState.item
                         qualities: detailState.qualities
+                        screenHeight: page.height
                     }
                 }
             }

@@ -51,38 +51,12 @@ Column {
     }
 
     Item { width: 1; height: 12; visible: pane.pageState.showPartChips }
-    Flow {
+    PortraitPartSelector {
         objectName: "partChips"
         width: pane.width
-        spacing: 8
         visible: pane.pageState.showPartChips
-
-        Repeater {
-            model: pane.pageState.partChips
-            delegate: Button {
-                id: chip
-                required property var modelData
-                objectName: "partChip" + modelData.part
-                flat: true
-                highlighted: modelData.current
-                text: modelData.label
-                Accessible.name: text
-                Accessible.onPressAction: chip.clicked()
-                onClicked: pane.pageState.selectQuality(modelData.quality)
-                background: Rectangle {
-                    implicitHeight: 32
-                    radius: 16
-                    color: chip.modelData.current ? Theme.palette.brand : Theme.palette.softFill
-                }
-                contentItem: Label {
-                    text: chip.text
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    color: chip.modelData.current ? "white" : Theme.palette.ink
-                    font.pixelSize: 13
-                }
-            }
-        }
+        chips: pane.pageState.partChips
+        onSelected: quality => pane.pageState.selectQuality(quality)
     }
 
     Item {

@@ -15,19 +15,18 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   features/video/FloatingVideoOverlay.qml
 )
-# The video page: its state, the stand-in player behind the player seam, the interaction row and author bar
+# The video page: its state, the player seam, the interaction row and author bar
 # that every detail page shows, and the row's download entry and sheets
 target_sources(app PRIVATE
   features/video/player_handle.h features/video/detail_text.h features/video/detail_text.cpp
   features/video/video_detail_state.h features/video/video_detail_state.cpp
-  features/video/stand_in_video_player.h features/video/stand_in_video_player.cpp
   features/video/video_actions_state.h features/video/video_actions_state.cpp
   features/video/author_bar_state.h features/video/author_bar_state.cpp
   features/video/download_entry_state.h features/video/download_entry_state.cpp
 )
 set_source_files_properties(
   features/video/DetailTabs.qml features/video/VideoDetailPane.qml features/video/ExpandableDescription.qml
-  features/video/RelatedContentTile.qml features/video/StandInPlayerView.qml features/video/DownloadEntry.qml
+  features/video/RelatedContentTile.qml features/video/DownloadEntry.qml
   PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
 qt_target_qml_sources(app QML_FILES
   features/video/VideoDetailPage.qml
@@ -36,7 +35,6 @@ qt_target_qml_sources(app QML_FILES
   features/video/ExpandableDescription.qml
   features/video/RelatedContentTile.qml
   features/video/InlineLoading.qml
-  features/video/StandInPlayerView.qml
   features/video/VideoActions.qml
   features/video/AuthorBar.qml
   features/video/DownloadEntry.qml
@@ -108,4 +106,22 @@ qt_target_qml_sources(app QML_FILES
   RESOURCES
     features/video/icons/alternate_email.svg
     features/video/icons/send.svg
+)
+# The inline player: its state, the helpers every player shares, the surface, its level chip and the part chips
+target_sources(app PRIVATE
+  features/video/player_helpers.h features/video/player_helpers.cpp
+  features/video/kelvu_video_player_state.h features/video/kelvu_video_player_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  features/video/KelvuVideoPlayer.qml
+  features/video/VerticalSlideFeedback.qml
+  features/video/PortraitPartSelector.qml
+  RESOURCES
+    features/video/icons/brightness.svg
+    features/video/icons/fullscreen.svg
+    features/video/icons/hd.svg
+    features/video/icons/network_check.svg
+    features/video/icons/tune.svg
+    features/video/icons/volume_off.svg
+    features/video/icons/volume_up.svg
 )

@@ -8,6 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "core/widgets/content_link_handler.h"
 #include "features/video/detail_text.h"
+#include "features/video/player_helpers.h"
 
 VideoDetailState::VideoDetailState(QObject *parent) : QObject(parent)
 {
@@ -51,24 +52,11 @@ QVariantList VideoDetailState::qualitiesValue() const
 QVariantList VideoDetailState::partChips() const
 {
     QVariantList chips;
-    QList<int> parts;
-    for (const VideoQuality &quality : m_qualities) {
-        if (!parts.contains(quality.part()))
-            parts.append(quality.part());
-    }
-    for (int part : parts) {
-        std::optional<VideoQuality> pick;
-        for (const VideoQuality &quality : m_qualities) {
-            if (quality.part() != part)
-                continue;
-            if (!pick)
-                pick = quality;
-            if (m_currentQuality && quality.name() == m_currentQuality->name()
-                && quality.label() == m_currentQuality->label()) {
-                pick = quality;
-                break;
-            }
-        }
+    if (m_qualities.isEmpty())
+        return chips;
+    const VideoQuality reference = m_currentQuality.value_or(m_qualities.first());
+    for (int part : PlayerHelpers::partNumbers(m_qualities)) {
+        const std::optional<VideoQuality> pick = PlayerHelpers::matchingPartQuality(m_qualities, reference, part);
         chips.append(QVariantMap{{QStringLiteral("part"), part},
                                  {QStringLiteral("label"), QStringLiteral("P%1").arg(part)},
                                  {QStringLiteral("quality"), QVariant::fromValue(*pick)},

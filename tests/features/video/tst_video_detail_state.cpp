@@ -3,7 +3,6 @@
 #include "core/config/user_preferences.h"
 #include "features/video/detail_text.h"
 #include "features/video/player_handle.h"
-#include "features/video/stand_in_video_player.h"
 #include "features/video/video_detail_state.h"
 
 #include <QSignalSpy>
@@ -315,19 +314,6 @@ private Q_SLOTS:
         QCOMPARE(player->toggles, 1);
         player.reset();
         QVERIFY(!page.state->hasPlayer());
-        page.state->composeDanmaku();
-        QCOMPARE(NoticeHost::instance()->history(), QStringList{QStringLiteral("播放器尚未准备完成")});
-    }
-
-    // The stand-in player takes no bullet comments yet: "发弹幕" says the player is not ready.
-    void theStandInTakesNoBulletComments()
-    {
-        Page page;
-        page.state->start();
-        QVERIFY(page.settled());
-        StandInVideoPlayer player;
-        player.setPage(page.state.get());
-        QVERIFY(page.state->hasPlayer());
         page.state->composeDanmaku();
         QCOMPARE(NoticeHost::instance()->history(), QStringList{QStringLiteral("播放器尚未准备完成")});
     }

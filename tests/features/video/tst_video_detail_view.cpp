@@ -95,8 +95,8 @@ private Q_SLOTS:
         QVERIFY(filled());
         QVERIFY(app.waitForText(preview.title()));
         QVERIFY(app.waitForText(QStringLiteral("简介")));
-        QVERIFY(app.waitForText(QStringLiteral("P1 · 高清")));
-        QVERIFY(app.isShown(app.item(QStringLiteral("playerBackButton"))));
+        QVERIFY(app.waitForText(preview.title() + QStringLiteral(" · P1")));
+        QVERIFY(app.isShown(app.item(QStringLiteral("playerBack"))));
         QVERIFY(!app.isShown(app.item(QStringLiteral("backButton"))));
         QVERIFY(app.isShown(app.item(QStringLiteral("likeAction"))));
         QVERIFY(app.isShown(app.item(QStringLiteral("downloadAction"))));
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(coversLoaded());
         QVERIFY(app.screenshot(QStringLiteral("video_page_portrait")));
 
-        QVERIFY(app.tap(QStringLiteral("playerBackButton")));
+        QVERIFY(app.tap(QStringLiteral("playerBack")));
         QVERIFY(app.waitFor([] { return Navigator::instance()->depth() == 1; }));
     }
 

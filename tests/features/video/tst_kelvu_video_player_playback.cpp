@@ -1,0 +1,107 @@
+#include "core/platform/qt_video_controller_factory.h"
+#include "fake_service/range_reply.h"
+#include "features/video/player_fixture.h"
+#include "support/test_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray clipBytes(const QString &name)
+{
+    QFile file(QStringLiteral(KELVU_CLIP_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing clip %s", qPrintable(name));
+    return file.readAll();
+}
+
+// Decoded pictures are close to, not exactly, the colour they were made from.
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 48 && qAbs(a.green() - b.green()) <= 48 && qAbs(a.blue() - b.blue()) <= 48;
+}
+
+} // namespace
+
+// The inline player with the real video controller under the test display: a red first part served with
+// ranges ends, and the blue second part plays by itself, in the picture the page shows.
+class TestKelvuVideoPlayerPlayback : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK"))
+            qputenv("GST_PLUGIN_FEATURE_RANK", "fakeaudiosink:MAX,pulsesink:NONE,alsasink:NONE,openalsink:NONE");
+        QVideoFrame warmUp(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRA8888));
+        QVERIFY(!warmUp.toImage().isNull());
+        serveRanged(KelvuTest::api(), QStringLiteral("/media/red.mp4"), clipBytes(QStringLiteral("part1.mp4")),
+                    "video/mp4");
+        serveRanged(KelvuTest::api(), QStringLiteral("/media/blue.mp4"), clipBytes(QStringLiteral("part2.mp4")),
+                    "video/mp4");
+    }
+
+    void thePartsFollowEachOtherInThePicture()
+    {
+        const QString base = KelvuTest::api().baseUrl().toString();
+        const QList<VideoQuality> qualities{
+            VideoQuality(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4")),
+            VideoQuality(2, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/blue.mp4"))};
+        PlayerRig rig(qualities);
+        QtVideoControllerFactory real;
+        KelvuVideoPlayerState::Timings timings = PlayerRig::shortTimings();
+        timings.openLimit = 8000ms;
+        timings.controlsHide = 100ms;
+        KelvuVideoPlayerState::Dependencies deps = rig.dependencies(timings);
+        deps.factory = &real;
+        deps.navigator = nullptr;
+        KelvuVideoPlayerState::overrideDependencies(deps);
+
+        QQuickView view;
+        view.resize(400, 225);
+        QQmlComponent component(view.engine());
+        component.setData("import Kelvu\nKelvuVideoPlayer {}\n", QUrl(QStringLiteral("qrc:/test/player.qml")));
+        std::unique_ptr<QObject> created(component.createWithInitialProperties(
+            {{QStringLiteral("qualities"), rig.player->qualitiesValue()},
+             {QStringLiteral("preview"), QVariant::fromValue(ContentPreview())},
+             {QStringLiteral("controller"), QVariant::fromValue<QObject *>(rig.app.controller.get())}}));
+        KelvuVideoPlayerState::overrideDependencies(std::nullopt);
+        auto *root = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(view.contentItem());
+        root->setSize(QSizeF(400, 225));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *player = root->findChild<KelvuVideoPlayerState *>(QStringLiteral("videoPlayerState"));
+        QVERIFY(player);
+
+        QVERIFY(KelvuTest::waitUntil([&] { return player->playing(); }, 10000));
+        QCOMPARE(player->selectedQuality()->part(), 1);
+        QVERIFY(KelvuTest::api().requestsTo(QStringLiteral("/media/red.mp4")).size() >= 1);
+        QVERIFY(KelvuTest::waitUntil([&] { return player->selectedQuality()->part() == 2 && player->playing(); },
+                                     10000));
+        QColor centre;
+        QImage shot;
+        QVERIFY(KelvuTest::waitUntil([&] {
+            shot = view.grabWindow();
+            centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+            return near(centre, Qt::blue);
+        }, 5000));
+        shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("inline_player_real_picture.png")));
+        QVERIFY(KelvuTest::waitUntil([&] { return player->player() && player->player()->isCompleted(); }, 10000));
+        QCOMPARE(player->selectedQuality()->part(), 2);
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestKelvuVideoPlayerPlayback)
+#include "tst_kelvu_video_player_playback.moc"
