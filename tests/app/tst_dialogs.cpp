@@ -52,7 +52,8 @@ private Q_SLOTS:
                                       {QStringLiteral("message"), request.message},
                                       {QStringLiteral("confirmText"), QStringLiteral("删除")},
                                       {QStringLiteral("cancelText"), QStringLiteral("取消")},
-                                      {QStringLiteral("destructive"), true}};
+                                      {QStringLiteral("destructive"), true},
+                                      {QStringLiteral("detail"), QString()}};
         QCOMPARE(stack.sheets.at(0).properties, expected);
     }
 

@@ -46,13 +46,19 @@ Item {
         target: article.rows
         function onModelReset() { Qt.callLater(page.placeComments) }
     }
+    // Off for now: placing the comment rows after the body can leave the list re-anchored at its end, so an
+    // article would open scrolled to the bottom.
+    readonly property bool commentRowsShown: false
     function placeComments() {
         const rows = article.rows
-        if (!rows || !article.hasCommentArea || article.status !== ArticleDetailState.Loaded)
+        if (!page.commentRowsShown || !rows || !article.hasCommentArea || article.status !== ArticleDetailState.Loaded)
             return
-        // Kept where it is: rows appended below the view must not move it.
+        // The row at the top of the view stays there: the list re-estimates the rows it has not built when
+        // rows change, so a kept contentY alone would land elsewhere.
         const list = page.findList()
-        const kept = list ? list.contentY : 0
+        const anchor = list ? list.indexAt(list.width / 2, list.contentY + 1) : -1
+        const anchorItem = anchor >= 0 ? list.itemAtIndex(anchor) : null
+        const shift = anchorItem ? list.contentY - anchorItem.y : 0
         rows.removeRows("commentHeader")
         rows.removeRows("comment")
         rows.removeRows("commentEnd")
@@ -62,8 +68,10 @@ Item {
             indices.push(i)
         rows.appendRows("comment", indices)
         rows.appendRows("commentEnd", [0])
-        if (list)
-            list.contentY = kept
+        if (anchorItem && anchor < list.count) {
+            list.positionViewAtIndex(anchor, ListView.Beginning)
+            list.contentY += shift
+        }
     }
     function findList() {
         return content.item ? content.item.list : null

@@ -107,7 +107,17 @@ class TestArticleDetailView : public QObject
         Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
                                      {QStringLiteral("preview"), QVariant::fromValue(preview())}});
-        return app.waitForItem(QStringLiteral("articleList"));
+        return app.waitForItem(QStringLiteral("articleList")) && commentsPlaced(!reply.value("comment_area_id", Json()).is_null());
+    }
+    // The comment rows join the list once their first page is in; a test scrolls after that, as a reader
+    // scrolls a settled page.
+    bool commentsPlaced(bool hasArea)
+    {
+        return !hasArea || app.waitFor([&] {
+            QObject *section = app.rootView()->findChild<QObject *>(QStringLiteral("commentSectionState"));
+            const int status = section ? section->property("status").toInt() : 0;
+            return status >= 2; // Failed, Empty or Loaded
+        }, 10000) && app.waitForTransitions();
     }
     QQuickItem *list() { return app.item(QStringLiteral("articleList")); }
 
@@ -206,6 +216,7 @@ private Q_SLOTS:
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
                                      {QStringLiteral("preview"), QVariant::fromValue(preview(id))}});
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
+        QVERIFY(commentsPlaced(true));
         // The detail, its body's conversion and the first rows: seconds on a busy machine.
         QVERIFY(app.waitFor([&] { return !app.items(QStringLiteral("richText")).isEmpty(); }, 20000));
         QVERIFY(scrollToText(text));
@@ -342,7 +353,8 @@ private Q_SLOTS:
         QVERIFY(openArticle(articleReply(body)));
         QQuickItem *slider = app.item(QStringLiteral("articleProgressSlider"));
         QVERIFY(app.waitFor([&] { return slider && slider->isVisible(); }));
-        QCOMPARE(slider->opacity(), 0.0);
+        // Placing the comment rows re-anchors the list, which may show the slider for a moment.
+        QVERIFY(app.waitFor([&] { return slider->opacity() == 0.0; }));
         // The list's own scroll bar gives way to the slider.
         QVERIFY(!app.isShown(app.item(QStringLiteral("articleScrollBar"))));
 

@@ -310,7 +310,8 @@ private Q_SLOTS:
         clock.start();
         rig.player->start();
         QVERIFY(rig.failed());
-        QVERIFY(clock.elapsed() >= PlayerRig::shortTimings().retryPause.count());
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= PlayerRig::shortTimings().retryPause.count() * 95 / 100);
 
         QStringList expected;
         QFETCH(QList<int>, attempts);
@@ -344,8 +345,7 @@ private Q_SLOTS:
         QCOMPARE(rig.factory.created().size(), 3);
 
         rig.player->openDiagnostics();
-        QCOMPARE(m_stack.pushes.last().properties.value(QStringLiteral("pageName")).toString(),
-                 QStringLiteral("NetworkDiagnosticsPage"));
+        QVERIFY(m_stack.pushes.last().url.endsWith(QStringLiteral("/NetworkDiagnosticsPage.qml")));
     }
 
     // Autoplay is one automatic start: after a failed first attempt the retry neither plays nor hides the
