@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
 #include <cstdio>

@@ -122,8 +122,10 @@ QCoro::Task<std::optional<QVariantMap>> MentionPicker::askMentionUser(AppControl
 {
     if (!Navigator::instance())
         co_return std::nullopt;
-    const QVariant result = co_await Navigator::instance()->pushForResult(
-        dialogName, {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)}});
+    // Built before the co_await: gcc cannot hold an initializer list across a suspension.
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller));
+    const QVariant result = co_await Navigator::instance()->pushForResult(dialogName, arguments);
     const QVariantMap map = result.toMap();
     if (map.value(QStringLiteral("mentionName")).toString().isEmpty())
         co_return std::nullopt;

@@ -1,5 +1,7 @@
 #include "support/page_fixture.h"
 
+#include "app/scroll_memory.h"
+
 #include "app/home_shell_state.h"
 #include "app/kelvu_app_state.h"
 #include "app/notice_host.h"
@@ -100,6 +102,8 @@ bool PageFixture::start()
     Theme::instance()->setAnimationDuration(0);
     NoticeHost::instance()->dismiss();
     NoticeHost::instance()->clearHistory();
+    // Offsets kept for the run would open the next test's page where this one left it.
+    ScrollMemory::instance()->clear();
     installDemoRoutes(KelvuTest::api(), KelvuTest::latest());
     PlatformRegistry::registerService(SecureStorage::registryName, &m_storage);
     installPlatform();
@@ -174,6 +178,8 @@ void PageFixture::reset()
     m_clock.set(startTime.toMSecsSinceEpoch());
     NoticeHost::instance()->dismiss();
     NoticeHost::instance()->clearHistory();
+    // Offsets kept for the run would open the next test's page where this one left it.
+    ScrollMemory::instance()->clear();
     installPlatform();
     KelvuTest::api().reset();
     KelvuTest::latest().reset();

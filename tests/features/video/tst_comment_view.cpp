@@ -43,8 +43,11 @@ class TestCommentView : public QObject
             return false;
         if (!app.tap(QStringLiteral("commentTab")))
             return false;
-        return app.waitFor([&] { return app.item(QStringLiteral("commentCard")) != nullptr
-                                        && app.isShown(app.item(QStringLiteral("commentCard"))); })
+        // Until the tabs' swipe settles, the cards are shown but only partly in the window.
+        return app.waitFor([&] {
+                   QQuickItem *card = app.item(QStringLiteral("commentCard"));
+                   return card && app.isShown(card) && card->mapToScene(QPointF(0, 0)).x() < app.window().width() / 4;
+               })
             && app.waitForTransitions();
     }
     // On the top page: an earlier test's page may still be on its way out.
