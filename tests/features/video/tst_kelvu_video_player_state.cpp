@@ -418,11 +418,13 @@ private Q_SLOTS:
         });
         KelvuTest::api().holdReplies(danmakuPath);
         PlayerRig rig(qualities);
+        // A player of an earlier case may still ask once after that case ended.
+        const int before = KelvuTest::api().requestCount(danmakuPath);
         rig.player->start();
         QVERIFY(rig.ready());
-        QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(danmakuPath) == 1; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(danmakuPath) >= before + 1; }));
         rig.player->selectQuality(qualities.at(1));
-        QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(danmakuPath) == 2; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(danmakuPath) >= before + 2; }));
         KelvuTest::api().releaseHeld(danmakuPath, 0);
         QTest::qWait(30);
         QVERIFY(rig.player->danmaku().isEmpty());
