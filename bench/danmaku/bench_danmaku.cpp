@@ -5,6 +5,7 @@
 // one. The empty layer redraws only for new pictures, so its rate is the clip's.
 // It needs a display: xvfb-run -a build/bench/bench-bin/bench_danmaku
 
+#include "bench_figures.h"
 #include "core/common/detached_task.h"
 #include "core/platform/qt_video_controller_factory.h"
 #include "core/platform/video_controller.h"
@@ -27,6 +28,10 @@
 
 using namespace std::chrono_literals;
 
+using bench::threadCpuMs;
+using bench::median;
+using bench::runFor;
+
 namespace {
 
 constexpr int rounds = 3;
@@ -35,26 +40,6 @@ constexpr int feedIntervalMs = 100;
 constexpr int concurrentGoal = 300;
 constexpr double allowedFpsRatio = 0.9;
 constexpr double allowedLayerMsPerFrame = 2.0;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct Phase
 {

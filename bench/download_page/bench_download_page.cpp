@@ -5,6 +5,7 @@
 // own, so that its work does not count as the GUI thread's.
 // It needs a display: xvfb-run -a build/bench/bench-bin/bench_download_page
 
+#include "bench_figures.h"
 #include "core/common/json.h"
 #include "core/config/preference_store.h"
 #include "core/download/connectivity_download_environment.h"
@@ -37,6 +38,10 @@
 #include <ctime>
 #include <functional>
 
+using bench::threadCpuMs;
+using bench::median;
+using bench::runFor;
+
 namespace {
 
 constexpr int taskCount = 500;
@@ -53,26 +58,6 @@ constexpr qint64 finishedFileSize = 4096;
 constexpr double allowedRowUpdatesPerSecond = 4.0;
 // The busy share the downloads may add to the idle page's: the engine's own work runs on this thread too.
 constexpr double allowedBusyShareIncrease = 0.15;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool runUntil(const std::function<bool()> &condition, int timeoutMs)
 {

@@ -4,6 +4,7 @@
 // rounds, the ratio against the goal.
 // It needs a display: xvfb-run -a build/bench/bench-bin/bench_player_start
 
+#include "bench_figures.h"
 #include "core/media/kelvu_playback_coordinator.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/qt_video_controller_factory.h"
@@ -27,16 +28,12 @@
 #include <cstdio>
 #include <memory>
 
+using bench::median;
+
 namespace {
 
 constexpr int rounds = 7;
 constexpr double goalRatio = 1.3;
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 // Runs the event loop until the flag is set or the time is up.
 bool runUntil(const bool &flag, int timeoutMs)
