@@ -36,6 +36,7 @@ constexpr qint64 megabyte = 1000 * 1000;
 constexpr qint64 smallSize = 20 * megabyte;
 constexpr qint64 largeSize = 200 * megabyte;
 constexpr int rounds = 5;
+constexpr int attemptsPerRound = 3;
 // Every round's ratio to curl, and their median.
 constexpr double throughputFloor = 0.9;
 constexpr double medianFloor = 0.95;
@@ -310,25 +311,34 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString curlOutput = dir.filePath(QStringLiteral("curl.mp4"));
     // Each manager run is compared with a curl run right before it, so that a slower moment of the machine,
-    // or the write-back of the files before, weighs on both.
+    // or the write-back of the files before, weighs on both. A round keeps the fastest of a few such pairs for
+    // each side: another program on the machine only ever slows a run down, so the fastest is the closest to
+    // each one's own pace.
     QList<double> ratios, listeningRatios, curlRates, managerRates, listeningRates;
     Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0, 0};
     double largePeak = 0;
     // Warm the page cache and the server up.
     runCurl(url(largeSize), largeSize, curlOutput);
     for (int round = 0; round < rounds; ++round) {
-        const qint64 curlMs = runCurl(url(largeSize), largeSize, curlOutput);
-        const Measured alone = runManager(app.applicationFilePath(), base, largeSize);
-        const qint64 curlBeforeListening = runCurl(url(largeSize), largeSize, curlOutput);
-        const Measured listening = runManager(app.applicationFilePath(), base, largeSize, 1, true);
-        largePeak = std::max({largePeak, alone.peakMb, listening.peakMb});
-        if (alone.ms < managerBest.ms)
-            managerBest = alone;
+        constexpr qint64 unmeasured = std::numeric_limits<qint64>::max();
+        qint64 curlMs = unmeasured, aloneMs = unmeasured, curlBeforeListening = unmeasured,
+               listeningMs = unmeasured;
+        for (int attempt = 0; attempt < attemptsPerRound; ++attempt) {
+            curlMs = std::min(curlMs, runCurl(url(largeSize), largeSize, curlOutput));
+            const Measured alone = runManager(app.applicationFilePath(), base, largeSize);
+            curlBeforeListening = std::min(curlBeforeListening, runCurl(url(largeSize), largeSize, curlOutput));
+            const Measured listening = runManager(app.applicationFilePath(), base, largeSize, 1, true);
+            largePeak = std::max({largePeak, alone.peakMb, listening.peakMb});
+            if (alone.ms < managerBest.ms)
+                managerBest = alone;
+            aloneMs = std::min(aloneMs, alone.ms);
+            listeningMs = std::min(listeningMs, listening.ms);
+        }
         curlRates.append(throughput(largeSize, curlMs));
-        managerRates.append(throughput(largeSize, alone.ms));
-        listeningRates.append(throughput(largeSize, listening.ms));
-        ratios.append(double(curlMs) / double(std::max<qint64>(alone.ms, 1)));
-        listeningRatios.append(double(curlBeforeListening) / double(std::max<qint64>(listening.ms, 1)));
+        managerRates.append(throughput(largeSize, aloneMs));
+        listeningRates.append(throughput(largeSize, listeningMs));
+        ratios.append(double(curlMs) / double(std::max<qint64>(aloneMs, 1)));
+        listeningRatios.append(double(curlBeforeListening) / double(std::max<qint64>(listeningMs, 1)));
     }
     double smallPeak = 0;
     for (int round = 0; round < rounds; ++round)
@@ -337,9 +347,9 @@ int main(int argc, char *argv[])
     server.kill();
     server.waitForFinished();
 
-    std::printf("200 MB over loopback, %d rounds: curl %s MB/s; manager %s MB/s; with a page's controller "
+    std::printf("200 MB over loopback, %d rounds of the fastest of %d: curl %s MB/s; manager %s MB/s; with a page's controller "
                 "listening %s MB/s\n",
-                rounds, listed(curlRates).constData(), listed(managerRates).constData(),
+                rounds, attemptsPerRound, listed(curlRates).constData(), listed(managerRates).constData(),
                 listed(listeningRates).constData());
     std::printf("ratio to curl: manager %s (lowest %.3f, median %.3f); listening %s (lowest %.3f, median %.3f); "
                 "floors %.2f every round, %.2f median; %d task-file rewrites\n",
