@@ -971,8 +971,9 @@ QCoro::Task<> KelvuVideoPlayerState::openFullscreenPage()
         {QStringLiteral("qualities"), qualitiesValue()},
         {QStringLiteral("quality"), m_selectedQuality ? QVariant::fromValue(*m_selectedQuality) : QVariant()},
         {QStringLiteral("showDanmaku"), m_showDanmaku},
-        {QStringLiteral("opacity"), m_danmakuOpacity},
-        {QStringLiteral("size"), m_danmakuSize},
+        // Not "opacity": the page's own opacity would take it.
+        {QStringLiteral("danmakuOpacity"), m_danmakuOpacity},
+        {QStringLiteral("danmakuSize"), m_danmakuSize},
         {QStringLiteral("defaultQuality"), m_defaultQuality},
         {QStringLiteral("autoPlay"), m_autoPlay},
         {QStringLiteral("volume"), m_volume},
