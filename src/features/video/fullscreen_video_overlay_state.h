@@ -248,6 +248,7 @@ Q_SIGNALS:
     void changed();
     void composerSent();
 
+public:
     // The window's key events, before the focused item sees them.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
