@@ -24,16 +24,12 @@ Flow {
             implicitWidth: chipLabel.implicitWidth + 24
             implicitHeight: 32
             text: modelData.text
-            checkable: true
-            checked: modelData.selected
             Accessible.name: text
             Accessible.checkable: true
             Accessible.checked: modelData.selected
             Accessible.onPressAction: chip.clicked()
-            onClicked: {
-                chips.picked(modelData)
-                checked = Qt.binding(() => chip.modelData.selected)
-            }
+            // The caller's new values rebuild the chips, this one included.
+            onClicked: chips.picked(modelData)
 
             background: Rectangle {
                 radius: 8

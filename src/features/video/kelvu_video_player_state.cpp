@@ -965,7 +965,7 @@ QCoro::Task<> KelvuVideoPlayerState::openFullscreenPage()
     for (const DanmakuItem &item : std::as_const(m_danmaku))
         danmaku.append(QVariant::fromValue(item));
     const QVariantMap properties{
-        {QStringLiteral("controller"), QVariant::fromValue(m_player.get())},
+        {QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_player.get())},
         {QStringLiteral("title"), m_title},
         {QStringLiteral("danmaku"), danmaku},
         {QStringLiteral("qualities"), qualitiesValue()},

@@ -167,7 +167,7 @@ private Q_SLOTS:
         light.outlineVariant = QColor(0xcc, 0xcc, 0xcc);
         const PlayerMoreColors side = PlayerMoreColors::resolve(PlayerMorePresentation::Side, light);
         QCOMPARE(side.text, QColor(Qt::white));
-        QCOMPARE(side.secondaryText.alphaF(), 0.7f);
+        QCOMPARE(side.secondaryText.alpha(), 179);
         QVERIFY(side.background.lightness() < 40);
         QVERIFY(side.card.lightness() > side.background.lightness());
         const PlayerMoreColors bottom = PlayerMoreColors::resolve(PlayerMorePresentation::Bottom, light);

@@ -76,6 +76,7 @@ private Q_SLOTS:
         QCOMPARE(player.received.size(), 1);
 
         Q_EMIT player.answer();
+        QVERIFY(KelvuTest::waitUntil([&] { return !sent.isEmpty() || !sheet.sending(); }));
         QCOMPARE(sent.size(), closes ? 1 : 0);
         QCOMPARE(sheet.message(), message);
         // A sheet that closes takes nothing more; one that stays can send again.

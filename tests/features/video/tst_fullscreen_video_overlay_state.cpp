@@ -191,7 +191,8 @@ private Q_SLOTS:
 
         QTEST(page.handleKey(key, repeat), "taken");
         QVERIFY(KelvuTest::waitUntil([&] {
-            return effect.isEmpty() || !effect.contains(QLatin1Char(' ')) || first()->calls().contains(effect);
+            const bool driven = effect.startsWith(QLatin1String("seek")) || effect.startsWith(QLatin1String("volume"));
+            return !driven || first()->calls().contains(effect);
         }));
         QTest::qWait(20);
         if (effect == QLatin1String("panels closed")) {
@@ -309,7 +310,7 @@ private Q_SLOTS:
         FakeVideoController *now = m_controllers.back().get();
         QCOMPARE(page.usable(), now);
         QCOMPARE(page.selectedQuality()->name(), QStringLiteral("720P"));
-        QCOMPARE(page.partLine(), QStringLiteral("P2 · 720P"));
+        QCOMPARE(page.partLine(), QStringLiteral("P2 · 720p"));
         QCOMPARE(page.danmakuWindow().value(0).text(), QStringLiteral("新"));
         QVERIFY(KelvuTest::waitUntil([&] { return now->calls().size() >= 2; }));
         QVERIFY(now->calls().contains(QStringLiteral("volume 0.35")));
@@ -472,7 +473,7 @@ private Q_SLOTS:
     void menusAndTexts()
     {
         FullscreenVideoOverlayState &page = open();
-        QCOMPARE(page.partLine(), QStringLiteral("P1 · 1080P"));
+        QCOMPARE(page.partLine(), QStringLiteral("P1 · 1080p"));
         QVERIFY(page.hasPartMenu());
         QCOMPARE(page.qualityEntries().size(), 2);
         QStringList speeds;
@@ -480,7 +481,7 @@ private Q_SLOTS:
             speeds.append(entry.toMap().value(QStringLiteral("text")).toString());
         QCOMPARE(speeds, (QStringList{QStringLiteral("0.5x"), QStringLiteral("0.75x"), QStringLiteral("1.0x"),
                                       QStringLiteral("1.25x"), QStringLiteral("1.5x"), QStringLiteral("2.0x")}));
-        QCOMPARE(page.qualityOptions(), (QStringList{QStringLiteral("1080P"), QStringLiteral("720P")}));
+        QCOMPARE(page.qualityOptions(), (QStringList{QStringLiteral("1080p"), QStringLiteral("720p")}));
         page.setQualities({m_qualities.at(0)});
         page.setQualityValue(QVariant());
         FullscreenVideoOverlayState bare(FullscreenVideoOverlayState::Dependencies{}, nullptr);

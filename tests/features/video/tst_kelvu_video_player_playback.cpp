@@ -110,7 +110,7 @@ private Q_SLOTS:
         const QString base = KelvuTest::api().baseUrl().toString();
         const VideoQuality red(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4"));
         QtVideoControllerFactory real;
-        std::unique_ptr<VideoController> controller = real.createController(QUrl(red.url()));
+        std::unique_ptr<VideoController> controller = real.createForNetwork(QUrl(red.url()));
         KelvuTest::await(controller->initialize(8000ms));
         QVariantList danmaku;
         const QStringList texts{QStringLiteral("前方高能"), QStringLiteral("<b>弹幕</b>"), QStringLiteral("好看"),

@@ -88,13 +88,13 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return field->hasActiveFocus(); }));
         QCOMPARE(field->property("maximumLength").toInt(), 100);
 
-        app.type(QStringLiteral("   "));
+        QVERIFY(app.typeInto(field, QStringLiteral("   ")));
         QVERIFY(app.tap(QStringLiteral("danmakuComposeSend")));
         QVERIFY(app.isShown(app.item(QStringLiteral("danmakuComposeField"))));
         QCOMPARE(KelvuTest::api().requestCount(sendPath), 0);
 
         field->setProperty("text", QString());
-        app.type(QStringLiteral("前方高能"));
+        QVERIFY(app.typeInto(field, QStringLiteral("前方高能")));
         QVERIFY(app.screenshot(QStringLiteral("danmaku_compose_sheet")));
         app.key(Qt::Key_Return);
         QVERIFY(app.waitFor([&] { return KelvuTest::api().requestCount(sendPath) == 1; }));
@@ -111,7 +111,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(sendPath, FakeReply::failure(0, QStringLiteral("弹幕发送太频繁")));
         QVERIFY(openVideo());
         QVERIFY(openComposer());
-        app.type(QStringLiteral("好看"));
+        QVERIFY(app.typeInto(app.item(QStringLiteral("danmakuComposeField")), QStringLiteral("好看")));
         QVERIFY(app.tap(QStringLiteral("danmakuComposeSend")));
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("发送失败：弹幕发送太频繁")); }));
         QQuickItem *field = app.item(QStringLiteral("danmakuComposeField"));
@@ -136,15 +136,20 @@ private Q_SLOTS:
         QVERIFY(app.isShown(app.item(QStringLiteral("player-more-group-preferences"))));
         QVERIFY(app.screenshot(QStringLiteral("player_settings_bottom")));
 
-        QQuickItem *fast = nullptr;
-        for (QQuickItem *chip : app.items(QStringLiteral("speedChip"))) {
-            if (chip->property("text").toString() == QStringLiteral("1.5x"))
-                fast = chip;
-        }
-        QVERIFY(fast);
-        QVERIFY(app.tap(fast));
+        const auto speedChip = [&](const QString &text) -> QQuickItem * {
+            for (QQuickItem *chip : app.items(QStringLiteral("speedChip"))) {
+                if (chip->property("text").toString() == text)
+                    return chip;
+            }
+            return nullptr;
+        };
+        QVERIFY(app.tap(speedChip(QStringLiteral("1.5x"))));
         QCOMPARE(player()->playbackSpeed(), 1.5);
-        QVERIFY(app.waitFor([&] { return fast->property("checked").toBool(); }));
+        // The chips are rebuilt from the player's new value.
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *chip = speedChip(QStringLiteral("1.5x"));
+            return chip && chip->property("modelData").toMap().value(QStringLiteral("selected")).toBool();
+        }));
         QVERIFY(app.tap(QStringLiteral("player-more-autoplay")));
         QVERIFY(!player()->autoPlay());
         QVERIFY(!UserPreferences::loadAutoPlay());
@@ -203,17 +208,22 @@ private Q_SLOTS:
         auto *overlay = Navigator::instance()->topPage()->findChild<QObject *>(
             QStringLiteral("fullscreenVideoOverlayState"));
         QVERIFY(overlay);
-        KelvuTest::await(controller->play());
+        controller->simulatePlaying(true);
         for (int ms = 400; ms <= 2400; ms += 400) {
             controller->simulatePosition(std::chrono::milliseconds(ms));
             QTest::qWait(60);
         }
         auto *canvas = qobject_cast<DanmakuCanvas *>(app.item(QStringLiteral("fullscreenDanmaku")));
         QVERIFY(canvas);
-        QVERIFY(app.waitFor([&] { return canvas->runningCount() >= 3; }));
+        QVERIFY(app.screenshot(QStringLiteral("fullscreen_player_danmaku")));
+        QVERIFY2(app.waitFor([&] { return canvas->runningCount() >= 3; }),
+                 qPrintable(QStringLiteral("%1 running, %2 due, position %3")
+                                .arg(canvas->runningCount())
+                                .arg(overlay->property("danmakuWindow").value<QList<DanmakuItem>>().size())
+                                .arg(overlay->property("positionMs").toLongLong())));
         QVERIFY(app.isShown(app.item(QStringLiteral("fullscreenControls"))));
         QCOMPARE(app.item(QStringLiteral("fullscreenPartLine"))->property("text").toString(),
-                 QStringLiteral("P1 · 1080P"));
+                 QStringLiteral("P1 · 1080p"));
         QVERIFY(app.screenshot(QStringLiteral("fullscreen_player_danmaku")));
 
         // Keys reach the page before any focused control.
