@@ -82,11 +82,16 @@ void registerAppPages(PageRegistry &registry)
                            PageRegistry::moduleFile(QStringLiteral("app/ThemeSheet.qml")));
 
     // Video playback
-    registry.registerStub(QStringLiteral("FullscreenVideoOverlay"), QStringLiteral("全屏播放"));
-    registry.registerSheetStub(QStringLiteral("DanmakuComposeSheet"), QStringLiteral("发弹幕"));
+    // controller, title, danmaku, qualities, quality, showDanmaku, danmakuOpacity, danmakuSize, defaultQuality,
+    // autoPlay, volume, speed, player; closes with {showDanmaku, volume, speed}
+    registry.registerPage(QStringLiteral("FullscreenVideoOverlay"),
+                          PageRegistry::moduleFile(QStringLiteral("features/video/FullscreenVideoOverlay.qml")));
+    registry.registerSheet(QStringLiteral("DanmakuComposeSheet"), // player; closes once the comment is sent
+                           PageRegistry::moduleFile(QStringLiteral("features/video/DanmakuComposeSheet.qml")));
     // player, volume, speed, defaultQuality, qualityOptions, autoPlay; calls player.changeVolume, changeSpeed,
     // changeDefaultQuality and changeAutoPlay
-    registry.registerSheetStub(QStringLiteral("PlayerSettingsSheet"), QStringLiteral("播放器设置"));
+    registry.registerSheet(QStringLiteral("PlayerSettingsSheet"),
+                           PageRegistry::moduleFile(QStringLiteral("features/video/PlayerSettingsSheet.qml")));
 
     // Offline downloads
     const auto download = [](const QString &file) {

@@ -63,6 +63,8 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app
   QML_FILES
     core/widgets/PlayerMoreOverlay.qml
+    core/widgets/PlayerSettingsGroup.qml
+    core/widgets/PlayerSettingsChips.qml
   RESOURCES
     core/widgets/icons/volume_up.svg core/widgets/icons/volume_off.svg
 )

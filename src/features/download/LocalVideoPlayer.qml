@@ -385,7 +385,6 @@ Rectangle {
         }
 
         PlayerMoreOverlay {
-            objectName: "playerMoreOverlay"
             anchors.fill: parent
             visible: player.optionsOpen
             volume: player.volume

@@ -965,14 +965,15 @@ QCoro::Task<> KelvuVideoPlayerState::openFullscreenPage()
     for (const DanmakuItem &item : std::as_const(m_danmaku))
         danmaku.append(QVariant::fromValue(item));
     const QVariantMap properties{
-        {QStringLiteral("controller"), QVariant::fromValue(m_player.get())},
+        {QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_player.get())},
         {QStringLiteral("title"), m_title},
         {QStringLiteral("danmaku"), danmaku},
         {QStringLiteral("qualities"), qualitiesValue()},
         {QStringLiteral("quality"), m_selectedQuality ? QVariant::fromValue(*m_selectedQuality) : QVariant()},
         {QStringLiteral("showDanmaku"), m_showDanmaku},
-        {QStringLiteral("opacity"), m_danmakuOpacity},
-        {QStringLiteral("size"), m_danmakuSize},
+        // Not "opacity": the page's own opacity would take it.
+        {QStringLiteral("danmakuOpacity"), m_danmakuOpacity},
+        {QStringLiteral("danmakuSize"), m_danmakuSize},
         {QStringLiteral("defaultQuality"), m_defaultQuality},
         {QStringLiteral("autoPlay"), m_autoPlay},
         {QStringLiteral("volume"), m_volume},

@@ -3,6 +3,20 @@ target_sources(app PRIVATE
   features/video/danmaku_engine.h features/video/danmaku_engine.cpp
   features/video/danmaku_sprite_sheet.h features/video/danmaku_sprite_sheet.cpp
   features/video/danmaku_canvas.h features/video/danmaku_canvas.cpp
+  features/video/danmaku_compose_sheet_state.h features/video/danmaku_compose_sheet_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  features/video/DanmakuComposeSheet.qml
+  features/video/PlayerSettingsSheet.qml
+)
+# The full-screen player the inline player lends its controller to
+target_sources(app PRIVATE
+  features/video/fullscreen_video_overlay_state.h features/video/fullscreen_video_overlay_state.cpp
+)
+set_source_files_properties(features/video/FullscreenTextButton.qml PROPERTIES QT_QML_INTERNAL_TYPE TRUE)
+qt_target_qml_sources(app QML_FILES
+  features/video/FullscreenVideoOverlay.qml
+  features/video/FullscreenTextButton.qml
 )
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/video)

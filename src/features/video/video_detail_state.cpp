@@ -241,11 +241,9 @@ void VideoDetailState::composeDanmaku()
 
 QCoro::Task<> VideoDetailState::sendDanmaku(QPointer<PlayerHandle> player)
 {
-    QPointer<VideoDetailState> self(this);
-    const QVariant text = co_await Navigator::instance()->pushForResult(QStringLiteral("DanmakuComposeSheet"), {});
-    if (!self || !player || text.typeId() != QMetaType::QString)
-        co_return;
-    player->sendDanmakuText(text.toString());
+    // The sheet sends through the player itself, so a failed send can keep it open with its text.
+    const QVariantMap properties{{QStringLiteral("player"), QVariant::fromValue<QObject *>(player.data())}};
+    co_await Navigator::instance()->pushForResult(QStringLiteral("DanmakuComposeSheet"), properties);
 }
 
 void VideoDetailState::expandComposer()

@@ -1,4 +1,6 @@
 #include "core/platform/qt_video_controller_factory.h"
+#include "features/video/danmaku_canvas.h"
+#include "features/video/fullscreen_video_overlay_state.h"
 #include "fake_service/range_reply.h"
 #include "features/video/player_fixture.h"
 #include "support/test_main.h"
@@ -100,6 +102,52 @@ private Q_SLOTS:
         shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("inline_player_real_picture.png")));
         QVERIFY(KelvuTest::waitUntil([&] { return player->player() && player->player()->isCompleted(); }, 10000));
         QCOMPARE(player->selectedQuality()->part(), 2);
+    }
+
+    // The full-screen page over a real decoded picture, with bullet comments flying over it.
+    void theFullScreenPageShowsThePictureWithBulletComments()
+    {
+        const QString base = KelvuTest::api().baseUrl().toString();
+        const VideoQuality red(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4"));
+        QtVideoControllerFactory real;
+        std::unique_ptr<VideoController> controller = real.createForNetwork(QUrl(red.url()));
+        KelvuTest::await(controller->initialize(8000ms));
+        QVariantList danmaku;
+        const QStringList texts{QStringLiteral("前方高能"), QStringLiteral("<b>弹幕</b>"), QStringLiteral("好看"),
+                                QStringLiteral("这段讲得清楚"), QStringLiteral("第一次来"), QStringLiteral("打卡")};
+        for (int i = 0; i < texts.size(); ++i)
+            danmaku.append(QVariant::fromValue(
+                DanmakuItem(std::chrono::milliseconds(i * 150), i == 5 ? 5 : 1, i % 2 ? 0xFFD54F : 0xFFFFFF,
+                            texts.at(i), 25)));
+
+        QQuickView view;
+        view.resize(640, 360);
+        QQmlComponent component(view.engine());
+        component.setData("import Kelvu\nFullscreenVideoOverlay {}\n", QUrl(QStringLiteral("qrc:/test/full.qml")));
+        std::unique_ptr<QObject> created(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.get())},
+             {QStringLiteral("title"), QStringLiteral("用一台旧笔记本搭建家庭服务器，全过程")},
+             {QStringLiteral("danmaku"), danmaku},
+             {QStringLiteral("qualities"), QVariantList{QVariant::fromValue(red)}},
+             {QStringLiteral("quality"), QVariant::fromValue(red)}}));
+        auto *root = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setParentItem(view.contentItem());
+        root->setSize(QSizeF(640, 360));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        KelvuTest::await(controller->play());
+        auto *canvas = root->findChild<DanmakuCanvas *>(QStringLiteral("fullscreenDanmaku"));
+        QVERIFY(canvas);
+        QVERIFY(KelvuTest::waitUntil([&] { return canvas->runningCount() >= 3; }, 8000));
+        QImage shot;
+        QVERIFY(KelvuTest::waitUntil([&] {
+            shot = view.grabWindow();
+            return near(shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4), Qt::red);
+        }, 5000));
+        shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("fullscreen_player_real_picture.png")));
+        created.reset();
+        KelvuTest::await(controller->dispose());
     }
 };
 

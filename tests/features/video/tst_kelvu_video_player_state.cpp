@@ -691,7 +691,7 @@ private Q_SLOTS:
             co_return true;
         }(rig.player.get()));
         QVERIFY(rig.player->fullscreenOpen());
-        const QVariantMap handed = m_stack.pushes.last().properties.value(QStringLiteral("pageArguments")).toMap();
+        const QVariantMap handed = m_stack.pushes.last().properties;
         QCOMPARE(handed.value(QStringLiteral("controller")).value<VideoController *>(), running);
         QCOMPARE(handed.value(QStringLiteral("volume")).toDouble(), 0.7);
         rig.player->toggleControls();
@@ -730,7 +730,7 @@ private Q_SLOTS:
         QVERIFY(rig.ready());
         rig.player->openPlaybackSettings();
         QCOMPARE(m_stack.sheets.size(), 1);
-        const QVariantMap handed = m_stack.sheets.last().properties.value(QStringLiteral("pageArguments")).toMap();
+        const QVariantMap handed = m_stack.sheets.last().properties;
         QCOMPARE(handed.value(QStringLiteral("qualityOptions")).toStringList(),
                  (QStringList{QStringLiteral("1080p"), QStringLiteral("720p")}));
 
