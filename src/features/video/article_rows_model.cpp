@@ -126,7 +126,7 @@ void ArticleRowsModel::replaceRange(int first, int count, const QList<Row> &rows
     }
     if (inserted > 0) {
         beginInsertRows({}, first + head, first + head + inserted - 1);
-        m_rows.insert(first + head, rows.mid(head, inserted));
+        m_rows = m_rows.first(first + head) + rows.mid(head, inserted) + m_rows.sliced(first + head);
         endInsertRows();
     }
     if (removed > 0 || inserted > 0)

@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(rowKinds(rows).mid(0, 5), QStringList({"info", "block", "block", "block", "date"}));
         QCOMPARE(rowKinds(rows).mid(7), QStringList({"commentHeader", "comment", "comment", "commentEnd"}));
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(rows.count(), rows.rowCount());
+        QCOMPARE(rows.property("count").toInt(), rows.rowCount());
     }
 
     void anArticleWithoutACommentAreaHasNoCommentRows()
