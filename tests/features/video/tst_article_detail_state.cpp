@@ -114,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(request.queryValue(QStringLiteral("html")), QStringLiteral("1"));
 
         QCOMPARE(rowKinds(*page.state->rows()),
-                 QStringList({"info", "block", "block", "block", "block", "date", "actions", "tags"}));
+                 QStringList({"info", "block", "block", "block", "block", "date", "actions", "tags", "commentHeader",
+                              "commentEnd"}));
         QCOMPARE(page.state->dateLine(), QStringLiteral("发布于 2024-03-05 09:07"));
         QCOMPARE(page.state->statsLine(), QStringLiteral("Kelvu · 1200 阅读 · 8 评论 · 2024-03-05 09:07"));
         QCOMPARE(page.state->detail().tags(), QStringList({"书单", "阅读"}));

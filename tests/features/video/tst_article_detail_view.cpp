@@ -113,11 +113,11 @@ class TestArticleDetailView : public QObject
     // scrolls a settled page.
     bool commentsPlaced(bool hasArea)
     {
-        return !hasArea || app.waitFor([&] {
+        return !hasArea || (app.waitFor([&] {
             QObject *section = app.rootView()->findChild<QObject *>(QStringLiteral("commentSectionState"));
             const int status = section ? section->property("status").toInt() : 0;
             return status >= 2; // Failed, Empty or Loaded
-        }, 10000) && app.waitForTransitions();
+        }, 10000) && app.waitForTransitions());
     }
     QQuickItem *list() { return app.item(QStringLiteral("articleList")); }
 
