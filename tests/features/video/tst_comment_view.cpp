@@ -205,6 +205,8 @@ private Q_SLOTS:
         }
         QVERIFY(list->property("atYEnd").toBool());
         QVERIFY(app.waitForText(QStringLiteral("第 1000 条")));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("comments_article_end")));
         qInfo("most live comment cards: %d", most);
         // A card is at least 100 px high here.
         QVERIFY(most < 3 * viewport / 100);
