@@ -29,6 +29,7 @@ Item {
         id: article
         controller: page.controller
         preview: page.preview
+        commentCards: commentSection.cards
         Component.onCompleted: article.start()
     }
 
@@ -39,42 +40,6 @@ Item {
         controller: page.controller
         commentAreaId: article.hasCommentArea ? article.detail.commentAreaId : null
         onCommentAreaIdChanged: start()
-        onCardsReplaced: Qt.callLater(page.placeComments)
-    }
-    // Rows are not changed from inside the model's own reset, so the list sees one change at a time.
-    Connections {
-        target: article.rows
-        function onModelReset() { Qt.callLater(page.placeComments) }
-    }
-    // Off for now: placing the comment rows after the body can leave the list re-anchored at its end, so an
-    // article would open scrolled to the bottom.
-    readonly property bool commentRowsShown: false
-    function placeComments() {
-        const rows = article.rows
-        if (!page.commentRowsShown || !rows || !article.hasCommentArea || article.status !== ArticleDetailState.Loaded)
-            return
-        // The row at the top of the view stays there: the list re-estimates the rows it has not built when
-        // rows change, so a kept contentY alone would land elsewhere.
-        const list = page.findList()
-        const anchor = list ? list.indexAt(list.width / 2, list.contentY + 1) : -1
-        const anchorItem = anchor >= 0 ? list.itemAtIndex(anchor) : null
-        const shift = anchorItem ? list.contentY - anchorItem.y : 0
-        rows.removeRows("commentHeader")
-        rows.removeRows("comment")
-        rows.removeRows("commentEnd")
-        rows.appendRows("commentHeader", [0])
-        const indices = []
-        for (let i = 0; i < commentSection.cards.count; ++i)
-            indices.push(i)
-        rows.appendRows("comment", indices)
-        rows.appendRows("commentEnd", [0])
-        if (anchorItem && anchor < list.count) {
-            list.positionViewAtIndex(anchor, ListView.Beginning)
-            list.contentY += shift
-        }
-    }
-    function findList() {
-        return content.item ? content.item.list : null
     }
 
     PatternBackground {
@@ -201,7 +166,7 @@ Item {
                         Component {
                             id: commentRow
                             CommentCard {
-                                cardState: commentSection.cards.cardAt(row.model.payload)
+                                cardState: row.model.card
                             }
                         }
 

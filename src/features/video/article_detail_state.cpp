@@ -35,6 +35,15 @@ void ArticleDetailState::setPreview(const ContentPreview &preview)
     Q_EMIT previewChanged();
 }
 
+void ArticleDetailState::setCommentCards(CommentCardListModel *cards)
+{
+    if (cards == m_commentCards)
+        return;
+    m_commentCards = cards;
+    m_rows->setComments(cards);
+    Q_EMIT commentCardsChanged();
+}
+
 QString ArticleDetailState::errorText() const
 {
     return QStringLiteral("文章加载失败：") + m_error;

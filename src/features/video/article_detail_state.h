@@ -4,6 +4,7 @@
 #include "features/home/content_detail.h"
 #include "features/home/content_preview.h"
 #include "features/video/article_rows_model.h"
+#include "features/video/comment_section_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -29,6 +30,8 @@ class ArticleDetailState : public QObject
     Q_PROPERTY(ContentDetail detail READ detail NOTIFY statusChanged FINAL)
     Q_PROPERTY(ArticleRowsModel *rows READ rows CONSTANT FINAL)
     Q_PROPERTY(RichContentModel *body READ body CONSTANT FINAL)
+    // The comment section's cards: rows of the list after the fixed ones.
+    Q_PROPERTY(CommentCardListModel *commentCards READ commentCards WRITE setCommentCards NOTIFY commentCardsChanged FINAL)
     Q_PROPERTY(bool showProgressSlider READ showProgressSlider NOTIFY preferencesChanged FINAL)
     Q_PROPERTY(bool fullCommentInput READ fullCommentInput NOTIFY preferencesChanged FINAL)
     Q_PROPERTY(bool hasCommentArea READ hasCommentArea NOTIFY statusChanged FINAL)
@@ -69,6 +72,8 @@ public:
     const ContentDetail &detail() const { return m_detail; }
     ArticleRowsModel *rows() const { return m_rows; }
     RichContentModel *body() const { return m_body; }
+    CommentCardListModel *commentCards() const { return m_commentCards; }
+    void setCommentCards(CommentCardListModel *cards);
     bool showProgressSlider() const { return m_showProgressSlider; }
     bool fullCommentInput() const { return m_fullCommentInput; }
     bool hasCommentArea() const { return m_detail.commentAreaId().has_value(); }
@@ -104,6 +109,7 @@ public:
 Q_SIGNALS:
     void controllerChanged();
     void previewChanged();
+    void commentCardsChanged();
     void statusChanged();
     void preferencesChanged();
     void composerChanged();
@@ -121,6 +127,7 @@ private:
     ContentDetail m_detail;
     RichContentModel *m_body;
     ArticleRowsModel *m_rows;
+    QPointer<CommentCardListModel> m_commentCards;
     bool m_showProgressSlider = false;
     bool m_fullCommentInput = false;
     bool m_composerExpanded = false;

@@ -1,11 +1,12 @@
 #include "features/video/article_rows_model.h"
 
 #include "features/content/rich_content_model.h"
+#include "features/video/comment_section_state.h"
 
 ArticleRowsModel::ArticleRowsModel(RichContentModel *body, QObject *parent)
     : QAbstractListModel(parent), m_body(body)
 {
-    connect(body, &QAbstractItemModel::modelReset, this, &ArticleRowsModel::rebuild);
+    connect(body, &QAbstractItemModel::modelReset, this, &ArticleRowsModel::refillFixed);
     connect(body, &QAbstractItemModel::dataChanged, this, &ArticleRowsModel::blocksChanged);
 }
 
@@ -28,19 +29,108 @@ QList<ArticleRowsModel::Row> ArticleRowsModel::fixedRows() const
     return rows;
 }
 
+QList<ArticleRowsModel::Row> ArticleRowsModel::commentRows() const
+{
+    QList<Row> rows;
+    if (!m_layout.commentArea)
+        return rows;
+    rows.append({commentHeaderKind});
+    const int cards = m_cards ? m_cards->rowCount() : 0;
+    for (int i = 0; i < cards; ++i)
+        rows.append({commentKind, i});
+    rows.append({commentEndKind});
+    return rows;
+}
+
 void ArticleRowsModel::setLayout(const Layout &layout)
 {
     m_layout = layout;
-    rebuild();
+    refill();
 }
 
-void ArticleRowsModel::rebuild()
+void ArticleRowsModel::setComments(CommentCardListModel *cards)
 {
-    beginResetModel();
-    m_rows = fixedRows();
-    m_fixedCount = int(m_rows.size());
-    endResetModel();
-    Q_EMIT countChanged();
+    if (cards == m_cards)
+        return;
+    if (m_cards)
+        disconnect(m_cards, nullptr, this, nullptr);
+    m_cards = cards;
+    if (cards) {
+        connect(cards, &QAbstractItemModel::modelReset, this, &ArticleRowsModel::refillComments);
+        connect(cards, &QAbstractItemModel::rowsInserted, this, &ArticleRowsModel::refillComments);
+        connect(cards, &QAbstractItemModel::rowsRemoved, this, &ArticleRowsModel::refillComments);
+        connect(cards, &QObject::destroyed, this, &ArticleRowsModel::refillComments);
+    }
+    refillComments();
+}
+
+void ArticleRowsModel::refill()
+{
+    if (m_rows.isEmpty()) {
+        // Nothing shows yet: one reset is the cheapest start.
+        beginResetModel();
+        m_rows = fixedRows();
+        m_fixedCount = int(m_rows.size());
+        m_rows += commentRows();
+        endResetModel();
+        Q_EMIT countChanged();
+        return;
+    }
+    refillFixed();
+    refillComments();
+}
+
+void ArticleRowsModel::refillFixed()
+{
+    const QList<Row> rows = fixedRows();
+    const int before = m_fixedCount;
+    m_fixedCount = int(rows.size());
+    replaceRange(0, before, rows);
+    // A fixed row that stayed may show another block now.
+    const int blocks = m_body ? m_body->rowCount() : 0;
+    const int first = firstRowOf(blockKind);
+    if (first >= 0 && blocks > 0)
+        Q_EMIT dataChanged(index(first), index(first + blocks - 1));
+}
+
+void ArticleRowsModel::refillComments()
+{
+    replaceRange(m_fixedCount, int(m_rows.size()) - m_fixedCount, commentRows());
+}
+
+// The rows of the range that differ go out and in; those alike at either end stay, so the views of rows
+// outside the change, and the list's place, are untouched. Comment rows never stay: a reload makes new
+// cards, so a row of the same place shows another card.
+void ArticleRowsModel::replaceRange(int first, int count, const QList<Row> &rows)
+{
+    const auto same = [](const Row &a, const Row &b) { return a.kind == b.kind && a.kind != commentKind; };
+    int head = 0;
+    while (head < count && head < rows.size() && same(m_rows.at(first + head), rows.at(head)))
+        ++head;
+    int tail = 0;
+    while (tail < count - head && tail < rows.size() - head
+           && same(m_rows.at(first + count - 1 - tail), rows.at(rows.size() - 1 - tail)))
+        ++tail;
+    // Kept rows take the new values (a block's index moves with the rows before it).
+    for (int i = 0; i < head; ++i)
+        m_rows[first + i] = rows.at(i);
+    for (int i = 0; i < tail; ++i)
+        m_rows[first + count - 1 - i] = rows.at(rows.size() - 1 - i);
+
+    const int removed = count - head - tail;
+    const int inserted = int(rows.size()) - head - tail;
+    if (removed > 0) {
+        beginRemoveRows({}, first + head, first + head + removed - 1);
+        m_rows.remove(first + head, removed);
+        endRemoveRows();
+    }
+    if (inserted > 0) {
+        beginInsertRows({}, first + head, first + head + inserted - 1);
+        m_rows = m_rows.first(first + head) + rows.mid(head, inserted) + m_rows.sliced(first + head);
+        endInsertRows();
+    }
+    if (removed > 0 || inserted > 0)
+        Q_EMIT countChanged();
 }
 
 void ArticleRowsModel::blocksChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles)
@@ -49,36 +139,6 @@ void ArticleRowsModel::blocksChanged(const QModelIndex &from, const QModelIndex 
     if (first < 0)
         return;
     Q_EMIT dataChanged(index(first + from.row()), index(first + to.row()), roles);
-}
-
-int ArticleRowsModel::appendRows(const QString &kind, const QVariantList &payloads)
-{
-    const int first = int(m_rows.size());
-    if (payloads.isEmpty())
-        return first;
-    beginInsertRows({}, first, first + int(payloads.size()) - 1);
-    for (const QVariant &payload : payloads)
-        m_rows.append({kind, -1, payload});
-    endInsertRows();
-    Q_EMIT countChanged();
-    return first;
-}
-
-void ArticleRowsModel::removeRows(const QString &kind)
-{
-    for (int row = int(m_rows.size()) - 1; row >= m_fixedCount; --row) {
-        if (m_rows.at(row).kind != kind)
-            continue;
-        // Runs of the kind go in one step each.
-        int first = row;
-        while (first - 1 >= m_fixedCount && m_rows.at(first - 1).kind == kind)
-            --first;
-        beginRemoveRows({}, first, row);
-        m_rows.remove(first, row - first + 1);
-        endRemoveRows();
-        row = first;
-    }
-    Q_EMIT countChanged();
 }
 
 QString ArticleRowsModel::kindAt(int row) const
@@ -97,7 +157,7 @@ int ArticleRowsModel::firstRowOf(const QString &kind) const
 
 int ArticleRowsModel::blockAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).block : -1;
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).kind == blockKind ? m_rows.at(row).index : -1;
 }
 
 QString ArticleRowsModel::linkAddress(int row, const QString &href) const
@@ -118,22 +178,25 @@ QVariant ArticleRowsModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     if (role == RowKindRole)
         return row.kind;
-    if (role == PayloadRole)
-        return row.payload;
+    if (role == CardRole) {
+        QObject *card = row.kind == commentKind && m_cards ? m_cards->cardAt(row.index) : nullptr;
+        return QVariant::fromValue(card);
+    }
     if (role < RichContentModel::BlockKindRole || role >= RichContentModel::BlockRoleEnd)
         return {};
     // Rows that are no block read a blank block, so every delegate finds values of the right type.
     const QList<RichBlock> none;
     const QList<RichBlock> &blocks = m_body ? m_body->blocks() : none;
-    const bool isBlock = row.block >= 0 && row.block < blocks.size();
-    return RichContentModel::blockValue(isBlock ? blocks.at(row.block) : RichBlock(), role,
-                                        isBlock ? row.block : -1, int(blocks.size()));
+    const int block = blockAt(index.row());
+    const bool isBlock = block >= 0 && block < blocks.size();
+    return RichContentModel::blockValue(isBlock ? blocks.at(block) : RichBlock(), role, isBlock ? block : -1,
+                                        int(blocks.size()));
 }
 
 QHash<int, QByteArray> ArticleRowsModel::roleNames() const
 {
     QHash<int, QByteArray> names = RichContentModel::blockRoleNames();
     names.insert(RowKindRole, "rowKind");
-    names.insert(PayloadRole, "payload");
+    names.insert(CardRole, "card");
     return names;
 }

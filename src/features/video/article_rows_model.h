@@ -8,12 +8,13 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class CommentCardListModel;
 class RichContentModel;
 
 // The rows of the article page's one list, so that only the rows near the view exist: the header card,
-// the body's blocks one row each, the date line, the interaction row, the tags, then the comment area.
-// Rows of other kinds (the comments) are appended after the fixed ones; block rows follow the body model,
-// which stays the one owner of the blocks.
+// the body's blocks one row each, the date line, the interaction row, the tags, then the comment area (its
+// header, one row per card, its end). Block rows follow the body model and comment rows the section's cards;
+// each side changes only its own rows, so a list showing the other keeps its place.
 class ArticleRowsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -22,7 +23,6 @@ class ArticleRowsModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 
 public:
-    // The kinds of the fixed rows.
     static inline const QString infoKind = QStringLiteral("info");
     static inline const QString blockKind = QStringLiteral("block");
     static inline const QString emptyBodyKind = QStringLiteral("emptyBody");
@@ -30,10 +30,13 @@ public:
     static inline const QString actionsKind = QStringLiteral("actions");
     static inline const QString tagsKind = QStringLiteral("tags");
     static inline const QString noCommentsKind = QStringLiteral("noComments");
+    static inline const QString commentHeaderKind = QStringLiteral("commentHeader");
+    static inline const QString commentKind = QStringLiteral("comment");
+    static inline const QString commentEndKind = QStringLiteral("commentEnd");
 
     enum Role {
         RowKindRole = Qt::UserRole + 200,
-        PayloadRole, // what an appended row was given; nothing for the fixed rows
+        CardRole, // a comment row's CommentCardState; nothing for the other rows
     };
 
     explicit ArticleRowsModel(RichContentModel *body, QObject *parent = nullptr);
@@ -44,14 +47,10 @@ public:
         bool tags = false;
         bool commentArea = false; // false: the "当前文章暂不支持评论" row
     };
-    // The fixed rows for the body as it stands; appended rows go.
     void setLayout(const Layout &layout);
 
-    // Rows of another kind after every row there is; the index of the first.
-    Q_INVOKABLE int appendRows(const QString &kind, const QVariantList &payloads);
-    // Takes away every appended row of the kind.
-    Q_INVOKABLE void removeRows(const QString &kind);
-    using QAbstractListModel::removeRows;
+    // The section's cards, one comment row each while the article has a comment area.
+    void setComments(CommentCardListModel *cards);
 
     Q_INVOKABLE QString kindAt(int row) const;
     Q_INVOKABLE int firstRowOf(const QString &kind) const;
@@ -71,15 +70,19 @@ private:
     struct Row
     {
         QString kind;
-        int block = -1;
-        QVariant payload;
+        int index = -1; // the block of a block row, the card of a comment row
     };
 
     QList<Row> fixedRows() const;
-    void rebuild();
+    QList<Row> commentRows() const;
+    void refill();
+    void replaceRange(int first, int count, const QList<Row> &rows);
+    void refillFixed();
+    void refillComments();
     void blocksChanged(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles);
 
     QPointer<RichContentModel> m_body;
+    QPointer<CommentCardListModel> m_cards;
     Layout m_layout;
     QList<Row> m_rows;
     int m_fixedCount = 0;

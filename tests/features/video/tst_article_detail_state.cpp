@@ -4,6 +4,8 @@
 #include "features/content/rich_content_model.h"
 #include "features/video/article_detail_state.h"
 #include "features/video/article_rows_model.h"
+#include "features/video/comment_card_state.h"
+#include "features/video/comment_section_state.h"
 #include "support/fakes/recording_page_stack.h"
 
 #include <QSignalSpy>
@@ -40,6 +42,19 @@ Json article(const char *extra = "{}")
     data["article"] = item;
     data["tags"] = Json::array({"书单", "阅读"});
     return data;
+}
+
+QList<CommunityComment> comments(int count)
+{
+    QList<CommunityComment> list;
+    for (int i = 0; i < count; ++i) {
+        CommunityComment::Fields fields;
+        fields.id = 900 + i;
+        fields.userId = 7;
+        fields.userName = QStringLiteral("读者");
+        list.append(CommunityComment(fields));
+    }
+    return list;
 }
 
 QStringList rowKinds(const ArticleRowsModel &rows)
@@ -99,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(request.queryValue(QStringLiteral("html")), QStringLiteral("1"));
 
         QCOMPARE(rowKinds(*page.state->rows()),
-                 QStringList({"info", "block", "block", "block", "block", "date", "actions", "tags"}));
+                 QStringList({"info", "block", "block", "block", "block", "date", "actions", "tags", "commentHeader",
+                              "commentEnd"}));
         QCOMPARE(page.state->dateLine(), QStringLiteral("发布于 2024-03-05 09:07"));
         QCOMPARE(page.state->statsLine(), QStringLiteral("Kelvu · 1200 阅读 · 8 评论 · 2024-03-05 09:07"));
         QCOMPARE(page.state->detail().tags(), QStringList({"书单", "阅读"}));
@@ -226,25 +242,84 @@ private Q_SLOTS:
                  QStringLiteral("article-cover-31-https://cdn.example/c.png"));
     }
 
-    void otherRowsFollowTheFixedOnes()
+    // The comment rows follow the section's cards, and the body's rows its blocks, each without disturbing
+    // the other: a list showing either keeps its rows (no reset once rows show).
+    void commentRowsAndBodyRowsChangeApart()
     {
         KelvuTest::api().setReply(articlePath, FakeReply::envelope(article()));
         Page page;
+        CommentCardListModel cards;
+        page.state->setCommentCards(&cards);
         page.state->start();
         QVERIFY(page.loaded());
         ArticleRowsModel &rows = *page.state->rows();
-        const int fixed = rows.rowCount();
+        const QStringList fixed{"info", "block", "block", "block", "block", "date", "actions", "tags"};
+        QCOMPARE(rowKinds(rows), fixed + QStringList({"commentHeader", "commentEnd"}));
+
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
-        QCOMPARE(rows.appendRows(QStringLiteral("comment"), {QVariant(1), QVariant(2)}), fixed);
+        QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+        const auto factory = [&](const CommunityComment &comment) {
+            return new CommentCardState(nullptr, comment, &cards);
+        };
+        cards.setComments(comments(3), factory);
+        QCOMPARE(rowKinds(rows), fixed + QStringList({"commentHeader", "comment", "comment", "comment", "commentEnd"}));
         QCOMPARE(inserted.size(), 1);
-        QCOMPARE(rows.kindAt(fixed + 1), QStringLiteral("comment"));
-        QCOMPARE(rows.data(rows.index(fixed + 1), ArticleRowsModel::PayloadRole).toInt(), 2);
-        rows.appendRows(QStringLiteral("footer"), {QVariant()});
-        rows.removeRows(QStringLiteral("comment"));
-        QCOMPARE(rows.rowCount(), fixed + 1);
-        QCOMPARE(rows.kindAt(fixed), QStringLiteral("footer"));
-        rows.removeRows(QStringLiteral("tags")); // fixed rows stay
-        QCOMPARE(rows.rowCount(), fixed + 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), int(fixed.size()) + 1);
+        QCOMPARE(inserted.at(0).at(2).toInt(), int(fixed.size()) + 3);
+        const int firstComment = int(fixed.size()) + 1;
+        QCOMPARE(rows.data(rows.index(firstComment + 2), ArticleRowsModel::CardRole).value<QObject *>(),
+                 cards.cardAt(2));
+        QCOMPARE(rows.data(rows.index(0), ArticleRowsModel::CardRole).value<QObject *>(), nullptr);
+
+        // A reload: the old cards' rows out, the new in; the header and end stay.
+        cards.setComments(comments(2), factory);
+        QCOMPARE(rowKinds(rows), fixed + QStringList({"commentHeader", "comment", "comment", "commentEnd"}));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), firstComment);
+        QCOMPARE(removed.at(0).at(2).toInt(), firstComment + 2);
+        QCOMPARE(inserted.size(), 2);
+        cards.setComments({}, factory);
+        QCOMPARE(rowKinds(rows), fixed + QStringList({"commentHeader", "commentEnd"}));
+        cards.setComments(comments(2), factory);
+
+        // A shorter body: only its surplus block rows go, the comment rows stay where they were in the list.
+        removed.clear();
+        inserted.clear();
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        page.state->body()->setContent(QStringLiteral("<p>一</p><p>二</p>"));
+        QCOMPARE(rowKinds(rows), QStringList({"info", "block", "block", "date", "actions", "tags", "commentHeader",
+                                              "comment", "comment", "commentEnd"}));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 3);
+        QCOMPARE(removed.at(0).at(2).toInt(), 4);
+        QCOMPARE(inserted.size(), 0);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(rows.data(rows.index(2), RichContentModel::HtmlRole).toString().contains(QStringLiteral("二")), true);
+        QCOMPARE(rows.data(rows.index(7), ArticleRowsModel::CardRole).value<QObject *>(), cards.cardAt(0));
+
+        // An empty body takes the placeholder row; the body back, its blocks again.
+        page.state->body()->setContent(QStringLiteral("  "));
+        QCOMPARE(rowKinds(rows).mid(0, 3), QStringList({"info", "emptyBody", "date"}));
+        page.state->body()->setContent(QStringLiteral("<p>一</p><p>二</p><p>三</p>"));
+        QCOMPARE(rowKinds(rows).mid(0, 5), QStringList({"info", "block", "block", "block", "date"}));
+        QCOMPARE(rowKinds(rows).mid(7), QStringList({"commentHeader", "comment", "comment", "commentEnd"}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(rows.property("count").toInt(), rows.rowCount());
+    }
+
+    void anArticleWithoutACommentAreaHasNoCommentRows()
+    {
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article("{'comment_area_id': null}")));
+        Page page;
+        CommentCardListModel cards;
+        page.state->setCommentCards(&cards);
+        page.state->start();
+        QVERIFY(page.loaded());
+        cards.setComments(comments(2), [&](const CommunityComment &comment) {
+            return new CommentCardState(nullptr, comment, &cards);
+        });
+        QCOMPARE(rowKinds(*page.state->rows()).mid(5), QStringList({"date", "actions", "tags", "noComments"}));
     }
 };
 

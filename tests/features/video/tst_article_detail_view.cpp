@@ -113,11 +113,11 @@ class TestArticleDetailView : public QObject
     // scrolls a settled page.
     bool commentsPlaced(bool hasArea)
     {
-        return !hasArea || app.waitFor([&] {
+        return !hasArea || (app.waitFor([&] {
             QObject *section = app.rootView()->findChild<QObject *>(QStringLiteral("commentSectionState"));
             const int status = section ? section->property("status").toInt() : 0;
             return status >= 2; // Failed, Empty or Loaded
-        }, 10000) && app.waitForTransitions();
+        }, 10000) && app.waitForTransitions());
     }
     QQuickItem *list() { return app.item(QStringLiteral("articleList")); }
 
@@ -168,6 +168,8 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("文章详情")));
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("一级标题")) != nullptr; }));
         QVERIFY(app.waitForText(QStringLiteral("一篇用来看排版的文章")));
+        // The comment rows came after the body: the article still shows from its top.
+        QVERIFY(list()->property("atYBeginning").toBool());
                // The statistics are the author bar's subtitle.
         QVERIFY(app.waitForItem(QStringLiteral("authorSubtitle")));
         QCOMPARE(app.item(QStringLiteral("authorSubtitle"))->property("text").toString(),
@@ -353,7 +355,6 @@ private Q_SLOTS:
         QVERIFY(openArticle(articleReply(body)));
         QQuickItem *slider = app.item(QStringLiteral("articleProgressSlider"));
         QVERIFY(app.waitFor([&] { return slider && slider->isVisible(); }));
-        // Placing the comment rows re-anchors the list, which may show the slider for a moment.
         QVERIFY(app.waitFor([&] { return slider->opacity() == 0.0; }));
         // The list's own scroll bar gives way to the slider.
         QVERIFY(!app.isShown(app.item(QStringLiteral("articleScrollBar"))));

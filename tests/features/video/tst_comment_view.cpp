@@ -179,7 +179,6 @@ private Q_SLOTS:
     // A first page of a thousand comments, scrolled end to end: only the cards near the view exist.
     void aLongFirstPageScrolls()
     {
-        QSKIP("The article page does not place its comment rows yet: placing them re-anchored the list at its end.");
         Json comments = Json::array();
         for (int i = 0; i < 1000; ++i)
             comments.push_back(Json{{"id", 80000 + i},
@@ -194,6 +193,9 @@ private Q_SLOTS:
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
         QQuickItem *list = app.item(QStringLiteral("articleList"));
         QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 1000; }, 10000));
+        QVERIFY(app.waitForTransitions());
+        // A thousand rows after the body leave the article at its top.
+        QVERIFY(list->property("atYBeginning").toBool());
         int most = 0;
         const int viewport = app.window().height();
         for (int step = 0; step < 400 && !list->property("atYEnd").toBool(); ++step) {
@@ -203,6 +205,8 @@ private Q_SLOTS:
         }
         QVERIFY(list->property("atYEnd").toBool());
         QVERIFY(app.waitForText(QStringLiteral("第 1000 条")));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("comments_article_end")));
         qInfo("most live comment cards: %d", most);
         // A card is at least 100 px high here.
         QVERIFY(most < 3 * viewport / 100);
