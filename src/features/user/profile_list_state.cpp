@@ -3,7 +3,7 @@
 #include "app/app_controller.h"
 #include "core/common/detached_task.h"
 
-ProfileListState::ProfileListState(RecordListModel *model, QObject *parent) : QObject(parent), m_model(model)
+ProfileListState::ProfileListState(QAbstractItemModel *model, QObject *parent) : QObject(parent), m_model(model)
 {
     connect(model, &QAbstractItemModel::rowsInserted, this, &ProfileListState::changed);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ProfileListState::changed);

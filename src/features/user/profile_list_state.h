@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/pending_result.h"
-#include "app/record_list_model.h"
 
+#include <QAbstractItemModel>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -67,13 +67,13 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    ProfileListState(RecordListModel *model, QObject *parent);
+    ProfileListState(QAbstractItemModel *model, QObject *parent);
 
     AppController *app() const { return m_controller; }
 
     // The first page: rows replaced on success; on failure the rows stay and the error is prefix + message.
-    template<typename T>
-    QCoro::Task<> loadFirst(RecordList<T> *model, std::function<QCoro::Task<QList<T>>()> fetch, QString prefix)
+    template<typename T, typename Model>
+    QCoro::Task<> loadFirst(Model *model, std::function<QCoro::Task<QList<T>>()> fetch, QString prefix)
     {
         QPointer<ProfileListState> self(this);
         std::optional<QList<T>> answer;
@@ -97,8 +97,8 @@ protected:
     }
 
     // The next page after the last row; a failure is silent, so the next scroll asks for the same cursor.
-    template<typename T>
-    QCoro::Task<> loadNext(RecordList<T> *model, std::function<QCoro::Task<QList<T>>(qint64)> fetch)
+    template<typename T, typename Model>
+    QCoro::Task<> loadNext(Model *model, std::function<QCoro::Task<QList<T>>(qint64)> fetch)
     {
         if (!m_loaded || model->items().isEmpty() || m_loadingMore || !m_hasMore)
             co_return;
@@ -129,7 +129,7 @@ protected:
     }
 
 private:
-    RecordListModel *m_model;
+    QAbstractItemModel *m_model;
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;
     qint64 m_uid = 0;

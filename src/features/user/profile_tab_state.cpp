@@ -3,6 +3,11 @@
 #include "app/app_controller.h"
 #include "features/user/user_profile_state.h"
 
+UserProfileState *ProfileTabState::page() const
+{
+    return m_page;
+}
+
 QObject *ProfileTabState::pageObject() const
 {
     return m_page;

@@ -18,7 +18,7 @@ class ProfileTabState : public ProfileListState
     Q_PROPERTY(QObject *page READ pageObject WRITE setPage NOTIFY pageChanged FINAL)
 
 public:
-    UserProfileState *page() const { return m_page; }
+    UserProfileState *page() const;
     QObject *pageObject() const;
     void setPage(QObject *page);
 

@@ -233,6 +233,8 @@ private Q_SLOTS:
         QVERIFY(app.signIn());
         QVERIFY(open(demoMember));
         QVERIFY(rowsShown("userFeedCard"));
+        QVERIFY(KelvuTest::api().waitForRequests(statusPath, 1));
+        const int statusReads = KelvuTest::api().requestCount(statusPath);
         QVERIFY(app.tap(QStringLiteral("profileTab_文章")));
         QVERIFY(rowsShown("userContentCard"));
         QVERIFY(app.waitForText(QStringLiteral("我的咖啡器具清单")));
@@ -254,6 +256,8 @@ private Q_SLOTS:
         QVERIFY(rowsShown("userFeedCard"));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("profile_tab_feeds")));
+        // The header was built anew for each tab, over the same follow state.
+        QCOMPARE(KelvuTest::api().requestCount(statusPath), statusReads);
     }
 
     // A tab whose first page fails shows the message and "重试"; an empty one its empty text.
