@@ -100,7 +100,7 @@ Item {
         Component {
             id: feedCard
             UserFeedCard {
-                required property var feed
+                required feed
                 x: 12
                 width: ListView.view ? ListView.view.width - 24 : 0
                 controller: profilePage.controller

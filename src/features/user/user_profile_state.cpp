@@ -29,13 +29,14 @@ QVariantMap entry(const QString &text, const QString &value, const QString &icon
 
 } // namespace
 
-UserProfileState::UserProfileState(QObject *parent) : QObject(parent) {}
+UserProfileState::UserProfileState(QObject *parent) : QObject(parent), m_settled(new ProfileSettledNotifier) {}
 
 UserProfileState::~UserProfileState()
 {
     // Actions waiting for the profile wake up and find the page closed.
     m_closing = true;
-    Q_EMIT profileSettled();
+    Q_EMIT m_settled->settled();
+    m_settled->deleteLater();
 }
 
 void UserProfileState::setController(QObject *controller)
@@ -154,14 +155,15 @@ QCoro::Task<> UserProfileState::requestProfile(quint64 generation)
         m_header = nullptr;
     }
     Q_EMIT profileChanged();
-    Q_EMIT profileSettled();
+    Q_EMIT m_settled->settled();
 }
 
 QCoro::Task<UserProfileState::Settled> UserProfileState::settledProfile()
 {
     QPointer<UserProfileState> self(this);
-    while (self && !m_closing && m_status == Status::Pending)
-        co_await qCoro(this, &UserProfileState::profileSettled);
+    QPointer<ProfileSettledNotifier> settled(m_settled);
+    while (self && !m_closing && m_status == Status::Pending && settled)
+        co_await qCoro(settled.data(), &ProfileSettledNotifier::settled);
     if (!self || m_closing)
         co_return Settled{true, std::nullopt};
     co_return Settled{false, m_status == Status::Loaded ? m_profile : std::nullopt};

@@ -17,6 +17,16 @@
 class AppController;
 class PendingResult;
 
+// Tells the actions waiting for a profile that it answered or that the page closed. It outlives the page
+// state by a turn of the event loop, so a waiter woken by the close still resumes.
+class ProfileSettledNotifier : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void settled();
+};
+
 // The profile page of one member: the profile request (the last refresh to start decides), the blacklist
 // state beside it, the more menu, sharing and the private-message entry. Each completed profile request gets a
 // header of its own; the live tab registers itself so a refresh can load its first page again.
@@ -91,8 +101,6 @@ Q_SIGNALS:
     void controllerChanged();
     void uidChanged();
     void profileChanged();
-    // The profile request of the current generation has answered.
-    void profileSettled();
     void blockChanged();
     void tabsChanged();
 
@@ -126,4 +134,5 @@ private:
     QPointer<ProfileTabState> m_videoTab;
     bool m_started = false;
     bool m_closing = false;
+    ProfileSettledNotifier *m_settled;
 };

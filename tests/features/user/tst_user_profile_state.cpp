@@ -195,11 +195,13 @@ private Q_SLOTS:
         f.signIn(QStringLiteral("A"), 7);
         serveMember(9, "别人");
         auto &api = KelvuTest::api();
+        api.setReply(blacklistPath, FakeReply::failure(500, QStringLiteral("服务繁忙")));
         api.holdReplies(blacklistPath);
         auto state = open(f, 9);
         QCOMPARE(state->moreEntries().value(2).toMap().value(QStringLiteral("text")).toString(),
                  QStringLiteral("正在校验黑名单状态…"));
-        api.setReply(blacklistPath, FakeReply::failure(500, QStringLiteral("服务繁忙")));
+        QVERIFY(!state->moreEntries().value(2).toMap().value(QStringLiteral("enabled")).toBool());
+        QVERIFY(api.waitForRequests(blacklistPath, 1));
         api.releaseAllHeld(blacklistPath);
         QVERIFY(KelvuTest::waitUntil([&] { return state->blockCheckFailed(); }));
         const QVariantMap retry = state->moreEntries().value(2).toMap();
@@ -229,13 +231,13 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return header->following().has_value(); }));
         QCOMPARE(header->following(), std::optional<bool>(false));
 
+        api.setReply(followPath, FakeReply::envelope(nullptr));
         api.holdReplies(followPath);
         header->startToggleFollow();
         QVERIFY(api.waitForRequests(followPath, 1));
         QVERIFY(header->followBusy());
         QCOMPARE(header->following(), std::optional<bool>(false));
         header->startToggleFollow(); // a second tap while busy sends nothing
-        api.setReply(followPath, FakeReply::envelope(nullptr));
         api.releaseAllHeld(followPath);
         QVERIFY(KelvuTest::waitUntil([&] { return !header->followBusy(); }));
         QCOMPARE(header->following(), std::optional<bool>(true));
@@ -350,8 +352,8 @@ private Q_SLOTS:
         QVERIFY(!state->header());
 
         KelvuTest::api().holdReplies(profilePath);
-        KelvuTest::Running<bool> sharing(finished(state->shareProfile({})));
         state->startRefresh();
+        KelvuTest::Running<bool> sharing(finished(state->shareProfile({})));
         QVERIFY(KelvuTest::api().waitForRequests(profilePath, 2));
         state.reset();
         QVERIFY(KelvuTest::waitUntil([&] { return sharing.done(); }));

@@ -245,7 +245,8 @@ private Q_SLOTS:
             const QList<FakeRequest> asked = KelvuTest::api().requestsTo(QStringLiteral("/v1/article/user_list"));
             return !asked.isEmpty() && asked.last().queryValue(QStringLiteral("aid")) == QStringLiteral("29203");
         }));
-        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("tabFooterEnd"))) || app.isShown(app.item(QStringLiteral("tabFooterMore"))); }));
+        QVERIFY(app.scrollToEnd(tabList()));
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("tabFooterEnd"))); }));
 
         QVERIFY(app.tap(QStringLiteral("profileTab_视频")));
         QVERIFY(app.waitForText(QStringLiteral("三分钟学会手冲")));
@@ -303,8 +304,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("粉丝")));
         QVERIFY(rowsShown("followUserCard"));
         QCOMPARE(KelvuTest::api().lastRequest(followListPath).queryValue(QStringLiteral("last_id")), QStringLiteral("-1"));
-        QVERIFY(app.waitForText(QStringLiteral("没有更多了")));
+        QVERIFY(app.waitForText(QStringLiteral("上拉加载更多")));
         QVERIFY(app.screenshot(QStringLiteral("follow_list_fans")));
+        // A short list still scrolls, and the scroll asks for the next page: an empty one ends the list.
+        QVERIFY(app.drag(app.item(QStringLiteral("followList")), QPointF(0, -150)));
+        QVERIFY(app.waitForText(QStringLiteral("没有更多了")));
+        QVERIFY(KelvuTest::api().lastRequest(followListPath).queryValue(QStringLiteral("last_id")) != QStringLiteral("-1"));
         QVERIFY(app.tap(app.items(QStringLiteral("followUserCard")).first()));
         QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
         QVERIFY(app.waitForTransitions());
