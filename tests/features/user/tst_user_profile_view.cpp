@@ -245,8 +245,16 @@ private Q_SLOTS:
             const QList<FakeRequest> asked = KelvuTest::api().requestsTo(QStringLiteral("/v1/article/user_list"));
             return !asked.isEmpty() && asked.last().queryValue(QStringLiteral("aid")) == QStringLiteral("29203");
         }));
-        QVERIFY(app.scrollToEnd(tabList()));
-        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("tabFooterEnd"))); }));
+        // The footer's "加载更多" asks for the page after the last row; the empty answer ends the list.
+        QVERIFY(app.waitFor([&] {
+            if (app.isShown(app.item(QStringLiteral("tabFooterMore"))))
+                app.tap(QStringLiteral("tabFooterMore"));
+            else
+                app.scrollToEnd(tabList());
+            return app.isShown(app.item(QStringLiteral("tabFooterEnd")));
+        }, 8000));
+        QCOMPARE(KelvuTest::api().lastRequest(QStringLiteral("/v1/article/user_list")).queryValue(QStringLiteral("aid")),
+                 QStringLiteral("29201"));
 
         QVERIFY(app.tap(QStringLiteral("profileTab_视频")));
         QVERIFY(app.waitForText(QStringLiteral("三分钟学会手冲")));
