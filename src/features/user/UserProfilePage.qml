@@ -133,7 +133,7 @@ Item {
                         width: 128
                         height: parent.height
                         radius: 10
-                        color: Theme.palette.canvas
+                        color: Theme.palette.softFill
                         clip: true
                         Image {
                             id: coverImage
