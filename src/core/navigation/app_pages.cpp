@@ -113,11 +113,13 @@ void registerAppPages(PageRegistry &registry)
                            download(QStringLiteral("ExportProgressDialog.qml")));
 
     // Community and account pages
-    registry.registerStub(QStringLiteral("UserProfilePage"), QStringLiteral("用户主页"));
-    registry.registerStub(QStringLiteral("FollowListPage"), QStringLiteral("关注列表"));
+    registry.registerPage(QStringLiteral("UserProfilePage"), // controller, userId
+                          PageRegistry::moduleFile(QStringLiteral("features/user/UserProfilePage.qml")));
+    registry.registerPage(QStringLiteral("FollowListPage"), // controller, uid, type ("follow" or "fans")
+                          PageRegistry::moduleFile(QStringLiteral("features/user/FollowListPage.qml")));
     registry.registerPage(QStringLiteral("BlacklistPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/user/BlacklistPage.qml"))); // controller
-    registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信"));
+    registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信")); // controller, peerId, peerName
     registry.registerSheet(QStringLiteral("LoginSheet"),
                            PageRegistry::moduleFile(QStringLiteral("features/auth/LoginSheet.qml"))); // controller
     registry.registerPage(QStringLiteral("AccountManagePage"),

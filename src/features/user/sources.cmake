@@ -21,3 +21,23 @@ qt_target_qml_sources(app
     features/user/icons/box.svg
     features/user/icons/coin.svg
 )
+# The profile page of a member, its content tabs and the follow lists
+target_sources(app PRIVATE
+  features/user/profile_text.h features/user/profile_text.cpp
+  features/user/profile_list_state.h features/user/profile_list_state.cpp
+  features/user/profile_tab_state.h features/user/profile_tab_state.cpp
+  features/user/follow_list_state.h features/user/follow_list_state.cpp
+  features/user/profile_header_state.h features/user/profile_header_state.cpp
+  features/user/user_profile_state.h features/user/user_profile_state.cpp
+)
+qt_target_qml_sources(app
+  QML_FILES
+    features/user/UserProfilePage.qml
+    features/user/ProfileHeader.qml
+    features/user/ProfileTab.qml
+    features/user/UserFeedCard.qml
+    features/user/FollowListPage.qml
+  RESOURCES
+    features/user/icons/heart_outline.svg
+    features/user/icons/share.svg
+)

@@ -41,6 +41,8 @@ struct FeedState
     qint64 me = 0;
     QUrl base;
     QList<Json> feeds; // newest first
+    // Older posts of a few members, found on their profiles (and by id) but past the timeline's pages.
+    QList<Json> memberFeeds; // newest first
     QList<Comment> comments;
     QSet<qint64> likedComments;
     QHash<qint64, QSet<qint64>> following; // member -> members they follow
@@ -52,6 +54,10 @@ struct FeedState
     Json *feed(qint64 id)
     {
         for (Json &feed : feeds) {
+            if (idOf(feed) == id)
+                return &feed;
+        }
+        for (Json &feed : memberFeeds) {
             if (idOf(feed) == id)
                 return &feed;
         }
@@ -137,6 +143,10 @@ std::shared_ptr<FeedState> loadState(const QUrl &base)
     std::sort(state->feeds.begin(), state->feeds.end(),
               [](const Json &a, const Json &b) { return idOf(a) > idOf(b); });
     state->nextFeedId = idOf(state->feeds.first()) + 1;
+    for (const Json &feed : seed["member_feeds"])
+        state->memberFeeds.append(feed);
+    std::sort(state->memberFeeds.begin(), state->memberFeeds.end(),
+              [](const Json &a, const Json &b) { return idOf(a) > idOf(b); });
     qint64 lastComment = 30000;
     for (const Json &entry : seed["comments"]) {
         state->comments.append({asInt(entry["area_id"]).value_or(0), 0, entry["comment"]});
@@ -203,7 +213,10 @@ void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &s
         const bool hasUser = request.hasQuery(QStringLiteral("user_id"));
         const qint64 userId = request.queryValue(QStringLiteral("user_id")).toLongLong();
         Json list = Json::array();
-        for (const Json &feed : std::as_const(state->feeds)) {
+        QList<Json> candidates = state->feeds;
+        if (hasUser && !follow)
+            candidates.append(state->memberFeeds);
+        for (const Json &feed : std::as_const(candidates)) {
             const qint64 id = idOf(feed);
             const qint64 author = idOf(asMap(pick(feed, {"user"})));
             if (startId > 0 && id >= startId)

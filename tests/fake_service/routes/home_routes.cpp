@@ -2,7 +2,10 @@
 #include "fake_service/range_reply.h"
 #include "fake_service/routes/placeholder_image.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -563,6 +566,25 @@ void installImages(FakeService &api)
               [image](const FakeRequest &request) { return image(request, 240, 240, false); });
     api.route("GET", QStringLiteral("/static/picture/*"),
               [image](const FakeRequest &request) { return image(request, 1200, 675, false); });
+    api.route("GET", QStringLiteral("/static/banner/*"),
+              [image](const FakeRequest &request) { return image(request, 720, 208, false); });
+    // An avatar frame is a ring: the avatar shows through its middle.
+    api.route("GET", QStringLiteral("/static/frame/*"), [](const FakeRequest &) {
+        QImage ring(188, 188, QImage::Format_ARGB32_Premultiplied);
+        ring.fill(Qt::transparent);
+        QPainter painter(&ring);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0xE6, 0xA2, 0x3C), 10));
+        painter.drawEllipse(QRectF(8, 8, 172, 172));
+        painter.setPen(QPen(QColor(0xFF, 0xF1, 0xC9), 3));
+        painter.drawEllipse(QRectF(16, 16, 156, 156));
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ring.save(&buffer, "PNG");
+        return FakeReply::raw(png, 200, "image/png");
+    });
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#include "features/user/profile_list_state.h"
+
+#include "app/app_controller.h"
+#include "core/common/detached_task.h"
+
+ProfileListState::ProfileListState(QAbstractItemModel *model, QObject *parent) : QObject(parent), m_model(model)
+{
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ProfileListState::changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ProfileListState::changed);
+    connect(model, &QAbstractItemModel::modelReset, this, &ProfileListState::changed);
+}
+
+void ProfileListState::setController(QObject *controller)
+{
+    if (controller == m_controllerObject)
+        return;
+    m_controllerObject = controller;
+    m_controller = qobject_cast<AppController *>(controller);
+    Q_EMIT controllerChanged();
+}
+
+void ProfileListState::setUid(qint64 uid)
+{
+    if (uid == m_uid)
+        return;
+    m_uid = uid;
+    Q_EMIT uidChanged();
+}
+
+QString ProfileListState::body() const
+{
+    if (count() > 0)
+        return QStringLiteral("list");
+    if (m_error)
+        return QStringLiteral("error");
+    return m_loaded ? QStringLiteral("empty") : QStringLiteral("loading");
+}
+
+void ProfileListState::startLoad()
+{
+    startDetached(load());
+}
+
+PendingResult *ProfileListState::startRefresh()
+{
+    return PendingResult::track(load());
+}
+
+void ProfileListState::startLoadMore()
+{
+    startDetached(loadMore());
+}
+
+bool ProfileListState::wantsMore(qreal remaining) const
+{
+    return std::max<qreal>(0, remaining) < loadMoreExtent && m_hasMore && !m_loadingMore && m_loaded && count() > 0;
+}
