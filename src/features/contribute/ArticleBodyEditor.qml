@@ -13,12 +13,13 @@ Column {
 
     component FormatButton: IconButton {
         property string label
-        property var action
+        // None disables the button.
+        property var run
         objectName: "format_" + label
         iconSize: 20
         toolTip: label
-        enabled: action !== null && action !== undefined
-        onClicked: action()
+        enabled: run !== null && run !== undefined
+        onClicked: run()
     }
 
     Row {
@@ -61,20 +62,20 @@ Column {
             Flow {
                 objectName: "articleToolbar"
                 width: parent.width
-                FormatButton { label: "标题"; iconSource: Qt.resolvedUrl("icons/format_title.svg"); action: () => articleEditor.editor.prefixLines("## ") }
-                FormatButton { label: "加粗"; iconSource: Qt.resolvedUrl("icons/format_bold.svg"); action: () => articleEditor.editor.wrapSelection("**", "**", "加粗文字") }
-                FormatButton { label: "斜体"; iconSource: Qt.resolvedUrl("icons/format_italic.svg"); action: () => articleEditor.editor.wrapSelection("*", "*", "斜体文字") }
-                FormatButton { label: "删除线"; iconSource: Qt.resolvedUrl("icons/format_strike.svg"); action: () => articleEditor.editor.wrapSelection("~~", "~~", "删除线文字") }
-                FormatButton { label: "链接"; iconSource: Qt.resolvedUrl("icons/link.svg"); action: () => articleEditor.editor.wrapSelection("[", "](https://)", "链接文字") }
-                FormatButton { label: "无序列表"; iconSource: Qt.resolvedUrl("icons/format_list_bulleted.svg"); action: () => articleEditor.editor.prefixLines("- ") }
-                FormatButton { label: "有序列表"; iconSource: Qt.resolvedUrl("icons/format_list_numbered.svg"); action: () => articleEditor.editor.prefixLines("1. ") }
-                FormatButton { label: "引用"; iconSource: Qt.resolvedUrl("icons/format_quote.svg"); action: () => articleEditor.editor.prefixLines("> ") }
-                FormatButton { label: "行内代码"; iconSource: Qt.resolvedUrl("icons/code.svg"); action: () => articleEditor.editor.wrapSelection("`", "`", "代码") }
-                FormatButton { label: "代码块"; iconSource: Qt.resolvedUrl("icons/code_block.svg"); action: () => articleEditor.editor.wrapSelection("\n```\n", "\n```\n", "代码块") }
+                FormatButton { label: "标题"; iconSource: Qt.resolvedUrl("icons/format_title.svg"); run: () => articleEditor.editor.prefixLines("## ") }
+                FormatButton { label: "加粗"; iconSource: Qt.resolvedUrl("icons/format_bold.svg"); run: () => articleEditor.editor.wrapSelection("**", "**", "加粗文字") }
+                FormatButton { label: "斜体"; iconSource: Qt.resolvedUrl("icons/format_italic.svg"); run: () => articleEditor.editor.wrapSelection("*", "*", "斜体文字") }
+                FormatButton { label: "删除线"; iconSource: Qt.resolvedUrl("icons/format_strike.svg"); run: () => articleEditor.editor.wrapSelection("~~", "~~", "删除线文字") }
+                FormatButton { label: "链接"; iconSource: Qt.resolvedUrl("icons/link.svg"); run: () => articleEditor.editor.wrapSelection("[", "](https://)", "链接文字") }
+                FormatButton { label: "无序列表"; iconSource: Qt.resolvedUrl("icons/format_list_bulleted.svg"); run: () => articleEditor.editor.prefixLines("- ") }
+                FormatButton { label: "有序列表"; iconSource: Qt.resolvedUrl("icons/format_list_numbered.svg"); run: () => articleEditor.editor.prefixLines("1. ") }
+                FormatButton { label: "引用"; iconSource: Qt.resolvedUrl("icons/format_quote.svg"); run: () => articleEditor.editor.prefixLines("> ") }
+                FormatButton { label: "行内代码"; iconSource: Qt.resolvedUrl("icons/code.svg"); run: () => articleEditor.editor.wrapSelection("`", "`", "代码") }
+                FormatButton { label: "代码块"; iconSource: Qt.resolvedUrl("icons/code_block.svg"); run: () => articleEditor.editor.wrapSelection("\n```\n", "\n```\n", "代码块") }
                 FormatButton {
                     label: "插入图片"
                     iconSource: Qt.resolvedUrl("icons/add_photo.svg")
-                    action: articleEditor.editor.imageUploading ? null : () => articleEditor.editor.startInsertArticleImage()
+                    run: articleEditor.editor.imageUploading ? null : () => articleEditor.editor.startInsertArticleImage()
                 }
             }
 

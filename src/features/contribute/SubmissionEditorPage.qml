@@ -12,13 +12,13 @@ Item {
     property var submissionId: 0
 
     SubmissionEditorState {
-        id: editor
+        id: form
         objectName: "submissionEditorState"
         controller: page.controller
         type: page.type
         submissionId: page.submissionId
     }
-    Component.onCompleted: editor.start()
+    Component.onCompleted: form.start()
 
     Rectangle {
         anchors.fill: parent
@@ -29,25 +29,25 @@ Item {
         id: bar
         z: 1
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: editor.pageTitle
+        title: form.pageTitle
 
         Button {
             objectName: "submissionSave"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
             focusPolicy: Qt.NoFocus
-            enabled: editor.canSave
-            text: editor.saving ? "" : "保存"
+            enabled: form.canSave
+            text: form.saving ? "" : "保存"
             font.bold: true
             Material.foreground: Theme.appBarForeground
             Accessible.name: "保存"
             Accessible.onPressAction: if (enabled) clicked()
-            onClicked: editor.startSave()
+            onClicked: form.startSave()
             BusyIndicator {
                 anchors.centerIn: parent
                 width: 18
                 height: 18
-                visible: editor.saving
+                visible: form.saving
                 running: visible
                 Material.accent: Theme.appBarForeground
             }
@@ -74,33 +74,33 @@ Item {
                 objectName: "submissionEditorError"
                 width: parent.width
                 height: 96
-                visible: editor.detailError !== ""
-                text: editor.detailError
+                visible: form.detailError !== ""
+                text: form.detailError
                 retryable: true
-                onRetry: editor.retryDetail()
+                onRetry: form.retryDetail()
             }
 
             ProgressBar {
                 width: parent.width
-                visible: editor.detailLoading
+                visible: form.detailLoading
                 indeterminate: true
             }
 
             VideoPartsCard {
                 width: parent.width
                 visible: page.type === 1
-                editor: editor
+                editor: form
             }
 
             TextField {
                 objectName: "submissionTitleField"
                 width: parent.width
-                text: editor.title
+                text: form.title
                 placeholderText: "请输入标题（最多 30 字）"
                 // Thirty code points may take sixty UTF-16 units; the state cuts the rest.
                 maximumLength: 60
                 Accessible.name: "标题"
-                onTextEdited: editor.title = text
+                onTextEdited: form.title = text
                 Label {
                     anchors { left: parent.left; bottom: parent.top }
                     text: "标题"
@@ -112,19 +112,19 @@ Item {
             ProgressBar {
                 objectName: "submissionCategoryLoading"
                 width: parent.width
-                visible: !editor.categoriesReady
+                visible: !form.categoriesReady
                 indeterminate: true
             }
             ComboBox {
                 id: category
                 objectName: "submissionCategory"
                 width: parent.width
-                visible: editor.categoriesReady
-                model: editor.categoryNames
-                currentIndex: editor.categoryIndex
+                visible: form.categoriesReady
+                model: form.categoryNames
+                currentIndex: form.categoryIndex
                 displayText: currentIndex < 0 ? "选择分类" : currentText
                 Accessible.name: "分类"
-                onActivated: index => editor.chooseCategory(index)
+                onActivated: index => form.chooseCategory(index)
             }
 
             TextArea {
@@ -137,8 +137,8 @@ Item {
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 placeholderText: "视频简介（纯文本）"
-                text: editor.body
-                onTextChanged: if (visible) editor.body = text
+                text: form.body
+                onTextChanged: if (visible) form.body = text
                 Accessible.name: "简介"
                 FontMetrics {
                     id: summaryMetrics
@@ -149,19 +149,19 @@ Item {
             ArticleBodyEditor {
                 width: parent.width
                 visible: page.type === 0
-                editor: editor
+                editor: form
             }
 
             TagEditor {
                 width: parent.width
-                editor: editor
+                editor: form
             }
 
             Row {
                 spacing: 12
                 Rectangle {
                     objectName: "submissionCoverPreview"
-                    visible: editor.coverPreviewUrl !== ""
+                    visible: form.coverPreviewUrl !== ""
                     width: 64
                     height: 64
                     radius: 8
@@ -179,7 +179,7 @@ Item {
                         id: coverImage
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: editor.coverPreviewUrl
+                        source: form.coverPreviewUrl
                         sourceSize.width: 64 * Screen.devicePixelRatio
                         sourceSize.height: 64 * Screen.devicePixelRatio
                         fillMode: Image.PreserveAspectCrop
@@ -189,12 +189,12 @@ Item {
                 Button {
                     objectName: "submissionPickCover"
                     anchors.verticalCenter: parent.verticalCenter
-                    enabled: !editor.coverUploading
-                    text: editor.coverUploading ? "上传中…" : "从相册选择封面"
+                    enabled: !form.coverUploading
+                    text: form.coverUploading ? "上传中…" : "从相册选择封面"
                     icon.source: "../../app/icons/image.svg"
                     Accessible.name: text
                     Accessible.onPressAction: if (enabled) clicked()
-                    onClicked: editor.startPickCover()
+                    onClicked: form.startPickCover()
                     background: Rectangle {
                         implicitHeight: 40
                         radius: 6
@@ -206,7 +206,7 @@ Item {
                         anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
                         width: 18
                         height: 18
-                        visible: editor.coverUploading
+                        visible: form.coverUploading
                         running: visible
                     }
                 }
@@ -215,10 +215,10 @@ Item {
             TextField {
                 objectName: "submissionCoverField"
                 width: parent.width
-                text: editor.cover
+                text: form.cover
                 placeholderText: "封面图片路径或 https 链接（视频投稿必填）"
                 Accessible.name: "封面"
-                onTextEdited: editor.cover = text
+                onTextEdited: form.cover = text
                 Label {
                     anchors { left: parent.left; bottom: parent.top }
                     text: "封面"
@@ -239,10 +239,10 @@ Item {
                     objectName: "submissionCopyright"
                     width: parent.width
                     model: ["原创", "转载", "其他"]
-                    currentIndex: editor.copyrightIndex
+                    currentIndex: form.copyrightIndex
                     displayText: currentIndex < 0 ? "请选择版权" : currentText
                     Accessible.name: "版权"
-                    onActivated: index => editor.chooseCopyright(index)
+                    onActivated: index => form.chooseCopyright(index)
                 }
             }
 
@@ -250,9 +250,9 @@ Item {
                 objectName: "submissionDraft"
                 visible: page.type === 0
                 text: "仅存草稿，不直接发布"
-                checked: editor.draft
+                checked: form.draft
                 Accessible.name: text
-                onToggled: editor.draft = checked
+                onToggled: form.draft = checked
             }
         }
     }

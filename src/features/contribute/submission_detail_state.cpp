@@ -6,6 +6,7 @@
 #include "app/pending_result.h"
 #include "app/safe_address.h"
 #include "core/common/detached_task.h"
+#include "core/common/kelvu_error.h"
 #include "core/navigation/navigator.h"
 #include "features/feed/own_page.h"
 

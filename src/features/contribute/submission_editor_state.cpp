@@ -483,7 +483,7 @@ QCoro::Task<> SubmissionEditorState::insertArticleImage()
         if (!self)
             co_return;
         // At the selection that holds now: the member may have typed on while the image uploaded.
-        wrapSelection(QStringLiteral("!["), QStringLiteral("](") + coverUrl(path) + u')', QStringLiteral("图片"));
+        wrapSelection(QStringLiteral("!["), QStringLiteral("](") + coverUrl(path) + QStringLiteral(")"), QStringLiteral("图片"));
         notice(QStringLiteral("图片已插入正文"));
     } catch (...) {
         const QString message = PendingResult::messageOf(std::current_exception());
