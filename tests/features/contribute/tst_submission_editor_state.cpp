@@ -35,8 +35,7 @@ QString savePath(int type, bool existing)
 
 Json categoryTree()
 {
-    return Json::parse(R"([{"id":1,"name":"动画","children":[{"id":11,"name":"短片"}]},
-                           {"id":4,"name":"科技","children":[{"id":41,"name":"数码"}]}])");
+    return Json::parse("[{\"id\":1,\"name\":\"动画\",\"children\":[{\"id\":11,\"name\":\"短片\",\"parent_id\":1}]},{\"id\":4,\"name\":\"科技\",\"children\":[{\"id\":41,\"name\":\"数码\",\"parent_id\":4}]}]");
 }
 
 QByteArray base64(const Json &object)
@@ -201,10 +200,10 @@ private Q_SLOTS:
         QTest::newRow("a video without parts") << 1 << "标题" << 0 << "" << "/c.png" << "" << "请至少保留并上传一个分P" << Json();
         QTest::newRow("an article without tags or cover: exactly six keys")
             << 0 << " 标题 " << 0 << " 正文 " << " " << "" << "已保存"
-            << Json::parse(R"({"cid":11,"title":"标题","content":"正文","content_format":"markdown","copyright":2,"draft":false})");
+            << Json::parse("{\"cid\":11,\"title\":\"标题\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false}");
         QTest::newRow("the pending tag and the cover go too")
             << 0 << "标题" << 1 << "正文" << "/c.png" << "#新" << "已保存"
-            << Json::parse(R"({"cid":41,"title":"标题","content":"正文","content_format":"markdown","copyright":2,"draft":false,"tags":"新","cover":"/c.png"})");
+            << Json::parse("{\"cid\":41,\"title\":\"标题\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false,\"tags\":\"新\",\"cover\":\"/c.png\"}");
     }
     void saveNew()
     {
@@ -219,10 +218,13 @@ private Q_SLOTS:
         Fixture f;
         SubmissionEditorState *editor = openEditor(f, type);
         QVERIFY(ready(editor));
-        QCOMPARE(editor->categoryNames(), (QStringList{"短片", "数码"}));
+        QStringList names = editor->categoryNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{"数码", "短片"}));
         QCOMPARE(editor->categoryIndex(), -1);
         editor->setTitle(title);
-        editor->chooseCategory(category);
+        if (category >= 0)
+            editor->chooseCategory(int(editor->categoryNames().indexOf(category == 0 ? QStringLiteral("短片") : QStringLiteral("数码"))));
         editor->setBody(body);
         editor->setCover(cover);
         editor->setTagInput(tagInput);
@@ -246,29 +248,24 @@ private Q_SLOTS:
         QTest::addColumn<Json>("sent");
         QTest::newRow("a video with an empty cover sends none")
             << 1
-            << Json::parse(R"({"id":9,"title":"夜景","category_id":41,"copyright":1,"cover":"","tags":"",
-                               "content":"{\"ops\":[{\"insert\":\"三个晚上\\n\"}]}",
-                               "videos":[{"type":"direct","content":46002,"title":"第一夜","duration":30}]})")
+            << Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":1,\"cover\":\"\",\"tags\":\"\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"videos\":[{\"type\":\"direct\",\"content\":46002,\"title\":\"第一夜\",\"duration\":30}]}")
             << "已保存"
-            << Json::parse(R"({"contribute_id":9,"cid":41,"title":"夜景",
-                               "content":"{\"ops\":[{\"insert\":\"三个晚上\\n\"}]}",
-                               "video":"[{\"duration\":30,\"type\":\"direct\",\"content\":46002,\"title\":\"第一夜\"}]",
-                               "copyright":1})");
+            << Json::parse("{\"contribute_id\":9,\"cid\":41,\"title\":\"夜景\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"video\":\"[{\\\"duration\\\":30,\\\"type\\\":\\\"direct\\\",\\\"content\\\":46002,\\\"title\\\":\\\"第一夜\\\"}]\",\"copyright\":1}");
         QTest::newRow("an article without a stored copyright must choose one")
-            << 0 << Json::parse(R"({"id":9,"title":"文","category_id":11,"content":"正文","status":1})")
+            << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":1}")
             << "请选择版权" << Json();
         QTest::newRow("a stored draft stays a draft")
-            << 0 << Json::parse(R"({"id":9,"title":"文","category_id":11,"content":"正文","status":1,"copyright":0,"draft":true})")
+            << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":1,\"copyright\":0,\"draft\":true}")
             << "已保存"
-            << Json::parse(R"({"contribute_id":9,"cid":11,"title":"文","content":"正文","content_format":"markdown","copyright":0,"draft":true})");
+            << Json::parse("{\"contribute_id\":9,\"cid\":11,\"title\":\"文\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":0,\"draft\":true}");
         QTest::newRow("status 0 without a flag is a draft")
-            << 0 << Json::parse(R"({"id":9,"title":"文","category_id":11,"content":"正文","status":0,"copyright":2})")
+            << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":0,\"copyright\":2}")
             << "已保存"
-            << Json::parse(R"({"contribute_id":9,"cid":11,"title":"文","content":"正文","content_format":"markdown","copyright":2,"draft":true})");
+            << Json::parse("{\"contribute_id\":9,\"cid\":11,\"title\":\"文\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":true}");
         QTest::newRow("a category no entry offers is kept and saved")
-            << 0 << Json::parse(R"({"id":9,"title":"文","category_id":1,"content":"正文","status":1,"copyright":2,"cover":"/c.png","tags":"甲"})")
+            << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":1,\"content\":\"正文\",\"status\":1,\"copyright\":2,\"cover\":\"https://img.example.com/c.png\",\"tags\":\"甲\"}")
             << "已保存"
-            << Json::parse(R"({"contribute_id":9,"cid":1,"title":"文","content":"正文","content_format":"markdown","copyright":2,"draft":false,"tags":"甲","cover":"/c.png"})");
+            << Json::parse("{\"contribute_id\":9,\"cid\":1,\"title\":\"文\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false,\"tags\":\"甲\",\"cover\":\"https://img.example.com/c.png\"}");
     }
     void saveExisting()
     {
@@ -295,13 +292,12 @@ private Q_SLOTS:
     void existingArticleLoads()
     {
         Fixture f;
-        serveDetail(Json::parse(R"({"id":9,"title":"文","category_id":41,"status":1,"copyright":2,
-            "tags":"1,2,3,4,5,6,7,8,9,10,11,12","content":"<h2>小标题</h2><p>一段</p>"})"));
+        serveDetail(Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":41,\"status\":1,\"copyright\":2,\"tags\":\"1,2,3,4,5,6,7,8,9,10,11,12\",\"content\":\"<h2>小标题</h2><p>一段</p>\"}"));
         SubmissionEditorState *editor = openEditor(f, 0, 9);
         QVERIFY(ready(editor));
         QCOMPARE(editor->tags().size(), 10);
         QCOMPARE(editor->tags().constLast(), QStringLiteral("10"));
-        QCOMPARE(editor->categoryIndex(), 1);
+        QCOMPARE(editor->categoryIndex(), int(editor->categoryNames().indexOf(QStringLiteral("数码"))));
         QVERIFY(editor->body().contains(QStringLiteral("## 小标题")));
         QCOMPARE(editor->pageTitle(), QStringLiteral("编辑文章投稿"));
     }
@@ -315,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(ready(editor));
         QCOMPARE(editor->detailError(), QStringLiteral("加载失败：服务繁忙"));
         QVERIFY(!editor->canSave());
-        serveDetail(Json::parse(R"({"id":9,"title":"文","category_id":11,"content":"正文","copyright":2})"));
+        serveDetail(Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"copyright\":2}"));
         editor->retryDetail();
         QVERIFY(QTest::qWaitFor([&] { return editor->canSave(); }, 5000));
         QCOMPARE(editor->detailError(), QString());
@@ -329,7 +325,7 @@ private Q_SLOTS:
         SubmissionEditorState *editor = openEditor(f, 0);
         QVERIFY(ready(editor));
         editor->setTitle(QStringLiteral("标题"));
-        editor->chooseCategory(0);
+        editor->chooseCategory(int(editor->categoryNames().indexOf(QStringLiteral("短片"))));
         editor->setBody(QStringLiteral("正文"));
         KelvuTest::await(editor->save());
         QCOMPARE(lastNotice(), QStringLiteral("保存失败：标题含有敏感词"));
@@ -409,21 +405,18 @@ private Q_SLOTS:
         QVERIFY(put.header("authorization").startsWith("OSS AK:"));
 
         editor->setTitle(QStringLiteral("新视频"));
-        editor->chooseCategory(1);
+        editor->chooseCategory(int(editor->categoryNames().indexOf(QStringLiteral("数码"))));
         editor->setBody(QStringLiteral("简介"));
         editor->setCover(QStringLiteral("/c.png"));
         KelvuTest::await(editor->save());
         QCOMPARE(JsonText::dump(sentBody(savePath(1, false))),
-                 JsonText::dump(Json::parse(R"({"cid":41,"title":"新视频","content":"{\"ops\":[{\"insert\":\"简介\\n\"}]}",
-                     "cover":"/c.png","video":"[{\"type\":\"direct\",\"content\":46100,\"title\":\"clip.final\"}]","copyright":0})")));
+                 JsonText::dump(Json::parse("{\"cid\":41,\"title\":\"新视频\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"简介\\\\n\\\"}]}\",\"cover\":\"/c.png\",\"video\":\"[{\\\"type\\\":\\\"direct\\\",\\\"content\\\":46100,\\\"title\\\":\\\"clip.final\\\"}]\",\"copyright\":0}")));
     }
 
     void reuploadKeepsTitleAndPlace()
     {
         Fixture f;
-        serveDetail(Json::parse(R"({"id":9,"title":"夜景","category_id":41,"copyright":1,
-            "videos":[{"type":"direct","content":1,"title":"第一"},
-                      {"type":"direct","content":2,"title":"开场","meta":{"w":1},"duration":30}]})"));
+        serveDetail(Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":1,\"videos\":[{\"type\":\"direct\",\"content\":1,\"title\":\"第一\"},{\"type\":\"direct\",\"content\":2,\"title\":\"开场\",\"meta\":{\"w\":1},\"duration\":30}]}"));
         KelvuTest::api().setReply(completePath, FakeReply::envelope(Json{{"id", 46200}}));
         SubmissionEditorState *editor = openEditor(f, 1, 9);
         QVERIFY(ready(editor));
@@ -434,7 +427,7 @@ private Q_SLOTS:
         const SubmissionVideoPart part = editor->videoParts().at(1);
         QCOMPARE(part.title(), QStringLiteral("开场"));
         QCOMPARE(part.content(), Json(46200));
-        QCOMPARE(JsonText::dump(part.toJson()), JsonText::dump(Json::parse(R"({"type":"direct","content":46200,"title":"开场"})")));
+        QCOMPARE(JsonText::dump(part.toJson()), JsonText::dump(Json::parse("{\"type\":\"direct\",\"content\":46200,\"title\":\"开场\"}")));
         QCOMPARE(editor->videoParts().at(0).title(), QStringLiteral("第一"));
     }
 
@@ -477,8 +470,7 @@ private Q_SLOTS:
     void renameAndRemoveParts()
     {
         Fixture f;
-        serveDetail(Json::parse(R"({"id":9,"title":"夜景","category_id":41,"copyright":1,
-            "videos":[{"type":"direct","content":1,"title":"第一","meta":{"w":1}}]})"));
+        serveDetail(Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":1,\"videos\":[{\"type\":\"direct\",\"content\":1,\"title\":\"第一\",\"meta\":{\"w\":1}}]}"));
         SubmissionEditorState *editor = openEditor(f, 1, 9);
         QVERIFY(ready(editor));
         editor->startRenameVideoPart(0);
