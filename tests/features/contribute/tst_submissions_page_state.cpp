@@ -351,8 +351,27 @@ private Q_SLOTS:
             QCOMPARE(KelvuTest::api().requestCount(listPath), 1);
             return;
         }
+        QVERIFY(QTest::qWaitFor([&] { return stack.pops == 2; }, 5000));
+        QCOMPARE(stack.shown.size(), 0);
+    }
+
+    // A page opened from the list that answers true makes it load its first page again; any other answer
+    // changes nothing.
+    void listReloadsAfterATrueAnswer()
+    {
+        Fixture f;
+        service.total = 1;
+        service.pages = {{1, {7, 7}}};
+        auto list = loadedList(f);
+        QVERIFY(list);
+        list->startOpenDetail(7);
+        Navigator::instance()->pop(QVariant());
+        QTest::qWait(30);
+        QCOMPARE(KelvuTest::api().requestCount(listPath), 1);
+        list->startEdit(7);
+        QCOMPARE(stack.pushes.constLast().properties.value(QStringLiteral("submissionId")).toLongLong(), 7);
+        Navigator::instance()->pop(true);
         QVERIFY(QTest::qWaitFor([&] { return KelvuTest::api().requestCount(listPath) == 2; }, 5000));
-        QCOMPARE(stack.pops, 2);
     }
 };
 
