@@ -115,8 +115,13 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("已保存")); }));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("SubmissionsPage"); }));
         QVERIFY(app.waitFor([&] {
-            const QList<QQuickItem *> titles = shown(QStringLiteral("submissionTitle"));
-            return !titles.isEmpty() && titles.constFirst()->property("text").toString() == QStringLiteral("新的视频投稿");
+            // The topmost card, whatever order the list made its rows in.
+            QQuickItem *top = nullptr;
+            for (QQuickItem *title : shown(QStringLiteral("submissionTitle"))) {
+                if (!top || title->mapToScene({0, 0}).y() < top->mapToScene({0, 0}).y())
+                    top = title;
+            }
+            return top && top->property("text").toString() == QStringLiteral("新的视频投稿");
         }));
     }
 
