@@ -111,6 +111,8 @@ bool PageFixture::start()
     AppController::Dependencies dependencies;
     dependencies.secureStorage = &m_storage;
     dependencies.clock = &m_clock;
+    // The demo confirms an upload at the second ask.
+    dependencies.videoUploadConfirmInterval = std::chrono::milliseconds(50);
     m_controller = std::make_unique<AppController>(dependencies);
 
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -136,9 +136,16 @@ void registerAppPages(PageRegistry &registry)
                           PageRegistry::moduleFile(QStringLiteral("features/feed/FeedForwardPage.qml")));
 
     // Creator submissions
-    registry.registerStub(QStringLiteral("SubmissionsPage"), QStringLiteral("我的投稿"));
-    registry.registerStub(QStringLiteral("SubmissionDetailPage"), QStringLiteral("投稿详情"));
-    registry.registerStub(QStringLiteral("SubmissionEditorPage"), QStringLiteral("编辑投稿"));
+    const auto contribute = [](const QString &file) {
+        return PageRegistry::moduleFile(QStringLiteral("features/contribute/") + file);
+    };
+    registry.registerPage(QStringLiteral("SubmissionsPage"), contribute(QStringLiteral("SubmissionsPage.qml"))); // controller
+    registry.registerPage(QStringLiteral("SubmissionDetailPage"), // controller, submissionId, type
+                          contribute(QStringLiteral("SubmissionDetailPage.qml")));
+    registry.registerPage(QStringLiteral("SubmissionEditorPage"), // controller, type, submissionId (none: new)
+                          contribute(QStringLiteral("SubmissionEditorPage.qml")));
+    registry.registerSheet(QStringLiteral("SubmissionPartTitleDialog"), // title, text; closes with the new title
+                           contribute(QStringLiteral("SubmissionPartTitleDialog.qml")));
 
     // Settings, diagnostics and updates
     const auto settings = [](const QString &file) {

@@ -62,6 +62,7 @@ ServiceConfig ServiceConfig::fromEnvironment()
     // Host and port only, so that the diagnostics' probe of the video host stays on a demo's loopback too.
     if (const QString videoHost = qEnvironmentVariable("KELVU_VIDEO_HOST").trimmed(); !videoHost.isEmpty())
         config.videoHost = videoHost;
+    config.uploadOrigin = withOrigin(QUrl(), "KELVU_UPLOAD_BASE");
     return config;
 }
 

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <QUrl>
 
-// Where the client finds the services. The defaults are the release hosts; KELVU_API_BASE, KELVU_LATEST_BASE
-// and KELVU_CDN_BASE replace scheme, host and port, KELVU_VIDEO_HOST the video host (the demo and the tests
-// point them at loopback). Nothing else in the client reads the environment.
+// Where the client finds the services. The defaults are the release hosts; KELVU_API_BASE, KELVU_LATEST_BASE,
+// KELVU_CDN_BASE and KELVU_UPLOAD_BASE replace scheme, host and port, KELVU_VIDEO_HOST the video host (the demo
+// and the tests point them at loopback). Nothing else in the client reads the environment.
 struct ServiceConfig
 {
     QUrl apiBase;              // the community web interface; paths under "/v1/"
@@ -22,6 +22,8 @@ struct ServiceConfig
                                // behind the user's accelerator prefix
     QString repositoryPage;    // the project's public repository, linked from the about dialog
     QString latestReleasePage; // its newest release, where an update without a page of its own points
+    QUrl uploadOrigin;         // when set, video uploads go to this scheme, host and port instead of the
+                               // storage the credential names (KELVU_UPLOAD_BASE; the demo's loopback)
 
     static ServiceConfig releaseDefaults();
     // The release defaults with the environment's overrides applied.

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -261,7 +262,24 @@ QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgres
 
     ReplyBodyLimit *answer = ReplyBodyLimit::watch(reply, settings.replyLimits);
 
+    // Restarted by every byte sent; once the head arrived the body limits take over.
+    auto *inactivity = new QTimer(reply);
+    inactivity->setSingleShot(true);
+    inactivity->setInterval(settings.inactivityLimit);
+    bool stalled = false;
+    QObject::connect(inactivity, &QTimer::timeout, reply, [reply, &stalled] {
+        stalled = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, inactivity, [inactivity] { inactivity->start(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, inactivity, &QTimer::stop);
+    inactivity->start();
+
     co_await reply;
+    inactivity->stop();
+
+    if (stalled)
+        throw VodUploadException(VodUploadException::Kind::Connection, QStringLiteral("上传超时"));
 
     if (!body->failure().isEmpty())
         throw VodUploadException(VodUploadException::Kind::File, body->failure());

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 // A failed upload that is not the storage's refusal (that one is a KelvuApiException): the local file, the
@@ -57,6 +58,9 @@ public:
     // When set, its scheme, host and port replace the storage's in the address the request goes to (tests
     // and the demo receive uploads on loopback); what is signed stays the same.
     QUrl origin;
+    // That long without a byte sent, and before the storage answers, the upload is given up ("上传超时"): a
+    // stalled connection would otherwise hold the upload flow for ever.
+    std::chrono::milliseconds inactivityLimit{60000};
     // The storage's answer is read for its error code only: a small part of it, within a time limit.
     ReplyLimits replyLimits{16 * 1024, std::chrono::milliseconds(30000), std::chrono::milliseconds(60000), true};
 };
@@ -64,7 +68,8 @@ public:
 // Streams the file at the path to the credential's object with one signed PUT. Fails with
 // VodUploadException (kind File) "视频文件不存在" or "视频文件为空", and KelvuApiException "上传凭证不完整" or
 // "上传凭证格式异常", before anything is sent; with KelvuApiException "OSS 上传失败（<status>）：<detail>" when the
-// storage refuses the file. Nothing is retried.
+// storage refuses the file; with VodUploadException (kind Connection) "上传超时" after the inactivity limit.
+// Nothing is retried.
 QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgress progress,
                                VodUploadSettings settings = VodUploadSettings());
 

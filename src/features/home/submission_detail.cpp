@@ -57,6 +57,14 @@ SubmissionDetail SubmissionDetail::fromData(const Json &json)
     read.m_tags = toTags(pick(src, {"tags"}));
     read.m_cover = coverUrl(pick(src, {"cover"}));
     read.m_videos = submissionVideos(orElse(pick(src, {"videos", "video"}), pick(data, {"videos", "video"})));
+    // Only the kinds the editor offers; anything else counts as not stated.
+    if (const std::optional<qint64> copyright = asInt(pick(src, {"copyright"})); copyright && *copyright >= 0
+        && *copyright <= 2)
+        read.m_copyright = int(*copyright);
+    if (const Json &draft = pick(src, {"draft"}); draft.is_boolean())
+        read.m_draft = draft.get<bool>();
+    else if (const std::optional<qint64> flag = asInt(draft); flag && (*flag == 0 || *flag == 1))
+        read.m_draft = *flag == 1;
     return read;
 }
 
@@ -73,4 +81,14 @@ QVariant SubmissionDetail::resourceIdValue() const
 QVariant SubmissionDetail::categoryIdValue() const
 {
     return m_categoryId ? QVariant::fromValue(*m_categoryId) : QVariant();
+}
+
+QVariant SubmissionDetail::copyrightValue() const
+{
+    return m_copyright ? QVariant(*m_copyright) : QVariant();
+}
+
+QVariant SubmissionDetail::draftValue() const
+{
+    return m_draft ? QVariant(*m_draft) : QVariant();
 }

@@ -27,6 +27,8 @@ class SubmissionDetail
     Q_PROPERTY(QString cover READ cover CONSTANT FINAL)
     Q_PROPERTY(QString content READ content CONSTANT FINAL)
     Q_PROPERTY(QList<SubmissionVideoPart> videos READ videos CONSTANT FINAL)
+    Q_PROPERTY(QVariant copyright READ copyrightValue CONSTANT FINAL)
+    Q_PROPERTY(QVariant draft READ draftValue CONSTANT FINAL)
 
 public:
     SubmissionDetail() = default;
@@ -48,10 +50,16 @@ public:
     const QString &content() const { return m_content; }
     // Only parts with content.
     const QList<SubmissionVideoPart> &videos() const { return m_videos; }
+    // The copyright kind and the draft flag as stored, when the reply names them: the editor keeps them
+    // instead of declaring or publishing anything the member did not choose.
+    std::optional<int> copyright() const { return m_copyright; }
+    std::optional<bool> draft() const { return m_draft; }
 
 private:
     QVariant resourceIdValue() const;
     QVariant categoryIdValue() const;
+    QVariant copyrightValue() const;
+    QVariant draftValue() const;
 
     std::optional<qint64> m_resourceId;
     QString m_title;
@@ -62,4 +70,6 @@ private:
     QString m_cover;
     QString m_content;
     QList<SubmissionVideoPart> m_videos;
+    std::optional<int> m_copyright;
+    std::optional<bool> m_draft;
 };

@@ -23,6 +23,14 @@ public:
     // An uploaded file: the media identifier the upload confirmation gave, as a JSON number.
     static SubmissionVideoPart direct(qint64 mediaId, QString title);
 
+    // The same part under another title; everything else stays.
+    SubmissionVideoPart withTitle(QString title) const
+    {
+        SubmissionVideoPart renamed = *this;
+        renamed.m_title = std::move(title);
+        return renamed;
+    }
+
     // The unknown keys first, in their order, then "type", "content", "title", and "meta" only when set.
     Json toJson() const;
 

@@ -85,6 +85,7 @@ void applySave(Json &entry, const Json &body, bool video)
         entry["status"] = 2;
     } else {
         entry["content_format"] = body.value("content_format", std::string("markdown"));
+        entry["draft"] = body.value("draft", false);
         entry["status"] = body.value("draft", false) ? 0 : 2;
     }
 }
@@ -175,6 +176,18 @@ void installSubmissionRoutes(FakeService &api)
     // What an uploaded image shows as: a placeholder of its own per path.
     api.route("GET", QStringLiteral("/uploads/images/*"), [](const FakeRequest &request) {
         return FakeReply::raw(placeholderPng(request.path, 240, 240), 200, "image/png");
+    });
+
+    // The seeded submissions' covers.
+    api.route("GET", QStringLiteral("/static/covers/*"), [](const FakeRequest &request) {
+        return FakeReply::raw(placeholderPng(request.path, 320, 180), 200, "image/png");
+    });
+
+    // Object storage, for a client whose uploads are pointed at the demo: any signed PUT of a body is kept.
+    api.route("PUT", QStringLiteral("/sv/*"), [](const FakeRequest &request) {
+        if (!request.header("authorization").startsWith("OSS ") || request.body.isEmpty())
+            return FakeReply::raw("<Error><Code>AccessDenied</Code></Error>", 403, "application/xml");
+        return FakeReply::raw({}, 200);
     });
 
     api.route("POST", QStringLiteral("/v1/contribute/video/get_upload_auth"), [store](const FakeRequest &request) {

@@ -1,0 +1,146 @@
+#include "core/navigation/navigation_route.h"
+#include "core/navigation/navigator.h"
+#include "core/network/service_config.h"
+#include "fake_service/fake_service.h"
+#include "features/contribute/submission_editor_state.h"
+#include "support/page_fixture.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QImage>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The demo's first upload of a run goes under this key.
+const QString objectPath = QStringLiteral("/sv/demo/demo-video-1.mp4");
+
+} // namespace
+
+// The creator pages in the real root view against the demo service: both tabs, the detail, a new video from
+// a picked file through its upload to the list, and an article's edit and preview.
+class TestSubmissionPagesView : public QObject
+{
+    Q_OBJECT
+    PageFixture app;
+    QTemporaryDir folder;
+    QString clip;
+    QString picture;
+
+    QList<QQuickItem *> shown(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *item : app.items(name)) {
+            if (app.isShown(item))
+                found.append(item);
+        }
+        return found;
+    }
+    bool openList()
+    {
+        if (!app.signIn())
+            return false;
+        const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())}};
+        return Navigator::instance()->push(QStringLiteral("SubmissionsPage"), properties) && app.waitForTransitions();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        clip = folder.filePath(QStringLiteral("clip.mp4"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3 * 1024 * 1024, '\x42'));
+        file.close();
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(QColor(0x30, 0x70, 0xc0));
+        picture = folder.filePath(QStringLiteral("cover.png"));
+        QVERIFY(image.save(picture, "PNG"));
+        ServiceConfig config = ServiceConfig::current();
+        config.uploadOrigin = KelvuTest::api().baseUrl();
+        ServiceConfig::setCurrent(config);
+        QVERIFY(app.start());
+    }
+    void cleanup()
+    {
+        KelvuTest::api().stopHolding(objectPath);
+        app.finishTest();
+    }
+
+    void newVideoFromAPickedFile()
+    {
+        auto &api = KelvuTest::api();
+        QVERIFY(openList());
+        QVERIFY(app.waitForText(QStringLiteral("入门手绘：三步画出有光感的水杯")));
+        QVERIFY(app.screenshot(QStringLiteral("submissions_articles")));
+
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("视频"))));
+        QVERIFY(app.waitForText(QStringLiteral("五分钟学会家常番茄炒蛋")));
+        QVERIFY(app.screenshot(QStringLiteral("submissions_videos")));
+
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("五分钟学会家常番茄炒蛋"))));
+        QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle"), 8000));
+        QVERIFY(app.waitForText(QStringLiteral("资源 ID 45951")));
+        QVERIFY(app.screenshot(QStringLiteral("submission_detail")));
+        QVERIFY(app.tap(shown(QStringLiteral("backButton")).constLast()));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("SubmissionsPage"); }));
+
+        QVERIFY(app.tap(QStringLiteral("submissionAdd")));
+        QVERIFY(app.waitForText(QStringLiteral("发布视频")));
+        app.platform().fileSelector.answers.append({FileSelector::PickedFile{clip, QStringLiteral("clip.mp4")}});
+        api.holdReplies(objectPath);
+        QVERIFY(app.tap(QStringLiteral("addPart")));
+        QVERIFY(api.waitForRequests(objectPath, 1, 15000));
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *bar = app.item(QStringLiteral("uploadProgress"));
+            return bar && app.isShown(bar) && bar->property("value").toDouble() > 0.5;
+        }));
+        QVERIFY(app.screenshot(QStringLiteral("submission_video_uploading")));
+        QCOMPARE(api.lastRequest(objectPath).body.size(), 3 * 1024 * 1024);
+        api.releaseAllHeld(objectPath);
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("分P上传完成")); }, 20000));
+        QVERIFY(app.waitForText(QStringLiteral("clip")));
+
+        QVERIFY(app.typeInto(app.item(QStringLiteral("submissionTitleField")), QStringLiteral("新的视频投稿")));
+        QVERIFY(app.tap(QStringLiteral("submissionCategory")));
+        QVERIFY(app.waitForText(QStringLiteral("短片")));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("短片"))));
+        app.platform().fileSelector.answers.append({FileSelector::PickedFile{picture, QStringLiteral("cover.png")}});
+        QVERIFY(app.tap(QStringLiteral("submissionPickCover")));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("封面已上传")); }));
+        QVERIFY(app.tap(QStringLiteral("submissionSave")));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("已保存")); }));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("SubmissionsPage"); }));
+        QVERIFY(app.waitFor([&] {
+            // The topmost card, whatever order the list made its rows in.
+            QQuickItem *top = nullptr;
+            for (QQuickItem *title : shown(QStringLiteral("submissionTitle"))) {
+                if (!top || title->mapToScene({0, 0}).y() < top->mapToScene({0, 0}).y())
+                    top = title;
+            }
+            return top && top->property("text").toString() == QStringLiteral("新的视频投稿");
+        }));
+    }
+
+    void articleEditAndPreview()
+    {
+        QVERIFY(openList());
+        QVERIFY(app.waitForText(QStringLiteral("入门手绘：三步画出有光感的水杯")));
+        QVERIFY(app.tap(shown(QStringLiteral("submissionEdit")).constFirst()));
+        QVERIFY(app.waitForText(QStringLiteral("编辑文章投稿")));
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *body = app.item(QStringLiteral("articleBodyField"));
+            return body && body->property("text").toString().contains(QStringLiteral("## 准备"));
+        }));
+        QVERIFY(app.screenshot(QStringLiteral("submission_article_edit")));
+        QVERIFY(app.tap(QStringLiteral("articleMode_预览")));
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("articlePreview"))); }));
+        QVERIFY(app.screenshot(QStringLiteral("submission_article_preview")));
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestSubmissionPagesView)
+#include "tst_submission_pages_view.moc"
