@@ -112,7 +112,8 @@ void registerAppPages(PageRegistry &registry)
     registry.registerStub(QStringLiteral("FollowListPage"), QStringLiteral("关注列表"));
     registry.registerPage(QStringLiteral("BlacklistPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/user/BlacklistPage.qml"))); // controller
-    registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信"));
+    registry.registerPage(QStringLiteral("MessageDetailPage"), // controller, userId, userName
+                          PageRegistry::moduleFile(QStringLiteral("features/message/MessageDetailPage.qml")));
     registry.registerSheet(QStringLiteral("LoginSheet"),
                            PageRegistry::moduleFile(QStringLiteral("features/auth/LoginSheet.qml"))); // controller
     registry.registerPage(QStringLiteral("AccountManagePage"),
