@@ -150,9 +150,11 @@ private Q_SLOTS:
         else
             QVERIFY(app.tap(segment(QStringLiteral("通知"))));
         QVERIFY(settledOn(1));
-        QVERIFY(api.waitForRequests(countsPath, before + 1));
+        // The center's own read, and the one after the first page of likes, which is built on arrival.
+        QVERIFY(api.waitForRequests(noticesPath, 1));
+        QVERIFY(api.waitForRequests(countsPath, before + 2));
         QVERIFY(app.waitForTransitions());
-        QCOMPARE(api.requestCount(countsPath), before + 1);
+        QCOMPARE(api.requestCount(countsPath), before + 2);
         QVERIFY(app.waitForText(QStringLiteral("提及")));
 
         if (swipe)
@@ -161,7 +163,7 @@ private Q_SLOTS:
             QVERIFY(app.tap(segment(QStringLiteral("私信"))));
         QVERIFY(settledOn(0));
         QVERIFY(app.waitForTransitions());
-        QCOMPARE(api.requestCount(countsPath), before + 1);
+        QCOMPARE(api.requestCount(countsPath), before + 2);
     }
 
     // The shell's refresh: on "私信" the first page of conversations again, on "通知" the counts alone.
@@ -177,15 +179,18 @@ private Q_SLOTS:
         const int beforeSwitch = api.requestCount(countsPath);
         QVERIFY(app.tap(segment(QStringLiteral("通知"))));
         QVERIFY(settledOn(1));
-        QVERIFY(api.waitForRequests(countsPath, beforeSwitch + 1));
-        const int counted = beforeSwitch + 1;
+        QVERIFY(api.waitForRequests(noticesPath, 1));
+        QVERIFY(api.waitForRequests(countsPath, beforeSwitch + 2));
+        QVERIFY(app.waitForTransitions());
+        const int counted = beforeSwitch + 2;
         KelvuTest::await(center()->reloadActiveTab());
         QCOMPARE(api.requestCount(countsPath), counted + 1);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
         QVERIFY(api.waitForRequests(countsPath, counted + 2));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(api.requestCount(conversationsPath), conversations + 1);
-        QCOMPARE(api.requestCount(noticesPath) + api.requestCount(siteNoticesPath), 0);
+        // The list of likes keeps its first page.
+        QCOMPARE(api.requestCount(noticesPath) + api.requestCount(siteNoticesPath), 1);
     }
 
     // A request for a sub-tab moves the page there; the sub-tab survives signing out and in again.

@@ -11,6 +11,15 @@ Item {
     property QtObject controller
     // Set by the message center; the page does not read it.
     property bool embedded: false
+    // Whether the page is in view: its sub-tab lists are built from the first time it is.
+    property bool shown: true
+    property bool everShown: false
+    onShownChanged: if (shown) everShown = true
+    Component.onCompleted: {
+        if (shown)
+            everShown = true
+        notificationsState.start()
+    }
     readonly property alias pageState: notificationsState
 
     NotificationsPageState {
@@ -19,8 +28,6 @@ Item {
         controller: page.controller
         onTabRequested: tab => page.tabPosition = tab
     }
-    Component.onCompleted: notificationsState.start()
-
     // A sub-tab asked for before the page was drawn applies once its first frame is.
     property bool firstFrameSeen: false
     Connections {
@@ -83,7 +90,7 @@ Item {
             clip: true
 
             Repeater {
-                model: [notificationsState.currentTab]
+                model: page.everShown ? [notificationsState.currentTab] : []
                 delegate: NotifyList {
                     required property int modelData
                     width: parent ? parent.width : 0
