@@ -7,7 +7,6 @@
 #include "core/navigation/route_observer.h"
 #include "support/fakes/recording_page_stack.h"
 
-#include <QUrl>
 
 namespace MessageTest {
 
@@ -19,31 +18,30 @@ inline const QString removePath = QStringLiteral("/v1/message/list_remove");
 inline const QString noticesPath = QStringLiteral("/v1/notify/get");
 inline const QString siteNoticesPath = QStringLiteral("/v1/notify/site");
 
-// A navigator over a recording stack with the pages the message pages open; the test pops them as their
-// user would.
+// The app's navigator over a recording stack, with stubs for the pages the message pages open; the test
+// pops them as their user would.
 struct Navigation
 {
-    RouteObserver observer{nullptr};
-    PageRegistry registry;
-    Navigator navigator{&observer, &registry, nullptr};
+    Navigator &navigator = *Navigator::instance();
     RecordingPageStack stack;
 
     Navigation()
     {
-        const QUrl page(QStringLiteral("qrc:/test/Page.qml"));
-        for (const char *name : {"MessageDetailPage", "ContentDetailPage", "FeedDetailPage", "UserProfilePage",
-                                 "ImagePreviewPage"})
+        PageRegistry &registry = PageRegistry::app();
+        for (const char *name : {"MessageDetailPage", "VideoDetailPage", "ArticleDetailPage", "FeedDetailPage",
+                                 "UserProfilePage", "ImagePreviewPage"})
             registry.registerStub(QString::fromLatin1(name), QString::fromLatin1(name));
-        registry.registerSheet(QStringLiteral("ConfirmDialog"), page);
         navigator.attach(&stack, &stack.root);
     }
+    ~Navigation() { navigator.detach(&stack); }
+
     // The names of the pages pushed, in order.
     QStringList pushed() const
     {
-        QStringList urls;
+        QStringList names;
         for (const RecordingPageStack::Push &push : stack.pushes)
-            urls.append(push.properties.value(QStringLiteral("pageName")).toString());
-        return urls;
+            names.append(push.properties.value(QStringLiteral("pageName")).toString());
+        return names;
     }
 };
 

@@ -168,7 +168,7 @@ private Q_SLOTS:
     }
 
     // Mine and theirs, strips of one and three images, an empty message; a long press copies a text.
-    void bubbles()
+    void bubbleKinds()
     {
         auto &api = KelvuTest::api();
         QVERIFY(app.signIn());
@@ -268,7 +268,8 @@ private Q_SLOTS:
         const QList<std::pair<QString, QString>> tabs = {{QStringLiteral("评论"), QStringLiteral("notifications_comments")},
                                                          {QStringLiteral("提及"), QStringLiteral("notifications_mentions")},
                                                          {QStringLiteral("系统"), QStringLiteral("notifications_system")}};
-        for (const auto &[label, shot] : tabs) {
+        for (const auto &[tabLabel, shot] : tabs) {
+            const QString label = tabLabel;
             QVERIFY(showSubTab(label));
             QVERIFY(app.waitFor([&] {
                 QQuickItem *card = app.item(label == QStringLiteral("系统") ? QStringLiteral("systemNotifyCard")

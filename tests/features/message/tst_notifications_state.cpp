@@ -298,7 +298,7 @@ private Q_SLOTS:
         const QVariantMap present{{videoPath, true}, {articlePath, true}, {feedPath, true}};
         QTest::newRow("a video that is there")
             << QVariantMap{{"resourceId", 9}, {"resourceType", 1}} << QVariantMap{{videoPath, true}}
-            << QStringList{"video"} << "ContentDetailPage" << QString();
+            << QStringList{"video"} << "VideoDetailPage" << QString();
         QTest::newRow("a video that is gone, an article of the same id is never tried")
             << QVariantMap{{"resourceId", 9}, {"resourceType", 1}} << QVariantMap{{articlePath, true}}
             << QStringList{"video"} << QString() << "资源不存在或已删除";
@@ -307,10 +307,10 @@ private Q_SLOTS:
             << "FeedDetailPage" << QString();
         QTest::newRow("an article")
             << QVariantMap{{"resourceId", 9}, {"resourceType", 0}} << present << QStringList{"article"}
-            << "ContentDetailPage" << QString();
+            << "ArticleDetailPage" << QString();
         QTest::newRow("a type not known tries every kind")
             << QVariantMap{{"resourceId", 9}, {"resourceType", 7}} << QVariantMap{{videoPath, true}}
-            << QStringList{"article", "feed", "video"} << "ContentDetailPage" << QString();
+            << QStringList{"article", "feed", "video"} << "VideoDetailPage" << QString();
         QTest::newRow("a comment, through its resource")
             << QVariantMap{{"resourceId", 30}, {"resourceType", 4}}
             << QVariantMap{{commentResourcePath, QVariantList{9, 3}}, {feedPath, true}} << QStringList{"feed"}
@@ -318,14 +318,14 @@ private Q_SLOTS:
         QTest::newRow("a comment whose resource fails, through its area")
             << QVariantMap{{"resourceId", 30}, {"resourceType", 4}}
             << QVariantMap{{commentPath, 77}, {areaPath, QVariantList{9, 0}}, {articlePath, true}}
-            << QStringList{"article"} << "ContentDetailPage" << QString();
+            << QStringList{"article"} << "ArticleDetailPage" << QString();
         QTest::newRow("a resource without a type, through the comment id")
             << QVariantMap{{"resourceId", 30}, {"commentId", 31}}
             << QVariantMap{{commentResourcePath, QVariantList{9, 1}}, {videoPath, true}} << QStringList{"video"}
-            << "ContentDetailPage" << QString();
+            << "VideoDetailPage" << QString();
         QTest::newRow("an area id alone")
             << QVariantMap{{"areaId", 77}} << QVariantMap{{areaPath, QVariantList{9, 1}}, {videoPath, true}}
-            << QStringList{"video"} << "ContentDetailPage" << QString();
+            << QStringList{"video"} << "VideoDetailPage" << QString();
         QTest::newRow("nothing resolvable")
             << QVariantMap{{"resourceId", 30}, {"resourceType", 4}, {"areaId", 77}} << present << QStringList{}
             << QString() << "无法定位原内容";
