@@ -76,9 +76,11 @@ Item {
                     color: parent.color
                 }
 
-                TapHandler {
+                MouseArea {
+                    objectName: "bubbleCopy"
+                    anchors.fill: parent
                     enabled: bubble.text !== ""
-                    onLongPressed: bubble.detail.startCopy(bubble.index)
+                    onPressAndHold: bubble.detail.startCopy(bubble.index)
                 }
 
                 Column {

@@ -131,7 +131,7 @@ Item {
             delegate: MessageBubble {
                 width: ListView.view ? ListView.view.width : 0
                 controller: page.controller
-                detail: detail
+                detail: page.pageState
             }
 
             footer: ListFooter {

@@ -68,6 +68,8 @@ Item {
             spacing: 10
             topMargin: 10
             bottomMargin: 10
+            leftMargin: 12
+            rightMargin: 12
             currentIndex: -1
             boundsBehavior: Flickable.DragAndOvershootBounds
             ScrollBar.vertical: ScrollBar {}
@@ -75,14 +77,13 @@ Item {
 
             delegate: ConversationCard {
                 width: ListView.view ? ListView.view.width - 24 : 0
-                x: 12
                 controller: page.controller
-                listState: listState
+                listState: page.pageState
             }
 
             footer: ListFooter {
                 objectName: "conversationFooter"
-                width: ListView.view ? ListView.view.width : 0
+                width: ListView.view ? ListView.view.width - 24 : 0
                 kind: status.footer
                 endText: "没有更多会话了"
             }

@@ -95,6 +95,8 @@ Item {
             spacing: 10
             topMargin: 10
             bottomMargin: 10
+            leftMargin: 12
+            rightMargin: 12
             currentIndex: -1
             boundsBehavior: Flickable.DragAndOvershootBounds
             ScrollBar.vertical: ScrollBar {}
@@ -104,7 +106,6 @@ Item {
                 id: row
                 required property var item
                 width: ListView.view ? ListView.view.width - 24 : 0
-                x: 12
                 sourceComponent: notifyList.kind === 4 ? siteCard : notifyCard
 
                 Component {
@@ -125,7 +126,7 @@ Item {
 
             footer: ListFooter {
                 objectName: "notifyFooter"
-                width: ListView.view ? ListView.view.width : 0
+                width: ListView.view ? ListView.view.width - 24 : 0
                 kind: status.footer
                 endText: "没有更多了"
             }

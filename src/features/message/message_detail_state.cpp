@@ -159,8 +159,9 @@ QCoro::Task<> MessageDetailState::reload()
 
 void MessageDetailState::scrolled(qreal remaining)
 {
+    // After the scroll that reported it: a footer change in reply must not land inside the view's binding.
     if (remaining <= loadMoreExtent)
-        startDetached(loadMore());
+        QMetaObject::invokeMethod(this, [this] { startDetached(loadMore()); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> MessageDetailState::loadMore()

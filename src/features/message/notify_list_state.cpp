@@ -115,8 +115,9 @@ QCoro::Task<> NotifyListState::loadFirst()
 
 void NotifyListState::scrolled(qreal remaining)
 {
+    // After the scroll that reported it: a footer change in reply must not land inside the view's binding.
     if (remaining <= loadMoreExtent)
-        startDetached(loadMore());
+        QMetaObject::invokeMethod(this, [this] { startDetached(loadMore()); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> NotifyListState::loadMore()

@@ -128,11 +128,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QList<qint64>>("shown");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("confirmed") << qint64(2) << true << false << QList<qint64>{1, 3, 0} << QStringLiteral("会话已删除");
+        QTest::newRow("confirmed") << qint64(2) << true << false << QList<qint64>{1, 3} << QStringLiteral("会话已删除");
         QTest::newRow("refused by the service")
-            << qint64(2) << true << true << QList<qint64>{1, 2, 3, 0} << QStringLiteral("删除会话失败：会话不存在");
-        QTest::newRow("cancelled") << qint64(2) << false << false << QList<qint64>{1, 2, 3, 0} << QString();
-        QTest::newRow("no member") << qint64(0) << true << false << QList<qint64>{1, 2, 3, 0} << QString();
+            << qint64(2) << true << true << QList<qint64>{1, 2, 3} << QStringLiteral("删除会话失败：会话不存在");
+        QTest::newRow("cancelled") << qint64(2) << false << false << QList<qint64>{1, 2, 3} << QString();
+        QTest::newRow("no member") << qint64(0) << true << false << QList<qint64>{1, 2, 3} << QString();
     }
     void removal()
     {
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         Navigation nav;
         auto &api = KelvuTest::api();
-        api.setReply(conversationsPath, conversations({1, 2, 3, 0}));
+        api.setReply(conversationsPath, conversations({1, 2, 3}));
         startList();
         if (fails)
             api.setReply(removePath, FakeReply::failure(0, QStringLiteral("会话不存在")));

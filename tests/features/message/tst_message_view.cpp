@@ -76,7 +76,11 @@ class TestMessageView : public QObject
             if (item->property("text").toString() == QStringLiteral("通知") && app.isShown(item))
                 tab = item;
         }
-        return app.tap(tab) && app.waitForItem(QStringLiteral("notifyTabs")) && app.waitForTransitions();
+        // Until the swipe rests on the page.
+        return app.tap(tab) && app.waitForItem(QStringLiteral("notifyTabs")) && app.waitFor([&] {
+                   QQuickItem *tabs = app.item(QStringLiteral("notifyTabs"));
+                   return tabs && std::abs(tabs->mapToScene(QPointF(0, 0)).x() - 8) < 0.5;
+               }) && app.waitForTransitions();
     }
     bool showSubTab(const QString &label)
     {
@@ -157,8 +161,8 @@ private Q_SLOTS:
         QVERIFY(app.typeInto(app.item(QStringLiteral("inlineEmojiField")), QStringLiteral("周末一起去拍夜景吧")));
         QVERIFY(app.tap(QStringLiteral("messageSend")));
         QVERIFY(api.waitForRequests(QStringLiteral("/v1/message/send"), sends + 1));
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("inlineEmojiField"))->property("text").toString().isEmpty(); }));
         QVERIFY(app.waitForText(QStringLiteral("周末一起去拍夜景吧")));
-        QCOMPARE(app.item(QStringLiteral("inlineEmojiField"))->property("text").toString(), QString());
         QVERIFY(app.screenshot(QStringLiteral("message_detail_sent")));
 
         const int lists = api.requestCount(conversationsPath);
@@ -318,7 +322,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("加载失败：通知服务繁忙")));
         QVERIFY(app.screenshot(QStringLiteral("notifications_error")));
         api.setReply(noticesPath, FakeReply::envelope(Json{{"list", Json::array()}}));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("重试"))));
+        QQuickItem *retry = nullptr;
+        for (QQuickItem *button : app.items(QStringLiteral("messageRetry"))) {
+            if (app.isShown(button) && app.item(QStringLiteral("notifyError"))->isAncestorOf(button))
+                retry = button;
+        }
+        QVERIFY(app.tap(retry));
         QVERIFY(app.waitForText(QStringLiteral("暂无此类通知")));
         QVERIFY(app.isShown(app.item(QStringLiteral("notifyRefresh"))));
         QVERIFY(app.screenshot(QStringLiteral("notifications_empty")));

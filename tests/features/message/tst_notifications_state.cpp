@@ -205,6 +205,9 @@ private Q_SLOTS:
         page.setController(f->controller.get());
         QCOMPARE(page.summary(), QStringLiteral("赞 0 · 评论 0 · 提及 0 · 系统 0"));
         api.setReply(countsPath, FakeReply::envelope(Json{{"like", 3}, {"comment", 2}, {"mention", 1}, {"system", 4}, {"message", 9}}));
+        // The read that signing in starts is over first.
+        QVERIFY(api.waitForRequests(countsPath, 1));
+        KelvuTest::await(f->controller->refreshUnreadCounts());
         const int reads = api.requestCount(countsPath);
         KelvuTest::await(page.reload());
         QCOMPARE(api.requestCount(countsPath), reads + 1);
