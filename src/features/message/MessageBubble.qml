@@ -41,6 +41,7 @@ Item {
             LetterAvatar {
                 objectName: "bubbleAvatar"
                 size: 32
+                frameColor: Theme.palette.canvas
                 name: ""
                 fallbackLetter: ""
                 address: bubble.mine ? (bubble.detail ? bubble.detail.myAvatar : "") : (bubble.detail ? bubble.detail.peerAvatar : "")
@@ -76,11 +77,15 @@ Item {
                     color: parent.color
                 }
 
-                MouseArea {
+                AbstractButton {
                     objectName: "bubbleCopy"
                     anchors.fill: parent
                     enabled: bubble.text !== ""
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: "复制消息"
+                    Accessible.onPressAction: bubble.detail.startCopy(bubble.index)
                     onPressAndHold: bubble.detail.startCopy(bubble.index)
+                    background: Item {}
                 }
 
                 Column {
@@ -99,6 +104,7 @@ Item {
                         lineHeight: 1.35
                         color: bubble.textColor
                         onOpenLink: address => ContentLinkHandler.openContentLink(bubble.controller, address)
+                        onHeldOutsideLinks: bubble.detail.startCopy(bubble.index)
                     }
                     Label {
                         objectName: "bubbleText"

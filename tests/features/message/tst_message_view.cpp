@@ -1,4 +1,5 @@
 #include "app/home_shell_state.h"
+#include "app/message_center_page_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "features/message/message_detail_state.h"
@@ -131,6 +132,12 @@ private Q_SLOTS:
     {
         KelvuTest::api().stopHolding(recordsPath);
         app.finishTest();
+        // The sub-tab outlives a sign-out; the next test starts on "私信".
+        auto *center = app.rootView()->findChild<MessageCenterPageState *>(QStringLiteral("messageCenterPageState"));
+        if (center && center->currentSubTab() != 0) {
+            center->setViewAttached(false);
+            center->selectSubTab(0);
+        }
     }
 
     // The demo member's conversations with their badges; one opens, pages up to its first message and
@@ -193,8 +200,14 @@ private Q_SLOTS:
         std::sort(strips.begin(), strips.end());
         QCOMPARE(strips, (QList<int>{76, 244}));
         QVERIFY(app.screenshot(QStringLiteral("message_bubbles")));
-        QVERIFY(app.longPress(app.itemWithText(QStringLiteral("你好呀，周末有空吗？"))));
-        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("消息已复制")); }));
+        QQuickItem *copy = nullptr;
+        for (QQuickItem *surface : app.items(QStringLiteral("bubbleCopy"))) {
+            if (app.isShown(surface) && surface->isEnabled())
+                copy = surface;
+        }
+        QVERIFY(app.accessiblePress(copy));
+        QVERIFY2(app.waitFor([&] { return app.notices().contains(QStringLiteral("消息已复制")); }),
+                 qPrintable(app.notices().join(QLatin1Char('|'))));
         api.clearReply(recordsPath);
     }
 
