@@ -13,6 +13,8 @@ Item {
     property bool buttons: false
     // A line shown while more can be loaded by scrolling; a small gap when empty.
     property string moreText
+    // What the end of the list says.
+    property string endText: "已经到底了"
     signal retry()
     signal more()
 
@@ -91,7 +93,7 @@ Item {
         objectName: "footerEnd"
         anchors.centerIn: parent
         visible: !footer.buttons && footer.kind === ListState.End
-        text: "已经到底了"
+        text: footer.endText
         textFormat: Text.PlainText
         color: Theme.palette.muted
         font.pixelSize: 12

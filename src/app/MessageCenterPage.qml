@@ -104,6 +104,7 @@ PatternBackground {
                         anchors.fill: parent
                         controller: page.controller
                         embedded: true
+                        shown: swipe.currentIndex === 1
                     }
                 }
 

@@ -555,8 +555,9 @@ void AppController::openMessagesTab(int subTab, std::optional<int> notifyTab)
     setHomeTab(2);
     setMessageSubTab(subTab);
     if (notifyTab) {
-        setNotifySubTab(*notifyTab);
+        // Armed before the change is announced, so a page that takes the request as it hears of it consumes it.
         m_notifySubTabConsumed = false;
+        setNotifySubTab(*notifyTab);
     }
     startDetached(refreshUnreadCounts());
 }

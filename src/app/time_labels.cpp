@@ -46,11 +46,16 @@ QString userTime(const std::optional<QDateTime> &time, const QDateTime &now)
 
 QString msgTime(const std::optional<QDateTime> &time, const QDateTime &now)
 {
+    return msgTime(time, now, QTimeZone::systemTimeZone());
+}
+
+QString msgTime(const std::optional<QDateTime> &time, const QDateTime &now, const QTimeZone &zone)
+{
     if (!time || !time->isValid())
         return QString();
-    const QDateTime local = time->toLocalTime();
+    const QDateTime local = time->toTimeZone(zone);
     const QDate day = local.date();
-    const QDate today = now.toLocalTime().date();
+    const QDate today = now.toTimeZone(zone).date();
     if (day == today)
         return hourMinute(local);
     if (day == today.addDays(-1))

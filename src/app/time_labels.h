@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
 
 // The time labels of the community pages, as pure functions of the time shown (none when unknown) and now.
@@ -13,6 +14,8 @@ namespace TimeLabels {
 QString userTime(const std::optional<QDateTime> &time, const QDateTime &now);
 // Conversations and message bubbles: "HH:mm" today, "昨天 HH:mm", "M-D HH:mm" this year, else "YYYY-M-D".
 QString msgTime(const std::optional<QDateTime> &time, const QDateTime &now);
+// The same, with the calendar days of the zone.
+QString msgTime(const std::optional<QDateTime> &time, const QDateTime &now, const QTimeZone &zone);
 // Notifications: relative up to a week, then "M-D HH:mm". Empty for no time.
 QString notifyTime(const std::optional<QDateTime> &time, const QDateTime &now);
 // Saved accounts: "YYYY-MM-DD HH:mm", the year unpadded; empty for no time.

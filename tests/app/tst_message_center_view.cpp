@@ -1,5 +1,6 @@
 #include "app/home_shell_state.h"
 #include "app/message_center_page_state.h"
+#include "features/message/message_list_page_state.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
 #include "support/page_fixture.h"
@@ -71,9 +72,13 @@ class TestMessageCenterView : public QObject
         if (!app.signIn())
             return false;
         const int asked = counted + (app.controller().backgroundNotifications() ? 2 : 1);
+        // The conversation list reads page 1 at its start and again on the first change of the counts.
         return openTab() && KelvuTest::api().waitForRequests(countsPath, asked)
-               && app.waitForItem(QStringLiteral("conversationList"))
-               && KelvuTest::api().waitForRequests(conversationsPath, 1) && settledOn(0);
+               && app.waitForItem(QStringLiteral("conversationList")) && app.waitFor([&] {
+                      auto *list = app.rootView()->findChild<MessageListPageState *>(QStringLiteral("messageListPageState"));
+                      return list && list->lastSeenUnread() >= 0;
+                  })
+               && KelvuTest::api().waitForRequests(conversationsPath, 2) && settledOn(0);
     }
 
 private Q_SLOTS:
@@ -150,9 +155,11 @@ private Q_SLOTS:
         else
             QVERIFY(app.tap(segment(QStringLiteral("通知"))));
         QVERIFY(settledOn(1));
-        QVERIFY(api.waitForRequests(countsPath, before + 1));
+        // The center's own read, and the one after the first page of likes, which is built on arrival.
+        QVERIFY(api.waitForRequests(noticesPath, 1));
+        QVERIFY(api.waitForRequests(countsPath, before + 2));
         QVERIFY(app.waitForTransitions());
-        QCOMPARE(api.requestCount(countsPath), before + 1);
+        QCOMPARE(api.requestCount(countsPath), before + 2);
         QVERIFY(app.waitForText(QStringLiteral("提及")));
 
         if (swipe)
@@ -161,7 +168,7 @@ private Q_SLOTS:
             QVERIFY(app.tap(segment(QStringLiteral("私信"))));
         QVERIFY(settledOn(0));
         QVERIFY(app.waitForTransitions());
-        QCOMPARE(api.requestCount(countsPath), before + 1);
+        QCOMPARE(api.requestCount(countsPath), before + 2);
     }
 
     // The shell's refresh: on "私信" the first page of conversations again, on "通知" the counts alone.
@@ -177,15 +184,20 @@ private Q_SLOTS:
         const int beforeSwitch = api.requestCount(countsPath);
         QVERIFY(app.tap(segment(QStringLiteral("通知"))));
         QVERIFY(settledOn(1));
-        QVERIFY(api.waitForRequests(countsPath, beforeSwitch + 1));
-        const int counted = beforeSwitch + 1;
+        QVERIFY(api.waitForRequests(noticesPath, 1));
+        QVERIFY(api.waitForRequests(countsPath, beforeSwitch + 2));
+        QVERIFY(app.waitForTransitions());
+        const int counted = beforeSwitch + 2;
+        // From here on the refreshes of "通知" reload no conversation.
+        const int conversationsOnNotices = api.requestCount(conversationsPath);
         KelvuTest::await(center()->reloadActiveTab());
         QCOMPARE(api.requestCount(countsPath), counted + 1);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
         QVERIFY(api.waitForRequests(countsPath, counted + 2));
         QVERIFY(app.waitForTransitions());
-        QCOMPARE(api.requestCount(conversationsPath), conversations + 1);
-        QCOMPARE(api.requestCount(noticesPath) + api.requestCount(siteNoticesPath), 0);
+        QCOMPARE(api.requestCount(conversationsPath), conversationsOnNotices);
+        // The list of likes keeps its first page.
+        QCOMPARE(api.requestCount(noticesPath) + api.requestCount(siteNoticesPath), 1);
     }
 
     // A request for a sub-tab moves the page there; the sub-tab survives signing out and in again.

@@ -73,6 +73,29 @@ private Q_SLOTS:
         QCOMPARE(TimeLabels::msgTime(local(2024, 12, 30, 23, 50), newYear), QStringLiteral("2024-12-30"));
     }
 
+    // Across a change of daylight-saving time the day before is still the calendar day before, though
+    // that day was 23 or 25 hours long.
+    void yesterdayAcrossDaylightSaving_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("sent");
+        QTest::addColumn<QString>("label");
+        const QTimeZone berlin("Europe/Berlin");
+        QTest::newRow("spring forward")
+            << QDateTime(QDate(2025, 3, 31), QTime(9, 0), berlin) << QDateTime(QDate(2025, 3, 30), QTime(10, 0), berlin)
+            << QStringLiteral("昨天 10:00");
+        QTest::newRow("fall back")
+            << QDateTime(QDate(2025, 10, 27), QTime(9, 0), berlin) << QDateTime(QDate(2025, 10, 26), QTime(0, 30), berlin)
+            << QStringLiteral("昨天 00:30");
+    }
+    void yesterdayAcrossDaylightSaving()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, sent);
+        QFETCH(QString, label);
+        QCOMPARE(TimeLabels::msgTime(sent, now, QTimeZone("Europe/Berlin")), label);
+    }
+
     void accountTimeLabel_data()
     {
         QTest::addColumn<std::optional<QDateTime>>("time");

@@ -119,7 +119,8 @@ void registerAppPages(PageRegistry &registry)
                           PageRegistry::moduleFile(QStringLiteral("features/user/FollowListPage.qml")));
     registry.registerPage(QStringLiteral("BlacklistPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/user/BlacklistPage.qml"))); // controller
-    registry.registerStub(QStringLiteral("MessageDetailPage"), QStringLiteral("私信")); // controller, peerId, peerName
+    registry.registerPage(QStringLiteral("MessageDetailPage"), // controller, userId, userName
+                          PageRegistry::moduleFile(QStringLiteral("features/message/MessageDetailPage.qml")));
     registry.registerSheet(QStringLiteral("LoginSheet"),
                            PageRegistry::moduleFile(QStringLiteral("features/auth/LoginSheet.qml"))); // controller
     registry.registerPage(QStringLiteral("AccountManagePage"),

@@ -14,6 +14,8 @@ Text {
     property int stickerSize: 26
 
     signal openLink(string address)
+    // A long press that hit no link, for a holder that copies the whole text.
+    signal heldOutsideLinks()
 
     objectName: "contentSpans"
     textFormat: Text.StyledText
@@ -49,6 +51,8 @@ Text {
             const shown = styled.linkDisplayText(spansText.linkAt(tap.point.position.x, tap.point.position.y))
             if (shown !== "")
                 writer.copy(shown)
+            else
+                spansText.heldOutsideLinks()
         }
     }
     HoverHandler {

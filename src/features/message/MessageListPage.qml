@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 import Kelvu
 
-// The member's private-message conversations, newest first, as the message center hosts them: the first
-// page, one row a conversation.
+// The member's private-message conversations as the message center hosts them, page by page; a tap opens
+// one, a long press removes it after a confirmation.
 Item {
     id: page
 
@@ -20,94 +20,73 @@ Item {
 
     Component.onCompleted: listState.start()
 
+    ListStatus {
+        id: status
+        count: listState.conversations.count
+        loading: !listState.loaded && listState.error === ""
+        hasError: !listState.loaded && listState.error !== ""
+        pages: true
+        loadingMore: listState.loadingMore
+        hasMore: listState.hasMore
+    }
+
     LoadingState {
+        objectName: "messageListLoading"
         anchors.fill: parent
-        visible: listState.loading && !listState.loaded
+        visible: status.body === ListState.Loading
     }
 
     MessageState {
         objectName: "messageListError"
         anchors.fill: parent
-        visible: !listState.loading && !listState.loaded && listState.error !== ""
+        visible: status.body === ListState.Error
         text: listState.error
         retryable: true
-        onRetry: listState.start()
+        onRetry: listState.retry()
     }
 
     MessageState {
         objectName: "messageListEmpty"
         anchors.fill: parent
-        visible: listState.loaded && listState.conversations.length === 0
-        text: "还没有私信"
+        visible: status.body === ListState.Empty
+        text: "还没有私信会话"
+        retryable: true
+        onRetry: listState.retry()
     }
 
-    ListView {
-        id: list
-        objectName: "conversationList"
+    PullToRefresh {
         anchors.fill: parent
-        visible: listState.loaded && listState.conversations.length > 0
-        model: listState.conversations
-        spacing: 8
-        topMargin: 10
-        bottomMargin: 10
-        currentIndex: -1
-        reuseItems: true
-        ScrollBar.vertical: ScrollBar {}
+        visible: status.body === ListState.List
+        flickable: list
+        action: () => listState.startReload()
 
-        delegate: Rectangle {
-            id: row
-            required property var modelData
-            x: 12
-            width: ListView.view ? ListView.view.width - 24 : 0
-            height: 64
-            radius: 12
-            color: Theme.palette.card
+        ListView {
+            id: list
+            objectName: "conversationList"
+            anchors.fill: parent
+            model: listState.conversations
+            spacing: 10
+            topMargin: 10
+            bottomMargin: 10
+            leftMargin: 12
+            rightMargin: 12
+            currentIndex: -1
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            ScrollBar.vertical: ScrollBar {}
+            onContentYChanged: listState.scrolled(originY + contentHeight + bottomMargin - height - contentY)
 
-            Label {
-                id: unread
-                objectName: "conversationUnread"
-                anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
-                visible: row.modelData.unread > 0
-                text: String(row.modelData.unread)
-                textFormat: Text.PlainText
-                color: "#F44336"
-                font.pixelSize: 13
-                font.bold: true
+            delegate: ConversationCard {
+                width: ListView.view ? ListView.view.width - 24 : 0
+                controller: page.controller
+                listState: page.pageState
             }
 
-            Column {
-                anchors {
-                    left: parent.left; leftMargin: 14
-                    right: unread.visible ? unread.left : parent.right; rightMargin: 14
-                    verticalCenter: parent.verticalCenter
-                }
-                spacing: 4
-
-                Label {
-                    objectName: "conversationName"
-                    width: parent.width
-                    text: row.modelData.name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.palette.ink
-                    font.pixelSize: 15
-                    font.bold: true
-                }
-                Label {
-                    width: parent.width
-                    text: row.modelData.lastMessage
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: Theme.palette.muted
-                    font.pixelSize: 13
-                }
+            footer: ListFooter {
+                objectName: "conversationFooter"
+                width: ListView.view ? ListView.view.width - 24 : 0
+                kind: status.footer
+                endText: "没有更多会话了"
             }
-        }
-
-        footer: ListFooter {
-            width: ListView.view ? ListView.view.width : 0
-            kind: ListState.End
         }
     }
 }

@@ -301,6 +301,6 @@ void UserProfileState::openMessage() const
         return;
     Navigator::instance()->push(QStringLiteral("MessageDetailPage"),
                                 {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())},
-                                 {QStringLiteral("peerId"), m_profile->id()},
-                                 {QStringLiteral("peerName"), m_profile->name()}});
+                                 {QStringLiteral("userId"), m_profile->id()},
+                                 {QStringLiteral("userName"), m_profile->name()}});
 }

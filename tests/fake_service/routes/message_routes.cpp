@@ -1,4 +1,5 @@
 #include "fake_service/fake_service.h"
+#include "fake_service/routes/placeholder_image.h"
 #include "features/home/comment_delta.h"
 #include "features/home/message_records_page.h"
 
@@ -249,6 +250,14 @@ void installMessageRoutes(FakeService &api)
         conversation->messages.append(
             messageObject(state->nextId(msecs), state->selfUid, quill, Json::array(), msecs));
         return FakeReply::envelope(nullptr, 1, QStringLiteral("发送成功"));
+    });
+
+    // The pictures and avatars the seeded conversations and notices name.
+    api.route("GET", QStringLiteral("/uploads/message/*"), [](const FakeRequest &request) {
+        return FakeReply::raw(placeholderPng(request.path, 240, 240), 200, "image/png");
+    });
+    api.route("GET", QStringLiteral("/avatar/*"), [](const FakeRequest &request) {
+        return FakeReply::raw(placeholderPng(request.path, 96, 96, true), 200, "image/png");
     });
 
     api.route("POST", QStringLiteral("/v1/message/list_remove"), [state](const FakeRequest &request) {
