@@ -475,8 +475,11 @@ QCoro::Task<> KelvuVideoPlayerState::select(VideoQuality quality, SelectFlags fl
             co_await live->setPlaybackSpeed(speed);
             if (resume > VideoController::Duration(0))
                 co_await live->seekTo(std::min(resume, live->duration()));
-            co_await deps.coordinator->bindVideo(live, quality.part(),
-                                                 local ? std::nullopt : std::optional<QString>(quality.url()));
+            // Not a conditional inside the co_await: gcc 12 destroys the temporary it makes there twice.
+            std::optional<QString> boundUrl;
+            if (!local)
+                boundUrl = quality.url();
+            co_await deps.coordinator->bindVideo(live, quality.part(), std::move(boundUrl));
             if (wasPlaying || flags.forcePlay)
                 co_await deps.coordinator->requestPlay();
             if (!current()) {

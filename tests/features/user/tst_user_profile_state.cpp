@@ -166,6 +166,8 @@ private Q_SLOTS:
         auto state = open(f, 0);
         QCOMPARE(state->header()->profile().id(), 0);
         QVERIFY(!state->header()->isOwnProfile());
+        // Its follow-status read must not land in the next case's log.
+        QVERIFY(KelvuTest::waitUntil([] { return KelvuTest::api().requestCount(statusPath) == 1; }));
     }
 
     // Signed out: the disabled login entry, and follow and message show their login notices.
