@@ -26,7 +26,8 @@ ToolButton {
         if (button.enabled)
             button.clicked()
     }
-    ToolTip.visible: button.hovered && button.toolTip !== ""
+    // hovered stays set when a page pushed over the button hides it, and the tip would show on that page.
+    ToolTip.visible: button.hovered && button.visible && button.toolTip !== ""
     ToolTip.text: button.toolTip
 
     SvgIcon {

@@ -171,6 +171,8 @@ void PageFixture::reset()
 {
     Navigator::instance()->popToRoot();
     waitForTransitions();
+    // Popped pages go before the platform fakes they may still call (a player releasing its wake lock).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     signOut();
     m_storage.values.clear();
     m_storage.failReads = m_storage.failWrites = m_storage.failRemoves = false;

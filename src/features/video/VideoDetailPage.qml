@@ -125,7 +125,10 @@ Item {
                 Loader {
                     id: playerLoader
                     anchors.fill: parent
-                    active: content.visible && detailState.playerSlot === VideoDetailState.Player
+                    // Not content.visible: a page pushed over this one hides it, and the player, lent to full
+                    // screen or paused under another page, must outlive that.
+                    active: detailState.status === VideoDetailState.Loaded
+                            && detailState.playerSlot === VideoDetailState.Player
                     sourceComponent: KelvuVideoPlayer {
                         controller: page.controller
                         pageState: detailState

@@ -43,7 +43,9 @@ class TestPlayerOverlaysView : public QObject
                                      {QStringLiteral("preview"), videoCard()}});
         return app.topPageName() == QStringLiteral("VideoDetailPage") && app.waitForTransitions()
             && app.waitFor([&] { return player() && player()->surface() == KelvuVideoPlayerState::Surface::Ready; })
-            && app.waitForTransitions();
+            && app.waitForTransitions()
+            // The controls fade in over the ready picture; a tap before that finds them not yet shown.
+            && app.waitFor([&] { return app.isShown(app.item(QStringLiteral("playerSettingsButton"))); });
     }
     KelvuVideoPlayerState *player() const
     {
@@ -198,9 +200,6 @@ private Q_SLOTS:
     // settings panel opens over it, and Esc closes the panel, then the page, handing the settings back.
     void theFullScreenPage()
     {
-        // Unfinished: the page shows and drives the controller, but the position set on the fake through the
-        // factory's last controller does not reach the page here (it reads 0), so no bullet comment is due.
-        QSKIP("the fake controller's position does not reach the full-screen page yet");
         QVERIFY(openVideo());
         QVERIFY(app.waitFor([&] { return !player()->danmaku().isEmpty(); }));
         FakeVideoController *controller = app.platform().videoPlayer.last();
