@@ -187,8 +187,13 @@ Item {
                     Row {
                         id: toolRow
                         objectName: "composerToolRow"
-                        visible: composer.showToolRow
-                        height: visible ? implicitHeight : 0
+                        // Grows and shrinks with the column, anchored at its bottom.
+                        height: composer.showToolRow ? implicitHeight : 0
+                        visible: height > 0
+                        clip: true
+                        Behavior on height {
+                            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+                        }
                         ToolButtons { inputState: input.inputState; controller: composer.controller }
                     }
                 }
