@@ -552,7 +552,8 @@ private Q_SLOTS:
         QCOMPARE(visibleIn(folded, QStringLiteral("latestFlag"))->property("text").toString(),
                  QStringLiteral("我已标记 · 已有 2/5 位喵友标记此帖子"));
         QCOMPARE(app.topPageName(), QString());
-        QVERIFY(app.longPress(folded));
+        // Away from the tap's point: a press there right after the tap would count as its second click.
+        QVERIFY(app.longPress(visibleIn(folded, QStringLiteral("latestFlag"))));
         QVERIFY(app.waitForText(QStringLiteral("取消不友好标记")));
         QVERIFY(app.itemWithText(QStringLiteral("取消后该帖子的标记数会减少")));
         shoot(QStringLiteral("timeline_latest_mark_menu"));
