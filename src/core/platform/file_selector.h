@@ -3,6 +3,7 @@
 #include "core/common/kelvu_error.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -55,3 +56,12 @@ class FileSelectorError : public KelvuError
 public:
     using KelvuError::KelvuError;
 };
+
+// The bytes of a picked image; a file that cannot be read throws FileSelectorError.
+inline QByteArray readPickedImage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSelectorError(QStringLiteral("无法读取图片：%1").arg(file.errorString()));
+    return file.readAll();
+}

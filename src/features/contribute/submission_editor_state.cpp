@@ -13,7 +13,6 @@
 #include "features/content/rich_content_normalizer.h"
 #include "features/feed/own_page.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -22,14 +21,6 @@ namespace {
 void notice(const QString &text)
 {
     NoticeHost::instance()->show(text);
-}
-
-QByteArray readPicked(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSelectorError(QStringLiteral("无法读取图片：%1").arg(file.errorString()));
-    return file.readAll();
 }
 
 FileSelector *fileSelector()
@@ -445,7 +436,7 @@ QCoro::Task<> SubmissionEditorState::pickCover()
         const std::optional<FileSelector::PickedFile> picked = co_await fileSelector()->pickImage(limits);
         if (!self || !picked)
             co_return;
-        QByteArray bytes = readPicked(picked->path);
+        QByteArray bytes = readPickedImage(picked->path);
         QPointer<AppController> controller = m_controller;
         if (!controller)
             co_return;
@@ -478,7 +469,7 @@ QCoro::Task<> SubmissionEditorState::insertArticleImage()
         if (!controller)
             co_return;
         setBusy(m_imageUploading, true);
-        QByteArray bytes = readPicked(picked->path);
+        QByteArray bytes = readPickedImage(picked->path);
         const QString path = co_await controller->uploadImage(std::move(bytes), picked->name);
         if (!self)
             co_return;

@@ -10,7 +10,6 @@
 #include "core/platform/platform_registry.h"
 #include "features/feed/own_page.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -18,14 +17,6 @@ namespace {
 void notice(const QString &text)
 {
     NoticeHost::instance()->show(text);
-}
-
-QByteArray readPicked(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSelectorError(QStringLiteral("无法读取图片：%1").arg(file.errorString()));
-    return file.readAll();
 }
 
 } // namespace
@@ -109,7 +100,7 @@ QCoro::Task<> FeedComposeState::pickImage()
         QPointer<AppController> controller = m_controller;
         if (!picked || !controller)
             co_return;
-        QByteArray bytes = readPicked(picked->path);
+        QByteArray bytes = readPickedImage(picked->path);
         m_uploading = true;
         Q_EMIT changed();
         const QString path = co_await controller->uploadImage(std::move(bytes), picked->name);
