@@ -4,6 +4,7 @@
 #include "app/notice_host.h"
 #include "app/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/variant_lists.h"
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "core/network/service_config.h"
@@ -97,10 +98,7 @@ CommentSpans InlineEmojiInputState::spans() const
 
 QVariantList InlineEmojiInputState::spansValue() const
 {
-    QVariantList list;
-    for (const CommentSpan &span : spans())
-        list.append(QVariant::fromValue(span));
-    return list;
+    return toVariantList(spans());
 }
 
 bool InlineEmojiInputState::isEmpty() const

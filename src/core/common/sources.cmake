@@ -17,4 +17,5 @@ target_sources(app PRIVATE
 # Tolerant readers of the service's JSON
 target_sources(app PRIVATE
   core/common/value_converters.h core/common/value_converters.cpp
+  core/common/variant_lists.h
 )

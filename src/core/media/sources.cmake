@@ -35,6 +35,7 @@ target_sources(app PRIVATE
 # What every player's gestures compute: drag direction, seek offsets, slides, the clock text
 target_sources(app PRIVATE
   core/media/player_gestures.h core/media/player_gestures.cpp
+  core/media/player_gesture_arbiter.h core/media/player_gesture_arbiter.cpp
 )
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/media)

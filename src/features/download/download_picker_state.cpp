@@ -4,6 +4,7 @@
 #include "app/notice_host.h"
 #include "app/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/variant_lists.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
 #include "core/download/format_bytes.h"
@@ -76,10 +77,7 @@ void DownloadPickerState::setQualities(QList<VideoQuality> qualities)
 
 QVariantList DownloadPickerState::qualitiesValue() const
 {
-    QVariantList list;
-    for (const VideoQuality &quality : m_qualities)
-        list.append(QVariant::fromValue(quality));
-    return list;
+    return toVariantList(m_qualities);
 }
 
 void DownloadPickerState::setQualitiesValue(const QVariantList &qualities)

@@ -1,6 +1,7 @@
 #include "features/video/download_entry_state.h"
 
 #include "core/common/detached_task.h"
+#include "core/common/variant_lists.h"
 #include "core/download/download_manager.h"
 #include "features/download/download_labels.h"
 #include "features/download/download_task_view.h"
@@ -78,11 +79,7 @@ void DownloadEntryState::setCover(const QString &cover)
 void DownloadEntryState::setQualities(const QVariantList &qualities)
 {
     const std::optional<VideoQuality> before = shownQuality();
-    m_qualities.clear();
-    for (const QVariant &value : qualities) {
-        if (value.canConvert<VideoQuality>())
-            m_qualities.append(value.value<VideoQuality>());
-    }
+    m_qualities = fromVariantList<VideoQuality>(qualities);
     Q_EMIT inputsChanged();
     if (!sameQuality(before, shownQuality()))
         refresh();
@@ -104,10 +101,7 @@ void DownloadEntryState::setSelectedQuality(const QVariant &quality)
 
 QVariantList DownloadEntryState::qualitiesValue() const
 {
-    QVariantList list;
-    for (const VideoQuality &quality : m_qualities)
-        list.append(QVariant::fromValue(quality));
-    return list;
+    return toVariantList(m_qualities);
 }
 
 QVariant DownloadEntryState::selectedQualityValue() const

@@ -1,8 +1,10 @@
 #include "features/video/fullscreen_video_overlay_state.h"
 
 #include "core/common/detached_task.h"
+#include "core/common/variant_lists.h"
 #include "core/config/user_preferences.h"
 #include "core/media/kelvu_playback_coordinator.h"
+#include "core/media/player_gesture_arbiter.h"
 #include "core/media/player_gestures.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/platform_registry.h"
@@ -14,10 +16,8 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
-#include <QStyleHints>
 #include <algorithm>
 
 using namespace std::chrono_literals;
@@ -77,16 +77,19 @@ FullscreenVideoOverlayState::FullscreenVideoOverlayState(Dependencies dependenci
     connect(&m_ticker, &QTimer::timeout, this, &FullscreenVideoOverlayState::onTick);
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &FullscreenVideoOverlayState::onHideTimer);
-    m_longPressTimer.setSingleShot(true);
-    connect(&m_longPressTimer, &QTimer::timeout, this, [this] {
-        if (m_gesture != Gesture::Pressed)
-            return;
-        m_gesture = Gesture::LongPress;
-        m_tapTimer.stop();
-        setLongPressSpeed(true);
+    m_gestures = new PlayerGestureArbiter(m_deps.timings.doubleTap, m_deps.timings.longPress, this);
+    connect(m_gestures, &PlayerGestureArbiter::tapped, this, &FullscreenVideoOverlayState::toggleControls);
+    connect(m_gestures, &PlayerGestureArbiter::doubleTapped, this, &FullscreenVideoOverlayState::startTogglePlayback);
+    connect(m_gestures, &PlayerGestureArbiter::longPressChanged, this,
+            &FullscreenVideoOverlayState::setLongPressSpeed);
+    connect(m_gestures, &PlayerGestureArbiter::seekStarted, this, &FullscreenVideoOverlayState::startDragSeek);
+    connect(m_gestures, &PlayerGestureArbiter::seekMoved, this, &FullscreenVideoOverlayState::updateDragSeek);
+    connect(m_gestures, &PlayerGestureArbiter::seekFinished, this, &FullscreenVideoOverlayState::finishDragSeek);
+    connect(m_gestures, &PlayerGestureArbiter::slid, this, &FullscreenVideoOverlayState::handleVerticalSlide);
+    connect(m_gestures, &PlayerGestureArbiter::slideFinished, this, [this] {
+        m_slide.reset();
+        rebuild();
     });
-    m_tapTimer.setSingleShot(true);
-    connect(&m_tapTimer, &QTimer::timeout, this, &FullscreenVideoOverlayState::toggleControls);
 }
 
 FullscreenVideoOverlayState::~FullscreenVideoOverlayState()
@@ -115,20 +118,12 @@ void FullscreenVideoOverlayState::setTitle(const QString &title)
 
 QVariantList FullscreenVideoOverlayState::danmakuValue() const
 {
-    QVariantList list;
-    for (const DanmakuItem &item : m_danmakuInput)
-        list.append(QVariant::fromValue(item));
-    return list;
+    return toVariantList(m_danmakuInput);
 }
 
 void FullscreenVideoOverlayState::setDanmakuValue(const QVariantList &items)
 {
-    QList<DanmakuItem> list;
-    for (const QVariant &value : items) {
-        if (value.canConvert<DanmakuItem>())
-            list.append(value.value<DanmakuItem>());
-    }
-    setDanmaku(list);
+    setDanmaku(fromVariantList<DanmakuItem>(items));
 }
 
 void FullscreenVideoOverlayState::setDanmaku(const QList<DanmakuItem> &items)
@@ -139,20 +134,12 @@ void FullscreenVideoOverlayState::setDanmaku(const QList<DanmakuItem> &items)
 
 QVariantList FullscreenVideoOverlayState::qualitiesValue() const
 {
-    QVariantList list;
-    for (const VideoQuality &quality : m_qualities)
-        list.append(QVariant::fromValue(quality));
-    return list;
+    return toVariantList(m_qualities);
 }
 
 void FullscreenVideoOverlayState::setQualitiesValue(const QVariantList &qualities)
 {
-    QList<VideoQuality> list;
-    for (const QVariant &value : qualities) {
-        if (value.canConvert<VideoQuality>())
-            list.append(value.value<VideoQuality>());
-    }
-    setQualities(list);
+    setQualities(fromVariantList<VideoQuality>(qualities));
 }
 
 void FullscreenVideoOverlayState::setQualities(const QList<VideoQuality> &qualities)
@@ -260,8 +247,7 @@ void FullscreenVideoOverlayState::stop()
     m_closed = true;
     m_hideTimer.stop();
     m_ticker.stop();
-    m_tapTimer.stop();
-    m_longPressTimer.stop();
+    m_gestures->stop();
     if (m_window)
         m_window->removeEventFilter(this);
     setFullScreen(false);
@@ -928,96 +914,23 @@ QCoro::Task<> FullscreenVideoOverlayState::checkAutoNextPart()
 
 // ---- the gesture area
 
-std::chrono::milliseconds FullscreenVideoOverlayState::doubleTapInterval() const
-{
-    if (m_deps.timings.doubleTap > 0ms)
-        return m_deps.timings.doubleTap;
-    return std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-}
-
-std::chrono::milliseconds FullscreenVideoOverlayState::longPressInterval() const
-{
-    if (m_deps.timings.longPress > 0ms)
-        return m_deps.timings.longPress;
-    return std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-}
-
 void FullscreenVideoOverlayState::pointerPressed(double x, double y, double globalX)
 {
-    m_gesture = Gesture::Pressed;
-    m_pressX = x;
-    m_pressY = y;
-    m_pressGlobalX = globalX;
-    m_lastY = y;
-    m_longPressTimer.start(longPressInterval());
+    m_gestures->press(x, y, globalX);
 }
 
 void FullscreenVideoOverlayState::pointerMoved(double x, double y, double globalX, double screenWidth,
                                                double screenHeight)
 {
-    switch (m_gesture) {
-    case Gesture::Pressed: {
-        const auto axis = PlayerGestures::classifyDrag(x - m_pressX, y - m_pressY);
-        if (axis == PlayerGestures::DragAxis::Undecided)
-            return;
-        m_longPressTimer.stop();
-        if (axis == PlayerGestures::DragAxis::Horizontal) {
-            m_gesture = Gesture::Seek;
-            startDragSeek(m_pressGlobalX);
-            updateDragSeek(globalX, screenWidth);
-        } else {
-            m_gesture = Gesture::Slide;
-            handleVerticalSlide(y - m_lastY, x, screenWidth, screenHeight);
-            m_lastY = y;
-        }
-        return;
-    }
-    case Gesture::Seek:
-        updateDragSeek(globalX, screenWidth);
-        return;
-    case Gesture::Slide:
-        handleVerticalSlide(y - m_lastY, x, screenWidth, screenHeight);
-        m_lastY = y;
-        return;
-    case Gesture::None:
-    case Gesture::LongPress:
-        return;
-    }
+    m_gestures->move(x, y, globalX, screenWidth, screenHeight);
 }
 
 void FullscreenVideoOverlayState::pointerReleased()
 {
-    const Gesture gesture = m_gesture;
-    pointerCanceled();
-    if (gesture != Gesture::Pressed)
-        return;
-    // A single tap waits out the double-click interval, so a double tap never flashes the controls.
-    if (m_tapTimer.isActive()) {
-        m_tapTimer.stop();
-        startTogglePlayback();
-    } else {
-        m_tapTimer.start(doubleTapInterval());
-    }
+    m_gestures->release();
 }
 
 void FullscreenVideoOverlayState::pointerCanceled()
 {
-    const Gesture gesture = m_gesture;
-    m_gesture = Gesture::None;
-    m_longPressTimer.stop();
-    switch (gesture) {
-    case Gesture::LongPress:
-        setLongPressSpeed(false);
-        break;
-    case Gesture::Seek:
-        finishDragSeek();
-        break;
-    case Gesture::Slide:
-        m_slide.reset();
-        rebuild();
-        break;
-    case Gesture::None:
-    case Gesture::Pressed:
-        break;
-    }
+    m_gestures->cancel();
 }

@@ -17,6 +17,7 @@
 
 class KelvuPlaybackCoordinator;
 class Navigator;
+class PlayerGestureArbiter;
 class ScreenBrightness;
 class VideoController;
 class WindowManager;
@@ -258,7 +259,6 @@ private:
         bool isBrightness = false;
         double value = 0;
     };
-    enum class Gesture { None, Pressed, Seek, Slide, LongPress };
 
     void rebuild() { Q_EMIT changed(); }
     void scheduleHide();
@@ -274,8 +274,6 @@ private:
     void handleVerticalSlide(double dy, double localX, double screenWidth, double screenHeight);
     void setFullScreen(bool on);
     QCoro::Task<> waitForFrame();
-    std::chrono::milliseconds doubleTapInterval() const;
-    std::chrono::milliseconds longPressInterval() const;
     void fillHostFromPlayer();
     void userActed() { m_autoNextFailed = false; }
 
@@ -327,11 +325,5 @@ private:
     std::chrono::milliseconds m_dragStartPosition{0};
     QTimer m_hideTimer;
     QTimer m_ticker;
-    QTimer m_tapTimer;
-    QTimer m_longPressTimer;
-    Gesture m_gesture = Gesture::None;
-    double m_pressX = 0;
-    double m_pressY = 0;
-    double m_pressGlobalX = 0;
-    double m_lastY = 0;
+    PlayerGestureArbiter *m_gestures = nullptr;
 };

@@ -4,12 +4,14 @@
 #include "app/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/kelvu_error.h"
+#include "core/common/variant_lists.h"
 #include "core/config/user_preferences.h"
 #include "core/download/download_manager.h"
 #include "core/media/kelvu_audio_handler.h"
 #include "core/media/kelvu_playback_coordinator.h"
 #include "core/media/playback_log.h"
 #include "core/media/playback_source.h"
+#include "core/media/player_gesture_arbiter.h"
 #include "core/media/player_gestures.h"
 #include "core/media/video_controller_handle.h"
 #include "core/navigation/navigator.h"
@@ -25,8 +27,6 @@
 #include "features/video/video_detail_state.h"
 
 #include <QCoroTimer>
-#include <QGuiApplication>
-#include <QStyleHints>
 #include <algorithm>
 
 using namespace std::chrono_literals;
@@ -118,16 +118,16 @@ KelvuVideoPlayerState::KelvuVideoPlayerState(Dependencies dependencies, QObject 
             rebuild();
         }
     });
-    m_longPressTimer.setSingleShot(true);
-    connect(&m_longPressTimer, &QTimer::timeout, this, [this] {
-        if (m_gesture != Gesture::Pressed)
-            return;
-        m_gesture = Gesture::LongPress;
-        m_tapTimer.stop();
-        startDetached(setLongPressSpeed(true));
-    });
-    m_tapTimer.setSingleShot(true);
-    connect(&m_tapTimer, &QTimer::timeout, this, &KelvuVideoPlayerState::toggleControls);
+    m_gestures = new PlayerGestureArbiter(m_deps.timings.doubleTap, m_deps.timings.longPress, this);
+    connect(m_gestures, &PlayerGestureArbiter::tapped, this, &KelvuVideoPlayerState::toggleControls);
+    connect(m_gestures, &PlayerGestureArbiter::doubleTapped, this, [this] { startDetached(togglePlayback()); });
+    connect(m_gestures, &PlayerGestureArbiter::longPressChanged, this,
+            [this](bool held) { startDetached(setLongPressSpeed(held)); });
+    connect(m_gestures, &PlayerGestureArbiter::seekStarted, this, &KelvuVideoPlayerState::startDragSeek);
+    connect(m_gestures, &PlayerGestureArbiter::seekMoved, this, &KelvuVideoPlayerState::updateDragSeek);
+    connect(m_gestures, &PlayerGestureArbiter::seekFinished, this, &KelvuVideoPlayerState::finishDragSeek);
+    connect(m_gestures, &PlayerGestureArbiter::slid, this, &KelvuVideoPlayerState::handleVerticalSlide);
+    connect(m_gestures, &PlayerGestureArbiter::slideFinished, this, &KelvuVideoPlayerState::clearSlideFeedback);
 }
 
 KelvuVideoPlayerState::~KelvuVideoPlayerState()
@@ -209,20 +209,12 @@ void KelvuVideoPlayerState::setQualities(const QList<VideoQuality> &qualities)
 
 QVariantList KelvuVideoPlayerState::qualitiesValue() const
 {
-    QVariantList list;
-    for (const VideoQuality &quality : m_qualities)
-        list.append(QVariant::fromValue(quality));
-    return list;
+    return toVariantList(m_qualities);
 }
 
 void KelvuVideoPlayerState::setQualitiesValue(const QVariantList &qualities)
 {
-    QList<VideoQuality> list;
-    for (const QVariant &value : qualities) {
-        if (value.canConvert<VideoQuality>())
-            list.append(value.value<VideoQuality>());
-    }
-    setQualities(list);
+    setQualities(fromVariantList<VideoQuality>(qualities));
 }
 
 // ---- what the surface shows
@@ -797,99 +789,27 @@ void KelvuVideoPlayerState::setSliderDragging(bool dragging)
     rebuild();
 }
 
-// ---- the gesture arbiter
-
-std::chrono::milliseconds KelvuVideoPlayerState::doubleTapInterval() const
-{
-    if (m_deps.timings.doubleTap > 0ms)
-        return m_deps.timings.doubleTap;
-    return std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-}
-
-std::chrono::milliseconds KelvuVideoPlayerState::longPressInterval() const
-{
-    if (m_deps.timings.longPress > 0ms)
-        return m_deps.timings.longPress;
-    return std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-}
+// ---- the gesture area
 
 void KelvuVideoPlayerState::pointerPressed(double x, double y, double globalX)
 {
-    m_gesture = Gesture::Pressed;
-    m_pressX = x;
-    m_pressY = y;
-    m_pressGlobalX = globalX;
-    m_lastY = y;
-    m_longPressTimer.start(longPressInterval());
+    m_gestures->press(x, y, globalX);
 }
 
 void KelvuVideoPlayerState::pointerMoved(double x, double y, double globalX, double screenWidth,
                                          double surfaceHeight)
 {
-    switch (m_gesture) {
-    case Gesture::Pressed: {
-        const auto axis = PlayerGestures::classifyDrag(x - m_pressX, y - m_pressY);
-        if (axis == PlayerGestures::DragAxis::Undecided)
-            return;
-        m_longPressTimer.stop();
-        if (axis == PlayerGestures::DragAxis::Horizontal) {
-            m_gesture = Gesture::Seek;
-            startDragSeek(m_pressGlobalX);
-            updateDragSeek(globalX, screenWidth);
-        } else {
-            m_gesture = Gesture::Slide;
-            handleVerticalSlide(y - m_lastY, x, screenWidth, surfaceHeight);
-            m_lastY = y;
-        }
-        return;
-    }
-    case Gesture::Seek:
-        updateDragSeek(globalX, screenWidth);
-        return;
-    case Gesture::Slide:
-        handleVerticalSlide(y - m_lastY, x, screenWidth, surfaceHeight);
-        m_lastY = y;
-        return;
-    case Gesture::None:
-    case Gesture::LongPress:
-        return;
-    }
+    m_gestures->move(x, y, globalX, screenWidth, surfaceHeight);
 }
 
 void KelvuVideoPlayerState::pointerReleased()
 {
-    const Gesture gesture = m_gesture;
-    pointerCanceled();
-    if (gesture != Gesture::Pressed)
-        return;
-    // A single tap waits out the double-click interval, so a double tap never flashes the controls.
-    if (m_tapTimer.isActive()) {
-        m_tapTimer.stop();
-        startDetached(togglePlayback());
-    } else {
-        m_tapTimer.start(doubleTapInterval());
-    }
+    m_gestures->release();
 }
 
 void KelvuVideoPlayerState::pointerCanceled()
 {
-    m_longPressTimer.stop();
-    const Gesture gesture = m_gesture;
-    m_gesture = Gesture::None;
-    switch (gesture) {
-    case Gesture::LongPress:
-        startDetached(setLongPressSpeed(false));
-        break;
-    case Gesture::Seek:
-        finishDragSeek();
-        break;
-    case Gesture::Slide:
-        clearSlideFeedback();
-        break;
-    case Gesture::None:
-    case Gesture::Pressed:
-        break;
-    }
+    m_gestures->cancel();
 }
 
 // ---- bullet comments
@@ -1120,8 +1040,7 @@ void KelvuVideoPlayerState::dispose()
         disconnect(m_deps.lifecycle, nullptr, this, nullptr);
     m_ticker.stop();
     m_hideTimer.stop();
-    m_longPressTimer.stop();
-    m_tapTimer.stop();
+    m_gestures->stop();
     // Selections still running see a newer generation and release what they made.
     ++m_loadGeneration;
     if (m_wakelockOn) {

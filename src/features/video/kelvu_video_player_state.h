@@ -23,6 +23,7 @@ class AppController;
 class KelvuAudioHandler;
 class KelvuPlaybackCoordinator;
 class Navigator;
+class PlayerGestureArbiter;
 class RouteObserver;
 class ScreenBrightness;
 class VideoController;
@@ -278,7 +279,6 @@ private:
         bool isBrightness = false;
         double value = 0;
     };
-    enum class Gesture { None, Pressed, LongPress, Seek, Slide };
 
     void rebuild() { Q_EMIT changed(); }
     void onTick();
@@ -291,8 +291,6 @@ private:
     void attachMediaSession(VideoController *controller, const VideoQuality &quality);
     void pageUncovered(QObject *page);
     void pageCovered(QObject *page);
-    std::chrono::milliseconds doubleTapInterval() const;
-    std::chrono::milliseconds longPressInterval() const;
 
     Dependencies m_deps;
     QPointer<QObject> m_controllerObject;
@@ -338,11 +336,5 @@ private:
     bool m_backgroundPlay = false;
     QString m_defaultQuality;
 
-    Gesture m_gesture = Gesture::None;
-    double m_pressX = 0;
-    double m_pressY = 0;
-    double m_pressGlobalX = 0;
-    double m_lastY = 0;
-    QTimer m_longPressTimer;
-    QTimer m_tapTimer;
+    PlayerGestureArbiter *m_gestures = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/notice_host.h"
 #include "app/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/variant_lists.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/content_link_handler.h"
@@ -43,10 +44,7 @@ VideoDetailState::PlayerSlot VideoDetailState::playerSlot() const
 
 QVariantList VideoDetailState::qualitiesValue() const
 {
-    QVariantList list;
-    for (const VideoQuality &quality : m_qualities)
-        list.append(QVariant::fromValue(quality));
-    return list;
+    return toVariantList(m_qualities);
 }
 
 QVariantList VideoDetailState::partChips() const
@@ -67,10 +65,7 @@ QVariantList VideoDetailState::partChips() const
 
 QVariantList VideoDetailState::relatedValue() const
 {
-    QVariantList list;
-    for (const ContentPreview &item : m_related)
-        list.append(QVariant::fromValue(item));
-    return list;
+    return toVariantList(m_related);
 }
 
 QVariant VideoDetailState::currentQualityValue() const
