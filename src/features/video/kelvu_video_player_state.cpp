@@ -27,6 +27,7 @@
 #include "features/video/video_detail_state.h"
 
 #include <QCoroTimer>
+#include <QGuiApplication>
 #include <algorithm>
 
 using namespace std::chrono_literals;
