@@ -121,8 +121,11 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(historyPath, before + 2));
         QVERIFY(!api.lastRequest(historyPath).queryValue(QStringLiteral("start_time")).isEmpty());
         QVERIFY(settled());
-        QVERIFY(app.scrollToEnd(list));
-        QVERIFY(app.waitFor([&] { return app.controller().historyItems().size() == 24; }));
+        // The second page's rows may still be coming into the list: its end is where they end.
+        QVERIFY(app.waitFor([&] {
+            app.scrollToEnd(list);
+            return app.controller().historyItems().size() == 24;
+        }));
         QVERIFY(app.scrollToEnd(list));
         QVERIFY(app.waitForText(QStringLiteral("已经到底了")));
         QCOMPARE(api.requestCount(historyPath), before + 3);

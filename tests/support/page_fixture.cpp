@@ -314,8 +314,10 @@ bool PageFixture::longPress(QQuickItem *item)
         return false;
     const QPoint at = centreOf(item).toPoint();
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, at);
-    // Holding is time passing; nothing to await instead.
+    // Holding is time passing; nothing to await instead. A slow frame can hold the loop past the interval, so
+    // the hold timer, due by now, is given its turn before the release.
     QTest::qWait(holdIntervalMs + 150);
+    QCoreApplication::processEvents();
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, at);
     return true;
 }
