@@ -166,17 +166,19 @@ void writeTaskFile(const QString &path, const QList<DownloadTask> &tasks)
         qFatal("could not write the task file");
 }
 
-// What the page's lists tell their views: dataChanged per downloading task's row, and every structural change.
+// What the page's lists tell their views: dataChanged per downloading task's row (with its time), and every
+// structural change.
 class ModelWatch : public QObject
 {
 public:
     ModelWatch(QAbstractItemModel *model, QStringList downloading) : m_model(model), m_downloading(downloading)
     {
+        m_clock.start();
         connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &top, const QModelIndex &bottom) {
             for (int row = top.row(); row <= bottom.row(); ++row) {
                 const QString taskId = m_model->index(row, 0).data(Qt::UserRole + 1).toString();
                 if (m_downloading.contains(taskId))
-                    ++m_updates[taskId];
+                    m_updates[taskId].append(m_clock.elapsed());
                 else
                     ++m_otherUpdates;
             }
@@ -193,7 +195,7 @@ public:
         m_updates.clear();
         m_otherUpdates = 0;
     }
-    int updatesOf(const QString &taskId) const { return m_updates.value(taskId); }
+    QList<qint64> updatesOf(const QString &taskId) const { return m_updates.value(taskId); }
     int otherUpdates() const { return m_otherUpdates; }
 
     int resets = 0;
@@ -202,9 +204,21 @@ public:
 private:
     QAbstractItemModel *m_model;
     QStringList m_downloading;
-    QHash<QString, int> m_updates;
+    QElapsedTimer m_clock;
+    QHash<QString, QList<qint64>> m_updates;
     int m_otherUpdates = 0;
 };
+
+// Updates a second from the times between them: a window of T seconds holds up to 1 + 4T updates that are a
+// quarter of a second apart, so a count over the window overstates a throttled rate by one update.
+double updateRate(QList<qint64> times, double windowSeconds)
+{
+    if (times.size() < 2)
+        return times.size() / windowSeconds;
+    std::sort(times.begin(), times.end());
+    const double span = (times.last() - times.first()) / 1000.0;
+    return span > 0 ? (times.size() - 1) / span : times.size() / windowSeconds;
+}
 
 struct Phase
 {
@@ -333,7 +347,7 @@ int main(int argc, char *argv[])
         phase.framesPerSecond = (frames.load() - startFrames) / seconds;
         double sum = 0;
         for (const QString &taskId : std::as_const(downloading)) {
-            const double rate = (active.updatesOf(taskId) + completed.updatesOf(taskId)) / seconds;
+            const double rate = updateRate(active.updatesOf(taskId) + completed.updatesOf(taskId), seconds);
             phase.maxRowUpdatesPerSecond = std::max(phase.maxRowUpdatesPerSecond, rate);
             sum += rate;
         }
