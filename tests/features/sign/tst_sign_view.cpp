@@ -184,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("SignRankPage"); }));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.waitFor([&] { return shown(QStringLiteral("signRankRow")).size() == 6; }));
-        QVERIFY(app.itemWithText(QStringLiteral("半糖去冰")));
+        QVERIFY(app.itemWithText(QStringLiteral("橘子海")));
         QVERIFY(app.screenshot(QStringLiteral("sign_rank")));
 
         const int asked = api.requestCount(rankPath);

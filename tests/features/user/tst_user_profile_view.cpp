@@ -207,7 +207,11 @@ private Q_SLOTS:
         QVERIFY(app.waitForTransitions());
         auto &api = KelvuTest::api();
         api.clearRequests();
-        QVERIFY(app.waitFor([&] { return !tabList()->property("moving").toBool(); }));
+        // A pull starts at the top: a header still growing would leave the list short of it, and the pull's
+        // first part would only scroll.
+        QVERIFY(app.waitFor([&] {
+            return tabList()->property("atYBeginning").toBool() && !tabList()->property("moving").toBool();
+        }));
         QVERIFY(app.drag(tabList(), QPointF(0, 300), 12));
         QVERIFY(api.waitForRequests(statusPath, 1));
         QVERIFY(rowsShown("userFeedCard"));
