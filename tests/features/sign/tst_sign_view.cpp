@@ -209,6 +209,8 @@ private Q_SLOTS:
         QVERIFY(app.drag(list, QPointF(0, 260), 12));
         QVERIFY(app.waitForText(QStringLiteral("排行暂时不可用")));
         api.clearReply(rankPath);
+        // The failure shows a moment before the pull lets go of its refresh; a pull before that is no pull.
+        QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("signRankPull"))->property("refreshing").toBool(); }));
         QVERIFY(app.drag(list, QPointF(0, 260), 12));
         QVERIFY(app.waitFor([&] { return shown(QStringLiteral("signRankRow")).size() == 6; }));
         QCOMPARE(app.item(QStringLiteral("signRankPull"))->width(), 760.0);
