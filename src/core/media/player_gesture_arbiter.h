@@ -7,7 +7,7 @@
 // One arbiter for a player's gesture area: a tap (given after the double-click interval, so a double tap never
 // flashes the controls), a double tap, a long press, a horizontal drag that seeks and a vertical slide. It keeps
 // the pointer's state and says what it saw; the player does the rest. x and y are local to the area; globalX is
-// the pointer's screen position, which a seek follows past the area's edge.
+// the pointer's position in the window, which a seek follows past the area's edge.
 class PlayerGestureArbiter : public QObject
 {
     Q_OBJECT
