@@ -79,6 +79,19 @@ double bareTextEditMs(const QString &markdown)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// The root view's own pictures (the home tab's covers, which the fake CDN draws on this thread) are let
+// finish first: the service's drawing is no part of the article page's time.
+bool waitForQuietService(PageFixture &app, int quietMs)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    const QMetaObject::Connection reset =
+        QObject::connect(&KelvuTest::api(), &FakeService::requestReceived, [&quiet] { quiet.restart(); });
+    const bool settled = app.waitFor([&] { return quiet.elapsed() >= quietMs; }, 20000);
+    QObject::disconnect(reset);
+    return settled;
+}
+
 QQuickItem *firstParagraph(PageFixture &app)
 {
     for (QQuickItem *item : app.items(QStringLiteral("richText")))
@@ -115,7 +128,7 @@ int main(int argc, char *argv[])
     const double floorMs = bareTextEditMs(normalizeRichContent(html));
 
     PageFixture app(windowSize);
-    if (!app.start())
+    if (!app.start() || !waitForQuietService(app, 500))
         return 1;
     const qint64 rssBefore = KelvuTest::residentKiB();
     ContentPreview::Fields fields;

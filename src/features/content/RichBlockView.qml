@@ -48,20 +48,22 @@ Item {
         color: block.cardColor
     }
 
-    // The quote's tinted box with its bar, behind quoted blocks.
-    Rectangle {
-        visible: block.quoteDepth > 0
+    // The quote's tinted box with its bar, behind quoted blocks; most blocks are no quote and make none.
+    Loader {
+        active: block.quoteDepth > 0
         x: block.inset + Math.max(0, block.listDepth - 1) * 20
         y: content.y - 4
         width: parent.width - x - block.inset
         height: content.height + 8
-        radius: 4
-        color: Qt.rgba(Theme.colorScheme.primaryContainer.r, Theme.colorScheme.primaryContainer.g, Theme.colorScheme.primaryContainer.b, 0.42)
+        sourceComponent: Rectangle {
+            radius: 4
+            color: Qt.rgba(Theme.colorScheme.primaryContainer.r, Theme.colorScheme.primaryContainer.g, Theme.colorScheme.primaryContainer.b, 0.42)
 
-        Rectangle {
-            width: 3
-            height: parent.height
-            color: Theme.colorScheme.primary
+            Rectangle {
+                width: 3
+                height: parent.height
+                color: Theme.colorScheme.primary
+            }
         }
     }
 
@@ -85,14 +87,16 @@ Item {
             readonly property real markerWidth: item ? 22 : 0
             height: text.height
 
-            Label {
-                visible: parent.item && block.marker !== ""
+            Loader {
+                active: parent.item && block.marker !== ""
                 width: parent.markerWidth
                 y: (text.font.pixelSize * 1.7 - height) / 2
-                text: block.marker
-                textFormat: Text.PlainText
-                color: Theme.colorScheme.onSurface
-                font.pixelSize: 16
+                sourceComponent: Label {
+                    text: block.marker
+                    textFormat: Text.PlainText
+                    color: Theme.colorScheme.onSurface
+                    font.pixelSize: 16
+                }
             }
 
             TextEdit {
