@@ -552,6 +552,17 @@ private Q_SLOTS:
         QCOMPARE(visibleIn(folded, QStringLiteral("latestFlag"))->property("text").toString(),
                  QStringLiteral("我已标记 · 已有 2/5 位喵友标记此帖子"));
         QCOMPARE(app.topPageName(), QString());
+        // The list lays its rows out again on a later frame: until then the next card still overlaps the
+        // grown one, and a press on the flag would reach that card.
+        QVERIFY(app.waitFor([&] {
+            const QRectF grown = folded->mapRectToScene(QRectF(0, 0, folded->width(), folded->height()));
+            for (QQuickItem *card : app.items(QStringLiteral("latestItemCard")) + app.items(QStringLiteral("latestFoldedRow"))) {
+                if (card != folded && app.isShown(card)
+                    && card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).intersects(grown))
+                    return false;
+            }
+            return true;
+        }));
         // Away from the tap's point: a press there right after the tap would count as its second click.
         QVERIFY(app.longPress(visibleIn(folded, QStringLiteral("latestFlag"))));
         QVERIFY(app.waitForText(QStringLiteral("取消不友好标记")));
