@@ -107,7 +107,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 10
-        visible: playerState.surface === KelvuVideoPlayerState.Failed
+        visible: playerState.surface === KelvuVideoPlayerState.Surface.Failed
 
         Label {
             objectName: "playerErrorText"
