@@ -1,6 +1,12 @@
 # Precompiled headers: the Qt, QCoro, JSON and standard headers that nearly every file includes are parsed,
 # and their templates instantiated, once per build instead of once per file. Two of them serve every target:
-# one for the client's code and one, with QtTest and the fakes' Qt classes, for the tests.
+# one for the client's code and one, with QtTest, the fakes' Qt classes and the common fixtures, for the
+# tests. Each ends in a header of the project's own (src/core/common/precompiled.h,
+# tests/support/precompiled.h) with the project headers most files read and the instantiations most files
+# repeat. No file relies on them: the asan preset builds every file without them.
+#
+# A macro that a header tests must be set alike for the header and every file that uses it: the tests'
+# header therefore carries the definitions of the HTTP server it reads, which every test target has too.
 #
 # Clang refuses a precompiled header built with a macro defined differently from the file that uses it, but
 # accepts one that the file defines and the header did not. So the two headers are built without any of the
@@ -21,10 +27,13 @@ set(KELVU_CLIENT_PRECOMPILED
   <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
   <QColor> <QGuiApplication> <QImage>
   <QQmlEngine> <QQuickItem> <QtQml/qqmlregistration.h>
+  <QAbstractListModel> <QJsonArray> <QQmlContext> <QRandomGenerator> <QVariantList>
   <QCoroTask> <QCoroSignal> <QCoroTimer>
-  <nlohmann/json.hpp>)
+  <nlohmann/json.hpp>
+  ${CMAKE_SOURCE_DIR}/src/core/common/precompiled.h)
 set(KELVU_TEST_PRECOMPILED ${KELVU_CLIENT_PRECOMPILED}
-  <QtTest> <QSignalSpy> <QTemporaryDir> <QHostAddress> <QTcpServer> <QTcpSocket> <QQmlComponent> <QQuickWindow>)
+  <QtTest> <QSignalSpy> <QTemporaryDir> <QHostAddress> <QTcpServer> <QTcpSocket> <QQmlComponent> <QQuickWindow>
+  ${CMAKE_SOURCE_DIR}/tests/support/precompiled.h)
 
 # Targets that link any of these use the client's header; those that link the test support use the tests'.
 set(KELVU_CLIENT_LIBRARIES app kelvu_platform kelvu_host kelvu_fake_service)
@@ -37,6 +46,7 @@ function(kelvu_add_precompiled name headers)
   target_link_libraries(${name} PRIVATE
     Qt6::Core Qt6::Network Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Multimedia QCoro6::Core QCoro6::Network
     nlohmann_json::nlohmann_json)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_precompile_headers(${name} PRIVATE ${headers})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Without the headers' times inside, a rebuilt header is the same file and ccache still hits.
@@ -66,6 +76,8 @@ function(kelvu_use_precompiled_headers)
     # QtTest's headers without its definitions, which name each target's own folders.
     target_include_directories(kelvu_test_pch PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(kelvu_test_pch PRIVATE QT_TESTLIB_LIB)
+    target_include_directories(kelvu_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(kelvu_test_pch PRIVATE Qt6::HttpServer)
   endif()
 
   foreach(target IN LISTS targets)

@@ -1,4 +1,5 @@
 #include "app/controller_fixture.h"
+#include "support/json_fixtures.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -12,7 +13,6 @@ using namespace ControllerTest;
 
 using Call = std::function<QCoro::Task<>(AppController &)>;
 Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

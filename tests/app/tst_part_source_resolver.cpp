@@ -1,9 +1,8 @@
 #include "app/part_source_resolver.h"
 #include "controller_fixture.h"
+#include "support/json_fixtures.h"
 
 #include <QPointer>
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include <initializer_list>
 #include <utility>
 
+// JSON in the columns of data-driven tests.
+Q_DECLARE_METATYPE(Json)
+
 // Small helpers for tests that read records from JSON. moc misparses raw strings, so fixtures are written
 // with single quotes.
 namespace KelvuTest {

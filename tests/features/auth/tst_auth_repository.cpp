@@ -4,6 +4,7 @@
 #include "fake_service/raw_fault_server.h"
 #include "features/auth/auth_repository.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <QHostAddress>
@@ -15,7 +16,6 @@
 
 void installAuthRoutes(FakeService &api);
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(TokenCheck::Outcome)
 
@@ -100,7 +100,6 @@ private:
 };
 
 } // namespace
-
 
 class TestAuthRepository : public QObject
 {

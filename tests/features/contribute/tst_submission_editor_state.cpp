@@ -7,6 +7,7 @@
 #include "features/contribute/submission_editor_state.h"
 #include "support/fakes/recording_file_selector.h"
 #include "support/fakes/recording_page_stack.h"
+#include "support/json_fixtures.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -14,8 +15,6 @@
 #include <QtTest>
 
 using namespace ControllerTest;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

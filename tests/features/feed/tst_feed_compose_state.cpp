@@ -7,6 +7,7 @@
 #include "features/feed/feed_forward_state.h"
 #include "support/fakes/recording_file_selector.h"
 #include "support/fakes/recording_page_stack.h"
+#include "support/json_fixtures.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,7 +17,6 @@
 using namespace ControllerTest;
 
 Q_DECLARE_METATYPE(FakeReply)
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

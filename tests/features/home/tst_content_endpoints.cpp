@@ -11,7 +11,6 @@ using Call = std::function<QCoro::Task<>(HomeRepository &)>;
 using ListCall = std::function<QCoro::Task<QList<qint64>>(HomeRepository &)>;
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(ListCall)
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {

@@ -4,8 +4,6 @@
 #include "support/json_fixtures.h"
 #include "support/test_main.h"
 
-Q_DECLARE_METATYPE(Json)
-
 namespace {
 using KelvuTest::parsed;
 } // namespace

@@ -7,8 +7,6 @@
 #include <QMetaProperty>
 #include <QQmlEngine>
 
-Q_DECLARE_METATYPE(Json)
-
 namespace {
 using KelvuTest::parsed;
 using KelvuTest::compareProperties;

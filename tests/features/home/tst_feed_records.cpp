@@ -5,9 +5,8 @@
 #include "features/home/invalid_argument_error.h"
 #include "features/home/timeline_feed.h"
 #include "gadget_properties.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
-
-Q_DECLARE_METATYPE(Json)
 
 using GadgetProperties::parsed;
 

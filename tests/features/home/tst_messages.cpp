@@ -9,8 +9,6 @@
 #include <QMetaProperty>
 #include <QSet>
 
-Q_DECLARE_METATYPE(Json)
-
 void installMessageRoutes(FakeService &api);
 
 namespace {

@@ -7,8 +7,6 @@
 
 #include <QDate>
 
-Q_DECLARE_METATYPE(Json)
-
 void installSignRoutes(FakeService &api);
 
 namespace {

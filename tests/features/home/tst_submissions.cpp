@@ -8,11 +8,10 @@
 #include "features/home/submission_video_part.h"
 #include "features/home/video_upload_auth.h"
 #include "support/await_task.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 void installSubmissionRoutes(FakeService &api);
 

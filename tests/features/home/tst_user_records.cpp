@@ -4,9 +4,8 @@
 #include "features/home/level_section.h"
 #include "features/home/user_profile.h"
 #include "gadget_properties.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
-
-Q_DECLARE_METATYPE(Json)
 
 using GadgetProperties::parsed;
 

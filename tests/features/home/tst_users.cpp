@@ -11,7 +11,6 @@ void installUserRoutes(FakeService &api);
 
 using Call = std::function<QCoro::Task<>(HomeRepository &)>;
 Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {

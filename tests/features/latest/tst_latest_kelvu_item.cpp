@@ -1,10 +1,9 @@
 #include "core/network/service_config.h"
 #include "features/latest/latest_kelvu_item.h"
+#include "support/json_fixtures.h"
 #include "support/test_main.h"
 
 #include <QMetaProperty>
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
