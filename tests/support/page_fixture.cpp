@@ -377,13 +377,24 @@ bool PageFixture::wheel(QQuickItem *item, int angleDeltaY)
 
 bool PageFixture::drag(QQuickItem *item, QPointF delta, int steps)
 {
+    return dragThenRelease(item, delta, steps, 10);
+}
+
+bool PageFixture::dragAndHold(QQuickItem *item, QPointF delta, int steps)
+{
+    // A Flickable flings only when the pointer moved within the last 100 ms before the release.
+    return dragThenRelease(item, delta, steps, 150);
+}
+
+bool PageFixture::dragThenRelease(QQuickItem *item, QPointF delta, int steps, int releaseDelayMs)
+{
     if (!canAct(item, "drag"))
         return false;
     const QPointF from = centreOf(item);
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, from.toPoint());
     for (int step = 1; step <= steps; ++step)
         QTest::mouseMove(&m_view, (from + delta * (double(step) / steps)).toPoint(), 10);
-    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), 10);
+    QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), releaseDelayMs);
     return true;
 }
 

@@ -134,6 +134,8 @@ public:
     // A press at the item's centre, moved by delta in steps, and released: a drag, or a flick when short
     // and quick.
     bool drag(QQuickItem *item, QPointF delta, int steps = 10);
+    // The same drag held still before the release: a list follows the finger and does not fling on.
+    bool dragAndHold(QQuickItem *item, QPointF delta, int steps = 10);
     // Scrolls a Flickable (ListView, GridView) down most of a screen at a time, a frame apart, until it is
     // at its end; false when it never gets there.
     bool scrollToEnd(QQuickItem *flickable);
@@ -184,6 +186,7 @@ private:
     void installPlatform();
     QPointF centreOf(QQuickItem *item) const;
     bool canAct(QQuickItem *item, const char *action);
+    bool dragThenRelease(QQuickItem *item, QPointF delta, int steps, int releaseDelayMs);
 
     QSize m_size;
     MemorySecureStorage m_storage;

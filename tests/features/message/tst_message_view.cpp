@@ -116,14 +116,19 @@ class TestMessageView : public QObject
         }
         return found;
     }
+    // The bubble at sceneY or, where the point falls between bubbles or on a time label, the next one down.
     QQuickItem *bubbleAt(qreal sceneY) const
     {
+        QQuickItem *found = nullptr;
+        qreal foundTop = 0;
         for (QQuickItem *bubble : bubbles()) {
             const QRectF area = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
-            if (area.top() <= sceneY && sceneY < area.bottom())
-                return bubble;
+            if (area.bottom() > sceneY && (!found || area.top() < foundTop)) {
+                found = bubble;
+                foundTop = area.top();
+            }
         }
-        return nullptr;
+        return found;
     }
 
 private Q_SLOTS:
@@ -235,8 +240,9 @@ private Q_SLOTS:
             const int before = state->records()->rowCount();
             const int asked = api.requestCount(recordsPath);
             api.holdReplies(recordsPath);
-            for (int step = 0; step < 30 && api.requestCount(recordsPath) == asked; ++step) {
-                QVERIFY(app.drag(list, QPointF(0, 300)));
+            // Held drags: a fling would have to be waited out after every one.
+            for (int step = 0; step < 60 && api.requestCount(recordsPath) == asked; ++step) {
+                QVERIFY(app.dragAndHold(list, QPointF(0, 300)));
                 QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
             }
             QVERIFY(app.waitFor([&] { return api.heldCount(recordsPath) == 1; }));
@@ -265,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(merges, longCount / longPage - 1);
         QCOMPARE(state->records()->rowCount(), longCount);
         QCOMPARE(resets.size(), 0);
-        for (int step = 0; step < 10 && !app.isShown(app.itemWithText(QStringLiteral("没有更早的消息了"))); ++step) {
-            QVERIFY(app.drag(list, QPointF(0, 400)));
+        for (int step = 0; step < 20 && !app.isShown(app.itemWithText(QStringLiteral("没有更早的消息了"))); ++step) {
+            QVERIFY(app.dragAndHold(list, QPointF(0, 400)));
             QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
         }
         QVERIFY(app.isShown(app.itemWithText(QStringLiteral("没有更早的消息了"))));
