@@ -4,10 +4,12 @@
 // and templates that many suites instantiate alike, made once there instead of in every file. Nothing
 // includes this file; every file still includes what it uses.
 
-#include "app/app_controller.h"
+#include "app/controller_fixture.h"
 #include "app/notice_host.h"
 #include "core/common/precompiled.h"
 #include "core/config/user_preferences.h"
+#include "core/download/download_manager.h"
+#include "core/download/download_part_task.h"
 #include "core/navigation/navigator.h"
 #include "core/network/service_config.h"
 #include "core/platform/platform_registry.h"
@@ -21,11 +23,6 @@
 #include <QList>
 #include <QString>
 #include <QtTest>
-
-// test_main.h chooses a suite's main by a macro that each suite's own file sets, so it cannot be read here.
-#ifdef KELVU_TEST_MAIN_IMPL
-#error "test_main.h must stay out of the precompiled header"
-#endif
 
 namespace KelvuTest::Precompiled {
 

@@ -46,23 +46,15 @@ int runSuite(int &argc, char **argv)
 
 } // namespace KelvuTest
 
-// The build names the suite (KELVU_SUITE_NAME) when it shares a program; otherwise the file has a main of its
-// own. The source path is set here so that it is the test file's.
-#ifdef KELVU_SUITE_NAME
+// The build names the suite (KELVU_SUITE_NAME) of every file with one of these lines, whose suites then share
+// their folder's program. The source path is set here so that it is the test file's. The name is read where
+// the line is, not here: this header is also part of the tests' precompiled header.
 #define KELVU_TEST_MAIN_IMPL(ApplicationType, TestObject)                                                    \
     [[maybe_unused]] static const bool kelvuSuiteRegistered =                                                 \
         KelvuTest::registerSuite(KELVU_SUITE_NAME, [](int &argc, char **argv) {                               \
             QTEST_SET_MAIN_SOURCE_PATH                                                                        \
             return KelvuTest::runSuite<ApplicationType, TestObject>(argc, argv);                              \
         });
-#else
-#define KELVU_TEST_MAIN_IMPL(ApplicationType, TestObject)                                                    \
-    int main(int argc, char *argv[])                                                                          \
-    {                                                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                            \
-        return KelvuTest::runSuite<ApplicationType, TestObject>(argc, argv);                                  \
-    }
-#endif
 
 // For tests without windows.
 #define KELVU_TEST_MAIN(TestObject) KELVU_TEST_MAIN_IMPL(QCoreApplication, TestObject)
