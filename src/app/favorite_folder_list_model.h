@@ -5,6 +5,9 @@
 
 #include <QtQml/qqmlregistration.h>
 
+// Made once, in record_list_model.cpp.
+extern template class RecordList<FavoriteFolder>;
+
 // The member's favourite folders, keyed by identifier.
 class FavoriteFolderListModel : public RecordList<FavoriteFolder>
 {

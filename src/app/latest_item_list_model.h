@@ -5,6 +5,9 @@
 
 #include <QtQml/qqmlregistration.h>
 
+// Made once, in record_list_model.cpp.
+extern template class RecordList<LatestKelvuItem>;
+
 // Items of the latest-content feed, keyed by stableId.
 class LatestItemListModel : public RecordList<LatestKelvuItem>
 {

@@ -1,4 +1,8 @@
 #include "app/record_list_model.h"
+#include "app/favorite_folder_list_model.h"
+#include "app/latest_item_list_model.h"
+#include "app/timeline_feed_list_model.h"
+#include "app/user_list_model.h"
 
 #include <QMetaProperty>
 
@@ -38,3 +42,10 @@ QHash<int, QByteArray> RecordListModel::roleNames() const
 {
     return m_roleNames;
 }
+
+// The controller's record lists, made here once: the controller's header reaches most files, and each would
+// otherwise instantiate every one of them for its own copy of their virtual functions.
+template class RecordList<FavoriteFolder>;
+template class RecordList<LatestKelvuItem>;
+template class RecordList<TimelineFeed>;
+template class RecordList<UserProfile>;

@@ -5,6 +5,9 @@
 
 #include <QtQml/qqmlregistration.h>
 
+// Made once, in record_list_model.cpp.
+extern template class RecordList<TimelineFeed>;
+
 // Posts of the timeline, keyed by identifier. Repeats a reply delivers stay as rows of their own.
 class TimelineFeedListModel : public RecordList<TimelineFeed>
 {

@@ -5,6 +5,9 @@
 
 #include <QtQml/qqmlregistration.h>
 
+// Made once, in record_list_model.cpp.
+extern template class RecordList<UserProfile>;
+
 // Member profiles, keyed by identifier.
 class UserListModel : public RecordList<UserProfile>
 {
