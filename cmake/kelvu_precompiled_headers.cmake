@@ -31,6 +31,9 @@ set(KELVU_CLIENT_PRECOMPILED
   <QCoroTask> <QCoroSignal> <QCoroTimer>
   <nlohmann/json.hpp>
   ${CMAKE_SOURCE_DIR}/src/core/common/precompiled.h)
+# The client's own files above the core (src/app, src/features) also read the controller's header and the
+# records' headers: a third header, for those files alone, so that no file of the core sees them.
+set(KELVU_FEATURES_PRECOMPILED ${KELVU_CLIENT_PRECOMPILED} ${CMAKE_SOURCE_DIR}/src/app/precompiled.h)
 set(KELVU_TEST_PRECOMPILED ${KELVU_CLIENT_PRECOMPILED}
   <QtTest> <QSignalSpy> <QTemporaryDir> <QHostAddress> <QTcpServer> <QTcpSocket> <QQmlComponent> <QQuickWindow>
   ${CMAKE_SOURCE_DIR}/tests/support/precompiled.h)
@@ -64,6 +67,25 @@ function(kelvu_collect_targets directory out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Gives the target's sources whose path matches the pattern the header instead of the target's own. CMake
+# chooses a header per target, so this adds what it adds for a header it reuses, file by file.
+function(kelvu_precompile_sources target header pattern)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(built ${CMAKE_BINARY_DIR}/CMakeFiles/${header}.dir/cmake_pch.hxx)
+  set(chosen "")
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    if(path MATCHES "${pattern}" AND path MATCHES "\\.cpp$")
+      list(APPEND chosen ${path})
+    endif()
+  endforeach()
+  set_source_files_properties(${chosen} TARGET_DIRECTORY ${target} PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON
+    COMPILE_OPTIONS "-Winvalid-pch;-Xclang;-include-pch;-Xclang;${built}.pch;-Xclang;-include;-Xclang;${built}"
+    OBJECT_DEPENDS ${built}.pch)
+endfunction()
+
 # Called once every target exists, so that targets added anywhere later still get their header.
 function(kelvu_use_precompiled_headers)
   if(NOT KELVU_PRECOMPILE_HEADERS)
@@ -71,6 +93,8 @@ function(kelvu_use_precompiled_headers)
   endif()
   kelvu_collect_targets(${CMAKE_SOURCE_DIR} targets)
   kelvu_add_precompiled(kelvu_client_pch "${KELVU_CLIENT_PRECOMPILED}")
+  kelvu_add_precompiled(kelvu_features_pch "${KELVU_FEATURES_PRECOMPILED}")
+  kelvu_precompile_sources(app kelvu_features_pch "^${CMAKE_SOURCE_DIR}/src/(app|features)/")
   if(TARGET kelvu_test_support)
     kelvu_add_precompiled(kelvu_test_pch "${KELVU_TEST_PRECOMPILED}")
     # QtTest's headers without its definitions, which name each target's own folders.

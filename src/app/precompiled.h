@@ -1,0 +1,11 @@
+#pragma once
+
+// What the precompiled header of the client's files above the core adds to the client's: the controller's
+// header and the records' headers that most of those files read. Nothing includes this file; every file
+// still includes what it uses.
+
+#include "app/app_controller.h"
+#include "core/common/precompiled.h"
+#include "features/home/community_comment.h"
+#include "features/home/comment_span.h"
+#include "features/home/content_preview.h"
