@@ -319,9 +319,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("上拉加载更多")));
         QVERIFY(app.screenshot(QStringLiteral("follow_list_fans")));
         // A short list still scrolls, and the scroll asks for the next page: an empty one ends the list.
-        QVERIFY(app.drag(app.item(QStringLiteral("followList")), QPointF(0, -150)));
+        QQuickItem *list = app.item(QStringLiteral("followList"));
+        QVERIFY(app.drag(list, QPointF(0, -150)));
         QVERIFY(app.waitForText(QStringLiteral("没有更多了")));
         QVERIFY(KelvuTest::api().lastRequest(followListPath).queryValue(QStringLiteral("last_id")) != QStringLiteral("-1"));
+        // A tap on a list still moving only stops it, as under a finger.
+        QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
         QVERIFY(app.tap(app.items(QStringLiteral("followUserCard")).first()));
         QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
         QVERIFY(app.waitForTransitions());
