@@ -113,6 +113,9 @@ bool PageFixture::start()
     dependencies.clock = &m_clock;
     // The demo confirms an upload at the second ask.
     dependencies.videoUploadConfirmInterval = std::chrono::milliseconds(50);
+    // The unread poll's tick would land amid the requests a suite counts, once a loaded machine has run the
+    // suite for longer than the half minute between ticks.
+    dependencies.unreadPollInterval = std::chrono::hours(1);
     m_controller = std::make_unique<AppController>(dependencies);
 
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);
