@@ -1,9 +1,10 @@
 # Precompiled headers: the Qt, QCoro, JSON and standard headers that nearly every file includes are parsed,
-# and their templates instantiated, once per build instead of once per file. Two of them serve every target:
-# one for the client's code and one, with QtTest, the fakes' Qt classes and the common fixtures, for the
-# tests. Each ends in a header of the project's own (src/core/common/precompiled.h,
-# tests/support/precompiled.h) with the project headers most files read and the instantiations most files
-# repeat. No file relies on them: the asan preset builds every file without them.
+# and their templates instantiated, once per build instead of once per file. Three of them serve every
+# target: one for the client's code, one for the client's files above the core, and one, with QtTest, the
+# fakes' Qt classes and the common fixtures, for the tests. Each ends in a header of the project's own
+# (src/core/common/precompiled.h, src/app/precompiled.h, tests/support/precompiled.h) with the project
+# headers most of its files read and the instantiations they repeat. No file relies on them: the asan preset
+# builds every file without them.
 #
 # A macro that a header tests must be set alike for the header and every file that uses it: the tests'
 # header therefore carries the definitions of the HTTP server it reads, which every test target has too.
