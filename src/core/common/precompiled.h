@@ -31,13 +31,12 @@ inline void instantiate(const Json &json, QVariantMap &map)
     map.insert(QString(), QVariant());
     const Json built = Json{{"a", 1}, {"b", Json::array({"c", 2.5, true, nullptr})}, {"d", Json::object()}};
     (void)(json == built);
-    std::optional<QString> text = QString();
-    std::optional<qint64> number = qint64(0);
-    std::optional<QDateTime> time = QDateTime();
-    std::optional<int> small = 0;
-    std::optional<double> real = 0.0;
-    std::optional<bool> flag = false;
-    (void)text.value_or(QString());
+    (void)std::optional<QString>(QString()).value_or(QString());
+    (void)std::optional<qint64>(0);
+    (void)std::optional<QDateTime>(QDateTime());
+    (void)std::optional<int>(0);
+    (void)std::optional<double>(0.0);
+    (void)std::optional<bool>(false);
 }
 
 } // namespace Precompiled
