@@ -49,7 +49,7 @@ Item {
         anchors.centerIn: parent
         width: geometry.videoWidth
         height: geometry.videoHeight
-        visible: playerState.surface === KelvuVideoPlayerState.Ready
+        visible: playerState.surface === KelvuVideoPlayerState.Surface.Ready
 
         VideoOutput {
             id: picture
@@ -83,7 +83,7 @@ Item {
     BusyIndicator {
         objectName: "playerLoading"
         anchors.centerIn: parent
-        visible: playerState.surface === KelvuVideoPlayerState.Loading
+        visible: playerState.surface === KelvuVideoPlayerState.Surface.Loading
         running: visible
         Material.accent: "white"
     }
@@ -183,14 +183,14 @@ Item {
         anchors { left: parent.left; top: parent.top; margins: 4 }
         available: view.width - 100
         player: playerState
-        visible: playerState.surface !== KelvuVideoPlayerState.Ready
+        visible: playerState.surface !== KelvuVideoPlayerState.Surface.Ready
     }
 
     Item {
         id: controls
         objectName: "playerControls"
         anchors.fill: parent
-        readonly property bool shown: playerState.surface === KelvuVideoPlayerState.Ready
+        readonly property bool shown: playerState.surface === KelvuVideoPlayerState.Surface.Ready
                                       && playerState.controlsVisible
         opacity: shown ? 1 : 0
         visible: opacity > 0

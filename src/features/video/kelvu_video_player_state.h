@@ -40,6 +40,8 @@ class KelvuVideoPlayerState : public PlayerHandle
 {
     Q_OBJECT
     QML_ELEMENT
+    // Two of the enums share a value's name (Failed): QML names the values with their enum, never alone.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_MOC_INCLUDE("core/platform/video_controller.h")
     Q_MOC_INCLUDE("features/video/video_detail_state.h")
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY inputsChanged FINAL)
