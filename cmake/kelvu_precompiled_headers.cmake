@@ -10,7 +10,7 @@
 # header therefore carries the definitions of the HTTP server it reads, which every test target has too.
 #
 # Clang refuses a precompiled header built with a macro defined differently from the file that uses it, but
-# accepts one that the file defines and the header did not. So the two headers are built without any of the
+# accepts one that the file defines and the header did not. So the headers are built without any of the
 # macros that differ between targets: no library's own definitions and none of QtTest's per-folder
 # QT_TESTCASE_* paths. GCC would fall back to parsing for many files, and gains little even where it does not,
 # so the headers are on by default for Clang only.
