@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+#include "support/wide_ids.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -181,6 +182,23 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("backButton")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(api.waitForRequests(conversationsPath, lists + 1));
+    }
+
+    // A peer whose id needs more than 32 bits: the card opens the conversation with that peer.
+    void aWidePeerIdOpensTheirConversation_data() { KelvuTest::wideIdRows(); }
+    void aWidePeerIdOpensTheirConversation()
+    {
+        QFETCH(qint64, id);
+        auto &api = KelvuTest::api();
+        const Json row{{"user", {{"id", id}, {"name", "远方的朋友"}}}, {"no_read", 1}};
+        api.setReply(conversationsPath, FakeReply::envelope(Json{{"list", Json::array({row})}}));
+        QVERIFY(membersMessages());
+        QVERIFY(app.waitForText(QStringLiteral("远方的朋友")));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("远方的朋友"))));
+        QVERIFY(app.waitForTransitions());
+        QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
+        QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), id);
+        QVERIFY(app.waitFor([&] { return api.lastRequest(recordsPath).queryValue(QStringLiteral("uid")) == QString::number(id); }));
     }
 
     // Mine and theirs, strips of one and three images, an empty message; a long press copies a text.
