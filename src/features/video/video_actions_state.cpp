@@ -4,6 +4,7 @@
 #include "app/dialogs.h"
 #include "app/notice_host.h"
 #include "app/pending_result.h"
+#include "app/qml_values.h"
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
@@ -92,7 +93,7 @@ void VideoActionsState::setArticleContent(const QVariant &content)
 
 void VideoActionsState::setCommentAreaId(const QVariant &id)
 {
-    m_commentAreaId = id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    m_commentAreaId = QmlValues::optionalId(id);
     Q_EMIT itemChanged();
 }
 
@@ -261,8 +262,8 @@ QCoro::Task<> VideoActionsState::changeFavorite()
         const QVariant chosen = co_await m_open(folderSheetName, sheet);
         if (!self || !controller)
             co_return;
-        const std::optional<FavoriteFolder> folder =
-            chosen.canConvert<qint64>() && chosen.isValid() ? folderById(folders, chosen.toLongLong()) : std::nullopt;
+        const std::optional<qint64> chosenId = QmlValues::optionalId(chosen);
+        const std::optional<FavoriteFolder> folder = chosenId ? folderById(folders, *chosenId) : std::nullopt;
         if (!folder) {
             setBusy(false);
             co_return;
