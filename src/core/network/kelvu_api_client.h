@@ -24,6 +24,10 @@ struct ApiResponse
     // Whether the envelope carried a "msg" at all; message holds the default text when it did not.
     bool carriesMessage = false;
     Json data; // null when the envelope has none
+
+    // The message to show for the success: "" when the envelope carried none, so that the caller words it
+    // instead of showing the failure default.
+    QString successMessage() const { return carriesMessage ? message : QString(); }
 };
 
 // The failure of the web interface. Repositories, the controller and the uploader throw it for their own
