@@ -118,6 +118,19 @@ private Q_SLOTS:
         app.key(Qt::Key_Escape);
     }
 
+    // Without a share sheet (the desktop's) the service copies the profile's text, and the page says so.
+    void sharingWithoutASheetSaysItCopied()
+    {
+        app.platform().share.delivery = ShareService::Delivery::Clipboard;
+        QVERIFY(open(demoMember));
+        QVERIFY(app.waitForText(QStringLiteral("咖啡不加糖")));
+        QVERIFY(openMenu());
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("分享用户"))));
+        QVERIFY(app.waitForText(QStringLiteral("系统分享不可用，分享内容已复制")));
+        QCOMPARE(app.platform().share.textShares.size(), 1);
+        QVERIFY(app.screenshot(QStringLiteral("profile_shared_by_copy")));
+    }
+
     // Signed out: the disabled login entry in the menu, and the buttons' login notices.
     void signedOut()
     {
