@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 
 namespace {
 struct Outcome
@@ -57,6 +58,20 @@ public:
         request.body = JsonText::dumpUtf8(body);
         return answer(request);
     }
+    // Every comment of the area, replies included.
+    QList<Json> comments(qint64 areaId) const
+    {
+        QList<Json> all;
+        const Json list = data(QStringLiteral("/v1/comment/list"), {{"area_id", QString::number(areaId)}})["list"];
+        for (const Json &comment : list) {
+            all.append(comment);
+            const Json replies = data(QStringLiteral("/v1/comment/reply_list"),
+                                      {{"comment_id", QString::number(asInt(pick(comment, {"id"})).value_or(0))}});
+            for (const Json &reply : replies)
+                all.append(reply);
+        }
+        return all;
+    }
     qint64 heldComments(qint64 areaId) const
     {
         return asInt(pick(data(QStringLiteral("/v1/comment/list"), {{"area_id", QString::number(areaId)}}), {"total"}))
@@ -80,6 +95,32 @@ qint64 number(const Json &value)
     return asInt(value).value_or(-1);
 }
 
+// Every object of the value that names a member: an "id" with a "name" or "username", a mention in a text.
+void collectNamed(const Json &value, QList<QPair<qint64, QString>> &named)
+{
+    if (value.is_object()) {
+        const Json &name = pick(value, {"name", "username"});
+        if (value.contains("id") && name.is_string())
+            named.append({number(pick(value, {"id"})), asText(name)});
+        if (const Json &mention = pick(value, {"mention"}); mention.is_object())
+            named.append({number(pick(mention, {"id"})), asText(pick(mention, {"value"}))});
+        for (const auto &[key, item] : value.items())
+            collectNamed(item, named);
+    } else if (value.is_array()) {
+        for (const Json &item : value)
+            collectNamed(item, named);
+    } else if (value.is_string()) {
+        // Comment texts are Quill documents of their own, with mentions as embeds or as "[@id:name]".
+        const QString text = asText(value);
+        if (const std::optional<Json> document = JsonText::parse(text.toUtf8()); document && document->is_object())
+            collectNamed(*document, named);
+        static const QRegularExpression token(QStringLiteral("\\[@(\\d+):([^\\]]+)\\]"));
+        for (auto it = token.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            named.append({match.captured(1).toLongLong(), match.captured(2)});
+        }
+    }
+}
 } // namespace
 
 class TestFakeService : public QObject
@@ -220,6 +261,60 @@ private Q_SLOTS:
         QCOMPARE(counts().value(20012), QList<qint64>(3, liked));
         demo.post(QStringLiteral("/v1/like/cancel"), Json{{"id", 20012}, {"type", 3}});
         QCOMPARE(counts().value(20012), before.value(20012));
+    }
+
+    // A member has one name, the one the member's profile shows, wherever the demo names them: posts,
+    // comments and replies with their mentions, conversations, notifications, the sign-in ranking, and the
+    // accounts the demo logs in with.
+    void everyMemberHasOneName()
+    {
+        const Demo demo;
+        QHash<qint64, QString> members;
+        const Json profiles = loadSeed(QStringLiteral("user_members.json"))["members"];
+        for (const Json &member : profiles)
+            members.insert(number(pick(member, {"id"})), asText(pick(member, {"name"})));
+        const Json accounts = loadSeed(QStringLiteral("auth_members.json"))["members"];
+        for (const Json &account : accounts)
+            QCOMPARE(asText(pick(account, {"name"})), members.value(number(pick(account, {"id"}))));
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            const Json profile = demo.data(QStringLiteral("/v1/user/get_user"), {{"id", QString::number(it.key())}});
+            QCOMPARE(asText(pick(profile, {"name"})), it.value());
+        }
+
+        QList<QPair<qint64, QString>> named;
+        const Json feeds = demo.data(QStringLiteral("/v1/feeds/new_reply_list"), {{"size", "50"}})["feeds"];
+        collectNamed(feeds, named);
+        QList<qint64> areas;
+        for (const Json &entry : feeds)
+            areas.append(number(pick(pick(entry, {"feed"}), {"comment_area_id"})));
+        const Json seed = loadSeed(QStringLiteral("home_content.json"));
+        for (const char *kind : {"videos", "articles"}) {
+            for (const Json &item : seed[kind])
+                areas.append(number(pick(item, {"comment_area_id"})));
+        }
+        for (const qint64 area : std::as_const(areas)) {
+            for (const Json &comment : demo.comments(area))
+                collectNamed(comment, named);
+        }
+        const Json conversations = demo.data(QStringLiteral("/v1/message/list"));
+        collectNamed(conversations, named);
+        for (const Json &row : pick(conversations, {"list"})) {
+            const QString peer = QString::number(number(pick(pick(row, {"user"}), {"id"})));
+            collectNamed(demo.data(QStringLiteral("/v1/message/record"), {{"uid", peer}}), named);
+        }
+        for (const char *type : {"1", "2", "3"})
+            collectNamed(demo.data(QStringLiteral("/v1/notify/get"), {{"type", QString::fromLatin1(type)}}), named);
+        collectNamed(demo.data(QStringLiteral("/v1/sign/sign_rank_today")), named);
+
+        int checked = 0;
+        for (const auto &[id, name] : std::as_const(named)) {
+            if (!members.contains(id))
+                continue;
+            QVERIFY2(name == members.value(id),
+                     qPrintable(QStringLiteral("%1 is %2, not %3").arg(id).arg(members.value(id), name)));
+            ++checked;
+        }
+        QVERIFY(checked > 40);
     }
 
     void seedDataIsEmbedded()

@@ -152,11 +152,11 @@ private Q_SLOTS:
     {
         auto &api = KelvuTest::api();
         QVERIFY(membersMessages());
-        QVERIFY(app.waitForText(QStringLiteral("老周修相机")));
+        QVERIFY(app.waitForText(QStringLiteral("王子轩")));
         QVERIFY(app.isShown(app.item(QStringLiteral("conversationUnread"))));
         QVERIFY(app.screenshot(QStringLiteral("messages_conversations")));
 
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("老周修相机"))));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("王子轩"))));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
         QVERIFY(app.waitForItem(QStringLiteral("messageBubble")));
@@ -303,7 +303,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         QVERIFY(membersMessages());
         QVERIFY(openNotifications());
-        QVERIFY(app.waitForText(QStringLiteral("林间小鹿")));
+        QVERIFY(app.waitForText(QStringLiteral("陈浩然")));
         QVERIFY(app.itemWithText(QStringLiteral("赞 3 · 评论 2 · 提及 1 · 系统 1")) || app.item(QStringLiteral("notifySummary")));
         QVERIFY(app.screenshot(QStringLiteral("notifications_likes")));
         const QList<std::pair<QString, QString>> tabs = {{QStringLiteral("评论"), QStringLiteral("notifications_comments")},
@@ -323,9 +323,9 @@ private Q_SLOTS:
         QVERIFY(api.requestCount(siteNoticesPath) >= 1);
 
         QVERIFY(showSubTab(QStringLiteral("赞")));
-        QVERIFY(app.waitForText(QStringLiteral("林间小鹿")));
+        QVERIFY(app.waitForText(QStringLiteral("陈浩然")));
         const int feeds = api.requestCount(QStringLiteral("/v1/feeds/get"));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("林间小鹿"))));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("陈浩然"))));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
         QCOMPARE(api.requestCount(QStringLiteral("/v1/feeds/get")), feeds);

@@ -200,12 +200,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForItem(QStringLiteral("mentionSearchField")));
         QQuickItem *search = app.item(QStringLiteral("mentionSearchField"));
         QVERIFY(app.waitFor([&] { return search->hasActiveFocus(); }));
-        app.type(QStringLiteral("半糖"));
+        app.type(QStringLiteral("梦琪"));
         QVERIFY(app.waitForItem(QStringLiteral("mentionResult")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("comments_mention_dialog")));
         QVERIFY(app.tap(QStringLiteral("mentionResult")));
-        QVERIFY(app.waitFor([&] { return field->property("text").toString().contains(QStringLiteral("[@10003:半糖主义]")); }));
+        QVERIFY(app.waitFor([&] { return field->property("text").toString().contains(QStringLiteral("[@10003:周梦琪]")); }));
         QVERIFY(app.resize(QSize(800, 900)));
     }
 
