@@ -11,7 +11,8 @@ ListView {
     property var categories
     // The selected category's id, or null.
     property var selectedId: null
-    signal categorySelected(var categoryId)
+    // The id as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    signal categorySelected(string categoryId)
 
     objectName: "categoryStrip"
     implicitHeight: 48

@@ -19,7 +19,9 @@ AbstractButton {
     readonly property string headline: item ? TimelineText.latestHeadline(item) : ""
     readonly property color amber: "#D29062"
 
-    signal userOpened(int userId)
+    // Ids are held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their
+    // neighbour on the way back to C++.
+    signal userOpened(string userId)
     signal itemOpened(var item)
     signal markMenuRequested(var item)
 

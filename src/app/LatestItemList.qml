@@ -9,7 +9,7 @@ PagedList {
 
     property TimelinePageState pageState
 
-    signal userOpened(int userId)
+    signal userOpened(string userId)
     signal itemOpened(var item)
     signal markMenuRequested(var item)
 

@@ -18,7 +18,9 @@ AbstractButton {
     readonly property bool hasResource: resource !== undefined && resource !== null
     readonly property bool hasSpans: feed ? feed.spans.length > 0 : false
 
-    signal userOpened(int userId)
+    // Ids are held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their
+    // neighbour on the way back to C++.
+    signal userOpened(string userId)
     signal contentOpened(var preview)
     signal feedOpened(var feed)
     signal imageOpened(var feed, int index)

@@ -10,7 +10,7 @@ PagedList {
     // Tells each card's time.
     property TimelinePageState pageState
 
-    signal userOpened(int userId)
+    signal userOpened(string userId)
     signal contentOpened(var preview)
     signal feedOpened(var feed)
     signal imageOpened(var feed, int index)

@@ -25,7 +25,7 @@ QVariant boolValue(bool value)
 
 QVariant responseMessage(const ApiResponse &response)
 {
-    return response.message;
+    return response.successMessage();
 }
 
 } // namespace

@@ -29,6 +29,7 @@ target_sources(app PRIVATE
 # What every page shares: the transient notice, dialogs and sheets
 target_sources(app PRIVATE
   app/notice_host.h app/notice_host.cpp
+  app/share_notice.h app/share_notice.cpp
   app/dialogs.h app/dialogs.cpp
   app/scroll_memory.h app/scroll_memory.cpp
   app/time_labels.h app/time_labels.cpp

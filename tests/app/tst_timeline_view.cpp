@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+#include "support/wide_ids.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,6 +18,7 @@ const QString allPath = QStringLiteral("/v1/feeds/new_reply_list");
 const QString followingPath = QStringLiteral("/v1/feeds/list");
 const QString latestPath = QString::fromLatin1(LatestRoutes::feedPath);
 const QString markPath = QString::fromLatin1(LatestRoutes::markPath);
+const QString profilePath = QStringLiteral("/v1/user/get_user");
 
 const QString longText = QStringLiteral(
     "第一行：周末去了趟海边，风很大。\n第二行：拍了很多照片。\n第三行：回来的路上堵车了。\n第四行：晚饭吃了烧烤。\n"
@@ -453,6 +455,42 @@ private Q_SLOTS:
         QVERIFY(app.tap(shownIn(shown(QStringLiteral("timelineFeedCard")).at(0), QStringLiteral("feedAvatar"))));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("UserProfilePage"); }));
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), 10016);
+    }
+
+    // An author whose id needs more than 32 bits: the avatar of a feed card and of a latest card opens that
+    // member's profile, and the profile asks for that member.
+    void wideAuthorIdsOpenTheirProfiles_data() { KelvuTest::wideIdRows(); }
+    void wideAuthorIdsOpenTheirProfiles()
+    {
+        QFETCH(qint64, id);
+        const auto openedProfileOf = [&](qint64 member) {
+            if (!app.waitFor([&] { return app.topPageName() == QStringLiteral("UserProfilePage"); }))
+                return false;
+            QObject *page = Navigator::instance()->topPage();
+            QObject *profile = page ? page->findChild<QObject *>(QStringLiteral("userProfileState")) : nullptr;
+            return app.topPageArguments().value(QStringLiteral("userId")).toLongLong() == member && profile
+                   && profile->property("uid").toLongLong() == member
+                   && app.waitFor([&] {
+                          return KelvuTest::api().lastRequest(profilePath).queryValue(QStringLiteral("id"))
+                                 == QString::number(member);
+                      });
+        };
+
+        QVERIFY(showTimeline());
+        KelvuTest::api().enqueueReply(allPath, postsReply({{30021, QStringLiteral("远方来信"), id, QStringLiteral("远方的朋友")}}));
+        QVERIFY(refreshAll());
+        QVERIFY(app.waitFor([&] { return shown(QStringLiteral("timelineFeedCard")).size() == 1; }));
+        QVERIFY(app.tap(shownIn(shown(QStringLiteral("timelineFeedCard")).at(0), QStringLiteral("feedAvatar"))));
+        QVERIFY(openedProfileOf(id));
+        Navigator::instance()->pop();
+        QVERIFY(app.waitForTransitions());
+
+        Json item{{"id", 4901}, {"type", "video"}, {"title", "远方的视频"}, {"created_at", "2024-05-06 14:20:00"},
+                  {"user", {{"id", id}, {"name", "远方的朋友"}}}};
+        KelvuTest::latest().setReply(latestPath, FakeReply::envelope(Json{{"list", Json::array({item})}}));
+        QVERIFY(showLatest());
+        QVERIFY(app.tap(shownIn(latestCardWith(QStringLiteral("远方的视频")), QStringLiteral("latestAvatar"))));
+        QVERIFY(openedProfileOf(id));
     }
 
     // A thumbnail opens the viewer over the post's sound addresses; a refused one does nothing.

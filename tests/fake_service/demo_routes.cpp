@@ -12,7 +12,8 @@ void installEmojiRoutes(FakeService &api);
 void installUpdateRoutes(FakeService &api);
 
 // Each feature's seeded routes; the demo and the tests that want believable data install them all. The
-// newest route wins a shared path, so the content routes (reactions included) come last.
+// newest route wins a shared path, so the content routes come last: of the reactions they keep those of
+// videos and articles and pass those of posts and comments on to the feed routes.
 void installDemoRoutes(FakeService &api, FakeService &latest)
 {
     installAuthRoutes(api);

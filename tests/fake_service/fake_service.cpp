@@ -159,6 +159,13 @@ FakeReply &FakeReply::withDelay(int ms)
     return *this;
 }
 
+FakeReply FakeReply::passOn()
+{
+    FakeReply reply;
+    reply.passed = true;
+    return reply;
+}
+
 FakeService::FakeService(QObject *parent) : QAbstractHttpServer(parent) {}
 
 FakeService::~FakeService() = default;
@@ -278,10 +285,18 @@ FakeReply FakeService::replyFor(const FakeRequest &request)
         return queued->takeFirst();
     if (auto standing = m_standing.find(request.path); standing != m_standing.end())
         return *standing;
+    return routeReply(request);
+}
+
+FakeReply FakeService::routeReply(const FakeRequest &request) const
+{
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         const Route &route = m_routes.at(i);
-        if ((route.method == "*" || route.method == request.method) && pathMatches(route.path, request.path))
-            return route.handler(request);
+        if ((route.method == "*" || route.method == request.method) && pathMatches(route.path, request.path)) {
+            FakeReply reply = route.handler(request);
+            if (!reply.passed)
+                return reply;
+        }
     }
     return FakeReply::failure(404, QStringLiteral("not found"), 404);
 }

@@ -44,6 +44,8 @@ struct FakeReply
     HeaderList headers;
     QByteArray body;
     int delayMs = 0;
+    // A route that answers with passOn() leaves the request to the next older route of the path.
+    bool passed = false;
 
     static FakeReply json(const Json &body, int status = 200);
     // {"code": code, "msg": msg, "data": data}
@@ -55,6 +57,9 @@ struct FakeReply
                          const QByteArray &contentType = QByteArrayLiteral("text/plain"));
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value);
     FakeReply &withDelay(int ms);
+    // Not this route's request: one feature's routes keep some kinds of a shared path (the reactions of
+    // videos and articles), an older route of the path the others (those of posts and comments).
+    static FakeReply passOn();
 };
 
 using FakeHandler = std::function<FakeReply(const FakeRequest &)>;
@@ -76,9 +81,12 @@ public:
     QUrl baseUrl() const;
 
     // Seeded behaviour. Method "*" matches any method. A path ending in "*" matches every path with that
-    // prefix. The newest matching route wins.
+    // prefix. The newest matching route wins, unless it passes the request on.
     void route(const QByteArray &method, const QString &path, FakeHandler handler);
     void route(const QString &path, FakeHandler handler) { route(QByteArrayLiteral("*"), path, std::move(handler)); }
+    // What the routes answer to the request, scripted replies aside, without recording it: for one
+    // feature's routes to read what another's keep (a video's comment count from the comment routes).
+    FakeReply routeReply(const FakeRequest &request) const;
 
     // Scripted replies take precedence over routes: one-shot replies first (in order), then a standing one.
     void enqueueReply(const QString &path, const FakeReply &reply);

@@ -1,11 +1,14 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/raw_fault_server.h"
+#include "core/common/value_converters.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 
 #include <QCoroNetworkReply>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 
 namespace {
 struct Outcome
@@ -31,6 +34,92 @@ QCoro::Task<Outcome> fetch(QNetworkAccessManager &network, QNetworkRequest reque
 QNetworkRequest requestTo(const QUrl &base, const QString &pathAndQuery)
 {
     return QNetworkRequest(QUrl(base.toString() + pathAndQuery));
+}
+
+// The demo's routes, asked in process as the signed-in demo member.
+class Demo
+{
+public:
+    Demo() { installDemoRoutes(m_api, m_latest); }
+
+    Json data(const QString &path, const QList<QPair<QString, QString>> &query = {}) const
+    {
+        FakeRequest request;
+        request.method = "GET";
+        request.path = path;
+        request.query = query;
+        return answer(request);
+    }
+    Json post(const QString &path, const Json &body) const
+    {
+        FakeRequest request;
+        request.method = "POST";
+        request.path = path;
+        request.body = JsonText::dumpUtf8(body);
+        return answer(request);
+    }
+    // Every comment of the area, replies included.
+    QList<Json> comments(qint64 areaId) const
+    {
+        QList<Json> all;
+        const Json list = data(QStringLiteral("/v1/comment/list"), {{"area_id", QString::number(areaId)}})["list"];
+        for (const Json &comment : list) {
+            all.append(comment);
+            const Json replies = data(QStringLiteral("/v1/comment/reply_list"),
+                                      {{"comment_id", QString::number(asInt(pick(comment, {"id"})).value_or(0))}});
+            for (const Json &reply : replies)
+                all.append(reply);
+        }
+        return all;
+    }
+    qint64 heldComments(qint64 areaId) const
+    {
+        return asInt(pick(data(QStringLiteral("/v1/comment/list"), {{"area_id", QString::number(areaId)}}), {"total"}))
+            .value_or(-1);
+    }
+
+private:
+    Json answer(FakeRequest request) const
+    {
+        request.headers.append(qMakePair(QByteArrayLiteral("authorization"), QByteArrayLiteral("token-10001")));
+        const std::optional<Json> reply = JsonText::parse(m_api.routeReply(request).body);
+        return reply ? pick(*reply, {"data"}) : Json();
+    }
+
+    FakeService m_api;
+    FakeService m_latest;
+};
+
+qint64 number(const Json &value)
+{
+    return asInt(value).value_or(-1);
+}
+
+// Every object of the value that names a member: an "id" with a "name" or "username", a mention in a text.
+void collectNamed(const Json &value, QList<QPair<qint64, QString>> &named)
+{
+    if (value.is_object()) {
+        const Json &name = pick(value, {"name", "username"});
+        if (value.contains("id") && name.is_string())
+            named.append({number(pick(value, {"id"})), asText(name)});
+        if (const Json &mention = pick(value, {"mention"}); mention.is_object())
+            named.append({number(pick(mention, {"id"})), asText(pick(mention, {"value"}))});
+        for (const auto &[key, item] : value.items())
+            collectNamed(item, named);
+    } else if (value.is_array()) {
+        for (const Json &item : value)
+            collectNamed(item, named);
+    } else if (value.is_string()) {
+        // Comment texts are Quill documents of their own, with mentions as embeds or as "[@id:name]".
+        const QString text = asText(value);
+        if (const std::optional<Json> document = JsonText::parse(text.toUtf8()); document && document->is_object())
+            collectNamed(*document, named);
+        static const QRegularExpression token(QStringLiteral("\\[@(\\d+):([^\\]]+)\\]"));
+        for (auto it = token.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            named.append({match.captured(1).toLongLong(), match.captured(2)});
+        }
+    }
 }
 } // namespace
 
@@ -101,6 +190,131 @@ private Q_SLOTS:
         api.releaseHeld(QStringLiteral("/v1/slow"), 0);
         KelvuTest::await(std::move(first));
         QCOMPARE(order, (QList<QByteArray>{"2", "1"}));
+    }
+
+    // What a video or an article counts as its comments is what its comment tab lists, on its card and its
+    // page alike; a post's count is its area's too.
+    void theDemosCommentCountsAreTheCommentsHeld()
+    {
+        const Demo demo;
+        const Json seed = loadSeed(QStringLiteral("home_content.json"));
+        int withComments = 0;
+        for (const bool videos : {true, false}) {
+            for (const Json &item : seed[videos ? "videos" : "articles"]) {
+                const QString id = QString::number(number(pick(item, {"id"})));
+                const QString path = videos ? QStringLiteral("/v1/video/get") : QStringLiteral("/v1/article/get");
+                const Json detail = demo.data(path, {{"id", id}, {"html", "1"}});
+                const Json &body = videos ? detail : pick(detail, {"article"});
+                const qint64 held = demo.heldComments(number(pick(item, {"comment_area_id"})));
+                QVERIFY2(number(pick(body, {"comment_count"})) == held, qPrintable(id));
+                withComments += held > 0 ? 1 : 0;
+            }
+        }
+        QVERIFY(withComments > 0);
+        const Json hot = demo.data(QStringLiteral("/v1/leaderboards/hot"))["list"];
+        QVERIFY(!hot.empty());
+        for (const Json &card : hot) {
+            const bool video = number(pick(card, {"type"})) == 1;
+            const QString path = video ? QStringLiteral("/v1/video/get") : QStringLiteral("/v1/article/get");
+            const Json detail = demo.data(path, {{"id", QString::number(number(pick(card, {"id"})))}});
+            const Json &body = video ? detail : pick(detail, {"article"});
+            QCOMPARE(number(pick(card, {"comment_count"})), number(pick(body, {"comment_count"})));
+        }
+        const Json feeds = demo.data(QStringLiteral("/v1/feeds/new_reply_list"), {{"size", "50"}})["feeds"];
+        for (const Json &entry : feeds) {
+            const Json &feed = pick(entry, {"feed"});
+            const qint64 held = demo.heldComments(number(pick(feed, {"comment_area_id"})));
+            QVERIFY2(number(pick(feed, {"comment_count"})) == held, qPrintable(QString::number(number(pick(feed, {"id"})))));
+        }
+    }
+
+    // A post's likes are the same on its card, its page and its reactions; the member's like counts once on
+    // each.
+    void theDemosPostLikesAgree()
+    {
+        const Demo demo;
+        const auto likesOf = [](const Json &feed) {
+            const Json &like = asMap(pick(asMap(pick(feed, {"like_status"})), {"like"}));
+            return asInt(pick(feed, {"like_count"})).value_or(number(pick(like, {"count"})));
+        };
+        // The card, the page and the reactions of each post.
+        const auto counts = [&] {
+            QHash<qint64, QList<qint64>> seen;
+            const Json feeds = demo.data(QStringLiteral("/v1/feeds/new_reply_list"), {{"size", "50"}})["feeds"];
+            for (const Json &entry : feeds) {
+                const Json &card = pick(entry, {"feed"});
+                const QString id = QString::number(number(pick(card, {"id"})));
+                const Json page = demo.data(QStringLiteral("/v1/feeds/get"), {{"id", id}});
+                const Json status = demo.data(QStringLiteral("/v1/like/status"), {{"id", id}, {"type", "3"}});
+                const qint64 reacted = number(pick(pick(pick(status, {"status"}), {"like"}), {"count"}));
+                seen.insert(number(pick(card, {"id"})), {likesOf(card), likesOf(page), reacted});
+            }
+            return seen;
+        };
+        const QHash<qint64, QList<qint64>> before = counts();
+        QCOMPARE(before.size(), 12);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(it.value() == QList<qint64>(3, it.value().first()), qPrintable(QString::number(it.key())));
+
+        demo.post(QStringLiteral("/v1/like/like"), Json{{"id", 20012}, {"type", 3}});
+        const qint64 liked = before.value(20012).first() + 1;
+        QCOMPARE(counts().value(20012), QList<qint64>(3, liked));
+        demo.post(QStringLiteral("/v1/like/cancel"), Json{{"id", 20012}, {"type", 3}});
+        QCOMPARE(counts().value(20012), before.value(20012));
+    }
+
+    // A member has one name, the one the member's profile shows, wherever the demo names them: posts,
+    // comments and replies with their mentions, conversations, notifications, the sign-in ranking, and the
+    // accounts the demo logs in with.
+    void everyMemberHasOneName()
+    {
+        const Demo demo;
+        QHash<qint64, QString> members;
+        const Json profiles = loadSeed(QStringLiteral("user_members.json"))["members"];
+        for (const Json &member : profiles)
+            members.insert(number(pick(member, {"id"})), asText(pick(member, {"name"})));
+        const Json accounts = loadSeed(QStringLiteral("auth_members.json"))["members"];
+        for (const Json &account : accounts)
+            QCOMPARE(asText(pick(account, {"name"})), members.value(number(pick(account, {"id"}))));
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            const Json profile = demo.data(QStringLiteral("/v1/user/get_user"), {{"id", QString::number(it.key())}});
+            QCOMPARE(asText(pick(profile, {"name"})), it.value());
+        }
+
+        QList<QPair<qint64, QString>> named;
+        const Json feeds = demo.data(QStringLiteral("/v1/feeds/new_reply_list"), {{"size", "50"}})["feeds"];
+        collectNamed(feeds, named);
+        QList<qint64> areas;
+        for (const Json &entry : feeds)
+            areas.append(number(pick(pick(entry, {"feed"}), {"comment_area_id"})));
+        const Json seed = loadSeed(QStringLiteral("home_content.json"));
+        for (const char *kind : {"videos", "articles"}) {
+            for (const Json &item : seed[kind])
+                areas.append(number(pick(item, {"comment_area_id"})));
+        }
+        for (const qint64 area : std::as_const(areas)) {
+            for (const Json &comment : demo.comments(area))
+                collectNamed(comment, named);
+        }
+        const Json conversations = demo.data(QStringLiteral("/v1/message/list"));
+        collectNamed(conversations, named);
+        for (const Json &row : pick(conversations, {"list"})) {
+            const QString peer = QString::number(number(pick(pick(row, {"user"}), {"id"})));
+            collectNamed(demo.data(QStringLiteral("/v1/message/record"), {{"uid", peer}}), named);
+        }
+        for (const char *type : {"1", "2", "3"})
+            collectNamed(demo.data(QStringLiteral("/v1/notify/get"), {{"type", QString::fromLatin1(type)}}), named);
+        collectNamed(demo.data(QStringLiteral("/v1/sign/sign_rank_today")), named);
+
+        int checked = 0;
+        for (const auto &[id, name] : std::as_const(named)) {
+            if (!members.contains(id))
+                continue;
+            QVERIFY2(name == members.value(id),
+                     qPrintable(QStringLiteral("%1 is %2, not %3").arg(id).arg(members.value(id), name)));
+            ++checked;
+        }
+        QVERIFY(checked > 40);
     }
 
     void seedDataIsEmbedded()

@@ -18,6 +18,7 @@ namespace {
 const QString requestFailedText = QStringLiteral("请求失败");
 const QString connectFailedText = QStringLiteral("无法连接到 Kelvu，请检查网络后重试");
 const QString protocolFailedText = QStringLiteral("网络请求失败，请稍后重试");
+const QString timedOutText = QStringLiteral("请求超时，请稍后重试");
 const QString badFormatText = QStringLiteral("服务器返回格式异常");
 const QString notAnObjectText = QStringLiteral("服务器返回了无法识别的数据");
 
@@ -249,7 +250,8 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     case ReplyBodyLimit::Breach::tooLarge:
         throw KelvuApiException(badFormatText, std::nullopt, status);
     case ReplyBodyLimit::Breach::tooSlow:
-        throw KelvuApiException(connectFailedText);
+        // The connection was up and the head arrived: the reply stalled, it did not fail to connect.
+        throw KelvuApiException(timedOutText);
     case ReplyBodyLimit::Breach::none:
         break;
     }

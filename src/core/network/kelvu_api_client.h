@@ -24,6 +24,10 @@ struct ApiResponse
     // Whether the envelope carried a "msg" at all; message holds the default text when it did not.
     bool carriesMessage = false;
     Json data; // null when the envelope has none
+
+    // The message to show for the success: "" when the envelope carried none, so that the caller words it
+    // instead of showing the failure default.
+    QString successMessage() const { return carriesMessage ? message : QString(); }
 };
 
 // The failure of the web interface. Repositories, the controller and the uploader throw it for their own
@@ -64,7 +68,8 @@ public:
     {
         // Sending and waiting for the head are not limited; the connection and the body are.
         std::chrono::milliseconds connectTimeout = ConnectTimeout::defaultDuration;
-        // A larger body is a malformed reply; a body too slow to arrive, a connection that failed.
+        // A larger body is a malformed reply; a body that stops arriving for the stall limit, one that timed
+        // out. However slowly, a body that keeps arriving is read to its end.
         ReplyLimits replyLimits;
     };
 

@@ -42,7 +42,8 @@ void ReplyBodyLimit::headArrived()
         return;
     // A redirect being followed has a head of its own; the answer's head restarts the clocks.
     m_stall.start(m_limits.bodyStall);
-    m_total.start(m_limits.bodyTotal);
+    if (m_limits.bodyTotal)
+        m_total.start(*m_limits.bodyTotal);
     if (isRedirect(status.toInt()) || m_limits.keepStart)
         return;
     bool known = false;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <optional>
 
 class QNetworkReply;
 
@@ -12,7 +13,8 @@ struct ReplyLimits
 {
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     std::chrono::milliseconds bodyStall{30000}; // no byte of the body for this long
-    std::chrono::milliseconds bodyTotal{60000}; // from the head to the body's end
+    // From the head to the body's end; none by default: a slow body that keeps arriving is a working reply.
+    std::optional<std::chrono::milliseconds> bodyTotal;
     // A longer body is read up to the limit and its start kept, instead of being refused from its announced
     // length at once.
     bool keepStart = false;

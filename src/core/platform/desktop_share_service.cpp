@@ -30,10 +30,10 @@ DesktopShareService::DesktopShareService(FolderOpener openFolder, QObject *paren
 {
 }
 
-QCoro::Task<> DesktopShareService::shareFiles(QList<SharedFile> files)
+QCoro::Task<ShareService::Delivery> DesktopShareService::shareFiles(QList<SharedFile> files)
 {
     if (files.isEmpty())
-        co_return;
+        co_return Delivery::Nothing;
     QStringList paths;
     QList<QUrl> urls;
     QStringList folders;
@@ -56,9 +56,10 @@ QCoro::Task<> DesktopShareService::shareFiles(QList<SharedFile> files)
         if (!m_openFolder(QUrl::fromLocalFile(folder)))
             throw ShareServiceError(QStringLiteral("无法打开文件所在的文件夹：%1").arg(QDir::toNativeSeparators(folder)));
     }
+    co_return Delivery::Clipboard;
 }
 
-QCoro::Task<> DesktopShareService::shareText(QString text, QString subject, QRect anchor)
+QCoro::Task<ShareService::Delivery> DesktopShareService::shareText(QString text, QString subject, QRect anchor)
 {
     // A clipboard has no subject line, and there is no sheet to anchor.
     Q_UNUSED(subject)
@@ -66,5 +67,5 @@ QCoro::Task<> DesktopShareService::shareText(QString text, QString subject, QRec
     if (text.trimmed().isEmpty())
         throw ShareServiceError(QStringLiteral("没有可分享的内容"));
     clipboard()->setText(text);
-    co_return;
+    co_return Delivery::Clipboard;
 }

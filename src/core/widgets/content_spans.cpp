@@ -91,9 +91,29 @@ QList<LinkMatch> findLinks(const QString &text, const QString &siteHost)
 QString trimTrailingPunctuation(const QString &text)
 {
     static const QString closing = QStringLiteral(")]}>.,;:!?'，。！？；：、」』）】");
+    // Each closing bracket of the set with its opening one.
+    static const QString closers = QStringLiteral(")]}>」』）】");
+    static const QString openers = QStringLiteral("([{<「『（【");
+    // How many of each bracket the text holds before end; kept as end moves, so the trim stays linear.
+    QList<qsizetype> opened(closers.size(), 0);
+    QList<qsizetype> closed(closers.size(), 0);
+    for (const QChar c : text) {
+        if (const qsizetype i = openers.indexOf(c); i >= 0)
+            ++opened[i];
+        else if (const qsizetype j = closers.indexOf(c); j >= 0)
+            ++closed[j];
+    }
     qsizetype end = text.size();
-    while (end > 0 && closing.contains(text.at(end - 1)))
+    while (end > 0 && closing.contains(text.at(end - 1))) {
+        // A closing bracket that pairs with an opening one before it is the address's own, as in
+        // "…/wiki/Foo_(bar)"; only one left over belongs to the text around.
+        if (const qsizetype i = closers.indexOf(text.at(end - 1)); i >= 0) {
+            if (closed.at(i) <= opened.at(i))
+                break;
+            --closed[i];
+        }
         --end;
+    }
     return end == 0 ? text : text.left(end);
 }
 

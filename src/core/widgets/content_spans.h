@@ -25,7 +25,8 @@ struct LinkMatch
 // letter or digit before them (the video's page on the site's host), sorted, an identifier inside an
 // address staying part of it.
 QList<LinkMatch> findLinks(const QString &text, const QString &siteHost);
-// The text without the closing punctuation at its end, or the whole text when nothing else is left.
+// The text without the closing punctuation at its end, or the whole text when nothing else is left. A closing
+// bracket that balances an opening one in the text stays ("…/Foo_(bar)" keeps its ")").
 QString trimTrailingPunctuation(const QString &text);
 
 // A piece of a plain text: a link (url set) shows its text and opens its url.

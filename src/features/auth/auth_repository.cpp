@@ -64,7 +64,7 @@ QCoro::Task<QString> AuthRepository::sendLoginCode(QString phone)
     body["phone"] = JsonText::toStd(phone);
     auto request = m_client.postJson(QStringLiteral("/v1/auth/send_login_code"), std::move(body));
     const ApiResponse response = co_await std::move(request);
-    co_return response.message;
+    co_return response.successMessage();
 }
 
 QCoro::Task<TokenCheck> AuthRepository::restore(QString token)

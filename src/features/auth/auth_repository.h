@@ -35,7 +35,7 @@ public:
     QCoro::Task<UserSession> login(QString account, QString password);
     // Throws std::invalid_argument before sending anything when the code is not a decimal integer.
     QCoro::Task<UserSession> loginBySms(QString phone, QString code);
-    // The service's success message.
+    // The service's success message, "" when the reply has none.
     QCoro::Task<QString> sendLoginCode(QString phone);
     // Checks a stored token with a header of its own; the shared client carries it only once accepted.
     // Failures other than those of the web interface pass on.

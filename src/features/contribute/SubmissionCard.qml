@@ -6,7 +6,8 @@ import Kelvu
 ItemDelegate {
     id: card
 
-    required property var submissionId
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    required property string submissionId
     required property string shownTitle
     required property string statusLabel
     required property string timeLabel

@@ -9,7 +9,8 @@ Item {
 
     property QtObject controller
     property int type: 0
-    property var submissionId: 0
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    property string submissionId: "0"
 
     SubmissionEditorState {
         id: form

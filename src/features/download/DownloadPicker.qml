@@ -9,7 +9,8 @@ BottomSheet {
     id: sheet
 
     property QtObject manager: null
-    property double videoId: 0
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    property string videoId: "0"
     property string videoTitle
     property string cover
     property var qualities: []

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/notice_host.h"
 #include "app/pending_result.h"
+#include "app/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/navigation/navigation_route.h"
@@ -336,9 +337,9 @@ QCoro::Task<> DownloadPageState::runVideoExport(QList<VideoExportItem> items)
         co_return;
     }
     try {
-        co_await VideoExporter::share(results);
+        const ShareService::Delivery delivery = co_await VideoExporter::share(results);
         if (self)
-            notice(QStringLiteral("已导出视频"));
+            notice(ShareNotice::after(delivery, QStringLiteral("已导出视频")));
     } catch (const std::exception &) {
         if (self)
             notice(QStringLiteral("已保存到本地：") + results.first().path());

@@ -94,10 +94,10 @@ QCoro::Task<QList<ExportResult>> VideoExporter::persist(QList<VideoExportItem> i
     co_return results;
 }
 
-QCoro::Task<> VideoExporter::share(QList<ExportResult> results)
+QCoro::Task<ShareService::Delivery> VideoExporter::share(QList<ExportResult> results)
 {
     if (results.isEmpty())
-        co_return;
+        co_return ShareService::Delivery::Nothing;
     auto *service = PlatformRegistry::service<ShareService>(ShareService::serviceName());
     if (!service)
         throw ShareServiceError(QStringLiteral("系统分享不可用"));
@@ -108,5 +108,5 @@ QCoro::Task<> VideoExporter::share(QList<ExportResult> results)
         file.mimeType = result.mimeType();
         files.append(file);
     }
-    co_await service->shareFiles(std::move(files));
+    co_return co_await service->shareFiles(std::move(files));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/share_service.h"
 #include "features/content/export/export_result.h"
 #include "features/content/export/export_storage.h"
 
@@ -28,9 +29,9 @@ public:
     // One result per item whose file exists, in item order; missing files are skipped. Reports
     // "正在保存到本地（i/n）…" before each item. Throws what the copying throws.
     static QCoro::Task<QList<ExportResult>> persist(QList<VideoExportItem> items, ExportProgress onProgress);
-    // All copies in one share sheet; nothing for no copies. Throws ShareServiceError, also when no share
-    // service is registered.
-    static QCoro::Task<> share(QList<ExportResult> results);
+    // All copies in one share sheet, completing with where they went; nothing for no copies. Throws
+    // ShareServiceError, also when no share service is registered.
+    static QCoro::Task<ShareService::Delivery> share(QList<ExportResult> results);
 
     // The copy's extension: the source's own when it is a known media type, else "mp4".
     static QString extensionOf(const QString &path);

@@ -7,7 +7,8 @@ Item {
     id: page
 
     property QtObject controller
-    property var resourceId: 0
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    property string resourceId: "0"
     property int resourceType: 0
     property string title
     property string cover

@@ -296,5 +296,5 @@ QCoro::Task<QString> HomeRepository::reward(int coinCount, qint64 resourceId, in
     body["type"] = resourceType;
     body["count"] = coinCount;
     const ApiResponse response = co_await m_client.postJson(QStringLiteral("/v1/reward/reward"), std::move(body));
-    co_return response.message;
+    co_return response.successMessage();
 }

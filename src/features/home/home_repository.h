@@ -91,7 +91,7 @@ public:
     QCoro::Task<QList<FavoriteFolder>> getFavoriteFolders(qint64 userId);
     // lastId 0 asks for the first page.
     QCoro::Task<FavoriteItemsPage> getFavoriteItemsPage(qint64 folderId, qint64 lastId = 0);
-    // Gives coins; completes with the service's message, which the caller shows.
+    // Gives coins; completes with the service's message, which the caller shows, "" when the reply has none.
     QCoro::Task<QString> reward(int coinCount, qint64 resourceId, int resourceType);
 
     // The category walk over a reply's data: depth first through "children" and "list"; nodes without an id

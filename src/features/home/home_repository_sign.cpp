@@ -5,8 +5,7 @@
 QCoro::Task<QString> HomeRepository::sign()
 {
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/sign/sign"));
-    // A success without a message is still a success: the page words it, not the failure default.
-    co_return response.carriesMessage ? response.message : QString();
+    co_return response.successMessage();
 }
 
 QCoro::Task<SignInfo> HomeRepository::signList()

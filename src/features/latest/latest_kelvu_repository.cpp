@@ -17,6 +17,7 @@ namespace {
 const QString unavailableText = QStringLiteral("最新内容服务不可用");
 const QString requestFailedText = QStringLiteral("最新内容服务请求失败");
 const QString connectFailedText = QStringLiteral("无法连接到最新内容服务，请检查网络后重试");
+const QString timedOutText = QStringLiteral("最新内容服务请求超时，请稍后重试");
 const QString badFormatText = QStringLiteral("最新内容服务返回格式异常");
 const QString markFailedText = QStringLiteral("操作失败");
 const QString sessionExpiredText = QStringLiteral("登录状态已失效，请重新登录后再操作");
@@ -252,7 +253,8 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
     case ReplyBodyLimit::Breach::tooLarge:
         throw LatestKelvuException(badFormatText);
     case ReplyBodyLimit::Breach::tooSlow:
-        throw LatestKelvuException(connectFailedText);
+        // The connection was up and the head arrived: the reply stalled, it did not fail to connect.
+        throw LatestKelvuException(timedOutText);
     case ReplyBodyLimit::Breach::none:
         break;
     }

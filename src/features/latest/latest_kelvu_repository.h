@@ -30,7 +30,8 @@ public:
     {
         // Sending and waiting for the head are not limited; the connection and the body are.
         std::chrono::milliseconds connectTimeout = ConnectTimeout::defaultDuration;
-        // A larger body is a malformed reply; a body too slow to arrive, a connection that failed.
+        // A larger body is a malformed reply; a body that stops arriving for the stall limit, one that timed
+        // out. However slowly, a body that keeps arriving is read to its end.
         ReplyLimits replyLimits{4 * 1024 * 1024};
     };
 

@@ -8,7 +8,8 @@ ItemDelegate {
     id: card
 
     required property var conversation
-    required property int userId
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    required property string userId
     required property string name
     required property string avatar
     required property string lastMessage
@@ -16,7 +17,7 @@ ItemDelegate {
     required property var time
     property QtObject controller
     property QtObject listState
-    readonly property bool removing: listState ? listState.removingIds.indexOf(card.userId) >= 0 : false
+    readonly property bool removing: listState ? listState.removingIds.indexOf(Number(card.userId)) >= 0 : false
 
     objectName: "conversationCard"
     enabled: !removing

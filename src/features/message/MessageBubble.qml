@@ -47,7 +47,8 @@ Item {
                 address: bubble.mine ? (bubble.detail ? bubble.detail.myAvatar : "") : (bubble.detail ? bubble.detail.peerAvatar : "")
                 enabled: (bubble.mine ? bubble.detail.myUserId : Number(bubble.uid)) > 0
                 Accessible.name: bubble.mine ? "我的主页" : "TA 的主页"
-                onClicked: bubble.detail.openProfile(bubble.mine ? bubble.detail.myUserId : Number(bubble.uid))
+                // As text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+                onClicked: bubble.detail.openProfile(String(bubble.mine ? bubble.detail.myUserId : bubble.uid))
                 SvgIcon {
                     anchors.centerIn: parent
                     width: 20

@@ -9,7 +9,8 @@ Item {
     id: page
 
     property QtObject controller
-    property var userId: 0
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    property string userId: "0"
     property string userName
     readonly property alias pageState: detail
 

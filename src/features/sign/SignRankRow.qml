@@ -9,7 +9,9 @@ ItemDelegate {
 
     // SignBoard::rankRow
     required property var entry
-    signal openProfile(var userId)
+    // Ids are held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their
+    // neighbour on the way back to C++.
+    signal openProfile(string userId)
 
     objectName: "signRankRow"
     enabled: row.entry.tappable

@@ -6,9 +6,10 @@ import Kelvu
 Item {
     id: followPage
 
-    // The app controller, the member whose list this is, and "follow" or "fans".
+    // The app controller, the member whose list this is, and "follow" or "fans". Ids are held as text: Qt
+    // rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
     property QtObject controller
-    property int uid
+    property string uid: "0"
     property string type: "follow"
 
     FollowListState {
@@ -128,7 +129,7 @@ Item {
                     text: user.name
                     Accessible.name: text
                     Accessible.onPressAction: row.clicked()
-                    onClicked: follows.openUser(row.user.id)
+                    onClicked: follows.openUser(String(row.user.id))
                     background: Rectangle {
                         radius: 12
                         color: Theme.palette.card

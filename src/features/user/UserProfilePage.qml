@@ -7,9 +7,10 @@ import Kelvu
 Item {
     id: profilePage
 
-    // The app controller and the member shown, as the page is pushed.
+    // The app controller and the member shown, as the page is pushed. The id is held as text: Qt rounds a JS
+    // number into a qint64, which turns odd ids past 2^52 into their neighbour.
     property QtObject controller
-    property int userId
+    property string userId: "0"
 
     UserProfileState {
         id: userProfile

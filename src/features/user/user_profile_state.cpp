@@ -3,6 +3,7 @@
 #include "app/app_controller.h"
 #include "app/notice_host.h"
 #include "app/pending_result.h"
+#include "app/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"
@@ -253,7 +254,9 @@ QCoro::Task<> UserProfileState::shareProfile(QRectF anchor)
         try {
             if (!share)
                 throw ShareServiceError(QStringLiteral("系统分享不可用"));
-            co_await share->shareText(text, subject, anchor.toAlignedRect());
+            const ShareService::Delivery delivery = co_await share->shareText(text, subject, anchor.toAlignedRect());
+            if (self)
+                NoticeHost::instance()->show(ShareNotice::after(delivery));
             co_return;
         } catch (...) {
         }
@@ -271,7 +274,7 @@ QCoro::Task<> UserProfileState::shareProfile(QRectF anchor)
         co_return;
     }
     if (self)
-        NoticeHost::instance()->show(QStringLiteral("系统分享不可用，分享内容已复制"));
+        NoticeHost::instance()->show(ShareNotice::copied());
 }
 
 void UserProfileState::handleMore(const QString &value, const QRectF &anchor)

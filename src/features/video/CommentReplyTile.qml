@@ -9,7 +9,9 @@ Item {
     // A CommentReplyState.
     required property QtObject replyState
     readonly property var reply: replyState.comment
-    signal replyTo(string name, int userId)
+    // Ids are held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their
+    // neighbour on the way back to C++.
+    signal replyTo(string name, string userId)
 
     objectName: "commentReplyTile"
     implicitHeight: column.implicitHeight + 4

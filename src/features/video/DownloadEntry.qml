@@ -6,7 +6,8 @@ import Kelvu
 Loader {
     id: entry
 
-    property var videoId: 0
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    property string videoId: "0"
     property string title
     property string cover
     property var qualities: []

@@ -8,7 +8,8 @@ Item {
     id: page
 
     property QtObject controller
-    property var feedId: 0
+    // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
+    property string feedId: "0"
     readonly property alias feedState: feed
 
     objectName: "feedDetailPage"

@@ -4,6 +4,7 @@
 #include "app/inline_emoji_input_state.h"
 #include "app/notice_host.h"
 #include "app/pending_result.h"
+#include "app/qml_values.h"
 #include "core/common/detached_task.h"
 
 CommentComposerBarState::CommentComposerBarState(QObject *parent) : QObject(parent)
@@ -28,7 +29,7 @@ QVariant CommentComposerBarState::commentAreaIdValue() const
 
 void CommentComposerBarState::setCommentAreaId(const QVariant &id)
 {
-    m_areaId = id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    m_areaId = QmlValues::optionalId(id);
     Q_EMIT changed();
 }
 

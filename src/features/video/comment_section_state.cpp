@@ -2,6 +2,7 @@
 
 #include "app/app_controller.h"
 #include "app/pending_result.h"
+#include "app/qml_values.h"
 #include "core/common/detached_task.h"
 #include "features/video/comment_card_state.h"
 
@@ -89,8 +90,7 @@ QVariant CommentSectionState::commentAreaIdValue() const
 void CommentSectionState::setCommentAreaId(const QVariant &id)
 {
     // A changed area takes effect at the next reload.
-    const std::optional<qint64> area = id.isValid() && !id.isNull() ? std::optional<qint64>(id.toLongLong())
-                                                                    : std::nullopt;
+    const std::optional<qint64> area = QmlValues::optionalId(id);
     if (area == m_areaId)
         return;
     m_areaId = area;

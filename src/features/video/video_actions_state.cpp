@@ -4,6 +4,8 @@
 #include "app/dialogs.h"
 #include "app/notice_host.h"
 #include "app/pending_result.h"
+#include "app/qml_values.h"
+#include "app/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
@@ -92,7 +94,7 @@ void VideoActionsState::setArticleContent(const QVariant &content)
 
 void VideoActionsState::setCommentAreaId(const QVariant &id)
 {
-    m_commentAreaId = id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    m_commentAreaId = QmlValues::optionalId(id);
     Q_EMIT itemChanged();
 }
 
@@ -261,8 +263,8 @@ QCoro::Task<> VideoActionsState::changeFavorite()
         const QVariant chosen = co_await m_open(folderSheetName, sheet);
         if (!self || !controller)
             co_return;
-        const std::optional<FavoriteFolder> folder =
-            chosen.canConvert<qint64>() && chosen.isValid() ? folderById(folders, chosen.toLongLong()) : std::nullopt;
+        const std::optional<qint64> chosenId = QmlValues::optionalId(chosen);
+        const std::optional<FavoriteFolder> folder = chosenId ? folderById(folders, *chosenId) : std::nullopt;
         if (!folder) {
             setBusy(false);
             co_return;
@@ -511,15 +513,17 @@ QCoro::Task<> VideoActionsState::runExport(ArticleExportOptions options, QList<A
         notice(failed == 0 ? QStringLiteral("导出成功，文件已保存到本地") : partial);
         co_return;
     }
+    ShareService::Delivery delivery = ShareService::Delivery::Nothing;
     try {
-        co_await ArticleExporter::share(results);
+        delivery = co_await ArticleExporter::share(results);
     } catch (...) {
         if (self)
             notice(QStringLiteral("导出成功：") + (results.isEmpty() ? QString() : results.first().path()));
         co_return;
     }
+    // Lost pictures outweigh where the files went, as they do after a sheet.
     if (self)
-        notice(failed == 0 ? QStringLiteral("导出成功，已打开分享面板") : partial);
+        notice(failed == 0 ? ShareNotice::after(delivery, QStringLiteral("导出成功，已打开分享面板")) : partial);
 }
 
 QCoro::Task<bool> VideoActionsState::confirmShare(QList<ExportResult> results)

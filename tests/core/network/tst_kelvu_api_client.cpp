@@ -373,20 +373,28 @@ private Q_SLOTS:
             QCOMPARE(outcome.failure->message(), QStringLiteral("服务器返回格式异常"));
     }
 
-    // A body that trickles or stops is given up as a failed connection within the body limits.
+    // A body that keeps arriving is read however long it takes; one that stops for the stall limit fails as
+    // timed out. The client's own limits, scaled down 30 times: a 30-second stall limit becomes one second,
+    // a body trickling for 90 seconds (a byte every 2.5) three, and one stopping after its first byte stalls.
     void slowBodies_data()
     {
         QTest::addColumn<int>("dripIntervalMs");
-        QTest::addColumn<int>("stallMs");
-        QTest::addColumn<int>("totalMs");
-        QTest::newRow("trickling 1 byte a second") << 1000 << 10000 << 1500;
-        QTest::newRow("stopping after its first byte") << 60000 << 300 << 60000;
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("trickling for three stall limits") << 83 << true;
+        QTest::newRow("stopping after its first byte") << 60000 << false;
     }
     void slowBodies()
     {
         QFETCH(int, dripIntervalMs);
-        QFETCH(int, stallMs);
-        QFETCH(int, totalMs);
+        QFETCH(bool, succeeds);
+        const KelvuApiClient::Settings defaults;
+        KelvuApiClient::Settings settings;
+        settings.replyLimits.bodyStall = defaults.replyLimits.bodyStall / 30;
+        const qint64 stallMs = settings.replyLimits.bodyStall.count();
+        QCOMPARE(stallMs, 1000);
+        QVERIFY(!settings.replyLimits.bodyTotal);
+
+        // 35 bytes of body, one at a time.
         RawFaultServer raw;
         QVERIFY(raw.start());
         raw.setFault(RawFaultServer::Fault::DripBody);
@@ -394,20 +402,23 @@ private Q_SLOTS:
         raw.setDrip(1, dripIntervalMs);
         const ApiBaseOverride pointed(raw.baseUrl());
 
-        KelvuApiClient::Settings settings;
-        settings.replyLimits.bodyStall = std::chrono::milliseconds(stallMs);
-        settings.replyLimits.bodyTotal = std::chrono::milliseconds(totalMs);
         KelvuApiClient client(settings);
         QElapsedTimer elapsed;
         elapsed.start();
-        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/trickle")), 10000);
+        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/trickle")), 20000);
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
+        if (succeeds) {
+            QVERIFY2(outcome.response, qPrintable(outcome.failure ? outcome.failure->message() : QString()));
+            QCOMPARE(outcome.response->data, Json("slow"));
+            // Past twice the stall limit, where the old limit on the whole body ended it.
+            QVERIFY2(elapsed.elapsed() > 2 * stallMs, qPrintable(QString::number(elapsed.elapsed())));
+            return;
+        }
         QVERIFY(outcome.failure);
-        QCOMPARE(outcome.failure->message(), QStringLiteral("无法连接到 Kelvu，请检查网络后重试"));
+        QCOMPARE(outcome.failure->message(), QStringLiteral("请求超时，请稍后重试"));
         QVERIFY(!outcome.failure->code());
         // Coarse timers may fire 5% early.
-        const int limit = std::min(stallMs, totalMs);
-        QVERIFY2(elapsed.elapsed() >= limit * 9 / 10 && elapsed.elapsed() < limit + 3000,
+        QVERIFY2(elapsed.elapsed() >= stallMs * 9 / 10 && elapsed.elapsed() < stallMs + 3000,
                  qPrintable(QString::number(elapsed.elapsed())));
     }
 

@@ -71,7 +71,9 @@ private Q_SLOTS:
         });
 
         if (error.isEmpty()) {
-            KelvuTest::await(sharing.shareFiles(files));
+            // No sheet showed them: the caller tells the user where they went.
+            QCOMPARE(KelvuTest::await(sharing.shareFiles(files)),
+                     files.isEmpty() ? ShareService::Delivery::Nothing : ShareService::Delivery::Clipboard);
         } else {
             const auto failure = KelvuTest::awaitFailure<ShareServiceError>(sharing.shareFiles(files));
             QVERIFY2(failure.message().startsWith(error), qPrintable(failure.message()));
@@ -112,7 +114,8 @@ private Q_SLOTS:
                 KelvuTest::awaitFailure<ShareServiceError>(sharing.shareText(text, QStringLiteral("主题")));
             QCOMPARE(failure.message(), QStringLiteral("没有可分享的内容"));
         } else {
-            KelvuTest::await(sharing.shareText(text, QStringLiteral("小明的个人空间 - Kelvu"), QRect(0, 0, 10, 10)));
+            QCOMPARE(KelvuTest::await(sharing.shareText(text, QStringLiteral("小明的个人空间 - Kelvu"), QRect(0, 0, 10, 10))),
+                     ShareService::Delivery::Clipboard);
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
         QVERIFY(!opened);

@@ -61,6 +61,42 @@ private Q_SLOTS:
             << "见https://a.example/x。好" << "见[https://a.example/x](https://a.example/x)。好";
         QTest::newRow("two links") << "https://a.example 和 kx1" << "[https://a.example](https://a.example) 和 [kx1](https://kelvu.community/kx1)";
     }
+
+    // A closing bracket that balances one inside the address is the address's own; one left over is the
+    // text's around it.
+    void bracketedLinks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString wiki = QStringLiteral("https://en.example.org/wiki/Foo_(bar)");
+        QTest::newRow("balanced") << "见 " + wiki << "见 [" + wiki + "](" + wiki + ")";
+        QTest::newRow("balanced, then a full stop") << wiki + "." << "[" + wiki + "](" + wiki + ").";
+        QTest::newRow("balanced inside parentheses")
+            << "(参考 " + wiki + ")" << "(参考 [" + wiki + "](" + wiki + "))";
+        QTest::newRow("unbalanced") << "(参考 https://a.example/x)" << "(参考 [https://a.example/x](https://a.example/x))";
+        QTest::newRow("nested") << "https://a.example/f_(a_(b))" << "[https://a.example/f_(a_(b))](https://a.example/f_(a_(b)))";
+        QTest::newRow("nested, one extra") << "https://a.example/f_(a_(b)))" << "[https://a.example/f_(a_(b))](https://a.example/f_(a_(b))))";
+        QTest::newRow("opening bracket only") << "https://a.example/f_(a" << "[https://a.example/f_(a](https://a.example/f_(a)";
+        QTest::newRow("square brackets balanced") << "https://a.example/q?k[0]=1" << "[https://a.example/q?k[0]=1](https://a.example/q?k[0]=1)";
+        QTest::newRow("square bracket around") << "[https://a.example/x]" << "[[https://a.example/x](https://a.example/x)]";
+        QTest::newRow("a round bracket does not balance a square one")
+            << "https://a.example/[x)" << "[https://a.example/[x](https://a.example/[x))";
+        QTest::newRow("Markdown link") << "[文档](https://a.example/doc)" << "[文档]([https://a.example/doc](https://a.example/doc))";
+        QTest::newRow("Markdown link to a bracketed address")
+            << "[词条](" + wiki + ")" << "[词条]([" + wiki + "](" + wiki + "))";
+        QTest::newRow("Markdown link, then a comma") << "[词条](" + wiki + ")，好" << "[词条]([" + wiki + "](" + wiki + "))，好";
+        // Full-width brackets are no part of an address: the address ends before them.
+        QTest::newRow("full-width brackets around") << "（见 https://a.example/x）" << "（见 [https://a.example/x](https://a.example/x)）";
+        QTest::newRow("full-width bracket after a balanced one") << "（见" + wiki + "）" << "（见[" + wiki + "](" + wiki + ")）";
+        QTest::newRow("www with a balanced bracket")
+            << "www.example.org/Foo_(bar))" << "[www.example.org/Foo_(bar)](https://www.example.org/Foo_(bar)))";
+    }
+    void bracketedLinks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(written(textSegments(text, site)), expected);
+    }
     void segments()
     {
         QFETCH(QString, text);
@@ -89,6 +125,10 @@ private Q_SLOTS:
         QTest::newRow("apostrophe") << "it'" << "it";
         QTest::newRow("only punctuation stays whole") << ".,!" << ".,!";
         QTest::newRow("inner punctuation stays") << "a.b" << "a.b";
+        QTest::newRow("a balanced bracket stays") << "a(b)." << "a(b)";
+        QTest::newRow("only the extra bracket goes") << "a(b))" << "a(b)";
+        QTest::newRow("full-width brackets balance too") << "好（是）。" << "好（是）";
+        QTest::newRow("an unbalanced full-width bracket goes") << "好）】" << "好";
     }
     void trailingPunctuation()
     {

@@ -7,8 +7,10 @@
 #include <memory>
 
 // The timeline: posts of the demo members (plain, with images, forwarding a video, an article and another
-// post, one the service created for a video), their comment areas with replies, and comment likes. The
-// signed-in member is the seed's "me" whatever token is sent.
+// post, one the service created for a video), the comment areas of posts, videos and articles with their
+// replies, and the reactions of posts and comments. A post's counts are what is held: its comments as its
+// area holds them, its likes with the member's. The signed-in member is the seed's "me" whatever token is
+// sent.
 
 namespace {
 
@@ -36,6 +38,11 @@ struct Comment
     Json item;
 };
 
+bool signedIn(const FakeRequest &request)
+{
+    return !request.header("authorization").trimmed().isEmpty();
+}
+
 struct FeedState
 {
     qint64 me = 0;
@@ -45,6 +52,8 @@ struct FeedState
     QList<Json> memberFeeds; // newest first
     QList<Comment> comments;
     QSet<qint64> likedComments;
+    QSet<qint64> likedFeeds;
+    QSet<qint64> dislikedFeeds;
     QHash<qint64, QSet<qint64>> following; // member -> members they follow
     QHash<qint64, Json> members;
     QList<Json> works;
@@ -63,6 +72,8 @@ struct FeedState
         }
         return nullptr;
     }
+
+    const Json *feed(qint64 id) const { return const_cast<FeedState *>(this)->feed(id); }
 
     Comment *comment(qint64 id)
     {
@@ -97,6 +108,58 @@ struct FeedState
             replies += other.parentId == id ? 1 : 0;
         if (comment.parentId == 0)
             item["reply_count"] = replies;
+        return item;
+    }
+
+    // The comments an area holds, replies aside, as the comment list counts them.
+    qint64 commentsIn(qint64 areaId) const
+    {
+        return std::count_if(comments.cbegin(), comments.cend(),
+                             [areaId](const Comment &c) { return c.parentId == 0 && c.areaId == areaId; });
+    }
+
+    // The post's likes with the member's.
+    qint64 likesOf(const Json &post) const
+    {
+        const Json &like = asMap(pick(asMap(pick(post, {"like_status"})), {"like"}));
+        const qint64 seeded = asInt(pick(post, {"like_count"})).value_or(asInt(pick(like, {"count"})).value_or(0));
+        return seeded + (likedFeeds.contains(idOf(post)) ? 1 : 0);
+    }
+
+    // Writes the post's counts into item, the post or a copy that forwards it, under the keys item uses.
+    void writeCounts(Json &item, const Json &post, bool member) const
+    {
+        const qint64 likes = likesOf(post);
+        const bool liked = member && likedFeeds.contains(idOf(post));
+        const qint64 held = commentsIn(asInt(pick(post, {"comment_area_id"})).value_or(0));
+        if (item.contains("like_count")) {
+            item["like_count"] = likes;
+        } else {
+            item["like_status"]["like"]["count"] = likes;
+            item["like_status"]["like"]["is_active"] = liked;
+        }
+        const char *commentKey = "comment_count";
+        for (const char *key : {"comment_count", "floor_count", "floor_num"}) {
+            if (item.contains(key)) {
+                commentKey = key;
+                break;
+            }
+        }
+        item[commentKey] = held;
+    }
+
+    // The post as the member sees it; a post it forwards shows that post's counts.
+    Json presentFeed(Json item, bool member) const
+    {
+        const Json post = item;
+        writeCounts(item, post, member);
+        if (auto extra = item.find("extra"); extra != item.end() && extra->is_object()) {
+            auto resource = extra->find("resource");
+            if (resource != extra->end() && resource->is_object() && asInt(pick(*resource, {"type"})) == 3) {
+                if (const Json *forwarded = feed(idOf(*resource)))
+                    writeCounts(*resource, *forwarded, member);
+            }
+        }
         return item;
     }
 
@@ -225,7 +288,7 @@ void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &s
                 continue;
             if (!follow && hasUser && author != userId)
                 continue;
-            list.push_back(feed);
+            list.push_back(state->presentFeed(feed, signedIn(request)));
             if (list.size() == feedPageSize)
                 break;
         }
@@ -241,7 +304,7 @@ void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &s
         Json list = Json::array();
         for (qsizetype i = qsizetype(page - 1) * size; i < state->feeds.size() && list.size() < size_t(size); ++i) {
             Json entry = Json::object();
-            entry["feed"] = state->feeds.at(i);
+            entry["feed"] = state->presentFeed(state->feeds.at(i), signedIn(request));
             entry["last_reply_at"] = pick(state->feeds.at(i), {"created_at"});
             list.push_back(entry);
         }
@@ -252,7 +315,8 @@ void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &s
 
     api.route("GET", QStringLiteral("/v1/feeds/get"), [state](const FakeRequest &request) {
         const Json *feed = state->feed(request.queryValue(QStringLiteral("id")).toLongLong());
-        return feed ? FakeReply::envelope(*feed) : notFound(QStringLiteral("动态不存在或已删除"));
+        return feed ? FakeReply::envelope(state->presentFeed(*feed, signedIn(request)))
+                    : notFound(QStringLiteral("动态不存在或已删除"));
     });
 }
 
@@ -375,24 +439,57 @@ void installCommentRoutes(FakeService &api, const std::shared_ptr<FeedState> &st
         return FakeReply::envelope(nullptr);
     });
 
-    // Likes of other resource types belong to the content routes; a comment's like is kept here.
-    auto like = [state](bool active) {
-        return [state, active](const FakeRequest &request) {
+    // The reactions of posts (type 3) and comments (type 4) are kept here, those of videos and articles by
+    // the content routes.
+    auto react = [state](const QString &action) {
+        return [state, action](const FakeRequest &request) {
             const Json body = bodyOf(request);
             const qint64 id = asInt(pick(body, {"id"})).value_or(0);
-            if (asInt(pick(body, {"type"})) == 4) {
+            const std::optional<qint64> type = asInt(pick(body, {"type"}));
+            if (type == 4) {
                 if (!state->comment(id))
                     return notFound(QStringLiteral("评论不存在或已删除"));
-                if (active)
+                if (action == u"like")
                     state->likedComments.insert(id);
                 else
                     state->likedComments.remove(id);
+            } else if (type == 3) {
+                if (!state->feed(id))
+                    return notFound(QStringLiteral("动态不存在或已删除"));
+                state->likedFeeds.remove(id);
+                state->dislikedFeeds.remove(id);
+                if (action == u"like")
+                    state->likedFeeds.insert(id);
+                else if (action == u"dislike")
+                    state->dislikedFeeds.insert(id);
+            } else {
+                return FakeReply::passOn();
             }
             return FakeReply::envelope(nullptr);
         };
     };
-    api.route("POST", QStringLiteral("/v1/like/like"), like(true));
-    api.route("POST", QStringLiteral("/v1/like/cancel"), like(false));
+    for (const char *action : {"like", "dislike", "cancel"})
+        api.route("POST", QStringLiteral("/v1/like/") + QLatin1String(action), react(QString::fromLatin1(action)));
+
+    // A post's reactions as its page shows them: the likes its card shows.
+    api.route("GET", QStringLiteral("/v1/like/status"), [state](const FakeRequest &request) {
+        if (request.queryValue(QStringLiteral("type")) != u"3")
+            return FakeReply::passOn();
+        const qint64 id = request.queryValue(QStringLiteral("id")).toLongLong();
+        const Json *post = state->feed(id);
+        if (!post)
+            return notFound(QStringLiteral("动态不存在或已删除"));
+        const bool member = signedIn(request);
+        const bool disliked = state->dislikedFeeds.contains(id);
+        Json status = Json::object();
+        status["like"]["is_active"] = member && state->likedFeeds.contains(id) ? 1 : 0;
+        status["like"]["count"] = state->likesOf(*post);
+        status["dislike"]["is_active"] = member && disliked;
+        status["dislike"]["count"] = disliked ? 1 : 0;
+        Json data = Json::object();
+        data["status"] = status;
+        return FakeReply::envelope(data);
+    });
 
     api.route("GET", QStringLiteral("/v1/comment/area_info"), [state](const FakeRequest &request) {
         const qint64 areaId = request.queryValue(QStringLiteral("area_id")).toLongLong();

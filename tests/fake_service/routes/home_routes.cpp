@@ -1,6 +1,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/range_reply.h"
 #include "fake_service/routes/placeholder_image.h"
+#include "core/common/value_converters.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,7 +15,8 @@
 
 // The demo's videos and articles: discovery lists, search, tags, details, play addresses that point at short
 // clips served here, bullet comments, reactions, favourites, coins and the viewing history. What a member
-// does (likes, favourites, bullet comments) is kept for the run.
+// does (likes, favourites, bullet comments) is kept for the run. Their comments are the comment routes':
+// the counts are read from there, and the reactions of posts and comments are left to them.
 
 namespace {
 
@@ -38,6 +40,7 @@ struct Reaction
 
 struct HomeDemo
 {
+    const FakeService *service = nullptr;
     Json seed;
     QString base; // this service's own address: absolute links are built from it
     QHash<ResourceKey, Json> items;
@@ -100,6 +103,18 @@ qint64 likeCount(const HomeDemo &demo, const ResourceKey &key)
     return seeded + (demo.reactions.value(key).liked ? 1 : 0);
 }
 
+// What the item's comment area holds, as the comment routes list it (none installed: none held), so that a
+// card, its page and its comment tab agree. The seed's own comment_count is not served.
+qint64 heldComments(const HomeDemo &demo, const Json &item)
+{
+    FakeRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("/v1/comment/list");
+    request.query = {{QStringLiteral("area_id"), QString::number(item.value("comment_area_id", qint64(0)))}};
+    const std::optional<Json> reply = JsonText::parse(demo.service->routeReply(request).body);
+    return reply ? asInt(pick(asMap(pick(*reply, {"data"})), {"total"})).value_or(0) : 0;
+}
+
 // The card as the lists deliver it.
 Json cardJson(const HomeDemo &demo, const ResourceKey &key)
 {
@@ -112,7 +127,7 @@ Json cardJson(const HomeDemo &demo, const ResourceKey &key)
                 {"user", userJson(demo, item["user_id"].get<qint64>())},
                 {"category", categoryJson(demo, item["category_id"].get<qint64>())},
                 {"like_count", likeCount(demo, key)},
-                {"comment_count", item["comment_count"]},
+                {"comment_count", heldComments(demo, item)},
                 {"view_count", item["view_count"]},
                 {"created_at", item["created_at"]}};
 }
@@ -444,11 +459,19 @@ void installPlayback(FakeService &api, const std::shared_ptr<HomeDemo> &demo)
     serveRanged(api, QStringLiteral("/media/demo_part2.mp4"), mediaClip(QStringLiteral("demo_part2.mp4")), "video/mp4");
 }
 
+// Reactions of videos and articles are kept here; those of posts and comments belong to the comment routes.
+bool keepsReactionsOf(int type)
+{
+    return type == videoType || type == articleType;
+}
+
 void installInteractions(FakeService &api, const std::shared_ptr<HomeDemo> &demo)
 {
     api.route("GET", QStringLiteral("/v1/like/status"), [demo](const FakeRequest &request) {
         const ResourceKey key{int(number(request.queryValue(QStringLiteral("type")))),
                               number(request.queryValue(QStringLiteral("id")))};
+        if (!keepsReactionsOf(key.first))
+            return FakeReply::passOn();
         const Reaction reaction = signedIn(request) ? demo->reactions.value(key) : Reaction();
         const qint64 dislikes = key.second % 7 + (demo->reactions.value(key).disliked ? 1 : 0);
         return FakeReply::envelope(Json{{"status",
@@ -459,9 +482,11 @@ void installInteractions(FakeService &api, const std::shared_ptr<HomeDemo> &demo
     for (const char *action : {"like", "dislike", "cancel"}) {
         const QString name = QString::fromLatin1(action);
         api.route("POST", QStringLiteral("/v1/like/") + name, [demo, name](const FakeRequest &request) {
+            const Json body = request.jsonBody().value_or(Json::object());
+            if (!keepsReactionsOf(body.value("type", 0)))
+                return FakeReply::passOn();
             if (!signedIn(request))
                 return loginRequired();
-            const Json body = request.jsonBody().value_or(Json::object());
             Reaction &reaction = demo->reactions[{body.value("type", 0), body.value("id", qint64(0))}];
             reaction.liked = name == u"like";
             reaction.disliked = name == u"dislike";
@@ -592,6 +617,7 @@ void installImages(FakeService &api)
 void installHomeRoutes(FakeService &api)
 {
     auto demo = std::make_shared<HomeDemo>();
+    demo->service = &api;
     demo->base = api.baseUrl().toString();
     loadDemo(*demo);
     installDiscovery(api, demo);

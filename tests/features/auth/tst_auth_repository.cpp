@@ -522,8 +522,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("success without msg") << FakeReply::json(q("{'code':1}")) << "13812345601"
-                                             << QStringLiteral("请求失败") << false;
+        // A success never reads as the failure default.
+        QTest::newRow("success without msg") << FakeReply::json(q("{'code':1}")) << "13812345601" << QString() << false;
         QTest::newRow("service's message") << FakeReply::envelope(Json(), 1, QStringLiteral("短信已发出"))
                                            << "13812345601" << QStringLiteral("短信已发出") << false;
         QTest::newRow("malformed phone") << FakeReply() << "12345" << QStringLiteral("手机号格式不正确") << true;

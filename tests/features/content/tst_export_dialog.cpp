@@ -188,6 +188,7 @@ private Q_SLOTS:
         qunsetenv("USERPROFILE");
         qputenv("HOME", m_home->path().toUtf8());
         m_share.failShares = false;
+        m_share.delivery = ShareService::Delivery::Sheet;
         m_share.fileShares.clear();
         KelvuTest::api().route("GET", "/img/a.png",
                                [](const FakeRequest &) { return FakeReply::raw(pngBytes(), 200, "image/png"); });
@@ -367,25 +368,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("answer");
         QTest::addColumn<bool>("failShare");
+        QTest::addColumn<bool>("serviceCopies"); // no sheet: the service copied the paths instead
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("shares"); // share sheets asked for
-        QTest::newRow("shared") << QVariant(true) << false << "a.png" << "导出成功，已打开分享面板" << 1;
-        QTest::newRow("not shared") << QVariant(false) << false << "a.png" << "导出成功，文件已保存到本地" << 0;
-        QTest::newRow("dismissed counts as not shared") << QVariant() << false << "a.png" << "导出成功，文件已保存到本地" << 0;
-        QTest::newRow("images failed, not shared") << QVariant(false) << false << "gone.png" << "文章已导出，但部分图片下载失败" << 0;
-        QTest::newRow("images failed, shared") << QVariant(true) << false << "gone.png" << "文章已导出，但部分图片下载失败" << 1;
-        QTest::newRow("share fails") << QVariant(true) << true << "a.png" << "导出成功：%1" << 1;
+        QTest::newRow("shared") << QVariant(true) << false << false << "a.png" << "导出成功，已打开分享面板" << 1;
+        QTest::newRow("copied by the service") << QVariant(true) << false << true << "a.png"
+                                               << "系统分享不可用，分享内容已复制" << 1;
+        QTest::newRow("not shared") << QVariant(false) << false << false << "a.png" << "导出成功，文件已保存到本地" << 0;
+        QTest::newRow("dismissed counts as not shared")
+            << QVariant() << false << false << "a.png" << "导出成功，文件已保存到本地" << 0;
+        QTest::newRow("images failed, not shared")
+            << QVariant(false) << false << false << "gone.png" << "文章已导出，但部分图片下载失败" << 0;
+        QTest::newRow("images failed, shared")
+            << QVariant(true) << false << false << "gone.png" << "文章已导出，但部分图片下载失败" << 1;
+        QTest::newRow("images failed, copied by the service")
+            << QVariant(true) << false << true << "gone.png" << "文章已导出，但部分图片下载失败" << 1;
+        QTest::newRow("share fails") << QVariant(true) << true << false << "a.png" << "导出成功：%1" << 1;
     }
 
     void theShareAnswerDecidesTheNotice()
     {
         QFETCH(QVariant, answer);
         QFETCH(bool, failShare);
+        QFETCH(bool, serviceCopies);
         QFETCH(QString, image);
         QFETCH(QString, expected);
         QFETCH(int, shares);
         m_share.failShares = failShare;
+        m_share.delivery = serviceCopies ? ShareService::Delivery::Clipboard : ShareService::Delivery::Sheet;
         ExportRow row(QStringLiteral("正文 ![](%1/img/%2)").arg(base(), image));
         row.choose(ArticleExportFormat::markdown);
         row.share = answer;

@@ -3,17 +3,21 @@
 #include "core/download/download_storage.h"
 #include "core/download/manager_fixture.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/platform_registry.h"
 #include "features/download/download_controller.h"
 #include "features/download/download_page_state.h"
 #include "dialog_answers.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_page_stack.h"
+#include "support/fakes/recording_share_service.h"
 #include "support/media_server.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -60,7 +64,7 @@ private:
 } // namespace
 
 // The download page's controller and state over a manager with a list in memory: the two tabs, the space
-// figure, coalesced lists, confirmed and batch deletes, and playing finished parts.
+// figure, coalesced lists, confirmed and batch deletes, playing finished parts and the notice of an export.
 class TestDownloadPageState : public QObject
 {
     Q_OBJECT
@@ -305,6 +309,48 @@ private Q_SLOTS:
         for (const QVariant &file : arguments.value(QStringLiteral("files")).toList())
             shown.append(file.toMap().value(QStringLiteral("part")));
         QCOMPARE(shown, files);
+    }
+
+    // Where the copies went decides the notice: a sheet, the clipboard instead (the desktop has no sheet), or
+    // a failing sheet, which names the first copy.
+    void aVideoExportSaysWhereTheCopiesWent_data()
+    {
+        QTest::addColumn<bool>("serviceCopies");
+        QTest::addColumn<bool>("shareFails");
+        QTest::addColumn<QString>("notice"); // %1: the copy
+        QTest::newRow("a sheet") << false << false << QStringLiteral("已导出视频");
+        QTest::newRow("copied by the service") << true << false << QStringLiteral("系统分享不可用，分享内容已复制");
+        QTest::newRow("the sheet fails") << false << true << QStringLiteral("已保存到本地：%1");
+    }
+    void aVideoExportSaysWhereTheCopiesWent()
+    {
+        QFETCH(bool, serviceCopies);
+        QFETCH(bool, shareFails);
+        QFETCH(QString, notice);
+        QTemporaryDir home;
+        const QByteArray previousHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        RecordingShareService share;
+        share.delivery = serviceCopies ? ShareService::Delivery::Clipboard : ShareService::Delivery::Sheet;
+        share.failShares = shareFails;
+        PlatformRegistry::registerService(ShareService::serviceName(), &share);
+        const auto restore = qScopeGuard([&] {
+            PlatformRegistry::unregisterAll();
+            qputenv("HOME", previousHome);
+        });
+
+        const DownloadTask exported = task(7, DownloadStatus::completed);
+        DownloadPageState page;
+        page.setManagerObject(&startManager({exported}));
+        VideoExportItem item;
+        item.filePath = exported.parts.at(0).filePath;
+        item.title = exported.title;
+        item.qualityLabel = exported.qualityLabel;
+        KelvuTest::await(page.runVideoExport({item}));
+        QCOMPARE(share.fileShares.size(), 1);
+        const QString copy = share.fileShares.at(0).at(0).path;
+        QVERIFY(QFileInfo(copy).isFile());
+        QCOMPARE(NoticeHost::instance()->history(), QStringList{notice.contains(u'%') ? notice.arg(copy) : notice});
     }
 };
 

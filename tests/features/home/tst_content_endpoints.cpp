@@ -484,7 +484,9 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::newRow("message shown") << FakeReply::envelope(Json(), 1, QStringLiteral("投币成功，经验 +10")) << "投币成功，经验 +10";
-        QTest::newRow("no message") << FakeReply::json(parsed("{'code': 1}")) << "请求失败";
+        // A success never reads as the failure default: the row words it.
+        QTest::newRow("no message") << FakeReply::json(parsed("{'code': 1}")) << "";
+        QTest::newRow("null message") << FakeReply::json(parsed("{'code': 1, 'msg': null}")) << "";
     }
     void rewardMessage()
     {

@@ -287,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(byId.value(20005).resource()->title(), byId.value(20001).text());
         QVERIFY(byId.value(20006).isAutoSync());
         QCOMPARE(byId.value(20006).resource()->id(), 29003);
-        QCOMPARE(byId.value(20007).spans().at(1).mentionName(), QStringLiteral("青柠汽水"));
+        QCOMPARE(byId.value(20007).spans().at(1).mentionName(), QStringLiteral("林晓雨"));
         QVERIFY(!byId.value(20008).resource());
 
         const QList<TimelineFeed> followed = KelvuTest::await(m_repository.getFeeds(true, -1, 10001));

@@ -247,7 +247,7 @@ private Q_SLOTS:
 
         const QList<SignRankEntry> rank = KelvuTest::await(m_repository.signRankToday());
         QCOMPARE(rank.size(), 6);
-        QCOMPARE(rank.first().name(), QStringLiteral("晨跑的猫"));
+        QCOMPARE(rank.first().name(), QStringLiteral("周梦琪"));
         QCOMPARE(rank.last().name(), QStringLiteral("Kelvu 用户"));
         const SignAwardTable awards = KelvuTest::await(m_repository.accumulatedAwards());
         QCOMPARE(awards.size(), 5);

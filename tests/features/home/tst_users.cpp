@@ -357,7 +357,7 @@ private Q_SLOTS:
     {
         installUserRoutes(KelvuTest::api());
         const UserProfile profile = KelvuTest::await(m_repository.getUserProfile(10002));
-        QCOMPARE(profile.name(), QStringLiteral("山海经漫游者"));
+        QCOMPARE(profile.name(), QStringLiteral("陈浩然"));
         QCOMPARE(profile.follows(), 3);
         QCOMPARE(profile.fans(), 3);
 
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserVideos(10002, 0))), QList<qint64>{29001});
         QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserArticles(10005, 0))), QList<qint64>{29101});
         QCOMPARE(idsOf(KelvuTest::await(m_repository.searchUsers(QStringLiteral("海")))),
-                 (QList<qint64>{10002, 10005, 10018}));
+                 (QList<qint64>{10005, 10018}));
         QCOMPARE(KelvuTest::await(m_repository.getUserBackpack()).size(), 4);
         QCOMPARE(KelvuTest::await(m_repository.getLevelSections()).size(), 6);
 

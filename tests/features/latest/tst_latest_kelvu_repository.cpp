@@ -40,6 +40,7 @@ const QByteArray userAgent = "Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537
 const QString unavailable = QStringLiteral("最新内容服务不可用");
 const QString requestFailed = QStringLiteral("最新内容服务请求失败");
 const QString connectFailed = QStringLiteral("无法连接到最新内容服务，请检查网络后重试");
+const QString timedOut = QStringLiteral("最新内容服务请求超时，请稍后重试");
 const QString badFormat = QStringLiteral("最新内容服务返回格式异常");
 const QString sessionExpired = QStringLiteral("登录状态已失效，请重新登录后再操作");
 
@@ -106,11 +107,19 @@ quint16 closedPort()
 }
 
 enum class Operation { Feed, Mark, Cancel };
-// A body past the cap is a malformed reply and is not read on; a body that trickles, a failed connection.
-enum class Fault { RefusedPort, ConnectStall, ClosedWithoutReply, BodyCutShort, HugeAnnounced, HugeUnannounced, Trickle };
+// A body past the cap is a malformed reply and is not read on; a body that stops arriving, one timed out.
+enum class Fault { RefusedPort, ConnectStall, ClosedWithoutReply, BodyCutShort, HugeAnnounced, HugeUnannounced, BodyStall };
+
+// The repository's own limits, scaled down 30 times: a 30-second stall limit becomes one second.
+LatestKelvuRepository::Settings scaledSettings()
+{
+    LatestKelvuRepository::Settings settings{300ms};
+    settings.replyLimits.bodyStall = LatestKelvuRepository::Settings().replyLimits.bodyStall / 30;
+    return settings;
+}
 
 // Runs one operation and reduces its result to what every operation shares.
-Outcome<bool> run(LatestKelvuRepository &repository, Operation operation)
+Outcome<bool> run(LatestKelvuRepository &repository, Operation operation, int timeoutMs = 5000)
 {
     const auto reduce = [](auto outcome) {
         Outcome<bool> reduced;
@@ -123,13 +132,13 @@ Outcome<bool> run(LatestKelvuRepository &repository, Operation operation)
     };
     switch (operation) {
     case Operation::Feed:
-        return reduce(outcomeOf(repository.getLatest(QStringLiteral("1001"))));
+        return reduce(outcomeOf(repository.getLatest(QStringLiteral("1001")), timeoutMs));
     case Operation::Mark:
-        return reduce(outcomeOf(repository.markItem(4101, QStringLiteral("video"), QStringLiteral("1001"))));
+        return reduce(outcomeOf(repository.markItem(4101, QStringLiteral("video"), QStringLiteral("1001")), timeoutMs));
     case Operation::Cancel:
         break;
     }
-    return reduce(outcomeOf(repository.cancelMark(4101, QStringLiteral("video"), QStringLiteral("1001"))));
+    return reduce(outcomeOf(repository.cancelMark(4101, QStringLiteral("video"), QStringLiteral("1001")), timeoutMs));
 }
 
 } // namespace
@@ -453,7 +462,7 @@ private Q_SLOTS:
             {Fault::BodyCutShort, "body cut short", requestFailed},
             {Fault::HugeAnnounced, "1 GiB with its length announced", badFormat},
             {Fault::HugeUnannounced, "1 GiB without a length", badFormat},
-            {Fault::Trickle, "body trickling 1 byte a second", connectFailed},
+            {Fault::BodyStall, "body stopping after its first byte", timedOut},
         };
         for (const auto &[operation, operationName] : operations) {
             for (const auto &[fault, faultName, message] : faults) {
@@ -501,19 +510,17 @@ private Q_SLOTS:
             base = raw.baseUrl();
             break;
         }
-        case Fault::Trickle:
+        case Fault::BodyStall:
             QVERIFY(raw.start());
             raw.setFault(RawFaultServer::Fault::DripBody);
             raw.setResponse(RawFaultServer::httpResponse(200, q("{'code':1,'data':{'list':[],'mark_count':1}}")));
-            raw.setDrip(1, 1000);
+            raw.setDrip(1, 60000);
             base = raw.baseUrl();
             break;
         }
         const LatestBaseOverride pointed(base);
 
-        LatestKelvuRepository::Settings settings{300ms};
-        settings.replyLimits.bodyTotal = 1200ms;
-        LatestKelvuRepository repository(settings);
+        LatestKelvuRepository repository(scaledSettings());
         KelvuTest::ResidentPeak memory;
         QElapsedTimer elapsed;
         elapsed.start();
@@ -521,11 +528,44 @@ private Q_SLOTS:
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         QCOMPARE(outcome.kind(), Kind::Refused);
         QCOMPARE(outcome.message(), message);
-        if (fault == Fault::ConnectStall || fault == Fault::Trickle)
+        if (fault == Fault::ConnectStall || fault == Fault::BodyStall)
             QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
         const qint64 growth = memory.growthKiB();
         QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
         QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
+    }
+
+    // A body that keeps arriving is read to its end however long it takes: here three stall limits (90
+    // seconds of the real ones), a byte at a time, well within each limit.
+    void aTricklingReplyIsReadToItsEnd_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::newRow("feed") << Operation::Feed;
+        QTest::newRow("mark") << Operation::Mark;
+    }
+    void aTricklingReplyIsReadToItsEnd()
+    {
+        QFETCH(Operation, operation);
+        const QByteArray body = q("{'code':1,'data':{'list':[],'mark_count':1}}");
+        const LatestKelvuRepository::Settings settings = scaledSettings();
+        const qint64 stallMs = settings.replyLimits.bodyStall.count();
+        QCOMPARE(stallMs, 1000);
+        QVERIFY(!settings.replyLimits.bodyTotal);
+        RawFaultServer raw;
+        QVERIFY(raw.start());
+        raw.setFault(RawFaultServer::Fault::DripBody);
+        raw.setResponse(RawFaultServer::httpResponse(200, body));
+        raw.setDrip(1, int(3 * stallMs / body.size()));
+        const LatestBaseOverride pointed(raw.baseUrl());
+
+        LatestKelvuRepository repository(settings);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const Outcome<bool> outcome = run(repository, operation, 20000);
+        QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
+        QVERIFY2(outcome.value, qPrintable(outcome.message()));
+        // Past twice the stall limit, where the old limit on the whole body ended it.
+        QVERIFY2(elapsed.elapsed() > 2 * stallMs, qPrintable(QString::number(elapsed.elapsed())));
     }
 
     // The service never learns the member's token, and keeps no cookie with the client.

@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+#include "support/wide_ids.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -151,11 +152,11 @@ private Q_SLOTS:
     {
         auto &api = KelvuTest::api();
         QVERIFY(membersMessages());
-        QVERIFY(app.waitForText(QStringLiteral("老周修相机")));
+        QVERIFY(app.waitForText(QStringLiteral("王子轩")));
         QVERIFY(app.isShown(app.item(QStringLiteral("conversationUnread"))));
         QVERIFY(app.screenshot(QStringLiteral("messages_conversations")));
 
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("老周修相机"))));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("王子轩"))));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
         QVERIFY(app.waitForItem(QStringLiteral("messageBubble")));
@@ -181,6 +182,23 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("backButton")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(api.waitForRequests(conversationsPath, lists + 1));
+    }
+
+    // A peer whose id needs more than 32 bits: the card opens the conversation with that peer.
+    void aWidePeerIdOpensTheirConversation_data() { KelvuTest::wideIdRows(); }
+    void aWidePeerIdOpensTheirConversation()
+    {
+        QFETCH(qint64, id);
+        auto &api = KelvuTest::api();
+        const Json row{{"user", {{"id", id}, {"name", "远方的朋友"}}}, {"no_read", 1}};
+        api.setReply(conversationsPath, FakeReply::envelope(Json{{"list", Json::array({row})}}));
+        QVERIFY(membersMessages());
+        QVERIFY(app.waitForText(QStringLiteral("远方的朋友")));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("远方的朋友"))));
+        QVERIFY(app.waitForTransitions());
+        QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
+        QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), id);
+        QVERIFY(app.waitFor([&] { return api.lastRequest(recordsPath).queryValue(QStringLiteral("uid")) == QString::number(id); }));
     }
 
     // Mine and theirs, strips of one and three images, an empty message; a long press copies a text.
@@ -285,7 +303,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         QVERIFY(membersMessages());
         QVERIFY(openNotifications());
-        QVERIFY(app.waitForText(QStringLiteral("林间小鹿")));
+        QVERIFY(app.waitForText(QStringLiteral("陈浩然")));
         QVERIFY(app.itemWithText(QStringLiteral("赞 3 · 评论 2 · 提及 1 · 系统 1")) || app.item(QStringLiteral("notifySummary")));
         QVERIFY(app.screenshot(QStringLiteral("notifications_likes")));
         const QList<std::pair<QString, QString>> tabs = {{QStringLiteral("评论"), QStringLiteral("notifications_comments")},
@@ -305,9 +323,9 @@ private Q_SLOTS:
         QVERIFY(api.requestCount(siteNoticesPath) >= 1);
 
         QVERIFY(showSubTab(QStringLiteral("赞")));
-        QVERIFY(app.waitForText(QStringLiteral("林间小鹿")));
+        QVERIFY(app.waitForText(QStringLiteral("陈浩然")));
         const int feeds = api.requestCount(QStringLiteral("/v1/feeds/get"));
-        QVERIFY(app.tap(app.itemWithText(QStringLiteral("林间小鹿"))));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("陈浩然"))));
         QVERIFY(app.waitForTransitions());
         QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
         QCOMPARE(api.requestCount(QStringLiteral("/v1/feeds/get")), feeds);

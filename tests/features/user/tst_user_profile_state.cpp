@@ -87,6 +87,7 @@ private Q_SLOTS:
         installTokenCheck(KelvuTest::api());
         NoticeHost::instance()->clearHistory();
         m_share.failShares = false;
+        m_share.delivery = ShareService::Delivery::Sheet;
         m_share.textShares.clear();
         m_clipboard.texts.clear();
     }
@@ -254,24 +255,29 @@ private Q_SLOTS:
         QCOMPARE(notices(), QStringList{QStringLiteral("操作失败：操作太频繁")});
     }
 
+    // A share the service copied instead of showing a sheet (the desktop's) says so as the fallback does.
     void share_data()
     {
         QTest::addColumn<bool>("profileFails");
         QTest::addColumn<bool>("shareFails");
-        QTest::newRow("shared") << false << false;
-        QTest::newRow("no share sheet") << false << true;
-        QTest::newRow("no profile") << true << false;
+        QTest::addColumn<bool>("serviceCopies");
+        QTest::newRow("shared") << false << false << false;
+        QTest::newRow("copied by the service") << false << false << true;
+        QTest::newRow("no share sheet") << false << true << false;
+        QTest::newRow("no profile") << true << false << false;
     }
     void share()
     {
         QFETCH(bool, profileFails);
         QFETCH(bool, shareFails);
+        QFETCH(bool, serviceCopies);
         Fixture f;
         f.initialize();
         serveMember(9, "别人");
         if (profileFails)
             KelvuTest::api().setReply(profilePath, FakeReply::failure(404, QStringLiteral("用户不存在")));
         m_share.failShares = shareFails;
+        m_share.delivery = serviceCopies ? ShareService::Delivery::Clipboard : ShareService::Delivery::Sheet;
         auto state = open(f, 9);
         KelvuTest::await(state->shareProfile(QRectF(10, 20, 300, 400)));
 
@@ -287,6 +293,9 @@ private Q_SLOTS:
         }
         if (profileFails || shareFails) {
             QCOMPARE(m_clipboard.texts, QStringList{text});
+            QCOMPARE(notices(), QStringList{QStringLiteral("系统分享不可用，分享内容已复制")});
+        } else if (serviceCopies) {
+            QVERIFY(m_clipboard.texts.isEmpty());
             QCOMPARE(notices(), QStringList{QStringLiteral("系统分享不可用，分享内容已复制")});
         } else {
             QVERIFY(m_clipboard.texts.isEmpty());

@@ -2,6 +2,7 @@
 #include "fake_service/fake_service.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+#include "support/wide_ids.h"
 
 #include <QQuickItem>
 
@@ -115,6 +116,19 @@ private Q_SLOTS:
         QVERIFY(app.itemWithText(QStringLiteral("分享用户")));
         QVERIFY(!app.itemWithText(QStringLiteral("拉黑用户")));
         app.key(Qt::Key_Escape);
+    }
+
+    // Without a share sheet (the desktop's) the service copies the profile's text, and the page says so.
+    void sharingWithoutASheetSaysItCopied()
+    {
+        app.platform().share.delivery = ShareService::Delivery::Clipboard;
+        QVERIFY(open(demoMember));
+        QVERIFY(app.waitForText(QStringLiteral("咖啡不加糖")));
+        QVERIFY(openMenu());
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("分享用户"))));
+        QVERIFY(app.waitForText(QStringLiteral("系统分享不可用，分享内容已复制")));
+        QCOMPARE(app.platform().share.textShares.size(), 1);
+        QVERIFY(app.screenshot(QStringLiteral("profile_shared_by_copy")));
     }
 
     // Signed out: the disabled login entry in the menu, and the buttons' login notices.
@@ -329,6 +343,38 @@ private Q_SLOTS:
         QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.waitForItem(QStringLiteral("profileHeader")));
+    }
+
+    // A member whose id needs more than 32 bits: the page asks for that member and shows its number, its fans
+    // list is that member's, and a fan with such an id opens that fan's profile.
+    void wideIdsStayWhole_data() { KelvuTest::wideIdRows(); }
+    void wideIdsStayWhole()
+    {
+        QFETCH(qint64, id);
+        auto &api = KelvuTest::api();
+        api.setReply(profilePath, FakeReply::envelope(Json{{"id", id}, {"name", "远方的朋友"}}));
+        api.setReply(countPath, FakeReply::envelope(Json{{"fans", 1}, {"follow", 0}}));
+        QVERIFY(open(id));
+        QVERIFY(app.waitForText(QStringLiteral("KV ") + QString::number(id)));
+        QCOMPARE(profileState()->property("uid").toLongLong(), id);
+        QCOMPARE(api.lastRequest(profilePath).queryValue(QStringLiteral("id")), QString::number(id));
+
+        // Odd below 2^53 as well: a JS number rounded into a qint64 loses odd ids past 2^52.
+        const qint64 fan = id - 2;
+        api.setReply(followListPath, FakeReply::envelope(Json{{"list", Json::array({Json{{"id", fan}, {"name", "远方的粉丝"}}})}}));
+        QVERIFY(app.tap(QStringLiteral("fansStat")));
+        QCOMPARE(app.topPageName(), QStringLiteral("FollowListPage"));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(rowsShown("followUserCard"));
+        QObject *follows = Navigator::instance()->topPage()->findChild<QObject *>(QStringLiteral("followListState"));
+        QCOMPARE(follows->property("uid").toLongLong(), id);
+        QCOMPARE(api.lastRequest(followListPath).queryValue(QStringLiteral("user_id")), QString::number(id));
+
+        QVERIFY(app.tap(app.items(QStringLiteral("followUserCard")).first()));
+        QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
+        QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), fan);
+        QCOMPARE(profileState()->property("uid").toLongLong(), fan);
+        QVERIFY(app.waitFor([&] { return api.lastRequest(profilePath).queryValue(QStringLiteral("id")) == QString::number(fan); }));
     }
 
     void followListEmptyAndError()

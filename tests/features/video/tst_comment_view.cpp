@@ -5,6 +5,7 @@
 #include "features/home/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+#include "support/wide_ids.h"
 
 #include <QQuickItem>
 
@@ -128,6 +129,38 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("replyDialogSend")) == nullptr; }));
     }
 
+    // Replying to a reply whose author's id needs more than 32 bits mentions that member.
+    void aReplyMentionsAWideAuthor_data() { KelvuTest::wideIdRows(); }
+    void aReplyMentionsAWideAuthor()
+    {
+        QFETCH(qint64, id);
+        const Json author{{"id", id}, {"name", "远方的朋友"}};
+        const Json comment{{"id", 81001}, {"user_id", 10002}, {"user", {{"id", 10002}, {"name", "陈浩然"}}},
+                           {"content", "{\"ops\":[{\"insert\":\"远方的评论\\n\"}]}"}, {"reply_count", 1}};
+        const Json reply{{"id", 81002}, {"user_id", id}, {"user", author},
+                         {"content", "{\"ops\":[{\"insert\":\"远方的回复\\n\"}]}"}};
+        auto &api = KelvuTest::api();
+        api.setReply(QStringLiteral("/v1/comment/list"), FakeReply::envelope(Json{{"list", Json::array({comment})}}));
+        api.setReply(QStringLiteral("/v1/comment/reply_list"), FakeReply::envelope(Json::array({reply})));
+        QVERIFY(app.signIn());
+        QVERIFY(openVideo());
+        QVERIFY(app.tap(onTop(QStringLiteral("commentReplyCount"))));
+        QVERIFY(app.waitForText(QStringLiteral("远方的回复")));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.tap(onTop(QStringLiteral("replyReply"))));
+        QVERIFY(app.waitForItem(QStringLiteral("replyDialogSend")));
+        const QString mention = QStringLiteral("[@%1:远方的朋友]").arg(id);
+        QVERIFY(app.waitFor([&] {
+            for (QQuickItem *field : app.items(QStringLiteral("inlineEmojiField"))) {
+                if (field->property("text").toString().contains(mention))
+                    return true;
+            }
+            return false;
+        }));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("replyDialogSend")) == nullptr; }));
+    }
+
     void theComposerOpensAndPosts()
     {
         QVERIFY(app.signIn());
@@ -167,12 +200,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForItem(QStringLiteral("mentionSearchField")));
         QQuickItem *search = app.item(QStringLiteral("mentionSearchField"));
         QVERIFY(app.waitFor([&] { return search->hasActiveFocus(); }));
-        app.type(QStringLiteral("半糖"));
+        app.type(QStringLiteral("梦琪"));
         QVERIFY(app.waitForItem(QStringLiteral("mentionResult")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("comments_mention_dialog")));
         QVERIFY(app.tap(QStringLiteral("mentionResult")));
-        QVERIFY(app.waitFor([&] { return field->property("text").toString().contains(QStringLiteral("[@10003:半糖主义]")); }));
+        QVERIFY(app.waitFor([&] { return field->property("text").toString().contains(QStringLiteral("[@10003:周梦琪]")); }));
         QVERIFY(app.resize(QSize(800, 900)));
     }
 

@@ -372,6 +372,7 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("notice");
         QTest::newRow("1") << 1 << FakeReply::envelope(Json(), 1, QString()) << QStringLiteral("投币成功");
+        QTest::newRow("1, no msg") << 1 << FakeReply::json(Json{{"code", 1}}) << QStringLiteral("投币成功");
         QTest::newRow("2") << 2 << FakeReply::envelope(Json(), 1, QStringLiteral("感谢支持")) << QStringLiteral("感谢支持");
         QTest::newRow("5 refused") << 5 << FakeReply::failure(0, QStringLiteral("硬币不足")) << QStringLiteral("投币失败：硬币不足");
     }

@@ -1,17 +1,17 @@
 #include "support/fakes/recording_share_service.h"
 
-QCoro::Task<> RecordingShareService::shareFiles(QList<SharedFile> files)
+QCoro::Task<ShareService::Delivery> RecordingShareService::shareFiles(QList<SharedFile> files)
 {
     fileShares.append(files);
     if (failShares)
         throw ShareServiceError(QStringLiteral("系统分享不可用"));
-    co_return;
+    co_return files.isEmpty() ? Delivery::Nothing : delivery;
 }
 
-QCoro::Task<> RecordingShareService::shareText(QString text, QString subject, QRect anchor)
+QCoro::Task<ShareService::Delivery> RecordingShareService::shareText(QString text, QString subject, QRect anchor)
 {
     textShares.append({text, subject, anchor});
     if (failShares)
         throw ShareServiceError(QStringLiteral("系统分享不可用"));
-    co_return;
+    co_return delivery;
 }

@@ -4,7 +4,8 @@
 
 #include <QList>
 
-// Records every share; can be made to fail them, as a platform without a share sheet would.
+// Records every share; answers that a sheet took it, or what delivery says, and can be made to fail them, as
+// a platform without a share sheet would.
 class RecordingShareService final : public ShareService
 {
     Q_OBJECT
@@ -19,10 +20,11 @@ public:
 
     using ShareService::ShareService;
 
-    QCoro::Task<> shareFiles(QList<SharedFile> files) override;
-    QCoro::Task<> shareText(QString text, QString subject, QRect anchor = {}) override;
+    QCoro::Task<Delivery> shareFiles(QList<SharedFile> files) override;
+    QCoro::Task<Delivery> shareText(QString text, QString subject, QRect anchor = {}) override;
 
     bool failShares = false;
+    Delivery delivery = Delivery::Sheet;
     QList<QList<SharedFile>> fileShares;
     QList<SharedText> textShares;
 };

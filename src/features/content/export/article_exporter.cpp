@@ -63,10 +63,10 @@ QCoro::Task<QList<ExportResult>> ArticleExporter::exportImage(ArticleExportData 
     co_return co_await std::move(task);
 }
 
-QCoro::Task<> ArticleExporter::share(QList<ExportResult> results)
+QCoro::Task<ShareService::Delivery> ArticleExporter::share(QList<ExportResult> results)
 {
     if (results.isEmpty())
-        co_return;
+        co_return ShareService::Delivery::Nothing;
     auto *sheet = PlatformRegistry::service<ShareService>(ShareService::serviceName());
     if (!sheet)
         throw ShareServiceError(QStringLiteral("分享功能不可用"));
@@ -74,5 +74,5 @@ QCoro::Task<> ArticleExporter::share(QList<ExportResult> results)
     for (const ExportResult &result : std::as_const(results))
         files.append(ShareService::SharedFile{result.path(), result.mimeType()});
     auto open = sheet->shareFiles(files);
-    co_await std::move(open);
+    co_return co_await std::move(open);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/share_service.h"
 #include "features/content/export/article_export_data.h"
 #include "features/content/export/export_result.h"
 #include "features/content/export/export_storage.h"
@@ -23,9 +24,10 @@ public:
                                                    const ExportCancellation &cancellation,
                                                    QList<ArticleExportComment> comments, ExportProgress onProgress);
 
-    // Every result's file in one share sheet; completes once the sheet call returns. Nothing for an empty list.
-    // Throws ShareServiceError when the sheet fails or no share service is registered.
-    static QCoro::Task<> share(QList<ExportResult> results);
+    // Every result's file in one share sheet; completes once the sheet call returns, with where the files
+    // went. Nothing for an empty list. Throws ShareServiceError when the sheet fails or no share service is
+    // registered.
+    static QCoro::Task<ShareService::Delivery> share(QList<ExportResult> results);
 
     // The working root: "kelvu_exports" in this user's private cache folder, created when missing.
     static QString exportRoot();

@@ -2,6 +2,7 @@
 
 #include "app/app_controller.h"
 #include "app/dialogs.h"
+#include "app/qml_values.h"
 #include "core/common/detached_task.h"
 #include "features/content/export/comment_collector.h"
 
@@ -33,7 +34,7 @@ void ExportDialogState::setController(QObject *controller)
 
 void ExportDialogState::setCommentAreaId(const QVariant &id)
 {
-    m_commentAreaId = id.isNull() || !id.isValid() ? std::nullopt : std::optional<qint64>(id.toLongLong());
+    m_commentAreaId = QmlValues::optionalId(id);
     Q_EMIT controllerChanged();
 }
 
