@@ -144,7 +144,7 @@ void SubmissionEditorState::setDraft(bool draft)
 
 int SubmissionEditorState::copyrightIndex() const
 {
-    return m_copyright ? int(copyrightValues.indexOf(*m_copyright)) : -1;
+    return int(copyrightValues.indexOf(m_copyright));
 }
 
 QString SubmissionEditorState::coverPreviewUrl() const
@@ -226,9 +226,9 @@ void SubmissionEditorState::start()
     if (m_started)
         return;
     m_started = true;
-    // Articles start as own work, videos as "其他"; an existing submission takes what it stored.
-    if (isNew())
-        m_copyright = m_type == 1 ? 0 : 2;
+    // Articles start as own work, videos as "其他"; an existing submission takes what it stored, when it
+    // stored one.
+    m_copyright = m_type == 1 ? 0 : 2;
     Q_EMIT formChanged();
     startDetached(loadCategories());
     if (!isNew())
@@ -267,7 +267,7 @@ QCoro::Task<> SubmissionEditorState::loadDetail()
         m_tags = detail.tags().mid(0, SubmissionText::maxTags);
         m_cover = detail.cover();
         m_parts = detail.videos();
-        m_copyright = detail.copyright();
+        m_copyright = detail.copyright().value_or(m_copyright);
         m_draft = detail.draft().value_or(detail.status() == 0);
         m_bodySelection.reset();
         m_detailLoaded = true;
@@ -368,10 +368,6 @@ QCoro::Task<> SubmissionEditorState::save()
         notice(QStringLiteral("请选择分类"));
         co_return;
     }
-    if (!m_copyright) {
-        notice(QStringLiteral("请选择版权"));
-        co_return;
-    }
     if (m_type == 0 && m_body.trimmed().isEmpty()) {
         notice(QStringLiteral("请输入正文内容"));
         co_return;
@@ -393,7 +389,7 @@ QCoro::Task<> SubmissionEditorState::save()
     const QString body = m_body.trimmed();
     const QString cover = m_cover.trimmed();
     const qint64 category = *m_categoryId;
-    const int copyright = *m_copyright;
+    const int copyright = m_copyright;
     const QList<SubmissionVideoPart> parts = m_parts;
     QPointer<SubmissionEditorState> self(this);
     setBusy(m_saving, true);

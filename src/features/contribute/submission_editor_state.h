@@ -40,7 +40,7 @@ class SubmissionEditorState : public QObject
     Q_PROPERTY(QStringList tags READ tags NOTIFY formChanged FINAL)
     Q_PROPERTY(bool tagsFull READ tagsFull NOTIFY formChanged FINAL)
     Q_PROPERTY(bool draft READ draft WRITE setDraft NOTIFY formChanged FINAL)
-    // Index into "原创", "转载", "其他"; -1 while none is chosen.
+    // Index into "原创", "转载", "其他".
     Q_PROPERTY(int copyrightIndex READ copyrightIndex NOTIFY formChanged FINAL)
     Q_PROPERTY(QString coverPreviewUrl READ coverPreviewUrl NOTIFY formChanged FINAL)
 
@@ -98,7 +98,7 @@ public:
     bool tagsFull() const;
     bool draft() const { return m_draft; }
     void setDraft(bool draft);
-    std::optional<int> copyright() const { return m_copyright; }
+    int copyright() const { return m_copyright; }
     int copyrightIndex() const;
     QString coverPreviewUrl() const;
     std::optional<qint64> categoryId() const { return m_categoryId; }
@@ -183,7 +183,8 @@ private:
     QStringList m_tags;
     QList<SubmissionVideoPart> m_parts;
     std::optional<qint64> m_categoryId;
-    std::optional<int> m_copyright;
+    // The start value until the form or a stored detail sets one.
+    int m_copyright = 2;
     bool m_draft = false;
     // Never set while the field had no caret: an edit then acts at the end.
     std::optional<std::pair<int, int>> m_bodySelection;

@@ -250,9 +250,15 @@ private Q_SLOTS:
             << Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":1,\"cover\":\"\",\"tags\":\"\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"videos\":[{\"type\":\"direct\",\"content\":46002,\"title\":\"第一夜\",\"duration\":30}]}")
             << "已保存"
             << Json::parse("{\"contribute_id\":9,\"cid\":41,\"title\":\"夜景\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"video\":\"[{\\\"duration\\\":30,\\\"type\\\":\\\"direct\\\",\\\"content\\\":46002,\\\"title\\\":\\\"第一夜\\\"}]\",\"copyright\":1}");
-        QTest::newRow("an article without a stored copyright must choose one")
+        QTest::newRow("an article without a stored copyright keeps 原创")
             << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":1}")
-            << "请选择版权" << Json();
+            << "已保存"
+            << Json::parse("{\"contribute_id\":9,\"cid\":11,\"title\":\"文\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false}");
+        QTest::newRow("a video with a copyright out of range keeps 其他")
+            << 1
+            << Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":7,\"content\":\"三个晚上\",\"videos\":[{\"type\":\"direct\",\"content\":46002,\"title\":\"第一夜\"}]}")
+            << "已保存"
+            << Json::parse("{\"contribute_id\":9,\"cid\":41,\"title\":\"夜景\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"video\":\"[{\\\"type\\\":\\\"direct\\\",\\\"content\\\":46002,\\\"title\\\":\\\"第一夜\\\"}]\",\"copyright\":0}");
         QTest::newRow("a stored draft stays a draft")
             << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":1,\"copyright\":0,\"draft\":true}")
             << "已保存"
