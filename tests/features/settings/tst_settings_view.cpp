@@ -58,15 +58,7 @@ class TestSettingsView : public QObject
     // Scrolls the settings list until the item is inside the window.
     bool reveal(const QString &objectName)
     {
-        QQuickItem *list = app.item(QStringLiteral("settingsList"));
-        QQuickItem *target = app.item(objectName);
-        if (!list || !target)
-            return false;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const double y = target->mapToItem(content, QPointF(0, 0)).y();
-        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        list->setProperty("contentY", std::clamp(y - 80, 0.0, most));
-        return app.waitFor([&] { return app.isShown(target); });
+        return app.reveal(app.item(QStringLiteral("settingsList")), app.item(objectName));
     }
     QString loginLine() const
     {
