@@ -6,6 +6,7 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -111,9 +112,15 @@ private Q_SLOTS:
         }));
         QVERIFY(app.screenshot(QStringLiteral("submission_video_uploading")));
         QCOMPARE(api.lastRequest(objectPath).body.size(), 3 * 1024 * 1024);
+        // The part shows once the storage has answered and the service has confirmed the upload, at its
+        // first ask: the demo registers an upload when its file lands.
+        QElapsedTimer sinceAnswer;
         api.releaseAllHeld(objectPath);
-        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("分P上传完成")); }, 20000));
-        QVERIFY(app.waitForText(QStringLiteral("clip")));
+        sinceAnswer.start();
+        QVERIFY(app.waitFor([&] { return app.itemWithText(QStringLiteral("clip")) != nullptr; }, 20000));
+        qInfo("the part showed %lld ms after the storage's answer", qint64(sinceAnswer.elapsed()));
+        QCOMPARE(api.requestCount(QStringLiteral("/v1/contribute/video/upload_complete")), 1);
+        QVERIFY(app.notices().contains(QStringLiteral("分P上传完成")));
 
         QVERIFY(app.typeInto(app.item(QStringLiteral("submissionTitleField")), QStringLiteral("新的视频投稿")));
         QVERIFY(app.tap(QStringLiteral("submissionCategory")));
