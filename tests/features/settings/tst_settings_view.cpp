@@ -157,6 +157,9 @@ private Q_SLOTS:
         QVERIFY(reveal(QStringLiteral("feedbackTile")));
         QVERIFY(app.tap(QStringLiteral("feedbackTile")));
         QVERIFY(app.waitFor([&] { return app.topPageName().endsWith(QStringLiteral("DetailPage")); }));
+        // The demo holds the feedback article.
+        QVERIFY(app.waitForText(QStringLiteral("【意见反馈】Kelvu Client 问题与建议收集帖"), 8000));
+        QVERIFY(app.screenshot(QStringLiteral("settings_feedback_article")));
     }
 
     // The quality sheet shows the stored choice, stores a tap and ignores a dismissal; the side slider
