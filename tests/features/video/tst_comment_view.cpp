@@ -67,6 +67,16 @@ class TestCommentView : public QObject
         return found.value(0);
     }
     QQuickItem *composer() { return onTop(QStringLiteral("commentComposer")); }
+    // The list at its end with the section's "重试" in sight. The article's body may still grow as its pictures
+    // arrive, so the end is sought again until it holds.
+    bool retryInSight(const QString &list)
+    {
+        return app.waitFor([&] {
+            QQuickItem *view = onTop(list);
+            QQuickItem *retry = view && app.scrollToEnd(view) ? onTop(QStringLiteral("commentsRetry")) : nullptr;
+            return retry && app.isShown(retry);
+        }, 10000);
+    }
     // Until the item has stopped moving across the window (the tabs' swipe has come to rest).
     bool settled(QQuickItem *item)
     {
@@ -227,9 +237,9 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(listPath, 1));
         QVERIFY(app.waitFor([&] { return onTop(list) && app.isShown(onTop(list)); }));
         QVERIFY(app.waitForTransitions());
-        QVERIFY(app.scrollToEnd(onTop(list)));
+        QVERIFY(retryInSight(list));
         const QString failure = QStringLiteral("评论加载失败：服务暂不可用");
-        QVERIFY(app.waitFor([&] { return app.isShown(onTop(QStringLiteral("commentsError"))); }));
+        QVERIFY(app.isShown(onTop(QStringLiteral("commentsError"))));
         QCOMPARE(onTop(QStringLiteral("commentsError"))->property("text").toString(), failure);
         QVERIFY(!app.isShown(onTop(QStringLiteral("commentsEmpty"))));
         QVERIFY(settled(onTop(QStringLiteral("commentsError"))));
@@ -238,6 +248,7 @@ private Q_SLOTS:
 
         // Asked again, the section shows what the area holds (the feed's none).
         KelvuTest::api().clearReply(listPath);
+        QVERIFY(retryInSight(list));
         QVERIFY(app.tap(onTop(QStringLiteral("commentsRetry"))));
         QVERIFY(KelvuTest::api().waitForRequests(listPath, 2));
         QObject *section = Navigator::instance()->topPage()->findChild<QObject *>(QStringLiteral("commentSectionState"));
