@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls.Material
 import Kelvu
 
-// A horizontally scrolling row of category chips. While the list is empty (loading, or failed) it says
-// "正在加载分区…". Tapping any chip, the selected one too, reports its category.
+// A horizontally scrolling row of category chips. While the list loads with nothing held it says
+// "正在加载分区…"; a failed load leaves the saying to the section below. Tapping any chip, the selected one
+// too, reports its category.
 ListView {
     id: strip
 
@@ -35,7 +36,7 @@ ListView {
 
     Label {
         objectName: "categoriesLoading"
-        visible: strip.count === 0
+        visible: strip.count === 0 && (strip.categories?.loading ?? false)
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         text: "正在加载分区…"
         textFormat: Text.PlainText

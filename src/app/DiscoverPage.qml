@@ -125,6 +125,8 @@ PatternBackground {
                         loading: discover.categoryGridLoading
                         error: discover.categoryGridError
                         hasError: discover.categoryGridHasError
+                        retryable: true
+                        onRetry: discover.retryCategories()
                         emptyText: "请选择分区查看内容"
                         pages: discover.categorySelected
                         loadingMore: discover.categoryItems?.loadingMore ?? false

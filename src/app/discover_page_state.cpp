@@ -208,6 +208,16 @@ void DiscoverPageState::loadMoreCategory()
         startDetached(m_controller->loadMoreCategoryContents(*m_selectedCategoryId));
 }
 
+void DiscoverPageState::retryCategories()
+{
+    if (!m_controller)
+        return;
+    if (m_selectedCategoryId && !m_controller->categories().isEmpty())
+        startDetached(m_controller->loadCategoryContents(*m_selectedCategoryId));
+    else
+        startDetached(ensureLoaded(Categories));
+}
+
 void DiscoverPageState::junctionTapped()
 {
     Q_EMIT scrollHomeToTopRequested();

@@ -89,6 +89,9 @@ public:
     Q_INVOKABLE void chooseCategory(qint64 categoryId);
     Q_INVOKABLE void loadMoreHome();
     Q_INVOKABLE void loadMoreCategory();
+    // The category section's "重试": the chosen category's contents again, or, without a tree or a choice, the
+    // tree and then its first category, as entering the section does.
+    Q_INVOKABLE void retryCategories();
     // The junction marker: back to the top, then a refresh.
     Q_INVOKABLE void junctionTapped();
     Q_INVOKABLE PendingResult *startRefreshHome();

@@ -1,6 +1,7 @@
 #include "core/platform/local_time_zone.h"
 #include "host/host_window.h"
 #include "host/platform_services.h"
+#include "host/qt_translations.h"
 #include "host/root_type.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral(KELVU_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(KELVU_PRODUCT_NAME));
+    installQtTranslations(dataFolder());
 
     // Declared before the window, so that they outlive the root view that uses them.
     QObject services;

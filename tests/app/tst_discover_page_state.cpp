@@ -197,6 +197,34 @@ private Q_SLOTS:
         QCOMPARE(page.state->categoryGridError(), QStringLiteral("内容服务繁忙"));
     }
 
+    // The section's "重试" after a failed tree loads it and chooses its first category, as a visit does; after
+    // failed contents it asks for the chosen category's again.
+    void theRetryLoadsWhatFailed()
+    {
+        Page page;
+        auto &api = KelvuTest::api();
+        api.setReply(categoriesPath, FakeReply::failure(500, QStringLiteral("分区服务繁忙")));
+        page.swipeTo(2);
+        QVERIFY(KelvuTest::waitUntil([&] { return page.state->categoryGridHasError(); }));
+
+        api.setReply(categoriesPath, tree());
+        api.setReply(recommendPath, batch(QStringLiteral("1:3 0:4")));
+        page.state->retryCategories();
+        QVERIFY(KelvuTest::waitUntil([&] { return api.requestCount(recommendPath) == 1; }));
+        QCOMPARE(page.state->selectedCategoryId(), std::optional<qint64>(7));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.state->categoryGridLoading(); }));
+        QVERIFY(!page.state->categoryGridHasError());
+
+        api.setReply(recommendPath, FakeReply::failure(500, QStringLiteral("内容服务繁忙")));
+        KelvuTest::await(page.state->selectCategory(8));
+        QCOMPARE(page.state->categoryGridError(), QStringLiteral("内容服务繁忙"));
+        api.setReply(recommendPath, batch(QStringLiteral("1:5")));
+        page.state->retryCategories();
+        QVERIFY(KelvuTest::waitUntil([&] { return api.requestCount(recommendPath) == 3; }));
+        QCOMPARE(categoryOf(api.lastRequest(recommendPath)), QStringLiteral("8"));
+        QCOMPARE(api.requestCount(categoriesPath), 2);
+    }
+
     void theRefreshFollowsTheSettledSection_data()
     {
         QTest::addColumn<int>("section");

@@ -403,19 +403,35 @@ private Q_SLOTS:
         api.clearReply(rankingsPath);
     }
 
-    // Without a category the section shows its empty text and asks for nothing; the first visit with the
+    // A tree that fails shows its error with "重试" and nothing else; while the retry runs only the loading
+    // shows. Without a category the section shows its empty text and asks for nothing; the first visit with the
     // tree loaded chooses the first category, a later one chooses nothing; a tap on the chosen chip loads
     // another batch of it.
     void theCategorySection()
     {
         auto &api = KelvuTest::api();
         AppController &controller = app.controller();
-        // No tree: nothing to choose.
+        const QString loadingText = QStringLiteral("正在加载分区…");
+        const QString failure = QStringLiteral("分区服务繁忙");
         api.setReply(categoriesPath, FakeReply::envelope(Json{{"list", Json::array()}}));
         KelvuTest::await(controller.loadCategories());
+        api.setReply(categoriesPath, FakeReply::failure(500, failure));
         QVERIFY(showSection(2));
-        QVERIFY(app.waitForText(QStringLiteral("正在加载分区…")));
+        QVERIFY(app.waitForText(failure));
+        QVERIFY(!app.itemWithText(loadingText));
+        QVERIFY(app.isShown(app.item(QStringLiteral("messageRetry"))));
+        shoot(QStringLiteral("discover_categories_failed"));
+
+        // No tree: nothing to choose.
+        api.setReply(categoriesPath, FakeReply::envelope(Json{{"list", Json::array()}}));
+        api.holdReplies(categoriesPath);
+        QVERIFY(app.tap(QStringLiteral("messageRetry")));
+        QVERIFY(api.waitForRequests(categoriesPath, 3));
+        QVERIFY(app.waitForText(loadingText));
+        QVERIFY(!app.itemWithText(failure));
+        api.stopHolding(categoriesPath);
         QVERIFY(app.waitForText(QStringLiteral("请选择分区查看内容")));
+        QVERIFY(!app.itemWithText(loadingText));
         QVERIFY(!discover()->categorySelected());
         QVERIFY(app.drag(app.item(QStringLiteral("gridEmpty")), QPointF(0, -300)));
         QVERIFY(!app.isShown(app.item(QStringLiteral("gridFooter"))));
@@ -424,7 +440,7 @@ private Q_SLOTS:
         // Refreshed, the section asks for the tree again and still chooses nothing by itself.
         api.clearReply(categoriesPath);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
-        QVERIFY(api.waitForRequests(categoriesPath, 3));
+        QVERIFY(api.waitForRequests(categoriesPath, 4));
         QVERIFY(app.waitFor([&] { return !controller.categories().isEmpty(); }));
         QVERIFY(!discover()->categorySelected());
 

@@ -108,6 +108,12 @@ public:
     // Spins the event loop until the path has received that many requests.
     bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
 
+    // The card of a seeded video or article as the content lists deliver it, for a route of another family
+    // that names one (a forward); null when no family gave a lookup or it knows no such item.
+    using ContentLookup = std::function<Json(int type, qint64 id)>;
+    void setContentLookup(ContentLookup lookup) { m_contentLookup = std::move(lookup); }
+    Json contentCard(int type, qint64 id) const { return m_contentLookup ? m_contentLookup(type, id) : Json(); }
+
     void clearRequests() { m_requests.clear(); }
     // Drops scripted replies, holds (unsent replies are discarded) and recorded requests; routes stay.
     void reset();
@@ -143,6 +149,7 @@ private:
     QHash<QString, QList<Held>> m_held;
     QList<QString> m_holding;
     QList<FakeRequest> m_requests;
+    ContentLookup m_contentLookup;
 };
 
 // Answers for a path the way the seeded demo does; every feature adds its routes here.

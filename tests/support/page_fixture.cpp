@@ -422,6 +422,19 @@ bool PageFixture::scrollToEnd(QQuickItem *flickable)
     return false;
 }
 
+bool PageFixture::reveal(QQuickItem *flickable, QQuickItem *item)
+{
+    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content || !item || !content->isAncestorOf(item)) {
+        qWarning().noquote() << "Cannot reveal" << item << "in" << flickable;
+        return false;
+    }
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", std::clamp(y - 100, 0.0, most));
+    return waitFor([&] { return isShown(item); });
+}
+
 bool PageFixture::accessiblePress(QQuickItem *item)
 {
     waitForTransitions();

@@ -139,6 +139,9 @@ public:
     // Scrolls a Flickable (ListView, GridView) down most of a screen at a time, a frame apart, until it is
     // at its end; false when it never gets there.
     bool scrollToEnd(QQuickItem *flickable);
+    // Sets a Flickable's position so that the item inside it stands a little below its top (or as near as
+    // the content allows), then waits until the item shows.
+    bool reveal(QQuickItem *flickable, QQuickItem *item);
     // The press action of the item's accessible interface, as a screen reader presses a control.
     bool accessiblePress(QQuickItem *item);
     bool accessiblePress(const QString &objectName) { return accessiblePress(item(objectName)); }

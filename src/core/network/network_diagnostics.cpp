@@ -457,9 +457,13 @@ QString NetworkDiagnostics::deviceInfoSummary()
     return QStringLiteral("系统：") + platformName() + QStringLiteral(" · ") + QSysInfo::prettyProductName();
 }
 
+QString NetworkDiagnostics::apiEndpoint()
+{
+    return ApiEndpoint::current().text();
+}
+
 QStringList NetworkDiagnostics::probeRoots()
 {
     const ServiceConfig &config = ServiceConfig::current();
-    return {rootOf(config.apiBase), rootOf(config.latestBase), rootOf(QUrl(config.cdnBase)),
-            QStringLiteral("https://") + config.videoHost + u'/'};
+    return {rootOf(config.apiBase), rootOf(config.latestBase), rootOf(QUrl(config.cdnBase)), rootOf(config.videoBase)};
 }

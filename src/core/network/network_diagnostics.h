@@ -98,6 +98,8 @@ public:
     // The roots multiDomainProbe requests, in order: the web interface, the latest-content service, the image
     // CDN and the video host; the first is the web interface's own.
     static QStringList probeRoots();
+    // The web interface's host and port as the connect probes name them ("api.kelvu.community:443").
+    static QString apiEndpoint();
 
     // What a running probe keeps: the client, the limits and the seams.
     struct Context;

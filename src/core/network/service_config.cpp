@@ -42,7 +42,7 @@ ServiceConfig ServiceConfig::releaseDefaults()
     config.cdnBase = QStringLiteral("https://cdn.kelvu.community");
     config.legacyResourceBase = QStringLiteral("https://res.kelvu.community");
     config.staticResourceHost = QStringLiteral("static.kelvu.community");
-    config.videoHost = QStringLiteral("video.kelvu.community");
+    config.videoBase = QUrl(QStringLiteral("https://video.kelvu.community"));
     config.siteDomain = QStringLiteral("kelvu.community");
     config.mobileWebBase = QStringLiteral("https://m.kelvu.community/");
     config.latestWebHosts = {QStringLiteral("kelvulatest.net"), QStringLiteral("www.kelvulatest.net")};
@@ -59,9 +59,7 @@ ServiceConfig ServiceConfig::fromEnvironment()
     config.apiBase = withOrigin(config.apiBase, "KELVU_API_BASE");
     config.latestBase = withOrigin(config.latestBase, "KELVU_LATEST_BASE");
     config.cdnBase = originText(withOrigin(QUrl(config.cdnBase), "KELVU_CDN_BASE"));
-    // Host and port only, so that the diagnostics' probe of the video host stays on a demo's loopback too.
-    if (const QString videoHost = qEnvironmentVariable("KELVU_VIDEO_HOST").trimmed(); !videoHost.isEmpty())
-        config.videoHost = videoHost;
+    config.videoBase = withOrigin(config.videoBase, "KELVU_VIDEO_BASE");
     config.uploadOrigin = withOrigin(QUrl(), "KELVU_UPLOAD_BASE");
     return config;
 }

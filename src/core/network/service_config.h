@@ -5,8 +5,8 @@
 #include <QUrl>
 
 // Where the client finds the services. The defaults are the release hosts; KELVU_API_BASE, KELVU_LATEST_BASE,
-// KELVU_CDN_BASE and KELVU_UPLOAD_BASE replace scheme, host and port, KELVU_VIDEO_HOST the video host (the demo
-// and the tests point them at loopback). Nothing else in the client reads the environment.
+// KELVU_CDN_BASE, KELVU_VIDEO_BASE and KELVU_UPLOAD_BASE replace scheme, host and port (the demo and the tests
+// point them at loopback). Nothing else in the client reads the environment.
 struct ServiceConfig
 {
     QUrl apiBase;              // the community web interface; paths under "/v1/"
@@ -14,7 +14,7 @@ struct ServiceConfig
     QString cdnBase;           // images, avatars, stickers: scheme and host, no trailing slash
     QString legacyResourceBase; // the older resource host, whose "/static/" paths moved to the CDN
     QString staticResourceHost; // the site's static-resource host (the sticker placeholder address)
-    QString videoHost;         // where video files are served from (probed by the diagnostics)
+    QUrl videoBase;            // where video files are served from: scheme and host (probed by the diagnostics)
     QString siteDomain;        // the community's web domain; its sub-domains are the site too
     QStringList latestWebHosts; // the latest-content service's web hosts, compared in lower case
     QString mobileWebBase;     // the site's mobile web address, ending in "/": the start of an item's link

@@ -241,7 +241,6 @@ Item {
                     width: parent.width
                     model: ["原创", "转载", "其他"]
                     currentIndex: form.copyrightIndex
-                    displayText: currentIndex < 0 ? "请选择版权" : currentText
                     Accessible.name: "版权"
                     onActivated: index => form.chooseCopyright(index)
                 }

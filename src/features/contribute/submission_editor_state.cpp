@@ -44,6 +44,9 @@ SubmissionEditorState::SubmissionEditorState(QObject *parent) : QObject(parent)
         m_reportedProgress = m_uploadProgress;
         Q_EMIT progressChanged();
     });
+    m_coverSettle.setSingleShot(true);
+    m_coverSettle.setInterval(std::chrono::milliseconds(600));
+    connect(&m_coverSettle, &QTimer::timeout, this, &SubmissionEditorState::updateCoverPreview);
 }
 
 QList<FileSelector::TypeFilter> SubmissionEditorState::videoFilters()
@@ -127,6 +130,37 @@ void SubmissionEditorState::setCover(const QString &cover)
         return;
     m_cover = cover;
     Q_EMIT formChanged();
+    m_coverSettle.start();
+}
+
+void SubmissionEditorState::takeServiceCover(const QString &cover)
+{
+    m_cover = cover;
+    if (!cover.trimmed().isEmpty())
+        m_serviceCovers.insert(cover.trimmed());
+    m_coverSettle.stop();
+    updateCoverPreview();
+}
+
+bool SubmissionEditorState::coverUsable(const QString &cover) const
+{
+    const QString text = cover.trimmed();
+    return text.isEmpty() || m_serviceCovers.contains(text) || safeHttpUri(text).has_value();
+}
+
+void SubmissionEditorState::updateCoverPreview()
+{
+    const QString text = m_cover.trimmed();
+    // A typed path would be read as one on the image host; only the service's own paths are.
+    QString preview;
+    if (m_serviceCovers.contains(text))
+        preview = SafeAddress::http(coverUrl(text)).toString();
+    else if (const std::optional<QUrl> address = safeHttpUri(text))
+        preview = address->toString();
+    if (preview == m_coverPreview)
+        return;
+    m_coverPreview = preview;
+    Q_EMIT coverPreviewChanged();
 }
 
 bool SubmissionEditorState::tagsFull() const
@@ -144,12 +178,7 @@ void SubmissionEditorState::setDraft(bool draft)
 
 int SubmissionEditorState::copyrightIndex() const
 {
-    return m_copyright ? int(copyrightValues.indexOf(*m_copyright)) : -1;
-}
-
-QString SubmissionEditorState::coverPreviewUrl() const
-{
-    return SafeAddress::http(coverUrl(m_cover)).toString();
+    return int(copyrightValues.indexOf(m_copyright));
 }
 
 QList<CategoryNode> SubmissionEditorState::offeredCategories() const
@@ -226,9 +255,9 @@ void SubmissionEditorState::start()
     if (m_started)
         return;
     m_started = true;
-    // Articles start as own work, videos as "其他"; an existing submission takes what it stored.
-    if (isNew())
-        m_copyright = m_type == 1 ? 0 : 2;
+    // Articles start as own work, videos as "其他"; an existing submission takes what it stored, when it
+    // stored one.
+    m_copyright = m_type == 1 ? 0 : 2;
     Q_EMIT formChanged();
     startDetached(loadCategories());
     if (!isNew())
@@ -265,9 +294,9 @@ QCoro::Task<> SubmissionEditorState::loadDetail()
         m_body = m_type == 0 ? normalizeRichContent(detail.content()) : detail.summary();
         m_categoryId = detail.categoryId();
         m_tags = detail.tags().mid(0, SubmissionText::maxTags);
-        m_cover = detail.cover();
+        takeServiceCover(detail.cover());
         m_parts = detail.videos();
-        m_copyright = detail.copyright();
+        m_copyright = detail.copyright().value_or(m_copyright);
         m_draft = detail.draft().value_or(detail.status() == 0);
         m_bodySelection.reset();
         m_detailLoaded = true;
@@ -368,10 +397,6 @@ QCoro::Task<> SubmissionEditorState::save()
         notice(QStringLiteral("请选择分类"));
         co_return;
     }
-    if (!m_copyright) {
-        notice(QStringLiteral("请选择版权"));
-        co_return;
-    }
     if (m_type == 0 && m_body.trimmed().isEmpty()) {
         notice(QStringLiteral("请输入正文内容"));
         co_return;
@@ -384,6 +409,10 @@ QCoro::Task<> SubmissionEditorState::save()
         notice(QStringLiteral("视频投稿必须上传封面图"));
         co_return;
     }
+    if (!coverUsable(m_cover)) {
+        notice(QStringLiteral("封面无法使用：请填写 http(s) 图片链接，或从相册选择封面上传"));
+        co_return;
+    }
     QPointer<AppController> controller = m_controller;
     if (!controller)
         co_return;
@@ -393,7 +422,7 @@ QCoro::Task<> SubmissionEditorState::save()
     const QString body = m_body.trimmed();
     const QString cover = m_cover.trimmed();
     const qint64 category = *m_categoryId;
-    const int copyright = *m_copyright;
+    const int copyright = m_copyright;
     const QList<SubmissionVideoPart> parts = m_parts;
     QPointer<SubmissionEditorState> self(this);
     setBusy(m_saving, true);
@@ -444,7 +473,7 @@ QCoro::Task<> SubmissionEditorState::pickCover()
         const QString path = co_await controller->uploadImage(std::move(bytes), picked->name);
         if (!self)
             co_return;
-        m_cover = path;
+        takeServiceCover(path);
         Q_EMIT formChanged();
         notice(QStringLiteral("封面已上传"));
     } catch (...) {

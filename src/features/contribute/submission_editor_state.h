@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -40,9 +41,10 @@ class SubmissionEditorState : public QObject
     Q_PROPERTY(QStringList tags READ tags NOTIFY formChanged FINAL)
     Q_PROPERTY(bool tagsFull READ tagsFull NOTIFY formChanged FINAL)
     Q_PROPERTY(bool draft READ draft WRITE setDraft NOTIFY formChanged FINAL)
-    // Index into "原创", "转载", "其他"; -1 while none is chosen.
+    // Index into "原创", "转载", "其他".
     Q_PROPERTY(int copyrightIndex READ copyrightIndex NOTIFY formChanged FINAL)
-    Q_PROPERTY(QString coverPreviewUrl READ coverPreviewUrl NOTIFY formChanged FINAL)
+    // What the cover preview shows: the cover once its text has stood still, only when it is usable; "" else.
+    Q_PROPERTY(QString coverPreviewUrl READ coverPreviewUrl NOTIFY coverPreviewChanged FINAL)
 
     Q_PROPERTY(bool categoriesReady READ categoriesReady NOTIFY categoriesChanged FINAL)
     Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged FINAL)
@@ -98,9 +100,12 @@ public:
     bool tagsFull() const;
     bool draft() const { return m_draft; }
     void setDraft(bool draft);
-    std::optional<int> copyright() const { return m_copyright; }
+    int copyright() const { return m_copyright; }
     int copyrightIndex() const;
-    QString coverPreviewUrl() const;
+    QString coverPreviewUrl() const { return m_coverPreview; }
+    // A cover can be saved when it is empty, an address the address filter accepts, or a path the service
+    // gave this form (an upload's answer, the stored detail's cover).
+    bool coverUsable(const QString &cover) const;
     std::optional<qint64> categoryId() const { return m_categoryId; }
 
     bool categoriesReady() const { return m_categoriesReady; }
@@ -127,6 +132,7 @@ public:
     // Tests send uploads to loopback and shorten the inactivity limit.
     void setUploadSettings(VodUploadSettings settings) { m_uploadSettings = std::move(settings); }
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressTimer.setInterval(interval); }
+    void setCoverSettleInterval(std::chrono::milliseconds interval) { m_coverSettle.setInterval(interval); }
 
     QCoro::Task<> loadCategories();
     QCoro::Task<> loadDetail();
@@ -162,6 +168,7 @@ Q_SIGNALS:
     void busyChanged();
     void partsChanged();
     void progressChanged();
+    void coverPreviewChanged();
     // The body's text was replaced by an edit: the view selects this range and focuses the field.
     void bodySelectionRequested(int start, int end);
 
@@ -169,6 +176,9 @@ private:
     QCoro::Task<> uploadVideo();
     void applyEdit(const SubmissionText::Edit &edit);
     void setBusy(bool &flag, bool value);
+    // The cover came from the service: usable as it is, and shown at once.
+    void takeServiceCover(const QString &cover);
+    void updateCoverPreview();
 
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;
@@ -180,10 +190,15 @@ private:
     QString m_body;
     QString m_tagInput;
     QString m_cover;
+    QSet<QString> m_serviceCovers;
+    QString m_coverPreview;
+    // Typing restarts it; the preview asks for an image only once it runs out.
+    QTimer m_coverSettle;
     QStringList m_tags;
     QList<SubmissionVideoPart> m_parts;
     std::optional<qint64> m_categoryId;
-    std::optional<int> m_copyright;
+    // The start value until the form or a stored detail sets one.
+    int m_copyright = 2;
     bool m_draft = false;
     // Never set while the field had no caret: an edit then acts at the end.
     std::optional<std::pair<int, int>> m_bodySelection;

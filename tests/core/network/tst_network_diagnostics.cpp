@@ -562,7 +562,7 @@ private Q_SLOTS:
     {
         ConfigOverride config;
         const quint16 video = closedPort();
-        config.apply([video](ServiceConfig &c) { c.videoHost = QStringLiteral("127.0.0.1:%1").arg(video); });
+        config.apply([video](ServiceConfig &c) { c.videoBase = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(video)); });
         const QStringList roots = NetworkDiagnostics::probeRoots();
         Rig rig;
 
@@ -591,7 +591,7 @@ private Q_SLOTS:
             QStringLiteral("https://") + release.apiHost() + u'/',
             QStringLiteral("https://") + release.latestHost() + u'/',
             QStringLiteral("https://") + release.cdnHost() + u'/',
-            QStringLiteral("https://") + release.videoHost + u'/',
+            QStringLiteral("https://") + release.videoBase.host() + u'/',
         };
         QCOMPARE(NetworkDiagnostics::probeRoots(), expected);
     }

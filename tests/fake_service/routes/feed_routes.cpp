@@ -244,8 +244,9 @@ Json newComment(FeedState &state, const Json &body)
     return item;
 }
 
-// What a forward points at: a post of the timeline, or a work of the demo members.
-Json forwardedResource(FeedState &state, qint64 id, int type)
+// What a forward points at: a post of the timeline, a work of the demo members, or a seeded video or
+// article of the content lists.
+Json forwardedResource(FeedState &state, const FakeService &api, qint64 id, int type)
 {
     if (type == 3) {
         if (const Json *feed = state.feed(id)) {
@@ -262,6 +263,8 @@ Json forwardedResource(FeedState &state, qint64 id, int type)
             return resource;
         }
     }
+    if (Json card = api.contentCard(type, id); !card.is_null())
+        return card;
     Json resource = Json::object();
     resource["id"] = id;
     resource["type"] = type;
@@ -347,7 +350,7 @@ void installFeedWriteRoutes(FakeService &api, const std::shared_ptr<FeedState> &
         return FakeReply::envelope(nullptr);
     });
 
-    api.route("POST", QStringLiteral("/v1/feeds/forward"), [state, publish](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/feeds/forward"), [state, publish, &api](const FakeRequest &request) {
         const Json body = bodyOf(request);
         const qint64 id = asInt(pick(body, {"resource_id"})).value_or(0);
         const int type = int(asInt(pick(body, {"resource_type"})).value_or(-1));
@@ -355,7 +358,7 @@ void installFeedWriteRoutes(FakeService &api, const std::shared_ptr<FeedState> &
             return FakeReply::failure(0, QStringLiteral("转发的内容不存在"));
         Json feed = Json::object();
         feed["content"] = JsonText::toStd(asText(pick(body, {"content"})));
-        feed["extra"]["resource"] = forwardedResource(*state, id, type);
+        feed["extra"]["resource"] = forwardedResource(*state, api, id, type);
         publish(feed);
         return FakeReply::envelope(nullptr);
     });

@@ -625,4 +625,8 @@ void installHomeRoutes(FakeService &api)
     installPlayback(api, demo);
     installInteractions(api, demo);
     installImages(api);
+    api.setContentLookup([demo](int type, qint64 id) {
+        const ResourceKey key{type, id};
+        return demo->items.contains(key) ? cardJson(*demo, key) : Json();
+    });
 }

@@ -15,7 +15,7 @@ struct SubmissionStore
     qint64 nextId = 45201;
     int images = 0;
     int uploads = 0;
-    // Upload identifiers issued, and whether their confirmation was asked for once already.
+    // Upload identifiers issued, and whether their file has landed in the storage.
     QHash<QString, bool> issuedUploads;
 
     Json &kindList(int kind) { return kind == 1 ? videos : articles; }
@@ -183,10 +183,14 @@ void installSubmissionRoutes(FakeService &api)
         return FakeReply::raw(placeholderPng(request.path, 320, 180), 200, "image/png");
     });
 
-    // Object storage, for a client whose uploads are pointed at the demo: any signed PUT of a body is kept.
-    api.route("PUT", QStringLiteral("/sv/*"), [](const FakeRequest &request) {
+    // Object storage, for a client whose uploads are pointed at the demo: any signed PUT of a body is kept,
+    // and the upload it belongs to is registered.
+    api.route("PUT", QStringLiteral("/sv/*"), [store](const FakeRequest &request) {
         if (!request.header("authorization").startsWith("OSS ") || request.body.isEmpty())
             return FakeReply::raw("<Error><Code>AccessDenied</Code></Error>", 403, "application/xml");
+        const QString videoId = request.path.section(u'/', -1).section(u'.', 0, 0);
+        if (const auto issued = store->issuedUploads.find(videoId); issued != store->issuedUploads.end())
+            *issued = true;
         return FakeReply::raw({}, 200);
     });
 
@@ -221,11 +225,9 @@ void installSubmissionRoutes(FakeService &api)
         const auto issued = store->issuedUploads.find(videoId);
         if (issued == store->issuedUploads.end())
             return FakeReply::failure(0, QStringLiteral("视频不存在"));
-        // The first ask comes before the file is registered, as it does in real life.
-        if (!*issued) {
-            *issued = true;
+        // Asked before its file has landed, the service has nothing to register yet.
+        if (!*issued)
             return FakeReply::failure(0, QStringLiteral("视频处理未完成"));
-        }
         Json data = Json::object();
         data["id"] = 46100 + videoId.section(u'-', -1).toInt();
         return FakeReply::envelope(data);

@@ -201,8 +201,8 @@ private Q_SLOTS:
             << 0 << " 标题 " << 0 << " 正文 " << " " << "" << "已保存"
             << Json::parse("{\"cid\":11,\"title\":\"标题\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false}");
         QTest::newRow("the pending tag and the cover go too")
-            << 0 << "标题" << 1 << "正文" << "/c.png" << "#新" << "已保存"
-            << Json::parse("{\"cid\":41,\"title\":\"标题\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false,\"tags\":\"新\",\"cover\":\"/c.png\"}");
+            << 0 << "标题" << 1 << "正文" << " https://img.example.com/c.png " << "#新" << "已保存"
+            << Json::parse("{\"cid\":41,\"title\":\"标题\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false,\"tags\":\"新\",\"cover\":\"https://img.example.com/c.png\"}");
     }
     void saveNew()
     {
@@ -250,9 +250,15 @@ private Q_SLOTS:
             << Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":1,\"cover\":\"\",\"tags\":\"\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"videos\":[{\"type\":\"direct\",\"content\":46002,\"title\":\"第一夜\",\"duration\":30}]}")
             << "已保存"
             << Json::parse("{\"contribute_id\":9,\"cid\":41,\"title\":\"夜景\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"video\":\"[{\\\"duration\\\":30,\\\"type\\\":\\\"direct\\\",\\\"content\\\":46002,\\\"title\\\":\\\"第一夜\\\"}]\",\"copyright\":1}");
-        QTest::newRow("an article without a stored copyright must choose one")
+        QTest::newRow("an article without a stored copyright keeps 原创")
             << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":1}")
-            << "请选择版权" << Json();
+            << "已保存"
+            << Json::parse("{\"contribute_id\":9,\"cid\":11,\"title\":\"文\",\"content\":\"正文\",\"content_format\":\"markdown\",\"copyright\":2,\"draft\":false}");
+        QTest::newRow("a video with a copyright out of range keeps 其他")
+            << 1
+            << Json::parse("{\"id\":9,\"title\":\"夜景\",\"category_id\":41,\"copyright\":7,\"content\":\"三个晚上\",\"videos\":[{\"type\":\"direct\",\"content\":46002,\"title\":\"第一夜\"}]}")
+            << "已保存"
+            << Json::parse("{\"contribute_id\":9,\"cid\":41,\"title\":\"夜景\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"三个晚上\\\\n\\\"}]}\",\"video\":\"[{\\\"type\\\":\\\"direct\\\",\\\"content\\\":46002,\\\"title\\\":\\\"第一夜\\\"}]\",\"copyright\":0}");
         QTest::newRow("a stored draft stays a draft")
             << 0 << Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"status\":1,\"copyright\":0,\"draft\":true}")
             << "已保存"
@@ -359,6 +365,50 @@ private Q_SLOTS:
         QVERIFY(!selector.picks.constLast().limits.maxWidth.has_value());
     }
 
+    // A typed cover: the preview follows once the text stands still, and only an address the filter takes; a
+    // path the service never gave is neither shown nor saved.
+    void typedCover_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("notice");
+        const QString refused = QStringLiteral("封面无法使用：请填写 http(s) 图片链接，或从相册选择封面上传");
+        QTest::newRow("an https address") << "https://img.example.com/c.png" << "https://img.example.com/c.png" << "已保存";
+        QTest::newRow("a scheme-relative address") << " //img.example.com/c.png" << "https://img.example.com/c.png" << "已保存";
+        QTest::newRow("a local path") << "/tmp/kelvu/cover.png" << "" << refused;
+        QTest::newRow("a path in the image host's shape") << "static/covers/c.png" << "" << refused;
+        QTest::newRow("a file address") << "file:///tmp/kelvu/cover.png" << "" << refused;
+        QTest::newRow("a script") << "javascript:alert(1)" << "" << refused;
+        QTest::newRow("blanks: no cover") << "  " << "" << "已保存";
+    }
+    void typedCover()
+    {
+        QFETCH(QString, cover);
+        QFETCH(QString, preview);
+        QFETCH(QString, notice);
+        Fixture f;
+        SubmissionEditorState *editor = openEditor(f, 0);
+        editor->setCoverSettleInterval(std::chrono::milliseconds(30));
+        QVERIFY(ready(editor));
+        editor->setTitle(QStringLiteral("标题"));
+        editor->chooseCategory(0);
+        editor->setBody(QStringLiteral("正文"));
+        editor->setCover(QStringLiteral("https://img.example.com/old.png"));
+        QVERIFY(QTest::qWaitFor([&] { return editor->coverPreviewUrl() == QStringLiteral("https://img.example.com/old.png"); }, 5000));
+        QSignalSpy previews(editor, &SubmissionEditorState::coverPreviewChanged);
+        for (qsizetype length = 1; length <= cover.size(); ++length)
+            editor->setCover(cover.left(length));
+        // Still the earlier text's, until the typing has stopped for the interval.
+        QCOMPARE(editor->coverPreviewUrl(), QStringLiteral("https://img.example.com/old.png"));
+        QVERIFY(previews.wait(5000));
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(editor->coverPreviewUrl(), preview);
+        KelvuTest::await(editor->save());
+        QCOMPARE(lastNotice(), notice);
+        QCOMPARE(KelvuTest::api().requestCount(savePath(0, false)), notice == QStringLiteral("已保存") ? 1 : 0);
+        QCOMPARE(editor->cover(), cover);
+    }
+
     void coverUpload()
     {
         Fixture f;
@@ -369,6 +419,9 @@ private Q_SLOTS:
         QCOMPARE(editor->cover(), QStringLiteral("static/c.png"));
         QCOMPARE(editor->coverPreviewUrl(), ServiceConfig::current().cdnBase + QStringLiteral("/static/c.png"));
         QCOMPARE(lastNotice(), QStringLiteral("封面已上传"));
+        // The service's path is usable; one of the same shape that it never gave is not.
+        QVERIFY(editor->coverUsable(QStringLiteral("static/c.png")));
+        QVERIFY(!editor->coverUsable(QStringLiteral("static/d.png")));
         const RecordingFileSelector::Pick pick = selector.picks.constLast();
         QCOMPARE(pick.limits.maxWidth.value_or(0), 1280);
         QCOMPARE(pick.limits.maxHeight.value_or(0), 720);
@@ -406,10 +459,10 @@ private Q_SLOTS:
         editor->setTitle(QStringLiteral("新视频"));
         editor->chooseCategory(int(editor->categoryNames().indexOf(QStringLiteral("数码"))));
         editor->setBody(QStringLiteral("简介"));
-        editor->setCover(QStringLiteral("/c.png"));
+        editor->setCover(QStringLiteral("https://img.example.com/c.png"));
         KelvuTest::await(editor->save());
         QCOMPARE(JsonText::dump(sentBody(savePath(1, false))),
-                 JsonText::dump(Json::parse("{\"cid\":41,\"title\":\"新视频\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"简介\\\\n\\\"}]}\",\"cover\":\"/c.png\",\"video\":\"[{\\\"type\\\":\\\"direct\\\",\\\"content\\\":46100,\\\"title\\\":\\\"clip.final\\\"}]\",\"copyright\":0}")));
+                 JsonText::dump(Json::parse("{\"cid\":41,\"title\":\"新视频\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"简介\\\\n\\\"}]}\",\"cover\":\"https://img.example.com/c.png\",\"video\":\"[{\\\"type\\\":\\\"direct\\\",\\\"content\\\":46100,\\\"title\\\":\\\"clip.final\\\"}]\",\"copyright\":0}")));
     }
 
     void reuploadKeepsTitleAndPlace()

@@ -6,6 +6,7 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -37,6 +38,17 @@ class TestSubmissionPagesView : public QObject
                 found.append(item);
         }
         return found;
+    }
+    // The GET requests since the mark whose path starts the given one: what the typing of it asked for.
+    QStringList imageRequestsToward(qsizetype mark, const QString &path) const
+    {
+        QStringList paths;
+        const QList<FakeRequest> requests = KelvuTest::api().requests();
+        for (qsizetype i = mark; i < requests.size(); ++i) {
+            if (requests.at(i).method == "GET" && path.startsWith(requests.at(i).path) && requests.at(i).path.size() > 1)
+                paths.append(requests.at(i).path);
+        }
+        return paths;
     }
     bool openList()
     {
@@ -100,9 +112,15 @@ private Q_SLOTS:
         }));
         QVERIFY(app.screenshot(QStringLiteral("submission_video_uploading")));
         QCOMPARE(api.lastRequest(objectPath).body.size(), 3 * 1024 * 1024);
+        // The part shows once the storage has answered and the service has confirmed the upload, at its
+        // first ask: the demo registers an upload when its file lands.
+        QElapsedTimer sinceAnswer;
         api.releaseAllHeld(objectPath);
-        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("分P上传完成")); }, 20000));
-        QVERIFY(app.waitForText(QStringLiteral("clip")));
+        sinceAnswer.start();
+        QVERIFY(app.waitFor([&] { return app.itemWithText(QStringLiteral("clip")) != nullptr; }, 20000));
+        qInfo("the part showed %lld ms after the storage's answer", qint64(sinceAnswer.elapsed()));
+        QCOMPARE(api.requestCount(QStringLiteral("/v1/contribute/video/upload_complete")), 1);
+        QVERIFY(app.notices().contains(QStringLiteral("分P上传完成")));
 
         QVERIFY(app.typeInto(app.item(QStringLiteral("submissionTitleField")), QStringLiteral("新的视频投稿")));
         QVERIFY(app.tap(QStringLiteral("submissionCategory")));
@@ -139,6 +157,66 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("articleMode_预览")));
         QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("articlePreview"))); }));
         QVERIFY(app.screenshot(QStringLiteral("submission_article_preview")));
+    }
+
+    // The cover field: a typed address is fetched once, after the typing stops; a typed path is never fetched
+    // and cannot be saved; an uploaded cover saves.
+    void theCoverField()
+    {
+        auto &api = KelvuTest::api();
+        QVERIFY(openList());
+        QVERIFY(app.waitForText(QStringLiteral("入门手绘：三步画出有光感的水杯")));
+        QVERIFY(app.tap(shown(QStringLiteral("submissionEdit")).constFirst()));
+        QVERIFY(app.waitForText(QStringLiteral("编辑文章投稿")));
+        QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("submissionSave"))->isEnabled(); }));
+        QVERIFY(app.reveal(app.item(QStringLiteral("submissionEditorScroll")), app.item(QStringLiteral("submissionCoverField"))));
+        QQuickItem *field = app.item(QStringLiteral("submissionCoverField"));
+        QQuickItem *preview = app.item(QStringLiteral("submissionCoverPreview"));
+
+        const QString typedPath = QStringLiteral("/static/covers/typed-cover.png");
+        const QString address = api.baseUrl().toString() + typedPath;
+        qsizetype mark = api.requests().size();
+        QVERIFY(app.typeInto(field, QString()));
+        app.key(Qt::Key_A, Qt::ControlModifier);
+        app.type(address);
+        QCOMPARE(field->property("text").toString(), address);
+        QVERIFY(imageRequestsToward(mark, typedPath).isEmpty());
+        QVERIFY(app.waitFor([&] { return !imageRequestsToward(mark, typedPath).isEmpty(); }));
+        QVERIFY(app.waitFor([&] { return app.isShown(preview); }));
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> parts = preview->childItems();
+            return std::any_of(parts.cbegin(), parts.cend(), [](QQuickItem *part) {
+                return part->inherits("QQuickImage") && part->property("status").toInt() == 1;
+            });
+        }));
+        QCOMPARE(imageRequestsToward(mark, typedPath), QStringList{typedPath});
+        QVERIFY(app.screenshot(QStringLiteral("submission_cover_typed_address")));
+
+        const QString localPath = QStringLiteral("/tmp/kelvu/cover.png");
+        mark = api.requests().size();
+        app.key(Qt::Key_A, Qt::ControlModifier);
+        app.type(localPath);
+        QVERIFY(app.waitFor([&] { return !preview->isVisible(); }));
+        QVERIFY(imageRequestsToward(mark, localPath).isEmpty());
+        QVERIFY(app.tap(QStringLiteral("submissionSave")));
+        const QString refused = QStringLiteral("封面无法使用：请填写 http(s) 图片链接，或从相册选择封面上传");
+        QVERIFY(app.waitFor([&] { return app.notices().contains(refused); }));
+        QCOMPARE(api.requestCount(QStringLiteral("/v1/contribute/article/update")), 0);
+        QCOMPARE(field->property("text").toString(), localPath);
+        QVERIFY(app.screenshot(QStringLiteral("submission_cover_refused")));
+        QVERIFY(imageRequestsToward(mark, localPath).isEmpty());
+
+        app.platform().fileSelector.answers.append({FileSelector::PickedFile{picture, QStringLiteral("cover.png")}});
+        QVERIFY(app.tap(QStringLiteral("submissionPickCover")));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("封面已上传")); }));
+        QVERIFY(app.waitFor([&] { return app.isShown(preview); }));
+        const QString uploaded = field->property("text").toString();
+        QVERIFY(uploaded.startsWith(QStringLiteral("/uploads/images/")));
+        QVERIFY(app.tap(QStringLiteral("submissionSave")));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("已保存")); }));
+        const std::optional<Json> sent = api.lastRequest(QStringLiteral("/v1/contribute/article/update")).jsonBody();
+        QVERIFY(sent);
+        QCOMPARE(JsonText::toQString(sent->value("cover", std::string())), uploaded);
     }
 };
 

@@ -142,7 +142,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         QVERIFY(app.signIn());
         QVERIFY(open(QStringLiteral("FeedForwardPage"),
-                     {{QStringLiteral("resourceId"), 21}, {QStringLiteral("resourceType"), 0},
+                     {{QStringLiteral("resourceId"), 2001}, {QStringLiteral("resourceType"), 0},
                       {QStringLiteral("title"), QStringLiteral("  ")},
                       {QStringLiteral("cover"), api.baseUrl().toString() + QStringLiteral("/static/cover/a.png")}}));
         QQuickItem *content = app.item(QStringLiteral("feed-forward-content"));
@@ -160,6 +160,47 @@ private Q_SLOTS:
         QVERIFY2(app.waitFor([&] { return result.isValid(); }), qPrintable(app.notices().join(u'|')));
         QCOMPARE(result, QVariant(true));
         QVERIFY(app.notices().contains(QStringLiteral("已转发到动态")));
+    }
+
+    // A forwarded video shows on the timeline as that video: its title, its cover and its figures.
+    void aForwardedVideoShowsOnTheTimeline()
+    {
+        auto &api = KelvuTest::api();
+        QVERIFY(app.signIn());
+        const QString title = QStringLiteral("【4K】夏日祭烟花大会全程记录");
+        QVERIFY(open(QStringLiteral("FeedForwardPage"),
+                     {{QStringLiteral("resourceId"), 1001}, {QStringLiteral("resourceType"), 1},
+                      {QStringLiteral("title"), title},
+                      {QStringLiteral("cover"), api.baseUrl().toString() + QStringLiteral("/static/cover/v1001.png")}}));
+        QQuickItem *content = app.item(QStringLiteral("feed-forward-content"));
+        QVERIFY(app.waitFor([&] { return content->hasActiveFocus(); }));
+        app.type(QStringLiteral("烟花季又到了"));
+        QVERIFY(app.tap(QStringLiteral("feed-forward-submit")));
+        QVERIFY(app.waitFor([&] { return result.isValid(); }));
+
+        KelvuTest::await(app.controller().loadFeeds());
+        QVERIFY(app.tap(QStringLiteral("navItem1")));
+        QQuickItem *card = nullptr;
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> titles = shown(QStringLiteral("resourceTitle"));
+            const auto match = std::find_if(titles.begin(), titles.end(), [&](QQuickItem *label) {
+                return label->property("text").toString() == title;
+            });
+            card = match == titles.end() ? nullptr : (*match)->parentItem();
+            while (card && card->objectName() != QStringLiteral("timelineResourceCard"))
+                card = card->parentItem();
+            return card != nullptr;
+        }));
+        QQuickItem *cover = nullptr;
+        for (QQuickItem *item : app.items(QStringLiteral("resourceCover"))) {
+            if (card->isAncestorOf(item))
+                cover = item;
+        }
+        QVERIFY(cover);
+        QVERIFY(app.waitFor([&] { return cover->property("status").toInt() == 1; }));
+        QVERIFY(app.itemWithText(QStringLiteral("164089 浏览 · 8636 赞")));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("timeline_forwarded_video")));
     }
 
     // An unsupported type is refused by the controller, before anything is sent.

@@ -1,5 +1,6 @@
 #include "core/network/kelvu_api_client.h"
 #include "core/network/service_config.h"
+#include "core/network/vod_uploader.h"
 #include "fake_service/fake_service.h"
 #include "features/home/home_repository.h"
 #include "features/home/submission_detail.h"
@@ -10,6 +11,9 @@
 #include "support/await_task.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -616,7 +620,20 @@ private Q_SLOTS:
 
         const VideoUploadAuth auth = KelvuTest::await(repository.getVideoUploadAuth(QStringLiteral("a.mp4"), 10));
         QVERIFY(auth.isUsable());
+        // Asked before the file has landed, the service has nothing to register; once it is stored, the first
+        // ask answers.
+        const auto early = KelvuTest::awaitFailure<KelvuApiException>(repository.completeVideoUpload(auth.videoId(), 1ms));
+        QCOMPARE(early.message(), QStringLiteral("视频处理未完成"));
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("a.mp4")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(10, 'v')) == 10);
+        file.close();
+        VodUploadSettings storage;
+        storage.origin = demo.baseUrl();
+        KelvuTest::await(uploadVideoToOss(auth, file.fileName(), {}, storage));
+        const int asked = demo.requestCount(QStringLiteral("/v1/contribute/video/upload_complete"));
         const qint64 mediaId = KelvuTest::await(repository.completeVideoUpload(auth.videoId(), 1ms));
+        QCOMPARE(demo.requestCount(QStringLiteral("/v1/contribute/video/upload_complete")), asked + 1);
         const QList<SubmissionVideoPart> parts = {SubmissionVideoPart::direct(mediaId, QStringLiteral("正片"))};
         KelvuTest::await(repository.createVideoSubmission(21, QStringLiteral("简介"), 2, QString(),
                                                           {QStringLiteral("生活")}, QStringLiteral("新投稿"), parts));

@@ -87,7 +87,28 @@ private Q_SLOTS:
         QCOMPARE(state.entries().size(), 7);
         for (const QVariant &row : state.entries())
             QCOMPARE(row.toMap().value(QStringLiteral("phase")).toString(), QStringLiteral("pending"));
-        QVERIFY(state.entryList().at(2).description.contains(ServiceConfig::current().apiHost() + QStringLiteral(":443")));
+    }
+
+    // The connect row names the address its probe goes to: the release host on 443, a loopback service on
+    // its own port.
+    void theConnectRowNamesItsAddress_data()
+    {
+        QTest::addColumn<bool>("release");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("release") << true << QStringLiteral("判断业务服务器（api.kelvu.community:443）是否真正可达");
+        QTest::newRow("loopback") << false
+                                  << QStringLiteral("判断业务服务器（127.0.0.1:%1）是否真正可达").arg(KelvuTest::api().port());
+    }
+    void theConnectRowNamesItsAddress()
+    {
+        QFETCH(bool, release);
+        QFETCH(QString, description);
+        const ServiceConfig kept = ServiceConfig::current();
+        if (release)
+            ServiceConfig::setCurrent(ServiceConfig::releaseDefaults());
+        const NetworkDiagnosticsPageState state;
+        ServiceConfig::setCurrent(kept);
+        QCOMPARE(state.entryList().at(2).description, description);
     }
 
     void summaryAfterARun_data()

@@ -58,15 +58,7 @@ class TestSettingsView : public QObject
     // Scrolls the settings list until the item is inside the window.
     bool reveal(const QString &objectName)
     {
-        QQuickItem *list = app.item(QStringLiteral("settingsList"));
-        QQuickItem *target = app.item(objectName);
-        if (!list || !target)
-            return false;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const double y = target->mapToItem(content, QPointF(0, 0)).y();
-        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        list->setProperty("contentY", std::clamp(y - 80, 0.0, most));
-        return app.waitFor([&] { return app.isShown(target); });
+        return app.reveal(app.item(QStringLiteral("settingsList")), app.item(objectName));
     }
     QString loginLine() const
     {
@@ -165,6 +157,9 @@ private Q_SLOTS:
         QVERIFY(reveal(QStringLiteral("feedbackTile")));
         QVERIFY(app.tap(QStringLiteral("feedbackTile")));
         QVERIFY(app.waitFor([&] { return app.topPageName().endsWith(QStringLiteral("DetailPage")); }));
+        // The demo holds the feedback article.
+        QVERIFY(app.waitForText(QStringLiteral("【意见反馈】Kelvu Client 问题与建议收集帖"), 8000));
+        QVERIFY(app.screenshot(QStringLiteral("settings_feedback_article")));
     }
 
     // The quality sheet shows the stored choice, stores a tap and ignores a dismissal; the side slider
@@ -292,25 +287,41 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("updateCancel")));
     }
 
-    // A run of the real probes on loopback, the video host included.
+    // A run of the real probes pointed as the demo points them: every host at the loopback services, the video
+    // host too. The connect row names the service's own address, and every host of the last row answers.
     void diagnosticsRun()
     {
         ServiceConfig config = ServiceConfig::current();
         const ServiceConfig kept = config;
-        config.videoHost = QStringLiteral("127.0.0.1:1");
+        config.videoBase = config.apiBase;
         ServiceConfig::setCurrent(config);
         QVERIFY(openSettings());
         QVERIFY(reveal(QStringLiteral("diagnosticsTile")));
         QVERIFY(app.tap(QStringLiteral("diagnosticsTile")));
         QVERIFY(app.waitForText(QStringLiteral("共 7 项检测")));
+        const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(KelvuTest::api().port());
+        QVERIFY(app.itemWithText(QStringLiteral("判断业务服务器（%1）是否真正可达").arg(endpoint)));
         QVERIFY(app.itemWithText(QStringLiteral("开始检测")));
         QVERIFY(app.tap(QStringLiteral("diagnosticsRun")));
         QVERIFY(app.waitFor([&] { return app.itemWithText(QStringLiteral("重新检测")) != nullptr; }, 60000));
         QQuickItem *summary = app.item(QStringLiteral("diagnosticsSummary"));
         const QString text = summary->property("text").toString();
         QVERIFY2(text.endsWith(QStringLiteral("（7/7）")) || text == QStringLiteral("全部通过（7 项）"), qPrintable(text));
-        QVERIFY(app.screenshot(QStringLiteral("diagnostics_after_run")));
+
+        QObject *state = Navigator::instance()->topPage()->findChild<QObject *>(QStringLiteral("diagnosticsState"));
+        QVERIFY(state);
+        const QVariantList entries = state->property("entries").toList();
+        QCOMPARE(entries.size(), 7);
+        QVERIFY(entries.at(2).toMap().value(QStringLiteral("detail")).toString().startsWith(QStringLiteral("已连通 ") + endpoint));
+        const QStringList lines = entries.at(6).toMap().value(QStringLiteral("detail")).toString().split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        const QString api = KelvuTest::api().baseUrl().toString() + u'/';
+        const QString latest = KelvuTest::latest().baseUrl().toString() + u'/';
+        const QStringList roots{api, latest, QUrl(config.cdnBase).toString() + u'/', api};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(lines.at(i).startsWith(QStringLiteral("✓ ") + roots.at(i)), qPrintable(lines.at(i)));
         ServiceConfig::setCurrent(kept);
+        QVERIFY(app.screenshot(QStringLiteral("diagnostics_after_run")));
     }
 
     // Only the gender changes: it alone is sent, then the page closes.

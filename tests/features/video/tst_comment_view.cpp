@@ -1,13 +1,16 @@
 #include "app/notice_host.h"
 #include "core/navigation/navigator.h"
 #include "app/scroll_memory.h"
+#include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
 #include "features/home/content_preview.h"
+#include "features/video/comment_section_state.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 #include "support/wide_ids.h"
 
 #include <QQuickItem>
+#include <QTcpServer>
 
 namespace {
 
@@ -65,6 +68,29 @@ class TestCommentView : public QObject
         return found.value(0);
     }
     QQuickItem *composer() { return onTop(QStringLiteral("commentComposer")); }
+    // The list at its end with the section's "重试" in sight. The article's body may still grow as its pictures
+    // arrive, so the end is sought again until it holds.
+    bool retryInSight(const QString &list)
+    {
+        return app.waitFor([&] {
+            QQuickItem *view = onTop(list);
+            QQuickItem *retry = view && app.scrollToEnd(view) ? onTop(QStringLiteral("commentsRetry")) : nullptr;
+            return retry && app.isShown(retry);
+        }, 10000);
+    }
+    // Until the item has stopped moving across the window (the tabs' swipe has come to rest).
+    bool settled(QQuickItem *item)
+    {
+        qreal last = -1;
+        int still = 0;
+        return item && app.waitFor([&] {
+            const qreal x = item->mapToScene(QPointF(0, 0)).x();
+            still = x == last ? still + 1 : 0;
+            last = x;
+            QTest::qWait(16);
+            return still >= 3 && x < app.window().width() / 4;
+        });
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(app.start()); }
@@ -207,6 +233,107 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("mentionResult")));
         QVERIFY(app.waitFor([&] { return field->property("text").toString().contains(QStringLiteral("[@10003:周梦琪]")); }));
         QVERIFY(app.resize(QSize(800, 900)));
+    }
+
+    // With the service refusing the comment list, each page's section says so with the error and offers "重试",
+    // which asks again; it never claims there are no comments.
+    void aRefusedListSaysSoAndRetries_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("video") << QStringLiteral("ContentDetailPage")
+                               << QVariantMap{{QStringLiteral("preview"), QVariant::fromValue(card(1001, 1, QStringLiteral("烟花")))}}
+                               << QStringLiteral("commentScroll") << QStringLiteral("comments_failed_video");
+        QTest::newRow("article") << QStringLiteral("ContentDetailPage")
+                                 << QVariantMap{{QStringLiteral("preview"), QVariant::fromValue(card(2001, 0, QStringLiteral("书单")))}}
+                                 << QStringLiteral("articleList") << QStringLiteral("comments_failed_article");
+        QTest::newRow("feed") << QStringLiteral("FeedDetailPage") << QVariantMap{{QStringLiteral("feedId"), 20009}}
+                              << QStringLiteral("feedList") << QStringLiteral("comments_failed_feed");
+    }
+    void aRefusedListSaysSoAndRetries()
+    {
+        QFETCH(QString, page);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, list);
+        QFETCH(QString, shot);
+        const QString listPath = QStringLiteral("/v1/comment/list");
+        KelvuTest::api().setReply(listPath, FakeReply::failure(503, QStringLiteral("服务暂不可用"), 503));
+        arguments.insert(QStringLiteral("controller"), controllerValue(app));
+        Navigator::instance()->push(page, arguments);
+        QVERIFY(app.waitForTransitions());
+        if (list == QStringLiteral("commentScroll")) {
+            QVERIFY(app.waitForItem(QStringLiteral("commentTab")));
+            QVERIFY(app.tap(QStringLiteral("commentTab")));
+        }
+        QVERIFY(KelvuTest::api().waitForRequests(listPath, 1));
+        QVERIFY(app.waitFor([&] { return onTop(list) && app.isShown(onTop(list)); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(retryInSight(list));
+        const QString failure = QStringLiteral("评论加载失败：服务暂不可用");
+        QVERIFY(app.isShown(onTop(QStringLiteral("commentsError"))));
+        QCOMPARE(onTop(QStringLiteral("commentsError"))->property("text").toString(), failure);
+        QVERIFY(!app.isShown(onTop(QStringLiteral("commentsEmpty"))));
+        QVERIFY(settled(onTop(QStringLiteral("commentsError"))));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(shot));
+
+        // Asked again, the section shows what the area holds (the feed's none).
+        KelvuTest::api().clearReply(listPath);
+        QVERIFY(retryInSight(list));
+        QVERIFY(app.tap(onTop(QStringLiteral("commentsRetry"))));
+        QVERIFY(KelvuTest::api().waitForRequests(listPath, 2));
+        QObject *section = Navigator::instance()->topPage()->findChild<QObject *>(QStringLiteral("commentSectionState"));
+        QVERIFY(section);
+        QVERIFY(app.waitFor([&] {
+            const auto status = section->property("status").value<CommentSectionState::Status>();
+            return status == CommentSectionState::Status::Loaded || status == CommentSectionState::Status::Empty;
+        }));
+        QVERIFY(app.scrollToEnd(onTop(list)));
+        QVERIFY(app.waitFor([&] {
+            return onTop(QStringLiteral("commentCard")) != nullptr || app.isShown(onTop(QStringLiteral("commentsEmpty")));
+        }));
+        QVERIFY(!app.isShown(onTop(QStringLiteral("commentsError"))));
+    }
+
+    // The service down: asking again says that it cannot be reached; once it is back, "重试" shows the cards.
+    void aServiceThatIsDownSaysSo()
+    {
+        const QString listPath = QStringLiteral("/v1/comment/list");
+        KelvuTest::api().setReply(listPath, FakeReply::failure(503, QStringLiteral("服务暂不可用"), 503));
+        Navigator::instance()->push(QStringLiteral("ContentDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)},
+                                     {QStringLiteral("preview"), QVariant::fromValue(card(1001, 1, QStringLiteral("烟花")))}});
+        QVERIFY(app.waitForTransitions() && app.waitForItem(QStringLiteral("commentTab")));
+        QVERIFY(app.tap(QStringLiteral("commentTab")));
+        QMetaObject::invokeMethod(onTop(QStringLiteral("commentScroll")), "positionViewAtBeginning");
+        QVERIFY(app.waitFor([&] { return app.isShown(onTop(QStringLiteral("commentsRetry"))); }));
+        KelvuTest::api().clearReply(listPath);
+
+        const ServiceConfig kept = ServiceConfig::current();
+        ServiceConfig down = kept;
+        {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            down.apiBase.setPort(closed.serverPort());
+        }
+        ServiceConfig::setCurrent(down);
+        QVERIFY(app.tap(onTop(QStringLiteral("commentsRetry"))));
+        const QString unreachable = QStringLiteral("评论加载失败：无法连接到 Kelvu，请检查网络后重试");
+        const bool failed = app.waitFor([&] { return onTop(QStringLiteral("commentsError"))->property("text").toString() == unreachable; });
+        ServiceConfig::setCurrent(kept);
+        QVERIFY(failed);
+        QVERIFY(app.isShown(onTop(QStringLiteral("commentsError"))));
+        QVERIFY(!app.isShown(onTop(QStringLiteral("commentsEmpty"))));
+        // The tabs' swipe has come to rest.
+        QVERIFY(settled(onTop(QStringLiteral("commentsError"))));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("comments_service_down")));
+
+        QVERIFY(app.tap(onTop(QStringLiteral("commentsRetry"))));
+        QVERIFY(app.waitFor([&] { return app.isShown(onTop(QStringLiteral("commentCard"))); }));
+        QVERIFY(!app.isShown(onTop(QStringLiteral("commentsError"))));
     }
 
     // A first page of a thousand comments, scrolled end to end: only the cards near the view exist.
