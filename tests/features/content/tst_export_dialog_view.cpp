@@ -169,13 +169,15 @@ class TestExportDialogView : public QObject
         Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
                                     {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
                                      {QStringLiteral("preview"), QVariant::fromValue(preview())}});
-        if (!app.waitForItem(QStringLiteral("moreAction"), 10000)) {
-            qInfo("no more action");
-            return false;
-        }
-        // The row offers the export once the body has arrived, with the article's list.
+        // The row offers the export once the body has arrived, with the article's list; a long body puts the
+        // row below the view.
         if (!app.waitForItem(QStringLiteral("articleList"), 10000)) {
             qInfo("no body");
+            return false;
+        }
+        if (!app.waitForTransitions() || !app.scrollToEnd(app.item(QStringLiteral("articleList")))
+            || !app.waitForItem(QStringLiteral("moreAction"), 10000)) {
+            qInfo("no more action");
             return false;
         }
         return true;
@@ -250,6 +252,61 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] {
             return NoticeHost::instance()->history().contains(QStringLiteral("导出成功，文件已保存到本地"));
         }));
+    }
+
+    // While the long image's tiles are painted, the progress shows as an opaque dialog over the dimmed page,
+    // the export dialog gone, in both themes: the painting holds the event loop, and the dialogs' transitions
+    // stood still half way meanwhile.
+    void theProgressIsAnOpaqueDialogOverTheDimmedPage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theProgressIsAnOpaqueDialogOverTheDimmedPage()
+    {
+        QFETCH(bool, dark);
+        app.setDarkTheme(dark);
+        Json reply = articleReply();
+        std::string body;
+        for (int i = 1; i <= 40; ++i)
+            body += "第 " + std::to_string(i) + " 段：长图导出的正文。\n\n";
+        reply["article"]["content"] = body;
+        QVERIFY(openArticle(reply));
+        const QImage before = app.window().grabWindow();
+        QVERIFY(openDialog());
+        QVERIFY(app.tap(QStringLiteral("exportConfirm")));
+        static const QRegularExpression tile(QStringLiteral("^正在生成第 (\\d+)/(\\d+) 张图片…$"));
+        QRegularExpressionMatch match;
+        QVERIFY(app.waitFor(
+            [&] {
+                QQuickItem *text = app.item(QStringLiteral("exportProgressText"));
+                match = tile.match(text ? text->property("text").toString() : QString());
+                // A tile before the last, so that the dialog still shows when the window is taken.
+                return match.hasMatch() && match.captured(1).toInt() < match.captured(2).toInt();
+            },
+            20000));
+        QVERIFY(app.screenshot(dark ? QStringLiteral("export_progress_dark") : QStringLiteral("export_progress_light")));
+
+        const QImage shown = app.window().grabWindow();
+        const qreal dpr = shown.devicePixelRatio();
+        // Fully risen, and above the text, inside the dialog, the card's colour itself.
+        QQuickItem *progressText = app.item(QStringLiteral("exportProgressText"));
+        qreal opacity = 1;
+        for (const QQuickItem *item = progressText; item; item = item->parentItem())
+            opacity *= item->opacity();
+        QCOMPARE(opacity, 1.0);
+        const QPointF inside = progressText->mapToScene(QPointF(2, -6)) * dpr;
+        QCOMPARE(shown.pixelColor(inside.toPoint()), Theme::instance()->palette().card());
+        QVERIFY(!app.item(QStringLiteral("exportConfirm")));
+        // The page around it is dimmed.
+        const QPoint corner = (QPointF(8, shown.height() / dpr - 8) * dpr).toPoint();
+        QVERIFY2(qGray(shown.pixelColor(corner).rgb()) < qGray(before.pixelColor(corner).rgb()) - 10,
+                 qPrintable(shown.pixelColor(corner).name() + QLatin1Char(' ') + before.pixelColor(corner).name()));
+
+        QVERIFY(app.waitForText(QStringLiteral("导出完成"), 30000));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return !NoticeHost::instance()->history().isEmpty(); }));
     }
 
     // The long image draws inline code, list numbers and task marks as the page does, its text sizes divided
