@@ -2,6 +2,7 @@
 #include "core/navigation/navigator.h"
 #include "app/scroll_memory.h"
 #include "fake_service/fake_service.h"
+#include "features/home/community_comment.h"
 #include "features/home/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
@@ -64,6 +65,25 @@ class TestCommentView : public QObject
         return found.value(0);
     }
     QQuickItem *composer() { return onTop(QStringLiteral("commentComposer")); }
+
+    static qint64 commentIdOf(const QQuickItem *card)
+    {
+        const QObject *state = card->property("cardState").value<QObject *>();
+        return state ? state->property("comment").value<CommunityComment>().id() : 0;
+    }
+    // The topmost comment card that shows whole below the list's top.
+    QQuickItem *firstShownCard(const QQuickItem *list)
+    {
+        QQuickItem *first = nullptr;
+        const qreal top = list->mapToScene(QPointF(0, 0)).y();
+        for (QQuickItem *card : app.items(QStringLiteral("commentCard"))) {
+            const qreal y = card->mapToScene(QPointF(0, 0)).y();
+            if (app.isShown(card) && list->isAncestorOf(card) && y >= top
+                && (!first || y < first->mapToScene(QPointF(0, 0)).y()))
+                first = card;
+        }
+        return first;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(app.start()); }
@@ -211,6 +231,74 @@ private Q_SLOTS:
         // A card is at least 100 px high here.
         QVERIFY(most < 3 * viewport / 100);
         KelvuTest::api().clearReply(QStringLiteral("/v1/comment/list"));
+    }
+
+    // "刷新评论" on a list scrolled to its comments, one of them with its replies open: the old cards go
+    // without a QML warning, and the first card in view comes back where it was.
+    void aRefreshKeepsTheReadingPlace_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("video") << QStringLiteral("video");
+        QTest::newRow("article") << QStringLiteral("article");
+        QTest::newRow("feed") << QStringLiteral("feed");
+    }
+    void aRefreshKeepsTheReadingPlace()
+    {
+        QFETCH(QString, page);
+        QString listName;
+        if (page == u"video") {
+            QVERIFY(openVideo());
+            listName = QStringLiteral("commentScroll");
+        } else if (page == u"article") {
+            Navigator::instance()->push(QStringLiteral("ContentDetailPage"),
+                                        {{QStringLiteral("controller"), controllerValue(app)},
+                                         {QStringLiteral("preview"), QVariant::fromValue(card(2001, 0, QStringLiteral("书单")))}});
+            listName = QStringLiteral("articleList");
+        } else {
+            Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
+                                        {{QStringLiteral("controller"), controllerValue(app)},
+                                         {QStringLiteral("feedId"), 20009}});
+            listName = QStringLiteral("feedList");
+        }
+        QVERIFY(app.waitForItem(listName, 10000));
+        QQuickItem *list = onTop(listName);
+        // Down to the comments, the refresh button near the top of the view.
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *refresh = onTop(QStringLiteral("commentRefresh"));
+            if (refresh && app.isShown(refresh) && refresh->mapToItem(list, QPointF(0, 0)).y() < list->height() / 3)
+                return true;
+            if (list->property("atYEnd").toBool())
+                return refresh && app.isShown(refresh);
+            list->setProperty("contentY", list->property("contentY").toReal() + 40);
+            return false;
+        }, 10000));
+        QVERIFY(app.waitForTransitions());
+        QQuickItem *first = firstShownCard(list);
+        QVERIFY(first);
+        for (QQuickItem *count : app.items(QStringLiteral("commentReplyCount"))) {
+            if (app.isShown(count) && first->isAncestorOf(count)) {
+                QVERIFY(app.tap(count));
+                QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("commentReplyTile")) != nullptr; }));
+                break;
+            }
+        }
+        QVERIFY(app.waitForTransitions());
+        first = firstShownCard(list);
+        const qint64 id = commentIdOf(first);
+        const qreal y = first->mapToScene(QPointF(0, 0)).y();
+        QVERIFY(app.screenshot(QStringLiteral("comments_refresh_before_%1").arg(page)));
+
+        QVERIFY(app.tap(onTop(QStringLiteral("commentRefresh"))));
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *again = firstShownCard(list);
+            return again && commentIdOf(again) == id && !app.isShown(onTop(QStringLiteral("commentsLoading")));
+        }));
+        QVERIFY(app.waitForTransitions());
+        QQuickItem *again = firstShownCard(list);
+        QCOMPARE(commentIdOf(again), id);
+        QVERIFY2(std::abs(again->mapToScene(QPointF(0, 0)).y() - y) <= 4,
+                 qPrintable(QStringLiteral("%1 against %2").arg(again->mapToScene(QPointF(0, 0)).y()).arg(y)));
+        QVERIFY(app.screenshot(QStringLiteral("comments_refresh_after_%1").arg(page)));
     }
 
     void theFeedPage_data()
