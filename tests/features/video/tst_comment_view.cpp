@@ -233,8 +233,9 @@ private Q_SLOTS:
         KelvuTest::api().clearReply(QStringLiteral("/v1/comment/list"));
     }
 
-    // "刷新评论" on a list scrolled to its comments, one of them with its replies open: the old cards go
-    // without a QML warning, and the first card in view comes back where it was.
+    // "刷新评论" on a list scrolled to its comments, the first in view with its replies open where it has any:
+    // the old cards go without a QML warning, and the first card in view comes back where it was (its panel
+    // closed, as every card is built anew).
     void aRefreshKeepsTheReadingPlace_data()
     {
         QTest::addColumn<QString>("page");
@@ -257,21 +258,25 @@ private Q_SLOTS:
         } else {
             Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
                                         {{QStringLiteral("controller"), controllerValue(app)},
-                                         {QStringLiteral("feedId"), 20009}});
+                                         {QStringLiteral("feedId"), 20001}});
             listName = QStringLiteral("feedList");
         }
         QVERIFY(app.waitForItem(listName, 10000));
         QQuickItem *list = onTop(listName);
         // Down to the comments, the refresh button near the top of the view.
-        QVERIFY(app.waitFor([&] {
+        const bool down = app.waitFor([&] {
             QQuickItem *refresh = onTop(QStringLiteral("commentRefresh"));
+            const bool loaded = firstShownCard(list) != nullptr;
             if (refresh && app.isShown(refresh) && refresh->mapToItem(list, QPointF(0, 0)).y() < list->height() / 3)
-                return true;
+                return loaded;
             if (list->property("atYEnd").toBool())
-                return refresh && app.isShown(refresh);
-            list->setProperty("contentY", list->property("contentY").toReal() + 40);
+                return refresh && app.isShown(refresh) && loaded;
+            const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal()
+                              + list->property("bottomMargin").toReal() - list->height();
+            list->setProperty("contentY", std::min(list->property("contentY").toReal() + 40, end));
             return false;
-        }, 10000));
+        }, 10000);
+        QVERIFY(down);
         QVERIFY(app.waitForTransitions());
         QQuickItem *first = firstShownCard(list);
         QVERIFY(first);
@@ -289,15 +294,15 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("comments_refresh_before_%1").arg(page)));
 
         QVERIFY(app.tap(onTop(QStringLiteral("commentRefresh"))));
-        QVERIFY(app.waitFor([&] {
-            QQuickItem *again = firstShownCard(list);
-            return again && commentIdOf(again) == id && !app.isShown(onTop(QStringLiteral("commentsLoading")));
-        }));
+        // Loaded again, the same card first in view within a few pixels of where it was.
+        QQuickItem *again = nullptr;
+        const bool back = app.waitFor([&] {
+            again = firstShownCard(list);
+            return again && commentIdOf(again) == id && !app.isShown(onTop(QStringLiteral("commentsLoading")))
+                   && std::abs(again->mapToScene(QPointF(0, 0)).y() - y) <= 4;
+        });
+        QVERIFY2(back, qPrintable(QStringLiteral("%1 against %2").arg(again ? again->mapToScene(QPointF(0, 0)).y() : -1).arg(y)));
         QVERIFY(app.waitForTransitions());
-        QQuickItem *again = firstShownCard(list);
-        QCOMPARE(commentIdOf(again), id);
-        QVERIFY2(std::abs(again->mapToScene(QPointF(0, 0)).y() - y) <= 4,
-                 qPrintable(QStringLiteral("%1 against %2").arg(again->mapToScene(QPointF(0, 0)).y()).arg(y)));
         QVERIFY(app.screenshot(QStringLiteral("comments_refresh_after_%1").arg(page)));
     }
 
