@@ -55,8 +55,7 @@ Popup {
                 // The masthead's mark is white, for the brand colour under it: on a tile of that colour it
                 // shows on the light card and on the dark one alike.
                 Rectangle {
-                    id: logoImage
-                    objectName: "aboutLogoTile"
+                    id: logoTile
                     anchors.fill: parent
                     radius: 10
                     color: Theme.palette.brand
@@ -78,7 +77,7 @@ Popup {
                 }
                 NumberAnimation {
                     id: pop
-                    target: logoImage
+                    target: logoTile
                     property: "scale"
                     from: 0.9
                     to: 1.0
