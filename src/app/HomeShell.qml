@@ -231,11 +231,13 @@ Item {
             Layout.fillWidth: true
         }
 
-        // Every tab stays built, so its lists, scroll positions and sub-tabs survive a switch.
+        // Every tab stays built, so its lists, scroll positions and sub-tabs survive a switch. Clipped, so
+        // that no tab draws over the masthead or takes the navigation's clicks, however it scrolls.
         StackLayout {
             objectName: "tabStack"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
             currentIndex: shellState.currentTab
 
             DiscoverPage {

@@ -514,6 +514,7 @@ Item {
         anchors.fill: parent
         contentHeight: content.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
+        clip: true
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {

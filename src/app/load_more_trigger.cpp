@@ -8,12 +8,18 @@ void LoadMoreTrigger::setFlickable(QQuickItem *flickable)
 {
     if (flickable == m_flickable)
         return;
-    disconnect(m_watch);
+    for (const QMetaObject::Connection &watch : std::as_const(m_watch))
+        disconnect(watch);
+    m_watch.clear();
     m_flickable = flickable;
+    m_filledAt.reset();
     if (m_flickable) {
         m_lastContentY = number("contentY");
         // Any Flickable will do: it is watched by its properties, not by its private type.
-        m_watch = connect(m_flickable, SIGNAL(contentYChanged()), this, SLOT(onOffsetChanged()));
+        m_watch.append(connect(m_flickable, SIGNAL(contentYChanged()), this, SLOT(onOffsetChanged())));
+        for (const char *change : {SIGNAL(contentHeightChanged()), SIGNAL(heightChanged()), SIGNAL(visibleChanged())})
+            m_watch.append(connect(m_flickable, change, this, SLOT(scheduleFill())));
+        scheduleFill();
     }
     Q_EMIT flickableChanged();
 }
@@ -32,6 +38,17 @@ void LoadMoreTrigger::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     Q_EMIT enabledChanged();
+    if (m_enabled)
+        scheduleFill();
+}
+
+void LoadMoreTrigger::setFillsView(bool fills)
+{
+    if (fills == m_fillsView)
+        return;
+    m_fillsView = fills;
+    Q_EMIT fillsViewChanged();
+    scheduleFill();
 }
 
 qreal LoadMoreTrigger::number(const char *property) const
@@ -61,4 +78,28 @@ void LoadMoreTrigger::onOffsetChanged()
     m_lastContentY = contentY;
     if (m_enabled && shouldLoadMore(notification, m_extent))
         Q_EMIT triggered();
+}
+
+void LoadMoreTrigger::scheduleFill()
+{
+    // After the change has been laid out, and once for a burst of changes.
+    if (m_fillScheduled || !m_fillsView)
+        return;
+    m_fillScheduled = true;
+    QMetaObject::invokeMethod(this, &LoadMoreTrigger::fillIfShort, Qt::QueuedConnection);
+}
+
+void LoadMoreTrigger::fillIfShort()
+{
+    m_fillScheduled = false;
+    if (!m_fillsView || !m_enabled || !m_flickable || !m_flickable->isVisible() || m_flickable->height() <= 0)
+        return;
+    if (notificationAt(number("contentY")).maxExtent > 0)
+        return;
+    // Rows, not the content's height: that changes with the footer too, as a failed page's error shows.
+    const int rows = int(number("count"));
+    if (m_filledAt == rows)
+        return;
+    m_filledAt = rows;
+    Q_EMIT triggered();
 }

@@ -1,8 +1,12 @@
 #include "app/home_shell_state.h"
 #include "core/navigation/navigator.h"
+#include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+
+#include <QImage>
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,14 @@ class TestHomeShellView : public QObject
                 return item;
         }
         return nullptr;
+    }
+    // Every list or scroll view of the tab shown has come to rest.
+    bool tabAtRest() const
+    {
+        const QList<QQuickItem *> views = app.item(QStringLiteral("tabStack"))->findChildren<QQuickItem *>();
+        return std::none_of(views.cbegin(), views.cend(), [](const QQuickItem *view) {
+            return view->isVisible() && view->property("moving").toBool();
+        });
     }
 
 private Q_SLOTS:
@@ -74,6 +86,45 @@ private Q_SLOTS:
             QQuickItem *item = navItem(tab);
             QVERIFY(accessible ? app.accessiblePress(item) : app.tap(item));
             QCOMPARE(app.shell()->currentTab(), tab);
+        }
+    }
+
+    // A tab scrolled far down stays inside its area: the masthead keeps its colour above it, and every entry
+    // of the navigation (the bottom bar of the narrow window, the side rail of the wide one) takes its click.
+    void aScrolledTabStaysInsideItsArea_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tab");
+        for (const QSize size : {QSize(780, 800), QSize(1300, 820)}) {
+            for (int tab = 0; tab < tabLabels.size(); ++tab)
+                QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(tabLabels.at(tab))) << size << tab;
+        }
+    }
+    void aScrolledTabStaysInsideItsArea()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, tab);
+        QVERIFY(app.signIn());
+        QVERIFY(app.resize(size));
+        QVERIFY(app.tap(navItem(tab)));
+        QCOMPARE(app.shell()->currentTab(), tab);
+        QVERIFY(app.waitForTransitions());
+        for (int notch = 0; notch < 12; ++notch)
+            QVERIFY(app.wheel(app.item(QStringLiteral("tabStack"))));
+        QVERIFY(app.waitFor([&] { return tabAtRest(); }));
+        QVERIFY(app.screenshot(QStringLiteral("shell_tab%1_scrolled_%2x%3").arg(tab).arg(size.width()).arg(size.height())));
+
+        const QQuickItem *masthead = app.item(QStringLiteral("mastheadLogo"))->parentItem();
+        const QPointF middle = masthead->mapToScene(QPointF(masthead->width() / 2, masthead->height() / 2));
+        const QImage window = app.window().grabWindow();
+        const qreal ratio = window.devicePixelRatio();
+        QCOMPARE(window.pixelColor((middle * ratio).toPoint()), Theme::instance()->palette().brand());
+
+        for (int step = 1; step <= tabLabels.size(); ++step) {
+            const int next = (tab + step) % int(tabLabels.size());
+            QVERIFY(app.tap(navItem(next)));
+            QCOMPARE(app.topPageName(), QString());
+            QCOMPARE(app.shell()->currentTab(), next);
         }
     }
 

@@ -89,12 +89,13 @@ Item {
                 Row {
                     spacing: 10
                     Rectangle {
-                        width: status.implicitWidth + 14
+                        width: statusText.implicitWidth + 14
                         height: 22
                         radius: 11
                         color: Theme.palette.softFill
                         Label {
-                            id: status
+                            // Not "status": an id of that name shadows the cover Image's own status.
+                            id: statusText
                             objectName: "submissionDetailStatus"
                             anchors.centerIn: parent
                             text: detail.statusLabel
@@ -170,6 +171,7 @@ Item {
                     }
                     Image {
                         id: coverImage
+                        objectName: "submissionDetailCoverImage"
                         anchors.fill: parent
                         visible: status === Image.Ready
                         source: detail.cover
@@ -177,6 +179,16 @@ Item {
                         sourceSize.height: height * Screen.devicePixelRatio
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
+                    }
+                    // A frame in the page's colour over the picture's corners, so that they show round.
+                    Rectangle {
+                        visible: coverImage.visible
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        radius: parent.radius + 4
+                        color: "transparent"
+                        border.width: 4
+                        border.color: Theme.palette.canvas
                     }
                 }
 

@@ -52,20 +52,32 @@ Popup {
                     egg.handleTap()
                     pop.restart()
                 }
-                Image {
-                    id: logoImage
+                // The masthead's mark is white, for the brand colour under it: on a tile of that colour it
+                // shows on the light card and on the dark one alike.
+                Rectangle {
+                    id: logoTile
                     anchors.fill: parent
-                    source: "../../app/assets/kelvu_logo.png"
-                    fillMode: Image.PreserveAspectFit
-                    sourceSize.width: 42 * Screen.devicePixelRatio
+                    radius: 10
+                    color: Theme.palette.brand
                     transformOrigin: Item.Center
+                    Image {
+                        anchors.centerIn: parent
+                        width: 28
+                        height: 28
+                        source: "../../app/assets/kelvu_logo.png"
+                        // The mark alone, without the name beside it.
+                        sourceClipRect: Qt.rect(0, 0, 90, 90)
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        mipmap: true
+                    }
                 }
                 TapHandler {
                     onTapped: logo.tap()
                 }
                 NumberAnimation {
                     id: pop
-                    target: logoImage
+                    target: logoTile
                     property: "scale"
                     from: 0.9
                     to: 1.0
@@ -199,6 +211,8 @@ Popup {
                 objectName: "aboutLicences"
                 flat: true
                 text: dialog.showingLicences ? "返回" : "查看许可"
+                // The dialog does not take the root view's dark style: without it the text is dark on dark.
+                Material.foreground: Theme.palette.ink
                 onClicked: dialog.showingLicences = !dialog.showingLicences
             }
             Button {

@@ -213,6 +213,9 @@ Item {
         LoadMoreTrigger {
             flickable: list
             extent: 300
+            // Only an empty page tells the end: a list too short to scroll asks for it at once, so that its
+            // footer does not offer more when all is shown.
+            fillsView: true
             enabled: follows.body === "list" && follows.hasMore && !follows.loadingMore
             onTriggered: follows.startLoadMore()
         }

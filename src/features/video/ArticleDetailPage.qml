@@ -127,6 +127,13 @@ Item {
                 ListView {
                     id: list
                     objectName: "articleList"
+                    // How far below the view's top the comment area's head stood when a reload took the cards;
+                    // the new ones, alike, bring the reader back there.
+                    property real heldHead: NaN
+                    function headItem() {
+                        const row = article.rows.firstRowOf("commentHeader")
+                        return row >= 0 ? list.itemAtIndex(row) : null
+                    }
                     topMargin: 14
                     bottomMargin: article.bottomInset
                     model: article.rows
@@ -137,6 +144,35 @@ Item {
                     }
                     onContentYChanged: article.keepOffset(contentY - originY)
                     Component.onCompleted: if (article.keptOffset() > 0) contentY = originY + article.keptOffset()
+
+                    Connections {
+                        target: commentSection
+                        function onReloading() {
+                            const head = list.headItem()
+                            list.heldHead = head ? head.y - list.contentY : NaN
+                        }
+                        // The rows of replaced cards go at once, not at the next frame: the cards are released
+                        // after this turn, and a row still bound to one would read it gone.
+                        function onCardsReplaced() {
+                            list.forceLayout()
+                        }
+                        function onStatusChanged() {
+                            if (commentSection.status === CommentSectionState.Loaded && !isNaN(list.heldHead))
+                                Qt.callLater(list.returnToHead)
+                            else if (commentSection.status !== CommentSectionState.Loading)
+                                list.heldHead = NaN
+                        }
+                    }
+                    // Once the loaded area has been laid out, its head as far below the view's top as it was.
+                    function returnToHead() {
+                        list.forceLayout()
+                        const head = list.headItem()
+                        if (head && !isNaN(list.heldHead)) {
+                            list.contentY = head.y - list.heldHead
+                            list.returnToBounds()
+                        }
+                        list.heldHead = NaN
+                    }
 
                     delegate: Item {
                         id: row

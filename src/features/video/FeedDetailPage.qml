@@ -113,6 +113,32 @@ Item {
                     ScrollBar.vertical: ScrollBar {}
                     model: feed.hasCommentArea ? commentSection.cards : null
                     onContentYChanged: if (contentHeight > 0) ScrollMemory.keep(feed.storageKey, contentY - originY)
+
+                    // How far the view stood below the cards' start (the header's end: a header that grows or
+                    // shrinks does so upwards) when a reload took them; the new ones, alike, bring the reader
+                    // back there once laid out.
+                    property real heldOffset: NaN
+                    readonly property real cardsStart: headerItem ? headerItem.y + headerItem.height : 0
+                    Connections {
+                        target: commentSection
+                        function onReloading() {
+                            list.heldOffset = list.headerItem ? list.contentY - list.cardsStart : NaN
+                        }
+                        function onStatusChanged() {
+                            if (commentSection.status === CommentSectionState.Loaded && !isNaN(list.heldOffset))
+                                Qt.callLater(list.returnToPlace)
+                            else if (commentSection.status !== CommentSectionState.Loading)
+                                list.heldOffset = NaN
+                        }
+                    }
+                    function returnToPlace() {
+                        list.forceLayout()
+                        if (list.headerItem && !isNaN(list.heldOffset)) {
+                            list.contentY = list.cardsStart + list.heldOffset
+                            list.returnToBounds()
+                        }
+                        list.heldOffset = NaN
+                    }
                     header: Item {
                         width: list.width
                         height: head.implicitHeight

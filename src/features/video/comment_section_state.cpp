@@ -110,6 +110,7 @@ void CommentSectionState::reload()
     if (!m_controller || !m_areaId)
         return;
     m_started = true;
+    Q_EMIT reloading();
     replaceCards({});
     setStatus(Status::Loading);
     startDetached(load(++m_generation, *m_areaId));

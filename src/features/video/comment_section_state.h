@@ -87,6 +87,8 @@ public:
 Q_SIGNALS:
     void controllerChanged();
     void statusChanged();
+    // A reload is about to take the cards, which still show: a page may note its reading place.
+    void reloading();
     // The cards were rebuilt (or emptied); the pages that list them as rows of their own follow.
     void cardsReplaced();
 

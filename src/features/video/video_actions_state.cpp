@@ -19,6 +19,8 @@
 #include "features/home/favorite_folder.h"
 #include "features/home/reaction_action.h"
 
+#include <QCoroSignal>
+
 #include <memory>
 
 namespace {
@@ -452,10 +454,18 @@ QCoro::Task<> VideoActionsState::runExport(ArticleExportOptions options, QList<A
     auto progressOpen = std::make_shared<bool>(true);
     QVariantMap dialog;
     dialog.insert(QStringLiteral("run"), QVariant::fromValue(static_cast<QObject *>(run.get())));
-    startDetached([](QCoro::Task<QVariant> shown, std::shared_ptr<bool> open) -> QCoro::Task<> {
+    startDetached([](QCoro::Task<QVariant> shown, std::shared_ptr<bool> open,
+                     QPointer<ExportProgressState> progress) -> QCoro::Task<> {
         co_await std::move(shown);
         *open = false;
-    }(m_open(exportProgressName, dialog), progressOpen));
+        // A dialog that closed before it had risen holds the run up no longer.
+        if (progress)
+            progress->markShown();
+    }(m_open(exportProgressName, dialog), progressOpen, progress));
+    // Painting the long image holds the event loop, and the dialogs' transitions stand still meanwhile: the
+    // export dialog would stay half faded out under a see-through progress dialog for the whole run.
+    if (!progress->shown())
+        co_await qCoro(progress.data(), &ExportProgressState::shownChanged);
 
     // Closes the dialog on every way out, an exception that is no export failure included. Also once the row
     // is gone: a modal dialog left open would hold the whole window.

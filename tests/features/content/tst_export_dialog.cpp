@@ -139,6 +139,8 @@ struct ExportRow
                 onReport(progress, progress->progress());
         });
         QObject::connect(progress, &ExportProgressState::closeRequested, progress, [this] { progressClosed = true; });
+        // As the dialog does once it has risen.
+        progress->markShown();
         co_await qCoro(progress, &ExportProgressState::closeRequested);
         co_return QVariant();
     }

@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 
 namespace {
 
@@ -56,6 +57,32 @@ class TestSubmissionPagesView : public QObject
             return false;
         const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())}};
         return Navigator::instance()->push(QStringLiteral("SubmissionsPage"), properties) && app.waitForTransitions();
+    }
+
+    // The mean colour of the item as drawn in the window.
+    QColor meanColour(const QQuickItem *item)
+    {
+        const QImage window = app.window().grabWindow();
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRect pixels = QRectF(box.topLeft() * window.devicePixelRatio(), box.size() * window.devicePixelRatio())
+                                 .toAlignedRect()
+                                 .intersected(window.rect());
+        qint64 red = 0, green = 0, blue = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor colour = window.pixelColor(x, y);
+                red += colour.red();
+                green += colour.green();
+                blue += colour.blue();
+            }
+        }
+        const qint64 count = std::max<qint64>(1, qint64(pixels.width()) * pixels.height());
+        return QColor(int(red / count), int(green / count), int(blue / count));
+    }
+    static bool alike(const QColor &a, const QColor &b)
+    {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
+               && std::abs(a.blue() - b.blue()) <= 12;
     }
 
 private Q_SLOTS:
@@ -141,6 +168,34 @@ private Q_SLOTS:
             }
             return top && top->property("text").toString() == QStringLiteral("新的视频投稿");
         }));
+    }
+
+    // The detail shows the cover the list shows: the same picture, loaded, filling the 16:9 box.
+    void theDetailShowsTheListsCover()
+    {
+        QVERIFY(openList());
+        QVERIFY(app.waitForText(QStringLiteral("入门手绘：三步画出有光感的水杯")));
+        QQuickItem *listCover = nullptr;
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> covers = shown(QStringLiteral("submissionCover"));
+            listCover = covers.isEmpty() ? nullptr : covers.constFirst();
+            return listCover && listCover->property("status").toInt() == 1;
+        }));
+        const QColor listColour = meanColour(listCover);
+
+        QVERIFY(app.tap(shown(QStringLiteral("submissionCard")).constFirst()));
+        QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle"), 8000));
+        QVERIFY(app.waitForTransitions());
+        QQuickItem *box = app.item(QStringLiteral("submissionDetailCover"));
+        QVERIFY(box && app.isShown(box));
+        QCOMPARE(box->height(), box->width() * 9 / 16);
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *picture = app.item(QStringLiteral("submissionDetailCoverImage"));
+            return picture && picture->property("status").toInt() == 1 && app.isShown(picture);
+        }));
+        QVERIFY(app.screenshot(QStringLiteral("submission_detail_cover")));
+        const QColor detailColour = meanColour(box);
+        QVERIFY2(alike(detailColour, listColour), qPrintable(detailColour.name() + QLatin1Char(' ') + listColour.name()));
     }
 
     void articleEditAndPreview()

@@ -3,6 +3,7 @@
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "core/network/service_config.h"
+#include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "features/settings/network_diagnostics_page_state.h"
 #include "features/settings/star_map_items.h"
@@ -10,8 +11,10 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <algorithm>
+#include <cstdlib>
 #include <QTest>
 
 namespace {
@@ -347,6 +350,47 @@ private Q_SLOTS:
         QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/v1/user/set_gender")), 1);
         QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/v1/user/set_name")), 0);
         QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/v1/user/set_bio")), 0);
+    }
+
+    // The about dialog's logo stands out from the dialog's card in either theme: most of its square is
+    // drawn in colours far from the card's.
+    void theAboutLogoShowsInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theAboutLogoShowsInBothThemes()
+    {
+        QFETCH(bool, dark);
+        app.setDarkTheme(dark);
+        QVERIFY(openSettings());
+        QVERIFY(reveal(QStringLiteral("aboutTile")));
+        QVERIFY(app.tap(QStringLiteral("aboutTile")));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("AboutDialog"); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(dark ? QStringLiteral("about_dialog_dark") : QStringLiteral("about_dialog_light")));
+
+        const QImage window = app.window().grabWindow();
+        const qreal dpr = window.devicePixelRatio();
+        const QQuickItem *logo = app.item(QStringLiteral("aboutLogo"));
+        const QRect box = logo->mapRectToScene(QRectF(0, 0, logo->width(), logo->height())).toAlignedRect();
+        QCOMPARE(logo->size(), QSizeF(42, 42));
+        const QColor card = Theme::instance()->palette().card();
+        int apart = 0;
+        int all = 0;
+        for (int y = int(box.top() * dpr); y < int((box.bottom() + 1) * dpr); ++y) {
+            for (int x = int(box.left() * dpr); x < int((box.right() + 1) * dpr); ++x) {
+                const QColor colour = window.pixelColor(x, y);
+                ++all;
+                const int distance = std::abs(colour.red() - card.red()) + std::abs(colour.green() - card.green())
+                                     + std::abs(colour.blue() - card.blue());
+                apart += distance > 90 ? 1 : 0;
+            }
+        }
+        QVERIFY2(apart * 2 > all, qPrintable(QStringLiteral("%1 of %2 pixels stand out").arg(apart).arg(all)));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("SettingsPage"); }));
     }
 
     // Seven quick taps on the logo open the star map once; closing it leaves the about dialog; a new

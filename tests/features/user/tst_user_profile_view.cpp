@@ -329,15 +329,15 @@ private Q_SLOTS:
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.waitForText(QStringLiteral("粉丝")));
         QVERIFY(rowsShown("followUserCard"));
-        QCOMPARE(KelvuTest::api().lastRequest(followListPath).queryValue(QStringLiteral("last_id")), QStringLiteral("-1"));
-        QVERIFY(app.waitForText(QStringLiteral("上拉加载更多")));
-        QVERIFY(app.screenshot(QStringLiteral("follow_list_fans")));
-        // A short list still scrolls, and the scroll asks for the next page: an empty one ends the list.
-        QQuickItem *list = app.item(QStringLiteral("followList"));
-        QVERIFY(app.drag(list, QPointF(0, -150)));
+        QCOMPARE(KelvuTest::api().requestsTo(followListPath).first().queryValue(QStringLiteral("last_id")),
+                 QStringLiteral("-1"));
+        // Too short to scroll, the list asks for its next page by itself: an empty one ends it.
         QVERIFY(app.waitForText(QStringLiteral("没有更多了")));
         QVERIFY(KelvuTest::api().lastRequest(followListPath).queryValue(QStringLiteral("last_id")) != QStringLiteral("-1"));
-        // A tap on a list still moving only stops it, as under a finger.
+        QVERIFY(app.screenshot(QStringLiteral("follow_list_fans")));
+        // A short list still scrolls; a tap on a list still moving only stops it, as under a finger.
+        QQuickItem *list = app.item(QStringLiteral("followList"));
+        QVERIFY(app.drag(list, QPointF(0, -150)));
         QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
         QVERIFY(app.tap(app.items(QStringLiteral("followUserCard")).first()));
         QCOMPARE(app.topPageName(), QStringLiteral("UserProfilePage"));
@@ -375,6 +375,53 @@ private Q_SLOTS:
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), fan);
         QCOMPARE(profileState()->property("uid").toLongLong(), fan);
         QVERIFY(app.waitFor([&] { return api.lastRequest(profilePath).queryValue(QStringLiteral("id")) == QString::number(fan); }));
+    }
+
+    // A list whose rows all show asks for the next page at once and ends with "没有更多了"; a next page that
+    // fails is asked for again only when the user pulls, not by the list itself.
+    void aShortFollowListEndsByItself_data()
+    {
+        QTest::addColumn<bool>("nextFails");
+        QTest::newRow("the next page is empty") << false;
+        QTest::newRow("the next page fails") << true;
+    }
+    void aShortFollowListEndsByItself()
+    {
+        QFETCH(bool, nextFails);
+        QVERIFY(app.signIn());
+        auto &api = KelvuTest::api();
+        Json page = Json::array();
+        for (int i = 1; i <= 4; ++i)
+            page.push_back(Json{{"id", 30000 + i}, {"name", "关注的人 " + std::to_string(i)}});
+        api.enqueueReply(followListPath, FakeReply::envelope(Json{{"list", page}}));
+        api.enqueueReply(followListPath, nextFails ? FakeReply::failure(500, QStringLiteral("服务繁忙"))
+                                                   : FakeReply::envelope(Json{{"list", Json::array()}}));
+        Navigator::instance()->push(QStringLiteral("FollowListPage"),
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
+                                     {QStringLiteral("uid"), demoMember},
+                                     {QStringLiteral("type"), QStringLiteral("follow")}});
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.waitForText(QStringLiteral("关注的人 4")));
+        QVERIFY(api.waitForRequests(followListPath, 2));
+        QCOMPARE(api.lastRequest(followListPath).queryValue(QStringLiteral("last_id")), QStringLiteral("30004"));
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *footer = app.item(QStringLiteral("followFooterText"));
+            return footer && app.isShown(footer);
+        }));
+        QCOMPARE(app.item(QStringLiteral("followFooterText"))->property("text").toString(),
+                 nextFails ? QStringLiteral("上拉加载更多") : QStringLiteral("没有更多了"));
+        QCOMPARE(rows("followUserCard"), 4);
+        if (!nextFails) {
+            QVERIFY(app.screenshot(QStringLiteral("follow_list_complete")));
+            return;
+        }
+        // The failure is silent and the list does not ask again by itself; a pull asks for the same page.
+        QVERIFY(!api.waitForRequests(followListPath, 3, 400));
+        QQuickItem *list = app.item(QStringLiteral("followList"));
+        QVERIFY(app.drag(list, QPointF(0, -150)));
+        QVERIFY(api.waitForRequests(followListPath, 3));
+        QCOMPARE(api.lastRequest(followListPath).queryValue(QStringLiteral("last_id")), QStringLiteral("30004"));
+        QVERIFY(app.waitForText(QStringLiteral("没有更多了")));
     }
 
     void followListEmptyAndError()

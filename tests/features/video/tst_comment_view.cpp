@@ -3,6 +3,7 @@
 #include "app/scroll_memory.h"
 #include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
+#include "features/home/community_comment.h"
 #include "features/home/content_preview.h"
 #include "features/video/comment_section_state.h"
 #include "support/page_fixture.h"
@@ -90,6 +91,25 @@ class TestCommentView : public QObject
             QTest::qWait(16);
             return still >= 3 && x < app.window().width() / 4;
         });
+    }
+
+    static qint64 commentIdOf(const QQuickItem *card)
+    {
+        const QObject *state = card->property("cardState").value<QObject *>();
+        return state ? state->property("comment").value<CommunityComment>().id() : 0;
+    }
+    // The topmost comment card that shows whole below the list's top.
+    QQuickItem *firstShownCard(const QQuickItem *list)
+    {
+        QQuickItem *first = nullptr;
+        const qreal top = list->mapToScene(QPointF(0, 0)).y();
+        for (QQuickItem *card : app.items(QStringLiteral("commentCard"))) {
+            const qreal y = card->mapToScene(QPointF(0, 0)).y();
+            if (app.isShown(card) && list->isAncestorOf(card) && y >= top
+                && (!first || y < first->mapToScene(QPointF(0, 0)).y()))
+                first = card;
+        }
+        return first;
     }
 
 private Q_SLOTS:
@@ -371,6 +391,79 @@ private Q_SLOTS:
         // A card is at least 100 px high here.
         QVERIFY(most < 3 * viewport / 100);
         KelvuTest::api().clearReply(QStringLiteral("/v1/comment/list"));
+    }
+
+    // "刷新评论" on a list scrolled to its comments, the first in view with its replies open where it has any:
+    // the old cards go without a QML warning, and the first card in view comes back where it was (its panel
+    // closed, as every card is built anew).
+    void aRefreshKeepsTheReadingPlace_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("video") << QStringLiteral("video");
+        QTest::newRow("article") << QStringLiteral("article");
+        QTest::newRow("feed") << QStringLiteral("feed");
+    }
+    void aRefreshKeepsTheReadingPlace()
+    {
+        QFETCH(QString, page);
+        QString listName;
+        if (page == u"video") {
+            QVERIFY(openVideo());
+            listName = QStringLiteral("commentScroll");
+        } else if (page == u"article") {
+            Navigator::instance()->push(QStringLiteral("ContentDetailPage"),
+                                        {{QStringLiteral("controller"), controllerValue(app)},
+                                         {QStringLiteral("preview"), QVariant::fromValue(card(2001, 0, QStringLiteral("书单")))}});
+            listName = QStringLiteral("articleList");
+        } else {
+            Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
+                                        {{QStringLiteral("controller"), controllerValue(app)},
+                                         {QStringLiteral("feedId"), 20001}});
+            listName = QStringLiteral("feedList");
+        }
+        QVERIFY(app.waitForItem(listName, 10000));
+        QQuickItem *list = onTop(listName);
+        // Down to the comments, the refresh button near the top of the view.
+        const bool down = app.waitFor([&] {
+            QQuickItem *refresh = onTop(QStringLiteral("commentRefresh"));
+            const bool loaded = firstShownCard(list) != nullptr;
+            if (refresh && app.isShown(refresh) && refresh->mapToItem(list, QPointF(0, 0)).y() < list->height() / 3)
+                return loaded;
+            if (list->property("atYEnd").toBool())
+                return refresh && app.isShown(refresh) && loaded;
+            const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal()
+                              + list->property("bottomMargin").toReal() - list->height();
+            list->setProperty("contentY", std::min(list->property("contentY").toReal() + 40, end));
+            return false;
+        }, 10000);
+        QVERIFY(down);
+        QVERIFY(app.waitForTransitions());
+        QQuickItem *first = firstShownCard(list);
+        QVERIFY(first);
+        for (QQuickItem *count : app.items(QStringLiteral("commentReplyCount"))) {
+            if (app.isShown(count) && first->isAncestorOf(count)) {
+                QVERIFY(app.tap(count));
+                QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("commentReplyTile")) != nullptr; }));
+                break;
+            }
+        }
+        QVERIFY(app.waitForTransitions());
+        first = firstShownCard(list);
+        const qint64 id = commentIdOf(first);
+        const qreal y = first->mapToScene(QPointF(0, 0)).y();
+        QVERIFY(app.screenshot(QStringLiteral("comments_refresh_before_%1").arg(page)));
+
+        QVERIFY(app.tap(onTop(QStringLiteral("commentRefresh"))));
+        // Loaded again, the same card first in view within a few pixels of where it was.
+        QQuickItem *again = nullptr;
+        const bool back = app.waitFor([&] {
+            again = firstShownCard(list);
+            return again && commentIdOf(again) == id && !app.isShown(onTop(QStringLiteral("commentsLoading")))
+                   && std::abs(again->mapToScene(QPointF(0, 0)).y() - y) <= 4;
+        });
+        QVERIFY2(back, qPrintable(QStringLiteral("%1 against %2").arg(again ? again->mapToScene(QPointF(0, 0)).y() : -1).arg(y)));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.screenshot(QStringLiteral("comments_refresh_after_%1").arg(page)));
     }
 
     void theFeedPage_data()

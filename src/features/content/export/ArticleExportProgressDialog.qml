@@ -15,6 +15,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent
     width: Math.min(300, parent.width - 48)
+    // A popup does not take the root view's style: without it "取消" is dark on the dark card.
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
     padding: 24
     bottomPadding: 8
 
@@ -22,10 +24,16 @@ Popup {
         target: dialog.run
         function onCloseRequested() { dialog.close() }
     }
+    onOpened: if (dialog.run) dialog.run.markShown()
 
     background: Rectangle {
         color: Theme.palette.card
         radius: 16
+    }
+    // Darker than the style's dim, which lightens a dark page until the card no longer stands out from it.
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+        Behavior on opacity { NumberAnimation { duration: 150 } }
     }
 
     contentItem: Column {
@@ -36,6 +44,7 @@ Popup {
             height: 32
             padding: 0
             running: dialog.visible
+            Material.accent: Theme.palette.brand
         }
         Label {
             objectName: "exportProgressText"
@@ -54,6 +63,7 @@ Popup {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
             text: "取消"
+            Material.foreground: Theme.palette.brand
             Accessible.name: text
             Accessible.onPressAction: cancelButton.clicked()
             onClicked: if (dialog.run) dialog.run.cancel()

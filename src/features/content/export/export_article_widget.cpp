@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +27,10 @@ constexpr qreal insetTop = 44;
 constexpr qreal insetRight = 40;
 constexpr qreal insetBottom = 40;
 constexpr qreal blockGap = 12;
+constexpr int codeSize = 13;
+// The least room a list item's marker takes before its text, and the space after the marker.
+constexpr qreal markerColumn = 24;
+constexpr qreal markerGap = 6;
 
 // A colour at an opacity over the white page, as an opaque colour.
 QColor overWhite(const QColor &color, qreal opacity)
@@ -94,6 +99,17 @@ int ExportArticleWidget::scaled(int pixelSize) const
     return std::max(1, int(std::lround(pixelSize * m_content.contentScale)));
 }
 
+qreal ExportArticleWidget::markerRoom(const QString &marker, int pixelSize) const
+{
+    QFont font;
+    font.setPixelSize(scaled(pixelSize));
+    // A number's room holds two digits at least, so that the items 1 to 99 of a list start their text alike.
+    QString widest = marker;
+    if (marker.endsWith(u'.'))
+        widest = QString(std::max<qsizetype>(2, marker.size() - 1), u'0') + u'.';
+    return std::max(markerColumn, std::ceil(QFontMetricsF(font).horizontalAdvance(widest)) + markerGap);
+}
+
 void ExportArticleWidget::addText(Cursor &cursor, const QString &html, int pixelSize, QColor color, qreal lineHeight,
                                   int weight, qreal left, qreal width, bool monospace)
 {
@@ -116,16 +132,25 @@ void ExportArticleWidget::addText(Cursor &cursor, const QString &html, int pixel
     all.mergeBlockFormat(block);
     QTextCharFormat text;
     text.setForeground(color);
+    // Inline code is written at the card's fixed size; on the page it follows the content scale as all text.
+    QTextCharFormat code;
+    code.setProperty(QTextFormat::FontPixelSize, scaled(codeSize));
     // Links and inline code keep the colours the block model gave them.
     for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isAnchor() || fragment.charFormat().foreground().style() != Qt::NoBrush)
+            const QTextCharFormat format = fragment.charFormat();
+            const bool inlineCode = format.fontFamilies().toStringList().contains(QStringLiteral("monospace"));
+            const bool coloured = format.isAnchor() || format.foreground().style() != Qt::NoBrush;
+            if (!inlineCode && coloured)
                 continue;
             QTextCursor part(document.get());
             part.setPosition(fragment.position());
             part.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            part.mergeCharFormat(text);
+            if (inlineCode)
+                part.mergeCharFormat(code);
+            if (!coloured)
+                part.mergeCharFormat(text);
         }
     }
     document->setTextWidth(width);
@@ -151,6 +176,20 @@ void ExportArticleWidget::addLine(Cursor &cursor, const QString &text, int pixel
     m_pieces.push_back(std::move(piece));
 }
 
+void ExportArticleWidget::addMarker(const Piece &text, const QString &marker, int pixelSize, QColor color, qreal room)
+{
+    // On the baseline of the text's first line, which a fallback font for Chinese may set lower than the
+    // marker's own font would.
+    qreal baseline = 0;
+    const QTextLayout *layout = text.document->begin().layout();
+    if (layout && layout->lineCount() > 0)
+        baseline = layout->position().y() + layout->lineAt(0).y() + layout->lineAt(0).ascent();
+    QFont font;
+    font.setPixelSize(scaled(pixelSize));
+    Cursor line{text.rect.top() + baseline - QFontMetricsF(font).ascent()};
+    addLine(line, marker, pixelSize, color, 400, text.rect.left() - room, room);
+}
+
 void ExportArticleWidget::addBadge(Cursor &cursor, const QString &name, qreal left, qreal radius, int pixelSize)
 {
     auto circle = std::make_unique<Piece>();
@@ -170,12 +209,23 @@ void ExportArticleWidget::addBlocks(Cursor &cursor, const QString &markdown, qre
     colors.link = onWhite(m_content.brand);
     colors.codeBackground = overWhite(m_content.brand, 0.08);
     const QList<RichBlock> blocks = richBlocksFromMarkdown(markdown, colors);
+    // The marker column of each list around the block, outermost first: an item's marker sets its list's,
+    // which the item's further blocks and the lists inside it keep.
+    QList<qreal> markerRooms;
     bool first = true;
     for (const RichBlock &block : blocks) {
         if (!first)
             cursor.y += blockGap;
         first = false;
-        const qreal indent = 16.0 * block.quoteDepth + 24.0 * block.listDepth;
+        const bool quoted = block.quoteDepth > 0;
+        const int listDepth = std::max(0, block.listDepth);
+        markerRooms.resize(listDepth, markerColumn);
+        const bool marked = block.kind == RichBlockKind::ListItem && !block.marker.isEmpty() && listDepth > 0;
+        if (marked)
+            markerRooms.last() = markerRoom(block.marker, quoted ? 15 : 16);
+        qreal indent = 16.0 * block.quoteDepth;
+        for (const qreal room : std::as_const(markerRooms))
+            indent += room;
         const qreal x = left + indent;
         const qreal w = std::max(40.0, width - indent);
         const qreal top = cursor.y;
@@ -187,12 +237,8 @@ void ExportArticleWidget::addBlocks(Cursor &cursor, const QString &markdown, qre
         }
         case RichBlockKind::Paragraph:
         case RichBlockKind::ListItem: {
-            const bool quoted = block.quoteDepth > 0;
-            qreal textLeft = x;
-            if (block.kind == RichBlockKind::ListItem && !block.marker.isEmpty()) {
-                Cursor marker{cursor.y};
-                addLine(marker, block.marker, quoted ? 15 : 16, quoted ? grey : ink, 400, x - 20, 20);
-            }
+            // A quote's text sits inside its box's padding.
+            const qreal textLeft = x + (quoted ? 16 : 0);
             if (quoted) {
                 // The quote's box holds the text with its border and padding.
                 auto box = std::make_unique<Piece>();
@@ -204,12 +250,14 @@ void ExportArticleWidget::addBlocks(Cursor &cursor, const QString &markdown, qre
                 box->radius = 4;
                 m_pieces.push_back(std::move(box));
                 cursor.y += 8;
-                addText(cursor, block.html, 15, grey, 1.7, 400, textLeft + 16, w - 28);
+                addText(cursor, block.html, 15, grey, 1.7, 400, textLeft, w - 28);
                 cursor.y += 8;
                 boxPiece->rect = QRectF(left, top, width, cursor.y - top);
             } else {
                 addText(cursor, block.html, 16, ink, 1.85, 400, textLeft, w);
             }
+            if (marked)
+                addMarker(*m_pieces.back(), block.marker, quoted ? 15 : 16, quoted ? grey : ink, markerRooms.last());
             break;
         }
         case RichBlockKind::Code: {

@@ -64,8 +64,12 @@ private:
                  qreal left, qreal width, bool monospace = false);
     void addLine(Cursor &cursor, const QString &text, int pixelSize, QColor color, int weight, qreal left,
                  qreal width);
+    // A list item's marker in the room before its text, on the text's first baseline.
+    void addMarker(const Piece &text, const QString &marker, int pixelSize, QColor color, qreal room);
     void addBadge(Cursor &cursor, const QString &name, qreal left, qreal radius, int pixelSize);
     int scaled(int pixelSize) const;
+    // The column a list marker takes before its item's text.
+    qreal markerRoom(const QString &marker, int pixelSize) const;
 
     Content m_content;
     std::vector<std::unique_ptr<Piece>> m_pieces;

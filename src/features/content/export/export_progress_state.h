@@ -29,6 +29,7 @@ public:
     const QString &progress() const { return m_progress; }
     QString shownText() const { return m_progress.isEmpty() ? m_title : m_progress; }
     bool cancelRequested() const { return m_cancellation.cancelled(); }
+    bool shown() const { return m_shown; }
     const ExportCancellation &cancellation() const { return m_cancellation; }
 
     void report(const QString &text)
@@ -39,6 +40,16 @@ public:
         Q_EMIT progressChanged();
     }
     void finish() { Q_EMIT closeRequested(); }
+
+    // The dialog has risen over the dimmed page (or will not show at all): the run may now start work that
+    // holds the event loop, in which no transition moves on.
+    Q_INVOKABLE void markShown()
+    {
+        if (m_shown)
+            return;
+        m_shown = true;
+        Q_EMIT shownChanged();
+    }
 
     // Only raises the flag: the run stops at its next cancellation point and closes the dialog itself.
     Q_INVOKABLE void cancel()
@@ -53,9 +64,11 @@ Q_SIGNALS:
     void progressChanged();
     void cancelRequestedChanged();
     void closeRequested();
+    void shownChanged();
 
 private:
     QString m_title;
     QString m_progress;
     ExportCancellation m_cancellation;
+    bool m_shown = false;
 };
