@@ -1,8 +1,12 @@
 #include "core/network/service_config.h"
+#include "features/content/rich_content_blocks.h"
 #include "features/content/rich_content_normalizer.h"
 #include "support/test_main.h"
 
 #include <QFile>
+
+#include <ctime>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +30,34 @@ QString readData(const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing %1>").arg(name);
 }
 
+// The CPU time of the calling thread, so that other work on a loaded machine does not count.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The least time of a few runs of the work, each repeated until it takes long enough to measure.
+double bestMs(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double start = threadCpuMs();
+        int runs = 0;
+        do {
+            work();
+            ++runs;
+        } while (threadCpuMs() - start < 20);
+        best = std::min(best, (threadCpuMs() - start) / runs);
+    }
+    return best;
+}
+
 } // namespace
+
+using BodyShape = std::function<QString(int bytes)>;
+Q_DECLARE_METATYPE(BodyShape)
 
 class TestRichContentNormalizer : public QObject
 {
@@ -388,6 +419,79 @@ private Q_SLOTS:
         QFETCH(QString, raw);
         QFETCH(QString, markdown);
         QCOMPARE(normalizeRichContent(raw), markdown);
+    }
+
+    // Shapes on which the Markdown parser once took time growing with the square of their length (seconds
+    // at 16 KB, half a minute at 50 KB). Each conversion must grow about as the body does: by at most 2.5
+    // times a doubling, where the square would give 4.
+    void slowShapesConvertInLinearTime_data()
+    {
+        QTest::addColumn<BodyShape>("shape");
+        const auto repeated = [](const char *unit) {
+            return BodyShape([unit](int bytes) {
+                const QString piece = QString::fromUtf8(unit);
+                return piece.repeated(bytes / int(qstrlen(unit)) + 1);
+            });
+        };
+        QTest::newRow("run of | in a table row")
+            << BodyShape([](int bytes) { return u"|a|b|\n|-|-|\n|"_s + QString(bytes, u'|'); });
+        QTest::newRow("![[]() repeated") << repeated("![[]()");
+        QTest::newRow("nested brackets")
+            << BodyShape([](int bytes) { return QString(bytes / 2, u'[') + QString(bytes / 2, u']'); });
+        QTest::newRow("*a_ repeated") << repeated("*a_");
+        QTest::newRow("quotes and lists nested deep") << BodyShape([](int bytes) {
+            return u"> - "_s.repeated(bytes / 4) + u'x';
+        });
+        QTest::newRow("refused links written anew") << repeated("[a](javascript:x) ");
+        QTest::newRow("![[]() in an HTML body") << BodyShape([](int bytes) {
+            return u"<p>"_s + u"![[]()"_s.repeated(bytes / 6);
+        });
+    }
+    void slowShapesConvertInLinearTime()
+    {
+        QFETCH(BodyShape, shape);
+        constexpr int baseBytes = 25'000;
+        constexpr int sizes = 4; // 1, 2, 4 and 8 times the base
+        // The least time seen for each conversion and size; a loaded machine only ever adds to it.
+        double ms[3][sizes];
+        const auto measure = [&](int size) {
+            const QString raw = shape(baseBytes << size);
+            const QString markdown = normalizeRichContent(raw);
+            const double figures[3] = {bestMs([&] { normalizeRichContent(raw); }),
+                                       bestMs([&] { richBlocksFromMarkdown(markdown); }),
+                                       bestMs([&] { richContentToPlainText(raw); })};
+            for (int conversion = 0; conversion < 3; ++conversion)
+                ms[conversion][size] = std::min(ms[conversion][size], figures[conversion]);
+        };
+        for (auto &conversion : ms)
+            std::fill(std::begin(conversion), std::end(conversion), 1e300);
+        for (int size = 0; size < sizes; ++size)
+            measure(size);
+
+        // Over the whole range at most 2.5 times a doubling (the square would give 64 times, not 15.6). A single
+        // doubling may be steeper where the work outgrows a cache, though never as steep as the square's 4;
+        // one that looks so is measured twice more before it counts.
+        constexpr double perDoubling = 3.5;
+        const char *names[3] = {"normalise", "blocks", "plain text"};
+        for (int conversion = 0; conversion < 3; ++conversion) {
+            for (int size = 1; size < sizes; ++size) {
+                for (int retry = 0; retry < 2 && ms[conversion][size] > perDoubling * ms[conversion][size - 1]; ++retry) {
+                    measure(size - 1);
+                    measure(size);
+                }
+            }
+            QString figures;
+            for (const double each : ms[conversion])
+                figures += QString::number(each, 'f', 1) + u" ms "_s;
+            for (int size = 1; size < sizes; ++size) {
+                QVERIFY2(ms[conversion][size] <= perDoubling * ms[conversion][size - 1],
+                         qPrintable(QString::fromLatin1(names[conversion]) + u" grew by a doubling as the square would: "_s
+                                    + figures));
+            }
+            QVERIFY2(ms[conversion][sizes - 1] <= 2.5 * 2.5 * 2.5 * ms[conversion][0],
+                     qPrintable(QString::fromLatin1(names[conversion]) + u" grew more than 2.5 times each doubling: "_s
+                                + figures));
+        }
     }
 
     void deepNestingDoesNotOverflow()
