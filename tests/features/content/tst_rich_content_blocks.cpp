@@ -3,6 +3,9 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(RichBlockKind)
 
@@ -228,7 +231,7 @@ private Q_SLOTS:
         RichContentModel model;
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.setContent(QStringLiteral("<p>甲 <a href=\"https://a.example/x\">链</a></p><p><img src=\"https://cdn.example/p.png\" alt=\"配图\"></p>"));
-        QCOMPARE(reset.size(), 1);
+        QTRY_COMPARE(reset.size(), 1);
         QCOMPARE(model.rowCount(), 2);
         QVERIFY(!model.empty());
         QCOMPARE(model.data(model.index(1), RichContentModel::ImageRole).toString(),
@@ -244,13 +247,57 @@ private Q_SLOTS:
         // New colours restyle the rows in place, so a list showing them keeps its place.
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setLinkColor(QColor(0x12, 0x34, 0x56));
+        QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(reset.size(), 1);
-        QCOMPARE(changed.size(), 1);
         QVERIFY(model.data(model.index(0), RichContentModel::HtmlRole).toString().contains(QStringLiteral("#123456")));
 
         model.setContent(QStringLiteral("   "));
+        QTRY_VERIFY(!model.converting());
         QVERIFY(model.empty());
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The body converts on the thread pool; only the result for the latest body and colours applies, and a
+    // model gone before its result arrives is not touched.
+    void onlyTheLatestConversionApplies()
+    {
+        RichContentModel model;
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setContent(slowBody());
+        QVERIFY(model.converting());
+        model.setContent(QStringLiteral("[后来的正文](https://a.example/)"));
+        model.setLinkColor(QColor(0x12, 0x34, 0x56));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.converting(), 20000);
+        settle();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model.markdown(), QStringLiteral("[后来的正文](https://a.example/)"));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.blocks().first().html,
+                 QStringLiteral("<a href=\"#0\" style=\"color:#123456; text-decoration:none\">后来的正文</a>"));
+    }
+
+    void aModelGoneBeforeItsResultIsLeftAlone()
+    {
+        auto model = std::make_unique<RichContentModel>();
+        QSignalSpy destroyed(model.get(), &QObject::destroyed);
+        model->setContent(slowBody());
+        model.reset();
+        settle();
+        QCOMPARE(destroyed.size(), 1);
+    }
+
+private:
+    // Long enough that the GUI thread would stall for it.
+    static QString slowBody() { return QStringLiteral("![[]()").repeated(40'000); }
+
+    // Every conversion under way has ended and its result has reached the GUI thread.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
 };
 

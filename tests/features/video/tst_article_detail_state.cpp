@@ -81,6 +81,12 @@ struct Page
     }
 };
 
+// A body converts off the GUI thread; its rows change when it has.
+bool bodyConverted(Page &page)
+{
+    return KelvuTest::waitUntil([&] { return !page.state->body()->converting(); });
+}
+
 } // namespace
 
 class TestArticleDetailState : public QObject
@@ -288,6 +294,7 @@ private Q_SLOTS:
         inserted.clear();
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
         page.state->body()->setContent(QStringLiteral("<p>一</p><p>二</p>"));
+        QVERIFY(bodyConverted(page));
         QCOMPARE(rowKinds(rows), QStringList({"info", "block", "block", "date", "actions", "tags", "commentHeader",
                                               "comment", "comment", "commentEnd"}));
         QCOMPARE(removed.size(), 1);
@@ -300,8 +307,10 @@ private Q_SLOTS:
 
         // An empty body takes the placeholder row; the body back, its blocks again.
         page.state->body()->setContent(QStringLiteral("  "));
+        QVERIFY(bodyConverted(page));
         QCOMPARE(rowKinds(rows).mid(0, 3), QStringList({"info", "emptyBody", "date"}));
         page.state->body()->setContent(QStringLiteral("<p>一</p><p>二</p><p>三</p>"));
+        QVERIFY(bodyConverted(page));
         QCOMPARE(rowKinds(rows).mid(0, 5), QStringList({"info", "block", "block", "block", "date"}));
         QCOMPARE(rowKinds(rows).mid(7), QStringList({"commentHeader", "comment", "comment", "commentEnd"}));
         QCOMPARE(resets.size(), 0);
