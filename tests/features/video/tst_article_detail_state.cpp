@@ -9,6 +9,7 @@
 #include "support/fakes/recording_page_stack.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace ControllerTest;
 
@@ -197,6 +198,34 @@ private Q_SLOTS:
         page.state.reset();
         api.releaseAllHeld(articlePath);
         QTest::qWait(50);
+    }
+
+    // The body converts off the GUI thread: the page shows its loading state until it has, and a page gone
+    // meanwhile is left alone when the conversion ends.
+    void theBodyConvertsBeforeThePageShows()
+    {
+        const std::string slow = JsonText::toStd(QStringLiteral("![[]()").repeated(40'000));
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article(("{'content': '" + slow + "'}").c_str())));
+        Page page;
+        page.state->start();
+        QVERIFY(KelvuTest::waitUntil([&] { return page.state->body()->converting() && !page.state->detail().content().isEmpty(); }));
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loading);
+        QVERIFY(page.loaded());
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loaded);
+        QVERIFY(!page.state->body()->converting());
+        QVERIFY(page.state->rows()->firstRowOf(ArticleRowsModel::blockKind) > 0);
+
+        Page gone;
+        gone.state->start();
+        QVERIFY(KelvuTest::waitUntil([&] { return gone.state->body()->converting() && !gone.state->detail().content().isEmpty(); }));
+        QSignalSpy destroyed(gone.state.get(), &QObject::destroyed);
+        gone.state.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(destroyed.size(), 1);
     }
 
     void composerOpensOnceAndStaysOpen_data()
