@@ -366,16 +366,8 @@ protected:
     {
         startImplicitParagraph();
         Span span{type};
+        put(emphasisMark(type));
         switch (type) {
-        case MD_SPAN_EM:
-            put(u"*");
-            break;
-        case MD_SPAN_STRONG:
-            put(u"**");
-            break;
-        case MD_SPAN_DEL:
-            put(u"~~");
-            break;
         case MD_SPAN_A:
         case MD_SPAN_IMG: {
             const QString target = attribute(type == MD_SPAN_A ? static_cast<MD_SPAN_A_DETAIL *>(detail)->href
@@ -400,16 +392,8 @@ protected:
     {
         const Span span = m_spans.back();
         m_spans.pop_back();
+        put(emphasisMark(type));
         switch (type) {
-        case MD_SPAN_EM:
-            put(u"*");
-            break;
-        case MD_SPAN_STRONG:
-            put(u"**");
-            break;
-        case MD_SPAN_DEL:
-            put(u"~~");
-            break;
         case MD_SPAN_A:
         case MD_SPAN_IMG:
             put(span.closing);
@@ -479,6 +463,21 @@ private:
     {
         return type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY || type == MD_BLOCK_TR || type == MD_BLOCK_TH
             || type == MD_BLOCK_TD;
+    }
+
+    // What opens and closes emphasis, strong emphasis and strikethrough; nothing for other spans.
+    static QStringView emphasisMark(MD_SPANTYPE type)
+    {
+        switch (type) {
+        case MD_SPAN_EM:
+            return u"*";
+        case MD_SPAN_STRONG:
+            return u"**";
+        case MD_SPAN_DEL:
+            return u"~~";
+        default:
+            return {};
+        }
     }
 
     static QString trailingBlanksRemoved(QString text)

@@ -286,16 +286,8 @@ protected:
         }
         ++m_depth;
         Span span{type};
+        m_inline.markup(styleTag(type, false));
         switch (type) {
-        case MD_SPAN_EM:
-            m_inline.markup(QStringLiteral("<i>"));
-            break;
-        case MD_SPAN_STRONG:
-            m_inline.markup(QStringLiteral("<b>"));
-            break;
-        case MD_SPAN_DEL:
-            m_inline.markup(QStringLiteral("<s>"));
-            break;
         case MD_SPAN_A:
             span.link = m_inline.openLink(attribute(static_cast<MD_SPAN_A_DETAIL *>(detail)->href));
             ++m_links;
@@ -333,16 +325,8 @@ protected:
         --m_depth;
         const Span span = m_spans.back();
         m_spans.pop_back();
+        m_inline.markup(styleTag(span.type, true));
         switch (span.type) {
-        case MD_SPAN_EM:
-            m_inline.markup(QStringLiteral("</i>"));
-            break;
-        case MD_SPAN_STRONG:
-            m_inline.markup(QStringLiteral("</b>"));
-            break;
-        case MD_SPAN_DEL:
-            m_inline.markup(QStringLiteral("</s>"));
-            break;
         case MD_SPAN_A:
             if (span.link)
                 m_inline.markup(QStringLiteral("</a>"));
@@ -407,6 +391,14 @@ private:
     enum class Capture { None, Alt, Code, Span, Block };
 
     bool capturing() const { return m_capture != Capture::None; }
+
+    // The tag of emphasis, strong emphasis and strikethrough; none for other spans.
+    static QString styleTag(MD_SPANTYPE type, bool closing)
+    {
+        const char *name = type == MD_SPAN_EM ? "i" : type == MD_SPAN_STRONG ? "b" : type == MD_SPAN_DEL ? "s" : nullptr;
+        return name ? QStringLiteral("<%1%2>").arg(closing ? QStringLiteral("/") : QString(), QLatin1String(name))
+                    : QString();
+    }
 
     bool inLink() const { return m_links > 0; }
 

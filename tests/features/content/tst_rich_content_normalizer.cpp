@@ -468,29 +468,41 @@ private Q_SLOTS:
         for (int size = 0; size < sizes; ++size)
             measure(size);
 
-        // Over the whole range at most 2.5 times a doubling (the square would give 64 times, not 15.6). A single
-        // doubling may be steeper where the work outgrows a cache, though never as steep as the square's 4;
-        // one that looks so is measured twice more before it counts.
-        constexpr double perDoubling = 3.5;
+        // The floor: an ordinary Markdown article of the smallest size. No shape may cost many times more
+        // (the parser once took 500 times as long on a run of |).
+        const QString article = readData(u"article_markdown.md"_s).repeated(baseBytes / 200);
+        const QString articleMarkdown = normalizeRichContent(article);
+        const double floor[3] = {bestMs([&] { normalizeRichContent(article); }),
+                                 bestMs([&] { richBlocksFromMarkdown(articleMarkdown); }),
+                                 bestMs([&] { richContentToPlainText(article); })};
+
+        // At most 2.5 times a doubling over the whole range (the square would give 64 times, not 15.6), and over
+        // any two doublings 2.5 times each with some slack (the square: 16, not 8.75): one doubling alone may be
+        // steeper where the work outgrows a cache. A pair that looks too steep is measured twice more.
+        constexpr double twoDoublings = 2.5 * 2.5 * 1.4;
+        constexpr double wholeRange = 2.5 * 2.5 * 2.5;
         const char *names[3] = {"normalise", "blocks", "plain text"};
         for (int conversion = 0; conversion < 3; ++conversion) {
-            for (int size = 1; size < sizes; ++size) {
-                for (int retry = 0; retry < 2 && ms[conversion][size] > perDoubling * ms[conversion][size - 1]; ++retry) {
-                    measure(size - 1);
+            const double *figure = ms[conversion];
+            for (int size = 2; size < sizes; ++size) {
+                for (int retry = 0; retry < 2 && figure[size] > twoDoublings * figure[size - 2]; ++retry) {
+                    measure(size - 2);
                     measure(size);
                 }
             }
             QString figures;
-            for (const double each : ms[conversion])
-                figures += QString::number(each, 'f', 1) + u" ms "_s;
-            for (int size = 1; size < sizes; ++size) {
-                QVERIFY2(ms[conversion][size] <= perDoubling * ms[conversion][size - 1],
-                         qPrintable(QString::fromLatin1(names[conversion]) + u" grew by a doubling as the square would: "_s
-                                    + figures));
+            for (int size = 0; size < sizes; ++size)
+                figures += QString::number(figure[size], 'f', 1) + u" ms "_s;
+            const QString name = QString::fromLatin1(names[conversion]);
+            QVERIFY2(figure[0] <= 30 * floor[conversion],
+                     qPrintable(name + u" took "_s + QString::number(figure[0] / floor[conversion], 'f', 1)
+                                + u" times as long as an ordinary article's: "_s + figures));
+            for (int size = 2; size < sizes; ++size) {
+                QVERIFY2(figure[size] <= twoDoublings * figure[size - 2],
+                         qPrintable(name + u" grew over two doublings as the square would: "_s + figures));
             }
-            QVERIFY2(ms[conversion][sizes - 1] <= 2.5 * 2.5 * 2.5 * ms[conversion][0],
-                     qPrintable(QString::fromLatin1(names[conversion]) + u" grew more than 2.5 times each doubling: "_s
-                                + figures));
+            QVERIFY2(figure[sizes - 1] <= wholeRange * figure[0],
+                     qPrintable(name + u" grew more than 2.5 times each doubling: "_s + figures));
         }
     }
 
