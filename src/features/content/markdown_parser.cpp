@@ -3,6 +3,8 @@
 #include "core/common/html_fragment.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 struct MarkdownCallbacks
 {
@@ -10,12 +12,7 @@ struct MarkdownCallbacks
 
     static int enterBlock(MD_BLOCKTYPE type, void *detail, void *userdata)
     {
-        MarkdownReader &self = reader(userdata);
-        if ((type == MD_BLOCK_TD || type == MD_BLOCK_TH) && ++self.m_cells > self.m_cellBudget) {
-            self.m_overBudget = true;
-            return 1;
-        }
-        self.enterBlock(type, detail);
+        reader(userdata).enterBlock(type, detail);
         return 0;
     }
     static int leaveBlock(MD_BLOCKTYPE type, void *detail, void *userdata)
@@ -40,13 +37,14 @@ struct MarkdownCallbacks
     }
 };
 
-bool MarkdownReader::read(const QByteArray &source, bool autolinks, bool tables)
+namespace {
+qsizetype tableCellBound(const QByteArray &source);
+}
+
+void MarkdownReader::read(const QByteArray &source, bool autolinks)
 {
     m_source = &source;
-    m_cells = 0;
-    // Padding rows to the header's width is the one place the parser writes more than it reads.
-    m_cellBudget = std::max<qsizetype>(4096, source.size());
-    m_overBudget = false;
+    const bool tables = tableCellBound(source) <= 2 * source.size() + 4096;
     MD_PARSER parser{};
     parser.flags = MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | (tables ? MD_FLAG_TABLES : 0)
         | (autolinks ? MD_FLAG_PERMISSIVEAUTOLINKS : 0);
@@ -56,7 +54,6 @@ bool MarkdownReader::read(const QByteArray &source, bool autolinks, bool tables)
     parser.leave_span = &MarkdownCallbacks::leaveSpan;
     parser.text = &MarkdownCallbacks::text;
     md_parse(source.constData(), MD_SIZE(source.size()), &parser, this);
-    return !m_overBudget;
 }
 
 qsizetype MarkdownReader::offsetOf(const char *text) const
@@ -211,6 +208,47 @@ qsizetype delimiterDashes(QByteArrayView cell)
     return cell.size();
 }
 
+// Whether a line, past its quote marks and indent, could be a table's delimiter row: only "|", ":", "-" and
+// blanks, with a dash. Gives its cell count, 0 for none.
+qsizetype delimiterRowCells(QByteArrayView line)
+{
+    line = line.sliced(prefixLength(line));
+    bool dash = false;
+    for (const char c : line) {
+        if (c == '-')
+            dash = true;
+        else if (c != '|' && c != ':' && !isBlank(c))
+            return 0;
+    }
+    return dash && line.contains('|') ? rowCells(line).size() : 0;
+}
+
+// At most how many cells md4c would give the source's tables: every line that could be a delimiter row,
+// its cells over every line down to the next blank one. In time linear in the source.
+qsizetype tableCellBound(const QByteArray &source)
+{
+    qsizetype bound = 0;
+    qsizetype columns = 0; // of the table that may be running
+    qsizetype from = 0;
+    while (from <= source.size()) {
+        qsizetype to = from;
+        while (to < source.size() && source[to] != '\n' && source[to] != '\r')
+            ++to;
+        const QByteArrayView line = QByteArrayView(source).sliced(from, to - from);
+        if (prefixLength(line) == line.size()) {
+            columns = 0;
+        } else if (const qsizetype cells = delimiterRowCells(line)) {
+            // The header above it, or a row of the table running.
+            columns = std::max(columns, cells);
+            bound += columns;
+        } else {
+            bound += columns;
+        }
+        from = to + 1;
+    }
+    return bound;
+}
+
 // Cheap first look: a line that could be a delimiter row at all.
 bool mayHoldDelimiterRow(const QByteArray &source)
 {
@@ -258,22 +296,23 @@ public:
 protected:
     void enterBlock(MD_BLOCKTYPE type, void *) override
     {
-        if (type == MD_BLOCK_P) {
-            m_inParagraph = true;
-            m_lineStarts = {-1};
-        }
+        endParagraph();
+        m_open.push_back(type);
+        if (type == MD_BLOCK_P)
+            startParagraph();
     }
-    void leaveBlock(MD_BLOCKTYPE type, void *) override
+    void leaveBlock(MD_BLOCKTYPE, void *) override
     {
-        if (type == MD_BLOCK_P) {
-            m_inParagraph = false;
-            paragraph();
-        }
+        endParagraph();
+        m_open.pop_back();
     }
     void enterSpan(MD_SPANTYPE, void *) override {}
     void leaveSpan(MD_SPANTYPE, void *) override {}
     void text(MD_TEXTTYPE type, const char *text, unsigned) override
     {
+        // A tight list's items hold their text without a paragraph around it.
+        if (!m_inParagraph && !m_open.empty() && m_open.back() == MD_BLOCK_LI)
+            startParagraph();
         if (!m_inParagraph)
             return;
         if (type == MD_TEXT_SOFTBR || type == MD_TEXT_BR) {
@@ -284,6 +323,18 @@ protected:
     }
 
 private:
+    void startParagraph()
+    {
+        m_inParagraph = true;
+        m_lineStarts = {-1};
+    }
+
+    void endParagraph()
+    {
+        if (std::exchange(m_inParagraph, false))
+            paragraph();
+    }
+
     QByteArrayView lineText(int line) const
     {
         return QByteArrayView(*m_source).sliced(m_lines->start(line), m_lines->end(line) - m_lines->start(line));
@@ -335,6 +386,7 @@ private:
 
     const QByteArray *m_source;
     std::shared_ptr<SourceLines> m_lines;
+    std::vector<MD_BLOCKTYPE> m_open;
     bool m_inParagraph = false;
     std::vector<qsizetype> m_lineStarts; // of the paragraph's lines; -1 where no text showed where
 };

@@ -21,10 +21,10 @@ class MarkdownReader
 public:
     virtual ~MarkdownReader() = default;
 
-    // Reads the whole source. A document whose tables pad out to more cells than its size could spell out
-    // is read again without tables, so that no body makes work growing with its square; a reader is
-    // therefore made afresh for each attempt (see readMarkdown).
-    bool read(const QByteArray &source, bool autolinks, bool tables = true);
+    // Reads the whole source. md4c pads every row of a table out to the delimiter row's width, so a wide
+    // delimiter row over many short rows makes work growing with the square of the body: a source whose
+    // tables could pad out to more cells than it has bytes (twice over) is read without tables.
+    void read(const QByteArray &source, bool autolinks);
 
 protected:
     virtual void enterBlock(MD_BLOCKTYPE type, void *detail) = 0;
@@ -44,22 +44,15 @@ private:
     QString entity(const char *text, unsigned size);
 
     const QByteArray *m_source = nullptr;
-    qsizetype m_cells = 0;
-    qsizetype m_cellBudget = 0;
-    bool m_overBudget = false;
     QHash<QByteArray, QString> m_entities;
 
     friend struct MarkdownCallbacks;
 };
 
 template<typename Reader>
-Reader readMarkdown(const QByteArray &source, bool autolinks, const Reader &fresh)
+Reader readMarkdown(const QByteArray &source, bool autolinks, Reader reader)
 {
-    Reader reader = fresh;
-    if (reader.read(source, autolinks))
-        return reader;
-    reader = fresh;
-    reader.read(source, autolinks, false);
+    reader.read(source, autolinks);
     return reader;
 }
 

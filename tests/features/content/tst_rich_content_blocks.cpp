@@ -9,6 +9,8 @@
 
 Q_DECLARE_METATYPE(RichBlockKind)
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 RichTextColors testColors()
@@ -59,6 +61,16 @@ private Q_SLOTS:
         QTest::newRow("item opening with code") << "- ```\n  x\n  ```" << "ListItem Code";
         QTest::newRow("empty item") << "-\n- 乙" << "ListItem ListItem";
         QTest::newRow("blank") << "   \n" << "";
+        // GitHub's tables, as the site's editors write them.
+        QTest::newRow("table right under a paragraph's line") << "下表：\n| a | b |\n|---|---|\n| 1 | 2 |"
+                                                              << "Paragraph Table";
+        QTest::newRow("delimiter of one dash a cell") << "|a|b|\n|-|-|\n|1|2|" << "Table";
+        QTest::newRow("table in a tight list item") << "- 项\n  |a|b|\n  |:-|-:|\n  |1|2|" << "ListItem Table";
+        QTest::newRow("header and delimiter of other widths") << "|a|b|\n|-|\n|1|2|" << "Paragraph";
+        QTest::newRow("table-like lines in code stay code") << "```\n|a|b|\n|-|-|\n```" << "Code";
+        QTest::newRow("a table padded out past the body's size is text")
+            << u"|"_s + u"a|"_s.repeated(2000) + u"\n|"_s + u"---|"_s.repeated(2000) + u"\n"_s + u"|\n"_s.repeated(2000)
+            << "Paragraph";
     }
     void blockKinds()
     {
@@ -131,6 +143,30 @@ private Q_SLOTS:
         QVERIFY(block.html.contains(QStringLiteral("href=\"#0\"")));
         QVERIFY(block.html.contains(QStringLiteral("href=\"#2\"")));
         QVERIFY(!block.html.contains(QStringLiteral("example.com")));
+    }
+
+    // A bare address links after a character other than a blank too, as Chinese text writes it.
+    void bareAddressesLink_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("links");
+
+        QTest::newRow("after a blank") << "见 https://a.example/x" << QStringList{u"https://a.example/x"_s};
+        QTest::newRow("after a full-width colon") << "链接：https://a.example/x 后文" << QStringList{u"https://a.example/x"_s};
+        QTest::newRow("after Chinese, the full stop left out")
+            << "详见https://a.example/x." << QStringList{u"https://a.example/x"_s};
+        QTest::newRow("not after a letter") << "abchttps://a.example/x" << QStringList();
+        QTest::newRow("not inside a link") << "[详见https://a.example/x](https://b.example/)"
+                                           << QStringList{u"https://b.example/"_s};
+        QTest::newRow("not in code") << "`详见https://a.example/x`" << QStringList();
+    }
+    void bareAddressesLink()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, links);
+        const QList<RichBlock> blocks = blocksOf(markdown);
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks.first().links, links);
     }
 
     void stickerIsAnInlineImageOfItsCode()

@@ -443,6 +443,12 @@ private Q_SLOTS:
             return u"> - "_s.repeated(bytes / 4) + u'x';
         });
         QTest::newRow("refused links written anew") << repeated("[a](javascript:x) ");
+        // md4c pads every row to the delimiter row's width.
+        QTest::newRow("wide delimiter row over short rows") << BodyShape([](int bytes) {
+            const int columns = bytes / 12;
+            return u"|"_s + u"a|"_s.repeated(columns) + u"\n|"_s + u"---|"_s.repeated(columns) + u"\n"_s
+                + u"|\n"_s.repeated(columns);
+        });
         QTest::newRow("![[]() in an HTML body") << BodyShape([](int bytes) {
             return u"<p>"_s + u"![[]()"_s.repeated(bytes / 6);
         });
