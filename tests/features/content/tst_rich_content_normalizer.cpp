@@ -484,18 +484,24 @@ private Q_SLOTS:
 
         // At most 2.5 times a doubling over the whole range (the square would give 64 times, not 15.6), and over
         // any two doublings 2.5 times each with some slack (the square: 16, not 8.75): one doubling alone may be
-        // steeper where the work outgrows a cache. A pair that looks too steep is measured twice more.
+        // steeper where the work outgrows a cache. Figures that look too steep are measured up to three times
+        // more, keeping the least time of each: another process's load only ever adds to a figure.
         constexpr double twoDoublings = 2.5 * 2.5 * 1.4;
         constexpr double wholeRange = 2.5 * 2.5 * 2.5;
+        const auto steep = [&](int conversion) {
+            const double *figure = ms[conversion];
+            bool steeper = figure[sizes - 1] > wholeRange * figure[0];
+            for (int size = 2; size < sizes; ++size)
+                steeper = steeper || figure[size] > twoDoublings * figure[size - 2];
+            return steeper;
+        };
+        for (int retry = 0; retry < 3 && (steep(0) || steep(1) || steep(2)); ++retry) {
+            for (int size = 0; size < sizes; ++size)
+                measure(size);
+        }
         const char *names[3] = {"normalise", "blocks", "plain text"};
         for (int conversion = 0; conversion < 3; ++conversion) {
             const double *figure = ms[conversion];
-            for (int size = 2; size < sizes; ++size) {
-                for (int retry = 0; retry < 2 && figure[size] > twoDoublings * figure[size - 2]; ++retry) {
-                    measure(size - 2);
-                    measure(size);
-                }
-            }
             QString figures;
             for (int size = 0; size < sizes; ++size)
                 figures += QString::number(figure[size], 'f', 1) + u" ms "_s;
