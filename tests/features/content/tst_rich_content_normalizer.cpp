@@ -369,6 +369,8 @@ private Q_SLOTS:
         QTest::newRow("autolinks; other angle brackets kept")
             << u"<p>&lt;javascript:alert(1)&gt; &lt;a@b.example&gt; &lt;d&gt; &lt;x:y z&gt;</p>"_s
             << u"\\<javascript:alert(1)> \\<a@b.example> <d> <x:y z>"_s;
+        QTest::newRow("autolink of a scheme in quotes, as md4c reads it")
+            << u"<p>a&lt;\"kelvu://article/2\"&gt;b &lt;*x:y*&gt;</p>"_s << u"a\\<\"kelvu://article/2\">b \\<*x:y*>"_s;
         QTest::newRow("autolink around markup") << u"<p>&lt;javascript:a<b>b</b>&gt;</p>"_s
                                                 << u"\\<javascript:a**b**>"_s;
         QTest::newRow("backslashes of the text counted")
