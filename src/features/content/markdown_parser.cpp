@@ -10,24 +10,47 @@ struct MarkdownCallbacks
 {
     static MarkdownReader &reader(void *userdata) { return *static_cast<MarkdownReader *>(userdata); }
 
+    // md4c can leave a span it never entered (emphasis around a broken image, found by fuzzing): readers
+    // see spans properly nested, each left once, and none open across a block's edge.
+    static void closeSpansDownTo(MarkdownReader &self, size_t count)
+    {
+        while (self.m_openSpans.size() > count) {
+            const MD_SPANTYPE type = self.m_openSpans.back();
+            self.m_openSpans.pop_back();
+            self.leaveSpan(type, nullptr);
+        }
+    }
+
     static int enterBlock(MD_BLOCKTYPE type, void *detail, void *userdata)
     {
-        reader(userdata).enterBlock(type, detail);
+        MarkdownReader &self = reader(userdata);
+        closeSpansDownTo(self, 0);
+        self.enterBlock(type, detail);
         return 0;
     }
     static int leaveBlock(MD_BLOCKTYPE type, void *detail, void *userdata)
     {
-        reader(userdata).leaveBlock(type, detail);
+        MarkdownReader &self = reader(userdata);
+        closeSpansDownTo(self, 0);
+        self.leaveBlock(type, detail);
         return 0;
     }
     static int enterSpan(MD_SPANTYPE type, void *detail, void *userdata)
     {
-        reader(userdata).enterSpan(type, detail);
+        MarkdownReader &self = reader(userdata);
+        self.m_openSpans.push_back(type);
+        self.enterSpan(type, detail);
         return 0;
     }
     static int leaveSpan(MD_SPANTYPE type, void *detail, void *userdata)
     {
-        reader(userdata).leaveSpan(type, detail);
+        MarkdownReader &self = reader(userdata);
+        const auto open = std::find(self.m_openSpans.rbegin(), self.m_openSpans.rend(), type);
+        if (open == self.m_openSpans.rend())
+            return 0;
+        closeSpansDownTo(self, size_t(self.m_openSpans.rend() - open));
+        self.m_openSpans.pop_back();
+        self.leaveSpan(type, detail);
         return 0;
     }
     static int text(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
@@ -44,6 +67,7 @@ qsizetype tableCellBound(const QByteArray &source);
 void MarkdownReader::read(const QByteArray &source, bool autolinks)
 {
     m_source = &source;
+    m_openSpans.clear();
     const bool tables = tableCellBound(source) <= 2 * source.size() + 4096;
     MD_PARSER parser{};
     parser.flags = MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | (tables ? MD_FLAG_TABLES : 0)

@@ -44,6 +44,7 @@ private:
     QString entity(const char *text, unsigned size);
 
     const QByteArray *m_source = nullptr;
+    std::vector<MD_SPANTYPE> m_openSpans;
     QHash<QByteArray, QString> m_entities;
 
     friend struct MarkdownCallbacks;

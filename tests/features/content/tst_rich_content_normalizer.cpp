@@ -520,6 +520,22 @@ private Q_SLOTS:
         }
     }
 
+    // md4c leaves an emphasis here that it never entered, around a broken image; the fuzzer found the body
+    // overrunning the rewrite's span stack.
+    void spansLeftWithoutEnteringAreIgnored()
+    {
+        QFile file(QStringLiteral(CONTENT_TEST_DATA "/fuzz_unmatched_emphasis.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString raw = QString::fromUtf8(bytes.constData(), bytes.size());
+        const QString markdown = normalizeRichContent(raw);
+        QVERIFY(markdown.startsWith(u"# 标题"_s));
+        // No refused link is left: normalised again, the Markdown stays as it is.
+        QCOMPARE(normalizeRichContent(markdown), markdown);
+        QVERIFY(!richBlocksFromMarkdown(markdown).isEmpty());
+        QVERIFY(richContentToPlainText(raw).startsWith(u"标题"_s));
+    }
+
     void deepNestingDoesNotOverflow()
     {
         QString html;
