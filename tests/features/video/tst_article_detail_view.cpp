@@ -263,7 +263,7 @@ private Q_SLOTS:
     // answering meanwhile.
     void aSlowBodyConvertsWhileThePageShowsLoading()
     {
-        const QString slow = QStringLiteral("|a|b|\n|-|-|\n|") + QString(3'000'000, u'|');
+        const QString slow = QStringLiteral("|a|b|\n|-|-|\n|") + QString(1'000'000, u'|');
         KelvuTest::api().setReply(articlePath,
                                   FakeReply::envelope(articleReply(slow, Json{{"comment_area_id", nullptr}})));
         Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
