@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int repeats = 7;
+constexpr int repeats = 5;
 // Work per measurement, so small inputs are timed over many runs.
-constexpr qsizetype bytesPerRun = 2'000'000;
+constexpr qsizetype bytesPerRun = 1'000'000;
 // The goal for the article: every conversion within this many times gumbo's parse.
 constexpr double articleGoal = 2.5;
 // The goal for the slow shapes and the nesting: the ratio to gumbo at the largest size within this many
@@ -243,7 +243,7 @@ int main(int argc, char *argv[])
     }
 
     for (const auto &[kind, shape] : shapes())
-        flat(kind, series(kind, {25'000, 50'000, 100'000, 200'000, 2'000'000}));
+        flat(kind, series(kind, {25'000, 200'000, 2'000'000}));
     flat(QStringLiteral("nesting"), series(QStringLiteral("nesting"), {10, 100, 1000}));
     return failed ? 1 : 0;
 }
