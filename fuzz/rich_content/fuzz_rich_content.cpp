@@ -3,11 +3,9 @@
 // link or image of the Markdown may point where the address filter refuses.
 
 #include "features/content/export/markdown_exporter.h"
+#include "features/content/markdown_parser.h"
 #include "features/content/rich_content_blocks.h"
 #include "features/content/rich_content_normalizer.h"
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,26 +13,33 @@
 
 namespace {
 
-void requireSafeLinks(const QString &markdown)
+// Every written link and image of the Markdown, read as the card reads it.
+class LinkCheck : public MarkdownReader
 {
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char *name : {"table", "strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE)
-            && !safeHttpUri(QString::fromUtf8(cmark_node_get_url(node))))
+protected:
+    void enterBlock(MD_BLOCKTYPE, void *) override {}
+    void leaveBlock(MD_BLOCKTYPE, void *) override {}
+    void enterSpan(MD_SPANTYPE type, void *detail) override
+    {
+        if (type == MD_SPAN_A)
+            require(attribute(static_cast<MD_SPAN_A_DETAIL *>(detail)->href));
+        else if (type == MD_SPAN_IMG)
+            require(attribute(static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src));
+    }
+    void leaveSpan(MD_SPANTYPE, void *) override {}
+    void text(MD_TEXTTYPE, const char *, unsigned) override {}
+
+private:
+    static void require(const QString &address)
+    {
+        if (!safeHttpUri(address))
             std::abort();
     }
-    cmark_iter_free(iter);
-    cmark_node_free(document);
+};
+
+void requireSafeLinks(const QString &markdown)
+{
+    readMarkdown(markdownSource(markdown), false, LinkCheck());
 }
 
 } // namespace

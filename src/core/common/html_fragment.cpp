@@ -1,39 +1,65 @@
 #include "core/common/html_fragment.h"
 
 #include <QByteArray>
+#include <cstddef>
 #include <cstdlib>
-#include <unordered_set>
 #include <vector>
 
 // gumbo frees its tree recursively, which overflows the stack on a deeply nested hostile fragment. The tree
-// therefore lives in its own allocations, released together without walking it.
+// therefore lives in its own allocations, released together without walking it. They are kept in a list
+// threaded through a header of each, so that keeping track costs the same however large the tree grows.
 struct HtmlFragment::Tree
 {
+    struct alignas(std::max_align_t) Block
+    {
+        Block *previous;
+        Block *next;
+    };
+
     // gumbo points into the buffer it parsed, so the buffer lives as long as the tree.
     QByteArray utf8;
-    std::unordered_set<void *> blocks;
+    Block *blocks = nullptr;
     GumboOutput *output = nullptr;
 
+    Tree() = default;
+    Tree(const Tree &) = delete;
+    Tree &operator=(const Tree &) = delete;
     ~Tree()
     {
-        for (void *block : blocks)
+        while (Block *block = blocks) {
+            blocks = block->next;
             std::free(block);
+        }
     }
 
     // Zeroed: gumbo leaves some of its state unset for a fragment (the document's quirks mode among it),
     // and reading whatever the memory held made one body parse differently from run to run.
     static void *allocate(void *userdata, size_t size)
     {
-        void *block = std::calloc(1, size ? size : 1);
-        if (block)
-            static_cast<Tree *>(userdata)->blocks.insert(block);
-        return block;
+        auto *block = static_cast<Block *>(std::calloc(1, sizeof(Block) + size));
+        if (!block)
+            return nullptr;
+        Tree *tree = static_cast<Tree *>(userdata);
+        block->next = tree->blocks;
+        if (tree->blocks)
+            tree->blocks->previous = block;
+        tree->blocks = block;
+        return block + 1;
     }
 
-    static void deallocate(void *userdata, void *block)
+    static void deallocate(void *userdata, void *pointer)
     {
-        if (block && static_cast<Tree *>(userdata)->blocks.erase(block))
-            std::free(block);
+        if (!pointer)
+            return;
+        Block *block = static_cast<Block *>(pointer) - 1;
+        Tree *tree = static_cast<Tree *>(userdata);
+        if (block->previous)
+            block->previous->next = block->next;
+        else
+            tree->blocks = block->next;
+        if (block->next)
+            block->next->previous = block->previous;
+        std::free(block);
     }
 };
 

@@ -3,9 +3,10 @@ import QtQuick.Controls.Material
 import Kelvu
 
 // The body of an article or a feed post on its card: the raw body (Quill, HTML or Markdown) drawn block by
-// block. A tapped link goes to openLink with its address; without one (the submission editor's preview) the
-// address is copied and "链接已复制" shown. Every block builds at once: for a long body in a list, show the
-// body's rows in the list itself (see ArticleDetailPage).
+// block, once it has converted (a busy indicator until then). A tapped link goes to openLink with its
+// address; without one (the submission editor's preview) the address is copied and "链接已复制" shown. Every
+// block builds at once: for a long body in a list, show the body's rows in the list itself (see
+// ArticleDetailPage).
 Item {
     id: card
 
@@ -15,9 +16,11 @@ Item {
     property var openLink: null
 
     readonly property alias body: body
-    readonly property bool empty: body.empty
+    readonly property bool empty: body.empty && !body.converting
+    // Converting a body that shows nothing yet.
+    readonly property bool loading: body.converting && body.count === 0
 
-    implicitHeight: body.empty ? emptyCard.height : column.height
+    implicitHeight: loading ? loadingCard.height : empty ? emptyCard.height : column.height
 
     RichContentModel {
         id: body
@@ -45,7 +48,7 @@ Item {
     Column {
         id: column
         width: parent.width
-        visible: !body.empty
+        visible: !card.empty && !card.loading
 
         Repeater {
             model: body
@@ -75,8 +78,23 @@ Item {
     }
 
     Rectangle {
+        id: loadingCard
+        visible: card.loading
+        width: parent.width
+        height: 96
+        radius: 16
+        color: Theme.colorScheme.surface
+
+        BusyIndicator {
+            objectName: "richContentLoading"
+            anchors.centerIn: parent
+            running: card.loading
+        }
+    }
+
+    Rectangle {
         id: emptyCard
-        visible: body.empty
+        visible: card.empty
         width: parent.width
         height: emptyText.implicitHeight + 2 * card.inset
         radius: 16

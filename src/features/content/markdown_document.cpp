@@ -1,57 +1,18 @@
 #include "features/content/markdown_document.h"
 
 #include "core/common/value_converters.h"
+#include "features/content/markdown_parser.h"
 #include "features/content/markdown_writer.h"
 #include "features/content/rich_content_normalizer.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
-
 namespace {
-
-QString utf8(const char *text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-cmark_node *parseMarkdown(const QByteArray &markdown, bool autolinks, int options = CMARK_OPT_DEFAULT)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "autolink", "tasklist"}) {
-        if (!autolinks && qstrcmp(name, "autolink") == 0)
-            continue;
-        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
-    cmark_parser_feed(parser, markdown.constData(), size_t(markdown.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
-    return document;
-}
-
-QString literal(cmark_node *node)
-{
-    return utf8(cmark_node_get_literal(node));
-}
-
-// Every literal below a node, for subtrees nested deeper than we walk.
-QString flatText(cmark_node *node)
-{
-    QString out;
-    cmark_iter *iter = cmark_iter_new(node);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (event == CMARK_EVENT_ENTER)
-            out += literal(cmark_iter_get_node(iter));
-    }
-    cmark_iter_free(iter);
-    return out;
-}
 
 // ---- plain text ----
 
@@ -61,42 +22,11 @@ MarkdownElement plainImage()
         .opening = QStringLiteral("["), .closing = QStringLiteral("]"), .emptyForm = QStringLiteral("[图片]")};
 }
 
-class PlainTextWriter
+// Each top-level block gives a block text; a list gives its items' texts on lines of their own; everything
+// further down gives its inline text.
+class PlainTextReader : public MarkdownReader
 {
 public:
-    void block(cmark_node *node)
-    {
-        m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::Item});
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE_BLOCK:
-        case CMARK_NODE_HTML_BLOCK:
-            m_writer.text(literal(node));
-            break;
-        case CMARK_NODE_LIST:
-            m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::List,
-                                  .trims = false,
-                                  .separator = QStringLiteral("\n"),
-                                  .bullet = QStringLiteral("• "),
-                                  .numbered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST});
-            for (cmark_node *item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
-                if (cmark_node_get_type(item) != CMARK_NODE_ITEM)
-                    continue;
-                m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::Item});
-                children(item, 1);
-                m_writer.pop();
-            }
-            m_writer.pop();
-            break;
-        case CMARK_NODE_THEMATIC_BREAK:
-            m_writer.markup(u"——");
-            break;
-        default:
-            children(node, 0);
-        }
-        m_writer.pop();
-    }
-
     QString finish()
     {
         QString text = m_writer.finish();
@@ -113,59 +43,102 @@ public:
         return trimmedText(collapseBlankLines(out));
     }
 
-private:
-    // The inline text of a node's children, the node standing at the given depth.
-    void children(cmark_node *node, int depth)
+protected:
+    void enterBlock(MD_BLOCKTYPE type, void *detail) override
     {
-        struct Visit
-        {
-            cmark_node *next;
-            int depth; // of the nodes it visits
-            bool image;
-        };
-        std::vector<Visit> visits;
-        const auto enter = [&](cmark_node *parent, int parentDepth, bool image) {
-            if (parentDepth > markdownMaxNesting) {
-                m_writer.text(flatText(parent));
-                if (image)
-                    closeImage();
-            } else {
-                visits.push_back({cmark_node_first_child(parent), parentDepth + 1, image});
+        if (type == MD_BLOCK_DOC)
+            return;
+        ++m_level;
+        if (enterNode())
+            return;
+        if (m_level == 1) {
+            m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::Item});
+            if (type == MD_BLOCK_UL || type == MD_BLOCK_OL) {
+                m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::List,
+                                              .trims = false,
+                                              .separator = QStringLiteral("\n"),
+                                              .bullet = QStringLiteral("• "),
+                                              .numbered = type == MD_BLOCK_OL});
+                m_topList = true;
+            } else if (type == MD_BLOCK_HR) {
+                m_writer.markup(u"——");
             }
-        };
-        enter(node, depth, false);
-        while (!visits.empty()) {
-            Visit &visit = visits.back();
-            cmark_node *child = visit.next;
-            if (!child) {
-                if (visit.image)
-                    closeImage();
-                visits.pop_back();
-                continue;
-            }
-            visit.next = cmark_node_next(child);
-            const int childDepth = visit.depth;
-            switch (cmark_node_get_type(child)) {
-            case CMARK_NODE_TEXT:
-            case CMARK_NODE_CODE:
-            case CMARK_NODE_CODE_BLOCK:
-            case CMARK_NODE_HTML_INLINE:
-            case CMARK_NODE_HTML_BLOCK:
-                // Raw HTML stays the text it was written as.
-                m_writer.text(literal(child));
-                break;
-            case CMARK_NODE_SOFTBREAK:
-            case CMARK_NODE_LINEBREAK:
-                m_writer.markup(u"\n");
-                break;
-            case CMARK_NODE_IMAGE:
-                m_writer.push(plainImage());
-                enter(child, childDepth, true);
-                break;
-            default:
-                enter(child, childDepth, false);
-            }
+            (void)detail;
+        } else if (m_level == 2 && m_topList && type == MD_BLOCK_LI) {
+            m_writer.push(MarkdownElement{.kind = MarkdownElement::Kind::Item});
         }
+    }
+
+    void leaveBlock(MD_BLOCKTYPE type, void *) override
+    {
+        if (type == MD_BLOCK_DOC)
+            return;
+        const int level = m_level--;
+        if (leaveNode())
+            return;
+        if (level == 1) {
+            if (std::exchange(m_topList, false))
+                m_writer.pop();
+            m_writer.pop();
+        } else if (level == 2 && m_topList && type == MD_BLOCK_LI) {
+            m_writer.pop();
+        }
+    }
+
+    void enterSpan(MD_SPANTYPE type, void *) override
+    {
+        if (enterNode())
+            return;
+        if (type == MD_SPAN_IMG)
+            m_writer.push(plainImage());
+    }
+
+    void leaveSpan(MD_SPANTYPE type, void *) override
+    {
+        if (leaveNode())
+            return;
+        if (type == MD_SPAN_IMG)
+            closeImage();
+    }
+
+    void text(MD_TEXTTYPE type, const char *text, unsigned size) override
+    {
+        if (m_flatDepth > 0) {
+            m_flat += literal(type, text, size);
+        } else if (type == MD_TEXT_SOFTBR || type == MD_TEXT_BR) {
+            m_writer.markup(u"\n");
+        } else {
+            // Raw HTML stays the text it was written as.
+            m_writer.text(literal(type, text, size));
+        }
+    }
+
+private:
+    // Below a bounded depth a subtree gives its text alone. True while inside such a subtree.
+    bool enterNode()
+    {
+        if (m_flatDepth > 0) {
+            ++m_flatDepth;
+            return true;
+        }
+        if (++m_depth <= markdownMaxNesting)
+            return false;
+        m_flatDepth = 1;
+        m_flat.clear();
+        return true;
+    }
+
+    bool leaveNode()
+    {
+        if (m_flatDepth == 0) {
+            --m_depth;
+            return false;
+        }
+        if (--m_flatDepth == 0) {
+            --m_depth;
+            m_writer.text(std::exchange(m_flat, {}));
+        }
+        return true;
     }
 
     void closeImage()
@@ -181,97 +154,545 @@ private:
                                             .trims = false,
                                             .separator = QStringLiteral("\n\n")}};
     std::vector<qsizetype> m_stickerMarks;
+    int m_level = 0; // blocks open below the document
+    bool m_topList = false;
+    int m_depth = 0;
+    int m_flatDepth = 0;
+    QString m_flat;
 };
 
 // ---- links of a Markdown body ----
 
-// Whether every link and image the Markdown makes points where the filter accepts.
-bool linksAccepted(const QString &markdown)
+// The top-level blocks of a body, where their text stands, and the links and images whose address the
+// filter refuses. Only written links count: bare addresses and e-mail names are text here.
+class LinkScan : public MarkdownReader
 {
-    cmark_node *document = parseMarkdown(markdown.toUtf8(), false);
-    bool accepted = true;
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; accepted && (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (event == CMARK_EVENT_ENTER && (type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE))
-            accepted = safeHttpUri(utf8(cmark_node_get_url(node))).has_value();
-    }
-    cmark_iter_free(iter);
-    cmark_node_free(document);
-    return accepted;
-}
-
-// Where each line of a text begins, as the Markdown parser counts lines (it ends them at "\n", "\r\n" and
-// "\r"), and one more entry past the end.
-std::vector<qsizetype> lineStarts(const QString &text)
-{
-    std::vector<qsizetype> starts{0};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (text[i] == u'\n' || text[i] == u'\r')
-            starts.push_back(i + 1);
-    }
-    starts.push_back(text.size() + 1);
-    return starts;
-}
-
-// One top-level block written anew by the Markdown renderer.
-QString renderedBlock(cmark_node *block)
-{
-    char *rendered = cmark_render_commonmark(block, CMARK_OPT_DEFAULT, 0);
-    QString text = utf8(rendered);
-    cmark_get_default_mem_allocator()->free(rendered);
-    while (text.endsWith(u'\n'))
-        text.chop(1);
-    // The renderer indents a bullet list by two, which a later trim of the body would undo on its first
-    // line only, nesting the other items in it.
-    if (cmark_node_get_type(block) == CMARK_NODE_LIST && cmark_node_get_list_type(block) == CMARK_BULLET_LIST) {
-        QStringList lines = text.split(u'\n');
-        for (QString &line : lines) {
-            if (line.startsWith(QStringLiteral("  ")))
-                line.remove(0, 2);
-        }
-        text = lines.join(u'\n');
-    }
-    return text;
-}
-
-// The body with the given top-level blocks written anew and every other line as it was; null when the
-// parser's line numbers do not place the blocks (the table extension loses some).
-QString splicedBlocks(const QString &markdown, const std::vector<cmark_node *> &blocks)
-{
-    const std::vector<qsizetype> starts = lineStarts(markdown);
-    const int lines = int(starts.size()) - 1;
-    const auto lineStart = [&](int line) { return starts[size_t(line) - 1]; };
-    const auto lineEnd = [&](int line) { // without its line end
-        qsizetype end = std::min(starts[size_t(line)] - 1, markdown.size());
-        while (end > lineStart(line) && (markdown[end - 1] == u'\n' || markdown[end - 1] == u'\r'))
-            --end;
-        return end;
+public:
+    struct Block
+    {
+        MD_BLOCKTYPE type;
+        qsizetype first = -1; // the offsets of its first and last text in the source
+        qsizetype last = -1;
+        bool refused = false;
     };
-    QString out;
-    qsizetype kept = 0;
-    int nextLine = 1;
-    for (cmark_node *block : blocks) {
-        const int first = cmark_node_get_start_line(block);
-        // A block ends at column 0 of a line when it ended with the line before; blank lines it took in
-        // after its text stay as they were.
-        int last = cmark_node_get_end_line(block) - (cmark_node_get_end_column(block) == 0 ? 1 : 0);
-        if (first < nextLine || last < first || last > lines)
-            return {};
-        while (last > first
-               && trimmedText(QStringView(markdown).sliced(lineStart(last), lineEnd(last) - lineStart(last))).isEmpty())
-            --last;
-        out += QStringView(markdown).sliced(kept, lineStart(first) - kept);
-        out += renderedBlock(block);
-        kept = lineEnd(last);
-        nextLine = last + 1;
+    std::vector<Block> blocks;
+    bool refused = false;
+    int deepest = 0;
+
+    std::vector<MD_BLOCKTYPE> kinds() const
+    {
+        std::vector<MD_BLOCKTYPE> kinds;
+        for (const Block &block : blocks)
+            kinds.push_back(block.type);
+        return kinds;
     }
-    out += QStringView(markdown).sliced(kept);
-    return out;
-}
+
+protected:
+    void enterBlock(MD_BLOCKTYPE type, void *) override
+    {
+        if (type == MD_BLOCK_DOC)
+            return;
+        if (m_depth == 0)
+            blocks.push_back({type});
+        deepest = std::max(deepest, ++m_depth);
+    }
+    void leaveBlock(MD_BLOCKTYPE type, void *) override
+    {
+        if (type != MD_BLOCK_DOC)
+            --m_depth;
+    }
+    void enterSpan(MD_SPANTYPE type, void *detail) override
+    {
+        deepest = std::max(deepest, ++m_depth);
+        std::optional<QString> address;
+        if (type == MD_SPAN_A)
+            address = attribute(static_cast<MD_SPAN_A_DETAIL *>(detail)->href);
+        else if (type == MD_SPAN_IMG)
+            address = attribute(static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src);
+        if (address && !safeHttpUri(*address) && !blocks.empty()) {
+            refused = true;
+            blocks.back().refused = true;
+        }
+    }
+    void leaveSpan(MD_SPANTYPE, void *) override { --m_depth; }
+    void text(MD_TEXTTYPE, const char *text, unsigned) override
+    {
+        const qsizetype offset = offsetOf(text);
+        if (offset < 0 || blocks.empty())
+            return;
+        if (blocks.back().first < 0)
+            blocks.back().first = offset;
+        blocks.back().last = offset;
+    }
+
+private:
+    int m_depth = 0;
+};
+
+// Writes each top-level block anew as Markdown, every link and image whose address the filter refuses
+// reduced to its content, and all outside text escaped so that it can form none of its own.
+class MarkdownRewriter : public MarkdownReader
+{
+public:
+    std::vector<QString> blocks;
+
+protected:
+    void enterBlock(MD_BLOCKTYPE type, void *detail) override
+    {
+        if (type == MD_BLOCK_DOC)
+            return;
+        if (inTable(type))
+            return tablePart(type, detail, true);
+        endImplicitParagraph();
+        if (m_open++ == 0) {
+            m_out.clear();
+            m_lineStart = true;
+        }
+        switch (type) {
+        case MD_BLOCK_QUOTE:
+            beginBlock();
+            m_containers.push_back({type, QStringLiteral("> "), QStringLiteral("> ")});
+            return;
+        case MD_BLOCK_UL: {
+            beginBlock();
+            const auto *list = static_cast<MD_BLOCK_UL_DETAIL *>(detail);
+            Container container{type};
+            container.tight = list->is_tight;
+            container.mark = QString(QLatin1Char(list->mark));
+            m_containers.push_back(container);
+            return;
+        }
+        case MD_BLOCK_OL: {
+            beginBlock();
+            const auto *list = static_cast<MD_BLOCK_OL_DETAIL *>(detail);
+            Container container{type};
+            container.tight = list->is_tight;
+            container.mark = QString(QLatin1Char(list->mark_delimiter));
+            container.number = list->start;
+            m_containers.push_back(container);
+            return;
+        }
+        case MD_BLOCK_LI: {
+            Container &list = m_containers.back();
+            if (list.hasChild) {
+                newLine();
+                if (!list.tight)
+                    blankLine();
+            }
+            list.hasChild = true;
+            const QString marker = list.type == MD_BLOCK_OL ? QString::number(list.number++) + list.mark : list.mark;
+            Container item{type, marker + u' ', QString(marker.size() + 1, u' ')};
+            item.tight = list.tight;
+            const auto *detailOfItem = static_cast<MD_BLOCK_LI_DETAIL *>(detail);
+            if (detailOfItem->is_task)
+                item.first += detailOfItem->task_mark == ' ' ? QStringLiteral("[ ] ") : QStringLiteral("[x] ");
+            m_containers.push_back(item);
+            return;
+        }
+        case MD_BLOCK_P:
+            beginBlock();
+            m_leaf = Leaf::Paragraph;
+            return;
+        case MD_BLOCK_H:
+            beginBlock();
+            m_leaf = Leaf::Heading;
+            put(QString(int(static_cast<MD_BLOCK_H_DETAIL *>(detail)->level), u'#') + u' ');
+            m_lineFresh = false;
+            return;
+        case MD_BLOCK_CODE:
+            beginBlock();
+            m_leaf = Leaf::Code;
+            m_info = attribute(static_cast<MD_BLOCK_CODE_DETAIL *>(detail)->info);
+            m_literal.clear();
+            return;
+        case MD_BLOCK_HTML:
+            beginBlock();
+            m_leaf = Leaf::Html;
+            m_literal.clear();
+            return;
+        case MD_BLOCK_HR:
+            beginBlock();
+            put(u"***");
+            return;
+        case MD_BLOCK_TABLE:
+            beginBlock();
+            m_leaf = Leaf::Table;
+            m_rows.clear();
+            m_alignments.clear();
+            return;
+        default:
+            return;
+        }
+    }
+
+    void leaveBlock(MD_BLOCKTYPE type, void *detail) override
+    {
+        if (type == MD_BLOCK_DOC)
+            return;
+        if (inTable(type))
+            return tablePart(type, detail, false);
+        endImplicitParagraph();
+        switch (type) {
+        case MD_BLOCK_QUOTE:
+        case MD_BLOCK_LI:
+            // An empty one still shows its mark.
+            if (!m_containers.back().hasChild)
+                put(QString());
+            m_containers.pop_back();
+            break;
+        case MD_BLOCK_UL:
+        case MD_BLOCK_OL:
+            m_containers.pop_back();
+            break;
+        case MD_BLOCK_CODE:
+            writeCode();
+            break;
+        case MD_BLOCK_HTML:
+            writeLines(std::exchange(m_literal, {}));
+            break;
+        case MD_BLOCK_TABLE:
+            writeTable();
+            break;
+        default:
+            break;
+        }
+        if (type != MD_BLOCK_QUOTE && type != MD_BLOCK_LI && type != MD_BLOCK_UL && type != MD_BLOCK_OL)
+            m_leaf = Leaf::None;
+        if (--m_open == 0)
+            blocks.push_back(trailingBlanksRemoved(std::exchange(m_out, {})));
+    }
+
+    void enterSpan(MD_SPANTYPE type, void *detail) override
+    {
+        startImplicitParagraph();
+        Span span{type};
+        put(emphasisMark(type));
+        switch (type) {
+        case MD_SPAN_A:
+        case MD_SPAN_IMG: {
+            const QString target = attribute(type == MD_SPAN_A ? static_cast<MD_SPAN_A_DETAIL *>(detail)->href
+                                                               : static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src);
+            if (const auto address = safeHttpUri(target)) {
+                span.closing = QStringLiteral("](") + markdownAddress(*address) + u')';
+                put(type == MD_SPAN_IMG ? u"![" : u"[");
+            }
+            break;
+        }
+        case MD_SPAN_CODE:
+            m_literal.clear();
+            m_inCode = true;
+            break;
+        default:
+            break;
+        }
+        m_spans.push_back(span);
+    }
+
+    void leaveSpan(MD_SPANTYPE type, void *) override
+    {
+        const Span span = m_spans.back();
+        m_spans.pop_back();
+        put(emphasisMark(type));
+        switch (type) {
+        case MD_SPAN_A:
+        case MD_SPAN_IMG:
+            put(span.closing);
+            break;
+        case MD_SPAN_CODE:
+            m_inCode = false;
+            writeCodeSpan(std::exchange(m_literal, {}));
+            break;
+        default:
+            break;
+        }
+    }
+
+    void text(MD_TEXTTYPE type, const char *text, unsigned size) override
+    {
+        if (m_leaf == Leaf::Code || m_leaf == Leaf::Html || m_inCode) {
+            m_literal += literal(type, text, size);
+            return;
+        }
+        if (m_leaf == Leaf::Table && !m_inCell)
+            return;
+        startImplicitParagraph();
+        switch (type) {
+        case MD_TEXT_SOFTBR:
+        case MD_TEXT_BR:
+            if (m_leaf == Leaf::Paragraph) {
+                if (type == MD_TEXT_BR)
+                    put(u"\\");
+                newLine();
+            } else {
+                put(u" ");
+            }
+            return;
+        case MD_TEXT_NORMAL:
+            putText(QString::fromUtf8(text, qsizetype(size)));
+            return;
+        case MD_TEXT_NULLCHAR:
+            put(QString(QChar(0xfffd)));
+            return;
+        default:
+            // Entities and raw HTML as they were written: neither can make a link.
+            put(QString::fromUtf8(text, qsizetype(size)));
+            return;
+        }
+    }
+
+private:
+    enum class Leaf { None, Paragraph, Heading, Code, Html, Table };
+    struct Container
+    {
+        MD_BLOCKTYPE type;
+        QString first; // what a quote or item puts before its first line, and before every further one
+        QString rest;
+        bool firstWritten = false;
+        bool hasChild = false;
+        bool tight = false;
+        QString mark;
+        int number = 1;
+    };
+    struct Span
+    {
+        MD_SPANTYPE type;
+        QString closing; // a link or image that stays
+    };
+
+    static bool inTable(MD_BLOCKTYPE type)
+    {
+        return type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY || type == MD_BLOCK_TR || type == MD_BLOCK_TH
+            || type == MD_BLOCK_TD;
+    }
+
+    // What opens and closes emphasis, strong emphasis and strikethrough; nothing for other spans.
+    static QStringView emphasisMark(MD_SPANTYPE type)
+    {
+        switch (type) {
+        case MD_SPAN_EM:
+            return u"*";
+        case MD_SPAN_STRONG:
+            return u"**";
+        case MD_SPAN_DEL:
+            return u"~~";
+        default:
+            return {};
+        }
+    }
+
+    static QString trailingBlanksRemoved(QString text)
+    {
+        while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\n'))
+            text.chop(1);
+        return text;
+    }
+
+    QString &target() { return m_inCell ? m_cell : m_out; }
+
+    // Starts a line inside every open quote and item.
+    void startLine()
+    {
+        if (!m_lineStart || m_inCell)
+            return;
+        m_lineStart = false;
+        m_lineFresh = true;
+        for (Container &container : m_containers) {
+            if (container.type == MD_BLOCK_UL || container.type == MD_BLOCK_OL)
+                continue;
+            m_out += container.firstWritten ? container.rest : container.first;
+            container.firstWritten = true;
+        }
+    }
+
+    void put(QStringView text)
+    {
+        startLine();
+        target() += text;
+        if (!text.isEmpty())
+            m_lineFresh = false;
+    }
+
+    void newLine()
+    {
+        m_out += u'\n';
+        m_lineStart = true;
+    }
+
+    void blankLine()
+    {
+        QString prefix;
+        for (const Container &container : m_containers) {
+            if (container.type != MD_BLOCK_UL && container.type != MD_BLOCK_OL)
+                prefix += container.rest;
+        }
+        while (prefix.endsWith(u' '))
+            prefix.chop(1);
+        m_out += prefix + u'\n';
+    }
+
+    // Blocks inside a quote or an item stand apart by a blank line, those of a tight item by a line break.
+    void beginBlock()
+    {
+        if (m_containers.empty())
+            return;
+        Container &container = m_containers.back();
+        if (container.hasChild) {
+            newLine();
+            if (!(container.type == MD_BLOCK_LI && container.tight))
+                blankLine();
+        }
+        container.hasChild = true;
+    }
+
+    void startImplicitParagraph()
+    {
+        if (m_leaf != Leaf::None || m_containers.empty() || m_containers.back().type != MD_BLOCK_LI)
+            return;
+        beginBlock();
+        m_leaf = Leaf::Paragraph;
+        m_implicit = true;
+    }
+
+    void endImplicitParagraph()
+    {
+        if (std::exchange(m_implicit, false))
+            m_leaf = Leaf::None;
+    }
+
+    // Outside text shows as it is: every mark that could mean something to the parser is escaped.
+    void putText(const QString &text)
+    {
+        QString out;
+        out.reserve(text.size() + 8);
+        qsizetype i = 0;
+        if (m_lineFresh && !m_inCell) {
+            while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+                ++i;
+            if (i < text.size() && QStringView(u"#+-=").contains(text[i])) {
+                out += u'\\';
+            } else {
+                qsizetype digits = i;
+                while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 128)
+                    ++digits;
+                if (digits > i && digits < text.size() && (text[digits] == u'.' || text[digits] == u')')) {
+                    out += QStringView(text).sliced(i, digits - i);
+                    out += u'\\';
+                    i = digits;
+                }
+            }
+        }
+        for (; i < text.size(); ++i) {
+            if (QStringView(u"\\`*_[]<>&~|!").contains(text[i]))
+                out += u'\\';
+            out += text[i];
+        }
+        put(out);
+    }
+
+    void writeCodeSpan(const QString &code)
+    {
+        qsizetype longest = 0;
+        for (qsizetype i = 0, run = 0; i < code.size(); ++i) {
+            run = code[i] == u'`' ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const QString fence(longest + 1, u'`');
+        const bool pad = code.startsWith(u'`') || code.endsWith(u'`')
+            || (code.startsWith(u' ') && code.endsWith(u' ') && !code.trimmed().isEmpty());
+        QString inner = code;
+        if (m_inCell)
+            inner.replace(u'|', QStringLiteral("\\|"));
+        const QString space = pad ? QStringLiteral(" ") : QString();
+        put(fence + space + inner + space + fence);
+    }
+
+    void writeCode()
+    {
+        QString code = std::exchange(m_literal, {});
+        if (code.endsWith(u'\n'))
+            code.chop(1);
+        const QChar mark = m_info.contains(u'`') ? u'~' : u'`';
+        qsizetype longest = 0;
+        for (qsizetype i = 0, run = 0; i < code.size(); ++i) {
+            run = code[i] == mark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const QString fence(std::max<qsizetype>(3, longest + 1), mark);
+        put(fence + m_info);
+        newLine();
+        if (!code.isEmpty()) {
+            writeLines(code);
+            newLine();
+        }
+        put(fence);
+    }
+
+    void writeLines(QString text)
+    {
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                newLine();
+            put(lines.at(i));
+        }
+    }
+
+    void tablePart(MD_BLOCKTYPE type, void *detail, bool enter)
+    {
+        if (m_leaf != Leaf::Table)
+            return;
+        if (type == MD_BLOCK_TR && enter) {
+            m_rows.append(QStringList());
+        } else if ((type == MD_BLOCK_TH || type == MD_BLOCK_TD) && !m_rows.isEmpty()) {
+            m_inCell = enter;
+            if (enter) {
+                m_cell.clear();
+                if (m_rows.size() == 1)
+                    m_alignments.append(static_cast<MD_BLOCK_TD_DETAIL *>(detail)->align);
+            } else {
+                m_rows.last().append(trailingBlanksRemoved(std::exchange(m_cell, {})));
+            }
+        }
+    }
+
+    void writeTable()
+    {
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            if (row > 0)
+                newLine();
+            put(QStringLiteral("| ") + m_rows.at(row).join(QStringLiteral(" | ")) + QStringLiteral(" |"));
+            if (row == 0) {
+                QStringList delimiters;
+                for (const MD_ALIGN align : std::as_const(m_alignments)) {
+                    delimiters.append(align == MD_ALIGN_LEFT     ? QStringLiteral(":---")
+                                      : align == MD_ALIGN_CENTER ? QStringLiteral(":---:")
+                                      : align == MD_ALIGN_RIGHT  ? QStringLiteral("---:")
+                                                                 : QStringLiteral("---"));
+                }
+                newLine();
+                put(QStringLiteral("| ") + delimiters.join(QStringLiteral(" | ")) + QStringLiteral(" |"));
+            }
+        }
+    }
+
+    std::vector<Container> m_containers;
+    std::vector<Span> m_spans;
+    int m_open = 0; // blocks open below the document
+    Leaf m_leaf = Leaf::None;
+    bool m_implicit = false;
+    QString m_out;
+    bool m_lineStart = true;
+    bool m_lineFresh = true; // nothing written on the line past the containers' marks
+    QString m_literal;       // a code block's, an HTML block's or a code span's text
+    bool m_inCode = false;
+    QString m_info;
+    QList<QStringList> m_rows;
+    QList<MD_ALIGN> m_alignments;
+    QString m_cell;
+    bool m_inCell = false;
+};
 
 // Markup that shows a text as it is: a backslash before every ASCII punctuation mark.
 QString escapedText(const QString &text)
@@ -286,101 +707,73 @@ QString escapedText(const QString &text)
     return out;
 }
 
+
+QString plainTextOf(const QByteArray &source, bool autolinks)
+{
+    return readMarkdown(source, autolinks, PlainTextReader()).finish();
+}
+
+// Whether every written link and image of a body points where the filter accepts, and, when given, its
+// top-level blocks are of these kinds.
+bool accepted(const QString &markdown, const std::vector<MD_BLOCKTYPE> &kinds = {})
+{
+    const LinkScan scan = readMarkdown(markdownSource(markdown), false, LinkScan());
+    return !scan.refused && (kinds.empty() || scan.kinds() == kinds);
+}
+
 } // namespace
 
 QString markdownPlainText(const QString &markdown)
 {
-    cmark_node *document = parseMarkdown(markdown.toUtf8(), true);
-    PlainTextWriter writer;
-    for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
-        writer.block(node);
-    cmark_node_free(document);
-    return writer.finish();
+    return plainTextOf(markdownSource(markdown), true);
 }
 
 // A Markdown body stays as its author wrote it unless one of its links or images points where rich content
-// may not: then the top-level blocks that hold one are written anew from their parse, such a link as its
-// text and such an image as its alt text. Bare addresses and e-mail names are text here; only written links
-// count. What is written anew is read back: should the parser's line numbers have misplaced a block, the
-// whole body is written anew, and should even that keep a refused link, the body becomes its plain text.
+// may not: then the top-level blocks that hold one are written anew, such a link as its text and such an
+// image as its alt text, every other line as it was. What is written anew is read back: should a block have
+// been misplaced (its place is known from its text only), the whole body is written anew, and should even
+// that keep a refused link, the body becomes its plain text.
 QString markdownWithSafeLinks(const QString &markdown)
 {
-    cmark_node *document = parseMarkdown(markdown.toUtf8(), false, CMARK_OPT_SOURCEPOS);
-    std::vector<cmark_node *> refused;
-    std::vector<cmark_node *> blocks; // those holding a refused one, in order
-    std::vector<cmark_node *> links;
-    cmark_node *block = nullptr;
-    int depth = 0;
-    int deepest = 0;
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node *node = cmark_iter_get_node(iter);
-        // Only nodes with children are left as well as entered.
-        if (cmark_node_first_child(node)) {
-            depth += event == CMARK_EVENT_ENTER ? 1 : -1;
-            deepest = std::max(deepest, depth);
-        }
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        if (cmark_node_parent(node) == document)
-            block = node;
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (type != CMARK_NODE_LINK && type != CMARK_NODE_IMAGE)
-            continue;
-        if (!safeHttpUri(utf8(cmark_node_get_url(node)))) {
-            refused.push_back(node);
-            if (blocks.empty() || blocks.back() != block)
-                blocks.push_back(block);
-        } else if (type == CMARK_NODE_LINK) {
-            links.push_back(node);
-        }
-    }
-    cmark_iter_free(iter);
-    if (refused.empty()) {
-        cmark_node_free(document);
+    const QByteArray source = markdownSource(markdown);
+    const LinkScan scan = readMarkdown(source, false, LinkScan());
+    if (!scan.refused)
         return markdown;
-    }
-    // Parents come before their children, so a refused link inside another keeps its place.
-    for (cmark_node *node : refused) {
-        while (cmark_node *child = cmark_node_first_child(node))
-            cmark_node_insert_before(node, child);
-        cmark_node_free(node);
-    }
-    // A link whose text is its address would be written "<address>", which reads as a tag when the body is
-    // normalised again; an empty raw piece in front keeps it a written link.
-    for (cmark_node *link : links) {
-        cmark_node *text = cmark_node_first_child(link);
-        if (text && cmark_node_get_type(text) == CMARK_NODE_TEXT) {
-            cmark_node *spacer = cmark_node_new(CMARK_NODE_HTML_INLINE);
-            cmark_node_set_literal(spacer, "");
-            cmark_node_prepend_child(link, spacer);
-        }
-    }
-
-    // The parser's own renderer takes time growing with the square of the nesting: a body nested deeper than
-    // we walk becomes its plain text straight away.
-    QString out;
-    bool accepted = false;
-    if (deepest <= markdownMaxNesting) {
-        const QString spliced = splicedBlocks(markdown, blocks);
-        out = trimmedText(spliced);
-        accepted = !spliced.isNull() && linksAccepted(out);
-        if (!accepted) {
-            QStringList written;
-            for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node)) {
-                if (const QString text = renderedBlock(node); !trimmedText(text).isEmpty())
-                    written.append(text);
+    if (scan.deepest <= markdownMaxNesting) {
+        const MarkdownRewriter rewritten = readMarkdown(source, false, MarkdownRewriter());
+        if (rewritten.blocks.size() == scan.blocks.size()) {
+            const SourceLines lines(source);
+            QByteArray spliced;
+            qsizetype kept = 0;
+            int nextLine = 0;
+            bool placed = true;
+            for (size_t i = 0; placed && i < scan.blocks.size(); ++i) {
+                const LinkScan::Block &block = scan.blocks[i];
+                if (!block.refused)
+                    continue;
+                const int first = block.first < 0 ? -1 : lines.lineOf(block.first);
+                const int last = block.last < 0 ? -1 : lines.lineOf(block.last);
+                placed = first >= nextLine && last >= first;
+                if (!placed)
+                    break;
+                spliced += QByteArrayView(source).sliced(kept, lines.start(first) - kept);
+                spliced += rewritten.blocks[i].toUtf8();
+                kept = lines.end(last);
+                nextLine = last + 1;
             }
-            out = trimmedText(written.join(QStringLiteral("\n\n")));
-            accepted = linksAccepted(out);
+            spliced += QByteArrayView(source).sliced(kept);
+            const QString out = trimmedText(QString::fromUtf8(spliced));
+            if (placed && accepted(out, scan.kinds()))
+                return out;
         }
+        QStringList written;
+        for (const QString &block : rewritten.blocks) {
+            if (!trimmedText(block).isEmpty())
+                written.append(block);
+        }
+        const QString out = trimmedText(written.join(QStringLiteral("\n\n")));
+        if (accepted(out))
+            return out;
     }
-    if (!accepted) {
-        PlainTextWriter plain;
-        for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
-            plain.block(node);
-        out = escapedText(plain.finish());
-    }
-    cmark_node_free(document);
-    return out;
+    return escapedText(plainTextOf(source, false));
 }

@@ -35,47 +35,12 @@ void splitAtBlanks(QStringView text, Run run)
     }
 }
 
-bool isAsciiLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isAsciiAlnum(char16_t c)
-{
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
-
-// What stands between "<" and ">" of an autolink: a scheme of 2 to 32 characters and ":", or an e-mail
-// address. The caller has seen no control character, blank, "<" or ">" in it.
+// What stands between "<" and ">" could be read as an autolink: CommonMark wants a scheme of 2 to 32
+// characters and ":", or an e-mail address, and md4c takes more (a scheme of quotes or stars), so anything
+// with a ":" or an "@" counts. The caller has seen no control character, blank, "<" or ">" in it.
 bool isAutolink(QStringView inside)
 {
-    qsizetype end = 0;
-    if (!inside.isEmpty() && isAsciiLetter(inside[0].unicode())) {
-        end = 1;
-        while (end < inside.size()
-               && (isAsciiAlnum(inside[end].unicode()) || QStringView(u"+.-").contains(inside[end])))
-            ++end;
-        if (end >= 2 && end <= 32 && end < inside.size() && inside[end] == u':')
-            return true;
-    }
-    end = 0;
-    while (end < inside.size()
-           && (isAsciiAlnum(inside[end].unicode()) || QStringView(u".!#$%&'*+/=?^_`{|}~-").contains(inside[end])))
-        ++end;
-    if (end == 0 || end == inside.size() || inside[end] != u'@')
-        return false;
-    for (qsizetype label = end + 1;; ++label) {
-        qsizetype next = label;
-        while (next < inside.size() && (isAsciiAlnum(inside[next].unicode()) || inside[next] == u'-'))
-            ++next;
-        if (next == label || next - label > 63 || inside[label] == u'-' || inside[next - 1] == u'-')
-            return false;
-        if (next == inside.size())
-            return true;
-        if (inside[next] != u'.')
-            return false;
-        label = next;
-    }
+    return inside.contains(u':') || inside.contains(u'@');
 }
 
 } // namespace

@@ -1,71 +1,66 @@
 #include "features/content/rich_content_blocks.h"
 
 #include "core/widgets/sticker_image_provider.h"
+#include "features/content/markdown_parser.h"
 #include "features/content/rich_content_normalizer.h"
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
-
-#include <cstring>
-#include <memory>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Hostile bodies may nest without end; below this depth a subtree only contributes its text.
 constexpr int maxNesting = 120;
 
-struct DocumentDeleter
-{
-    void operator()(cmark_node *node) const { cmark_node_free(node); }
-};
-using Document = std::unique_ptr<cmark_node, DocumentDeleter>;
-
-Document parse(const QString &markdown)
-{
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char *name : {"table", "strikethrough", "autolink", "tasklist"}) {
-        if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
-    const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    Document document(cmark_parser_finish(parser));
-    cmark_parser_free(parser);
-    return document;
-}
-
-bool isType(cmark_node *node, const char *name)
-{
-    const char *type = cmark_node_get_type_string(node);
-    return type && std::strcmp(type, name) == 0;
-}
-
-QString literal(cmark_node *node)
-{
-    const char *text = cmark_node_get_literal(node);
-    return text ? QString::fromUtf8(text) : QString();
-}
-
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
 }
 
-// Every literal below a node, for subtrees nested deeper than we walk; visits each node once.
-QString flatText(cmark_node *node)
+bool isAsciiAlnum(QChar c)
 {
-    QString out;
-    cmark_iter *iter = cmark_iter_new(node);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (event == CMARK_EVENT_ENTER)
-            out += literal(cmark_iter_get_node(iter));
-    }
-    cmark_iter_free(iter);
-    return out;
+    return c.unicode() < 128 && (c.isLetterOrNumber());
 }
 
-// Styled text of inline nodes, with the links met on the way.
+// The length of a bare web address ("http://" or "https://" and a domain) starting at a place not preceded
+// by a letter or digit; 0 where none starts. It runs to a blank or "<", less the marks that end a
+// sentence and a ")" it does not open.
+qsizetype bareAddressAt(const QString &text, qsizetype at)
+{
+    if (at > 0 && isAsciiAlnum(text[at - 1]))
+        return 0;
+    const QStringView rest = QStringView(text).sliced(at);
+    qsizetype domain = 0;
+    for (const QStringView prefix : {u"https://", u"http://"}) {
+        if (rest.startsWith(prefix, Qt::CaseInsensitive)) {
+            domain = prefix.size();
+            break;
+        }
+    }
+    if (domain == 0)
+        return 0;
+    qsizetype end = domain;
+    while (end < rest.size() && (isAsciiAlnum(rest[end]) || rest[end] == u'-' || rest[end] == u'_' || rest[end] == u'.'))
+        ++end;
+    if (end == domain)
+        return 0;
+    while (end < rest.size() && !rest[end].isSpace() && rest[end] != u'<')
+        ++end;
+    while (end > domain) {
+        const QChar last = rest[end - 1];
+        if (QStringView(u"?!.,:*_~'\"").contains(last)) {
+            --end;
+        } else if (last == u')' && rest.first(end).count(u')') > rest.first(end).count(u'(')) {
+            --end;
+        } else {
+            break;
+        }
+    }
+    return end;
+}
+
+// Styled text of inline content, with the links met on the way.
 class InlineWriter
 {
 public:
@@ -75,12 +70,6 @@ public:
     QStringList links;
     bool visible = false; // holds anything but blanks and line breaks
 
-    void children(cmark_node *parent, int depth)
-    {
-        for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
-            node(child, depth + 1);
-    }
-
     void text(const QString &text)
     {
         if (!text.trimmed().isEmpty())
@@ -88,79 +77,59 @@ public:
         html += escaped(text);
     }
 
-    void node(cmark_node *node, int depth)
+    // Text in which a bare web address that md4c leaves alone, one standing right after a character
+    // other than a blank (as in "链接：https://…"), links all the same.
+    void textWithAddresses(const QString &text)
     {
-        if (depth > maxNesting) {
-            text(flatText(node));
-            return;
+        qsizetype written = 0;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype length = bareAddressAt(text, at);
+            if (length == 0) {
+                ++at;
+                continue;
+            }
+            this->text(text.sliced(written, at - written));
+            const QString address = text.sliced(at, length);
+            const bool linked = openLink(address);
+            this->text(address);
+            if (linked)
+                markup(QStringLiteral("</a>"));
+            at += length;
+            written = at;
         }
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_HTML_INLINE:
-            // Raw HTML stays the text it was written as.
-            text(literal(node));
-            return;
-        case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK:
-            // Bodies come from line-based editors: a single line feed was a line break there.
-            html += QStringLiteral("<br>");
-            return;
-        case CMARK_NODE_CODE:
-            visible = visible || !literal(node).trimmed().isEmpty();
-            html += QStringLiteral("<span style=\"font-family:monospace; font-size:14px; background-color:%1\">")
-                        .arg(m_colors->codeBackground.name())
-                + escaped(literal(node)).replace(u' ', QStringLiteral("&nbsp;")) + QStringLiteral("</span>");
-            return;
-        case CMARK_NODE_EMPH:
-            wrap(QStringLiteral("<i>"), QStringLiteral("</i>"), node, depth);
-            return;
-        case CMARK_NODE_STRONG:
-            wrap(QStringLiteral("<b>"), QStringLiteral("</b>"), node, depth);
-            return;
-        case CMARK_NODE_LINK:
-            link(node, depth);
-            return;
-        case CMARK_NODE_IMAGE:
-            image(node);
-            return;
-        default:
-            break;
-        }
-        if (isType(node, "strikethrough")) {
-            wrap(QStringLiteral("<s>"), QStringLiteral("</s>"), node, depth);
-            return;
-        }
-        children(node, depth);
+        this->text(text.sliced(written));
     }
 
-    void wrap(const QString &open, const QString &close, cmark_node *node, int depth)
+    // Bodies come from line-based editors: a single line feed was a line break there.
+    void lineBreak() { html += QStringLiteral("<br>"); }
+
+    void code(const QString &code)
     {
-        html += open;
-        children(node, depth);
-        html += close;
+        visible = visible || !code.trimmed().isEmpty();
+        html += QStringLiteral("<span style=\"font-family:monospace; font-size:14px; background-color:%1\">")
+                    .arg(m_colors->codeBackground.name())
+            + escaped(code).replace(u' ', QStringLiteral("&nbsp;")) + QStringLiteral("</span>");
     }
 
-    void link(cmark_node *node, int depth)
+    void markup(const QString &tag) { html += tag; }
+
+    // Only an address the filter let pass becomes a link; the text of any other stays.
+    bool openLink(const QString &target)
     {
-        const char *url = cmark_node_get_url(node);
-        const auto address = safeHttpUri(url ? QString::fromUtf8(url) : QString());
-        if (!address) {
-            children(node, depth);
-            return;
-        }
+        const auto address = safeHttpUri(target);
+        if (!address)
+            return false;
         html += QStringLiteral("<a href=\"#%1\" style=\"color:%2; text-decoration:none\">")
                     .arg(links.size())
                     .arg(m_colors->link.name());
         links.append(markdownAddress(*address));
-        children(node, depth);
-        html += QStringLiteral("</a>");
+        return true;
     }
 
     // A picture inside running text (in a link, a heading, a cell) cannot stand on its own: its alt text
     // stands in for it. Stickers are inline anyway.
-    void image(cmark_node *node)
+    void image(const QString &alt)
     {
-        const QString alt = flatText(node);
         const QString code = stickerCodeOfAlt(alt);
         if (!code.isEmpty()) {
             sticker(code);
@@ -180,84 +149,302 @@ private:
     const RichTextColors *m_colors;
 };
 
-class BlockWriter
+class BlockReader : public MarkdownReader
 {
 public:
-    explicit BlockWriter(const RichTextColors &colors) : m_colors(colors) {}
+    explicit BlockReader(const RichTextColors &colors) : m_colors(&colors), m_inline(colors) {}
 
     QList<RichBlock> blocks;
 
+protected:
+    void enterBlock(MD_BLOCKTYPE type, void *detail) override
+    {
+        if (capturing()) {
+            ++m_captureDepth;
+            return;
+        }
+        if (type == MD_BLOCK_DOC) {
+            m_containers.push_back({type, {}});
+            return;
+        }
+        if (inTable(type))
+            return tablePart(type, true);
+        endImplicitParagraph();
+        if (m_depth + 1 > maxNesting) {
+            childStart(false);
+            startCapture(Capture::Block);
+            return;
+        }
+        ++m_depth;
+        Container &parent = m_containers.back();
+        switch (type) {
+        case MD_BLOCK_QUOTE: {
+            childStart(false);
+            Context context = parent.context;
+            ++context.quoteDepth;
+            m_containers.push_back({type, context});
+            return;
+        }
+        case MD_BLOCK_UL:
+        case MD_BLOCK_OL: {
+            childStart(false);
+            Container list{type, parent.context};
+            if (type == MD_BLOCK_OL)
+                list.number = int(static_cast<MD_BLOCK_OL_DETAIL *>(detail)->start);
+            m_containers.push_back(list);
+            return;
+        }
+        case MD_BLOCK_LI: {
+            const auto *item = static_cast<MD_BLOCK_LI_DETAIL *>(detail);
+            Context context = parent.context;
+            ++context.listDepth;
+            if (item->is_task)
+                context.marker = item->task_mark == ' ' ? QStringLiteral("☐") : QStringLiteral("☑");
+            else
+                context.marker = parent.type == MD_BLOCK_OL ? QString::number(parent.number) + u'.' : QStringLiteral("•");
+            ++parent.number;
+            m_containers.push_back({type, context});
+            return;
+        }
+        case MD_BLOCK_P:
+            startLeaf(Leaf::Paragraph, true);
+            return;
+        case MD_BLOCK_H:
+            startLeaf(Leaf::Heading, false);
+            m_level = std::clamp(int(static_cast<MD_BLOCK_H_DETAIL *>(detail)->level), 1, 6);
+            return;
+        case MD_BLOCK_CODE: {
+            startLeaf(Leaf::Code, false);
+            const QString info = attribute(static_cast<MD_BLOCK_CODE_DETAIL *>(detail)->info);
+            m_language = info.section(u' ', 0, 0, QString::SectionSkipEmpty);
+            return;
+        }
+        case MD_BLOCK_HTML:
+            startLeaf(Leaf::Html, false);
+            return;
+        case MD_BLOCK_HR:
+            childStart(false);
+            blocks.append(base(RichBlockKind::Rule, m_containers.back().context));
+            return;
+        case MD_BLOCK_TABLE:
+            startLeaf(Leaf::Table, false);
+            m_table = base(RichBlockKind::Table, m_leafContext);
+            m_table.columns = int(static_cast<MD_BLOCK_TABLE_DETAIL *>(detail)->col_count);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void leaveBlock(MD_BLOCKTYPE type, void *) override
+    {
+        if (capturing()) {
+            if (--m_captureDepth == 0 && m_capture == Capture::Block)
+                finishBlockCapture();
+            return;
+        }
+        if (type == MD_BLOCK_DOC) {
+            markerLine(m_containers.back().context);
+            m_containers.clear();
+            return;
+        }
+        if (inTable(type))
+            return tablePart(type, false);
+        endImplicitParagraph();
+        --m_depth;
+        switch (type) {
+        case MD_BLOCK_QUOTE:
+        case MD_BLOCK_LI:
+            markerLine(m_containers.back().context);
+            m_containers.pop_back();
+            childDone();
+            return;
+        case MD_BLOCK_UL:
+        case MD_BLOCK_OL:
+            m_containers.pop_back();
+            childDone();
+            return;
+        case MD_BLOCK_HR:
+            childDone();
+            return;
+        default:
+            finishLeaf();
+            return;
+        }
+    }
+
+    void enterSpan(MD_SPANTYPE type, void *detail) override
+    {
+        if (capturing()) {
+            ++m_captureDepth;
+            return;
+        }
+        startImplicitParagraph();
+        if (m_depth + 1 > maxNesting) {
+            startCapture(Capture::Span);
+            return;
+        }
+        ++m_depth;
+        Span span{type};
+        m_inline.markup(styleTag(type, false));
+        switch (type) {
+        case MD_SPAN_A:
+            span.link = m_inline.openLink(attribute(static_cast<MD_SPAN_A_DETAIL *>(detail)->href));
+            ++m_links;
+            break;
+        case MD_SPAN_IMG:
+            m_imageSource = attribute(static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src);
+            m_imageStandsAlone = m_leaf == Leaf::Paragraph && m_spans.empty();
+            startCapture(Capture::Alt);
+            break;
+        case MD_SPAN_CODE:
+            startCapture(Capture::Code);
+            break;
+        default:
+            break;
+        }
+        m_spans.push_back(span);
+    }
+
+    void leaveSpan(MD_SPANTYPE, void *) override
+    {
+        if (capturing()) {
+            if (--m_captureDepth > 0)
+                return;
+            const Capture capture = std::exchange(m_capture, Capture::None);
+            const QString captured = std::exchange(m_captured, {});
+            if (capture == Capture::Span) {
+                m_inline.text(captured);
+                return;
+            }
+            if (capture == Capture::Code)
+                m_inline.code(captured);
+            else
+                image(captured);
+        }
+        --m_depth;
+        const Span span = m_spans.back();
+        m_spans.pop_back();
+        m_inline.markup(styleTag(span.type, true));
+        switch (span.type) {
+        case MD_SPAN_A:
+            if (span.link)
+                m_inline.markup(QStringLiteral("</a>"));
+            --m_links;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void text(MD_TEXTTYPE type, const char *text, unsigned size) override
+    {
+        if (capturing()) {
+            m_captured += literal(type, text, size);
+            return;
+        }
+        switch (m_leaf) {
+        case Leaf::Code:
+        case Leaf::Html:
+            m_captured += literal(type, text, size);
+            return;
+        case Leaf::Table:
+            if (!m_inCell)
+                return;
+            break;
+        case Leaf::None:
+            startImplicitParagraph();
+            break;
+        default:
+            break;
+        }
+        if (type == MD_TEXT_SOFTBR || type == MD_TEXT_BR)
+            m_inline.lineBreak();
+        else if (type == MD_TEXT_NORMAL && !inLink())
+            m_inline.textWithAddresses(literal(type, text, size));
+        else
+            m_inline.text(literal(type, text, size));
+    }
+
+private:
     struct Context
     {
         int quoteDepth = 0;
         int listDepth = 0;
         QString marker; // the list item's marker, until its first block has taken it
     };
-
-    void children(cmark_node *parent, Context context, int depth)
+    // The document, a quote, a list or an item: what the blocks inside stand in.
+    struct Container
     {
-        for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child)) {
-            if (cmark_node_get_type(child) != CMARK_NODE_PARAGRAPH)
-                markerLine(context);
-            block(child, context, depth + 1);
-            context.marker.clear();
-        }
-        markerLine(context);
+        MD_BLOCKTYPE type;
+        Context context;
+        int number = 1; // a list's next item number
+    };
+    enum class Leaf { None, Paragraph, Heading, Code, Html, Table };
+    struct Span
+    {
+        MD_SPANTYPE type;
+        bool link = false; // a link whose address passed
+    };
+    // Text gathered below an element rather than written: a picture's alt text, a code span, or a subtree
+    // too deep to walk.
+    enum class Capture { None, Alt, Code, Span, Block };
+
+    bool capturing() const { return m_capture != Capture::None; }
+
+    // The tag of emphasis, strong emphasis and strikethrough; none for other spans.
+    static QString styleTag(MD_SPANTYPE type, bool closing)
+    {
+        const char *name = type == MD_SPAN_EM ? "i" : type == MD_SPAN_STRONG ? "b" : type == MD_SPAN_DEL ? "s" : nullptr;
+        return name ? QStringLiteral("<%1%2>").arg(closing ? QStringLiteral("/") : QString(), QLatin1String(name))
+                    : QString();
     }
 
-private:
-    void block(cmark_node *node, Context context, int depth)
+    bool inLink() const { return m_links > 0; }
+
+    void startCapture(Capture capture)
     {
-        if (depth > maxNesting) {
-            InlineWriter writer(m_colors);
-            writer.text(flatText(node));
-            emitText(RichBlockKind::Paragraph, writer, context);
+        m_capture = capture;
+        m_captureDepth = 1;
+        m_captured.clear();
+    }
+
+    void finishBlockCapture()
+    {
+        m_capture = Capture::None;
+        InlineWriter writer(*m_colors);
+        writer.text(std::exchange(m_captured, {}));
+        Context context = m_containers.back().context;
+        emitText(RichBlockKind::Paragraph, writer, context);
+        childDone();
+    }
+
+    static bool inTable(MD_BLOCKTYPE type)
+    {
+        return type == MD_BLOCK_THEAD || type == MD_BLOCK_TBODY || type == MD_BLOCK_TR || type == MD_BLOCK_TH
+            || type == MD_BLOCK_TD;
+    }
+
+    void tablePart(MD_BLOCKTYPE type, bool enter)
+    {
+        if (m_leaf != Leaf::Table)
             return;
+        if (type == MD_BLOCK_TR && enter) {
+            if (m_table.rows.isEmpty())
+                m_table.headerRow = m_inHead;
+            m_table.rows.append(QStringList());
+        } else if (type == MD_BLOCK_THEAD) {
+            m_inHead = enter;
+        } else if ((type == MD_BLOCK_TH || type == MD_BLOCK_TD) && !m_table.rows.isEmpty()) {
+            if (enter) {
+                m_inline = InlineWriter(*m_colors);
+                m_inline.links = std::exchange(m_table.links, {});
+            } else {
+                m_table.rows.last().append(m_inline.html);
+                m_table.links = std::move(m_inline.links);
+            }
+            m_inCell = enter;
         }
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_PARAGRAPH:
-            paragraph(node, context, depth);
-            return;
-        case CMARK_NODE_HEADING: {
-            InlineWriter writer(m_colors);
-            writer.children(node, depth);
-            RichBlock heading = textBlock(RichBlockKind::Heading, writer, context);
-            heading.level = std::clamp(cmark_node_get_heading_level(node), 1, 6);
-            blocks.append(heading);
-            return;
-        }
-        case CMARK_NODE_BLOCK_QUOTE:
-            ++context.quoteDepth;
-            children(node, context, depth);
-            return;
-        case CMARK_NODE_LIST:
-            list(node, context, depth);
-            return;
-        case CMARK_NODE_CODE_BLOCK:
-            code(node, context);
-            return;
-        case CMARK_NODE_HTML_BLOCK: {
-            // Raw HTML stays the text it was written as.
-            QString text = literal(node);
-            if (text.endsWith(u'\n'))
-                text.chop(1);
-            InlineWriter writer(m_colors);
-            writer.text(text);
-            writer.html.replace(u'\n', QStringLiteral("<br>"));
-            emitText(RichBlockKind::Paragraph, writer, context);
-            return;
-        }
-        case CMARK_NODE_THEMATIC_BREAK:
-            blocks.append(base(RichBlockKind::Rule, context));
-            return;
-        default:
-            break;
-        }
-        if (isType(node, "table")) {
-            table(node, context, depth);
-            return;
-        }
-        children(node, context, depth);
     }
 
     static RichBlock base(RichBlockKind kind, const Context &context)
@@ -293,96 +480,143 @@ private:
     {
         if (context.marker.isEmpty())
             return;
-        emitText(RichBlockKind::Paragraph, InlineWriter(m_colors), context);
+        emitText(RichBlockKind::Paragraph, InlineWriter(*m_colors), context);
+    }
+
+    void childStart(bool paragraph)
+    {
+        if (!paragraph)
+            markerLine(m_containers.back().context);
+    }
+
+    void childDone() { m_containers.back().context.marker.clear(); }
+
+    void startLeaf(Leaf leaf, bool paragraph)
+    {
+        childStart(paragraph);
+        m_leaf = leaf;
+        m_leafContext = m_containers.back().context;
+        m_inline = InlineWriter(*m_colors);
+        m_captured.clear();
+        m_spans.clear();
+        m_links = 0;
+    }
+
+    // A tight list's items hold their text without a paragraph around it.
+    void startImplicitParagraph()
+    {
+        if (m_leaf != Leaf::None || m_containers.empty() || m_containers.back().type != MD_BLOCK_LI)
+            return;
+        ++m_depth;
+        startLeaf(Leaf::Paragraph, true);
+        m_implicit = true;
+    }
+
+    void endImplicitParagraph()
+    {
+        if (!m_implicit)
+            return;
+        m_implicit = false;
+        --m_depth;
+        finishLeaf();
+    }
+
+    void finishLeaf()
+    {
+        switch (std::exchange(m_leaf, Leaf::None)) {
+        case Leaf::Paragraph:
+            flush();
+            break;
+        case Leaf::Heading: {
+            RichBlock heading = textBlock(RichBlockKind::Heading, m_inline, m_leafContext);
+            heading.level = m_level;
+            blocks.append(heading);
+            break;
+        }
+        case Leaf::Code: {
+            RichBlock block = base(RichBlockKind::Code, m_leafContext);
+            block.code = std::exchange(m_captured, {});
+            if (block.code.endsWith(u'\n'))
+                block.code.chop(1);
+            block.language = m_language;
+            blocks.append(block);
+            break;
+        }
+        case Leaf::Html: {
+            // Raw HTML stays the text it was written as.
+            QString text = std::exchange(m_captured, {});
+            if (text.endsWith(u'\n'))
+                text.chop(1);
+            InlineWriter writer(*m_colors);
+            writer.text(text);
+            writer.html.replace(u'\n', QStringLiteral("<br>"));
+            emitText(RichBlockKind::Paragraph, writer, m_leafContext);
+            break;
+        }
+        case Leaf::Table:
+            for (const QStringList &cells : std::as_const(m_table.rows))
+                m_table.columns = std::max(m_table.columns, int(cells.size()));
+            for (QStringList &cells : m_table.rows) {
+                while (cells.size() < m_table.columns)
+                    cells.append(QString());
+            }
+            blocks.append(std::exchange(m_table, {}));
+            m_inCell = false;
+            break;
+        case Leaf::None:
+            return;
+        }
+        childDone();
     }
 
     // Runs of text become paragraphs; a picture among them stands as a block of its own between them.
-    void paragraph(cmark_node *node, Context &context, int depth)
+    void flush()
     {
-        InlineWriter writer(m_colors);
-        const auto flush = [&] {
-            if (writer.visible)
-                emitText(RichBlockKind::Paragraph, writer, context);
-            writer = InlineWriter(m_colors);
-        };
-        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-            if (cmark_node_get_type(child) != CMARK_NODE_IMAGE || !stickerCodeOfAlt(flatText(child)).isEmpty()) {
-                writer.node(child, depth + 1);
-                continue;
-            }
-            const QString alt = flatText(child).trimmed();
-            const char *url = cmark_node_get_url(child);
-            const auto address = safeHttpUri(url ? QString::fromUtf8(url) : QString());
-            if (!address) {
-                // A refused picture is never loaded; its alt text tells what was there.
-                writer.text(alt.isEmpty() ? QStringLiteral("图片") : alt);
-                continue;
-            }
-            flush();
-            markerLine(context);
-            RichBlock image = base(RichBlockKind::Image, context);
-            image.image = *address;
-            image.alt = alt.isEmpty() ? QStringLiteral("图片") : alt;
-            blocks.append(image);
+        if (m_inline.visible)
+            emitText(RichBlockKind::Paragraph, m_inline, m_leafContext);
+        m_inline = InlineWriter(*m_colors);
+    }
+
+    void image(const QString &alt)
+    {
+        if (!m_imageStandsAlone || !stickerCodeOfAlt(alt).isEmpty()) {
+            m_inline.image(alt);
+            return;
+        }
+        const QString shown = alt.trimmed().isEmpty() ? QStringLiteral("图片") : alt.trimmed();
+        const auto address = safeHttpUri(m_imageSource);
+        if (!address) {
+            // A refused picture is never loaded; its alt text tells what was there.
+            m_inline.text(shown);
+            return;
         }
         flush();
+        markerLine(m_leafContext);
+        RichBlock picture = base(RichBlockKind::Image, m_leafContext);
+        picture.image = *address;
+        picture.alt = shown;
+        blocks.append(picture);
     }
 
-    void list(cmark_node *node, const Context &context, int depth)
-    {
-        const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
-        int number = ordered ? cmark_node_get_list_start(node) : 0;
-        for (cmark_node *item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
-            Context inner = context;
-            ++inner.listDepth;
-            if (isType(item, "tasklist")) {
-                inner.marker = cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("☑")
-                                                                                     : QStringLiteral("☐");
-            } else {
-                inner.marker = ordered ? QString::number(number) + u'.' : QStringLiteral("•");
-            }
-            ++number;
-            children(item, inner, depth + 1);
-        }
-    }
-
-    void code(cmark_node *node, const Context &context)
-    {
-        RichBlock block = base(RichBlockKind::Code, context);
-        block.code = literal(node);
-        if (block.code.endsWith(u'\n'))
-            block.code.chop(1);
-        const char *info = cmark_node_get_fence_info(node);
-        block.language = info ? QString::fromUtf8(info).section(u' ', 0, 0, QString::SectionSkipEmpty) : QString();
-        blocks.append(block);
-    }
-
-    void table(cmark_node *node, const Context &context, int depth)
-    {
-        RichBlock block = base(RichBlockKind::Table, context);
-        block.columns = cmark_gfm_extensions_get_table_columns(node);
-        for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
-            if (row == cmark_node_first_child(node))
-                block.headerRow = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
-            QStringList cells;
-            for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
-                InlineWriter writer(m_colors);
-                writer.links = std::exchange(block.links, {});
-                writer.children(cell, depth + 2);
-                cells.append(writer.html);
-                block.links = std::move(writer.links);
-            }
-            block.columns = std::max(block.columns, int(cells.size()));
-            block.rows.append(cells);
-        }
-        for (QStringList &cells : block.rows) {
-            while (cells.size() < block.columns)
-                cells.append(QString());
-        }
-        blocks.append(block);
-    }
-
-    const RichTextColors &m_colors;
+    const RichTextColors *m_colors;
+    std::vector<Container> m_containers;
+    int m_depth = 0;
+    Leaf m_leaf = Leaf::None;
+    bool m_implicit = false;
+    Context m_leafContext;
+    int m_level = 0;
+    QString m_language;
+    InlineWriter m_inline;
+    std::vector<Span> m_spans;
+    int m_links = 0; // links open around the text
+    QString m_imageSource;
+    bool m_imageStandsAlone = false;
+    RichBlock m_table;
+    bool m_inHead = false;
+    bool m_inCell = false;
+    Capture m_capture = Capture::None;
+    int m_captureDepth = 0;
+    QString m_captured;
 };
 
 } // namespace
@@ -398,8 +632,5 @@ QList<RichBlock> richBlocksFromMarkdown(const QString &markdown, const RichTextC
 {
     if (markdown.trimmed().isEmpty())
         return {};
-    const Document document = parse(markdown);
-    BlockWriter writer(colors);
-    writer.children(document.get(), {}, 0);
-    return writer.blocks;
+    return readMarkdown(markdownSource(markdown), true, BlockReader(colors)).blocks;
 }

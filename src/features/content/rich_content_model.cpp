@@ -1,9 +1,18 @@
 #include "features/content/rich_content_model.h"
 
+#include "core/common/detached_task.h"
+#include "core/network/service_config.h"
 #include "core/widgets/sticker_image_provider.h"
 #include "features/content/rich_content_normalizer.h"
 
+#include <QCoroFuture>
+#include <QPointer>
+#include <QPromise>
 #include <QQmlEngine>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,6 +48,29 @@ QString styledHtml(const RichBlock &block)
     return QStringLiteral("<div style=\"line-height:%1%\">").arg(lineHeight) + block.html + QStringLiteral("</div>");
 }
 
+struct Conversion
+{
+    QString markdown;
+    QList<RichBlock> blocks;
+};
+
+// Plain values in, plain values out: the worker shares nothing with the model.
+QFuture<Conversion> convertedOffThread(QString content, std::optional<QString> markdown, RichTextColors colors)
+{
+    auto promise = std::make_shared<QPromise<Conversion>>();
+    QFuture<Conversion> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, content = std::move(content), markdown = std::move(markdown), colors] {
+            Conversion conversion;
+            conversion.markdown = markdown ? *markdown : normalizeRichContent(content);
+            conversion.blocks = richBlocksFromMarkdown(conversion.markdown, colors);
+            promise->addResult(std::move(conversion));
+            promise->finish();
+        });
+    return future;
+}
+
 } // namespace
 
 RichContentModel::RichContentModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -49,12 +81,42 @@ void RichContentModel::setContent(const QString &content)
         return;
     if (QQmlEngine *engine = qmlEngine(this))
         StickerImageProvider::install(engine);
-    beginResetModel();
     m_content = content;
-    m_markdown = normalizeRichContent(content);
-    m_blocks = richBlocksFromMarkdown(m_markdown, m_colors);
-    endResetModel();
     Q_EMIT contentChanged();
+    startDetached(convert(content, std::nullopt, m_colors));
+}
+
+QCoro::Task<> RichContentModel::convert(QString content, std::optional<QString> markdown, RichTextColors colors)
+{
+    QPointer<RichContentModel> self(this);
+    const quint64 generation = ++m_generation;
+    if (!std::exchange(m_converting, true))
+        Q_EMIT convertingChanged();
+    // Read once here, so that the worker finds the service settings made.
+    ServiceConfig::current();
+    const bool recolouring = markdown.has_value();
+    m_convertingContent = !recolouring;
+    QFuture<Conversion> pending = convertedOffThread(std::move(content), std::move(markdown), colors);
+    Conversion conversion = co_await pending;
+    if (!self || generation != m_generation)
+        co_return;
+
+    // New colours on the same Markdown give the same blocks restyled: rows change in place, so a list
+    // keeps its place.
+    if (recolouring && conversion.blocks.size() == m_blocks.size()) {
+        m_blocks = std::move(conversion.blocks);
+        if (!m_blocks.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_blocks.size()) - 1), {HtmlRole, CellsRole});
+    } else {
+        beginResetModel();
+        m_markdown = std::move(conversion.markdown);
+        m_blocks = std::move(conversion.blocks);
+        endResetModel();
+        Q_EMIT contentChanged();
+    }
+    m_converting = false;
+    Q_EMIT convertingChanged();
+    Q_EMIT converted();
 }
 
 void RichContentModel::setLinkColor(const QColor &color)
@@ -73,14 +135,14 @@ void RichContentModel::setCodeBackground(const QColor &color)
     recolour();
 }
 
-// The same Markdown gives the same blocks in other colours: rows change in place, so a list keeps its place.
 void RichContentModel::recolour()
 {
     Q_EMIT colorsChanged();
-    if (m_blocks.isEmpty())
-        return;
-    m_blocks = richBlocksFromMarkdown(m_markdown, m_colors);
-    Q_EMIT dataChanged(index(0), index(int(m_blocks.size()) - 1), {HtmlRole, CellsRole});
+    // While a body converts, it converts again in the new colours; otherwise only its blocks are made anew.
+    if (m_converting && m_convertingContent)
+        startDetached(convert(m_content, std::nullopt, m_colors));
+    else if (!m_blocks.isEmpty() || m_converting)
+        startDetached(convert(m_content, m_markdown, m_colors));
 }
 
 int RichContentModel::rowCount(const QModelIndex &parent) const

@@ -1,6 +1,7 @@
 target_sources(app PRIVATE
   features/content/rich_content_normalizer.h features/content/rich_content_normalizer.cpp
   features/content/markdown_writer.h features/content/markdown_writer.cpp
+  features/content/markdown_parser.h features/content/markdown_parser.cpp
   features/content/markdown_document.h features/content/markdown_document.cpp
   features/content/rich_content_blocks.h features/content/rich_content_blocks.cpp
   features/content/rich_content_model.h features/content/rich_content_model.cpp
@@ -42,9 +43,9 @@ qt_target_qml_sources(app QML_FILES
   features/content/ArticleTextCopyPage.qml
 )
 
-# The GitHub-flavoured syntax (tables, strikethrough, autolinks, task lists) lives in its own library.
-find_library(KELVU_CMARK_GFM_EXTENSIONS cmark-gfm-extensions REQUIRED)
-target_link_libraries(app PRIVATE ${KELVU_CMARK_GFM_EXTENSIONS})
+# Markdown is read by md4c, whose every construct reads in time linear in its text.
+pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
+target_link_libraries(app PRIVATE PkgConfig::MD4C)
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/features/content
   ${CMAKE_CURRENT_SOURCE_DIR}/features/content/export)

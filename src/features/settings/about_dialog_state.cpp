@@ -40,6 +40,7 @@ QVariantList AboutDialogState::licences() const
             entry("QtKeychain", "BSD 3-Clause License"),
             entry("Gumbo HTML5 parser", "Apache License 2.0"),
             entry("cmark-gfm", "BSD 2-Clause License"),
+            entry("MD4C", "MIT License"),
             entry("JSON for Modern C++", "MIT License")};
 }
 

@@ -18,6 +18,10 @@
 ArticleDetailState::ArticleDetailState(QObject *parent)
     : QObject(parent), m_body(new RichContentModel(this)), m_rows(new ArticleRowsModel(m_body, this))
 {
+    connect(m_body, &RichContentModel::converted, this, [this] {
+        if (m_awaitingBody)
+            showLoaded();
+    });
 }
 
 void ArticleDetailState::setController(QObject *controller)
@@ -119,6 +123,7 @@ QCoro::Task<> ArticleDetailState::load()
     if (!controller)
         co_return;
     const quint64 generation = ++m_generation;
+    m_awaitingBody = false;
     m_status = Status::Loading;
     Q_EMIT statusChanged();
 
@@ -141,6 +146,17 @@ QCoro::Task<> ArticleDetailState::load()
     }
     m_detail = *detail;
     m_body->setContent(m_detail.content());
+    // The body converts off the GUI thread; the page shows its loading state until it has.
+    if (m_body->converting()) {
+        m_awaitingBody = true;
+        co_return;
+    }
+    showLoaded();
+}
+
+void ArticleDetailState::showLoaded()
+{
+    m_awaitingBody = false;
     m_rows->setLayout({m_detail.preview().createdAt().has_value(), !m_detail.tags().isEmpty(),
                        m_detail.commentAreaId().has_value()});
     m_status = Status::Loaded;

@@ -118,6 +118,7 @@ Q_SIGNALS:
 
 private:
     void loadReaderPreferences();
+    void showLoaded();
 
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;
@@ -133,5 +134,6 @@ private:
     bool m_composerExpanded = false;
     bool m_started = false;
     quint64 m_generation = 0;
+    bool m_awaitingBody = false; // the detail is in, its body still converting
     double m_keptOffset = 0;
 };

@@ -3,8 +3,13 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(RichBlockKind)
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -56,6 +61,16 @@ private Q_SLOTS:
         QTest::newRow("item opening with code") << "- ```\n  x\n  ```" << "ListItem Code";
         QTest::newRow("empty item") << "-\n- 乙" << "ListItem ListItem";
         QTest::newRow("blank") << "   \n" << "";
+        // GitHub's tables, as the site's editors write them.
+        QTest::newRow("table right under a paragraph's line") << "下表：\n| a | b |\n|---|---|\n| 1 | 2 |"
+                                                              << "Paragraph Table";
+        QTest::newRow("delimiter of one dash a cell") << "|a|b|\n|-|-|\n|1|2|" << "Table";
+        QTest::newRow("table in a tight list item") << "- 项\n  |a|b|\n  |:-|-:|\n  |1|2|" << "ListItem Table";
+        QTest::newRow("header and delimiter of other widths") << "|a|b|\n|-|\n|1|2|" << "Paragraph";
+        QTest::newRow("table-like lines in code stay code") << "```\n|a|b|\n|-|-|\n```" << "Code";
+        QTest::newRow("a table padded out past the body's size is text")
+            << u"|"_s + u"a|"_s.repeated(2000) + u"\n|"_s + u"---|"_s.repeated(2000) + u"\n"_s + u"|\n"_s.repeated(2000)
+            << "Paragraph";
     }
     void blockKinds()
     {
@@ -128,6 +143,30 @@ private Q_SLOTS:
         QVERIFY(block.html.contains(QStringLiteral("href=\"#0\"")));
         QVERIFY(block.html.contains(QStringLiteral("href=\"#2\"")));
         QVERIFY(!block.html.contains(QStringLiteral("example.com")));
+    }
+
+    // A bare address links after a character other than a blank too, as Chinese text writes it.
+    void bareAddressesLink_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("links");
+
+        QTest::newRow("after a blank") << "见 https://a.example/x" << QStringList{u"https://a.example/x"_s};
+        QTest::newRow("after a full-width colon") << "链接：https://a.example/x 后文" << QStringList{u"https://a.example/x"_s};
+        QTest::newRow("after Chinese, the full stop left out")
+            << "详见https://a.example/x." << QStringList{u"https://a.example/x"_s};
+        QTest::newRow("not after a letter") << "abchttps://a.example/x" << QStringList();
+        QTest::newRow("not inside a link") << "[详见https://a.example/x](https://b.example/)"
+                                           << QStringList{u"https://b.example/"_s};
+        QTest::newRow("not in code") << "`详见https://a.example/x`" << QStringList();
+    }
+    void bareAddressesLink()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, links);
+        const QList<RichBlock> blocks = blocksOf(markdown);
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(blocks.first().links, links);
     }
 
     void stickerIsAnInlineImageOfItsCode()
@@ -228,7 +267,7 @@ private Q_SLOTS:
         RichContentModel model;
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.setContent(QStringLiteral("<p>甲 <a href=\"https://a.example/x\">链</a></p><p><img src=\"https://cdn.example/p.png\" alt=\"配图\"></p>"));
-        QCOMPARE(reset.size(), 1);
+        QTRY_COMPARE(reset.size(), 1);
         QCOMPARE(model.rowCount(), 2);
         QVERIFY(!model.empty());
         QCOMPARE(model.data(model.index(1), RichContentModel::ImageRole).toString(),
@@ -244,13 +283,57 @@ private Q_SLOTS:
         // New colours restyle the rows in place, so a list showing them keeps its place.
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setLinkColor(QColor(0x12, 0x34, 0x56));
+        QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(reset.size(), 1);
-        QCOMPARE(changed.size(), 1);
         QVERIFY(model.data(model.index(0), RichContentModel::HtmlRole).toString().contains(QStringLiteral("#123456")));
 
         model.setContent(QStringLiteral("   "));
+        QTRY_VERIFY(!model.converting());
         QVERIFY(model.empty());
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The body converts on the thread pool; only the result for the latest body and colours applies, and a
+    // model gone before its result arrives is not touched.
+    void onlyTheLatestConversionApplies()
+    {
+        RichContentModel model;
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setContent(slowBody());
+        QVERIFY(model.converting());
+        model.setContent(QStringLiteral("[后来的正文](https://a.example/)"));
+        model.setLinkColor(QColor(0x12, 0x34, 0x56));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.converting(), 20000);
+        settle();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model.markdown(), QStringLiteral("[后来的正文](https://a.example/)"));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.blocks().first().html,
+                 QStringLiteral("<a href=\"#0\" style=\"color:#123456; text-decoration:none\">后来的正文</a>"));
+    }
+
+    void aModelGoneBeforeItsResultIsLeftAlone()
+    {
+        auto model = std::make_unique<RichContentModel>();
+        QSignalSpy destroyed(model.get(), &QObject::destroyed);
+        model->setContent(slowBody());
+        model.reset();
+        settle();
+        QCOMPARE(destroyed.size(), 1);
+    }
+
+private:
+    // Long enough that the GUI thread would stall for it.
+    static QString slowBody() { return QStringLiteral("![[]()").repeated(40'000); }
+
+    // Every conversion under way has ended and its result has reached the GUI thread.
+    static void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
 };
 

@@ -1,8 +1,12 @@
 #include "core/network/service_config.h"
+#include "features/content/rich_content_blocks.h"
 #include "features/content/rich_content_normalizer.h"
 #include "support/test_main.h"
 
 #include <QFile>
+
+#include <ctime>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +30,34 @@ QString readData(const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing %1>").arg(name);
 }
 
+// The CPU time of the calling thread, so that other work on a loaded machine does not count.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The least time of a few runs of the work, each repeated until it takes long enough to measure.
+double bestMs(const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double start = threadCpuMs();
+        int runs = 0;
+        do {
+            work();
+            ++runs;
+        } while (threadCpuMs() - start < 20);
+        best = std::min(best, (threadCpuMs() - start) / runs);
+    }
+    return best;
+}
+
 } // namespace
+
+using BodyShape = std::function<QString(int bytes)>;
+Q_DECLARE_METATYPE(BodyShape)
 
 class TestRichContentNormalizer : public QObject
 {
@@ -338,6 +369,8 @@ private Q_SLOTS:
         QTest::newRow("autolinks; other angle brackets kept")
             << u"<p>&lt;javascript:alert(1)&gt; &lt;a@b.example&gt; &lt;d&gt; &lt;x:y z&gt;</p>"_s
             << u"\\<javascript:alert(1)> \\<a@b.example> <d> <x:y z>"_s;
+        QTest::newRow("autolink of a scheme in quotes, as md4c reads it")
+            << u"<p>a&lt;\"kelvu://article/2\"&gt;b &lt;*x:y*&gt;</p>"_s << u"a\\<\"kelvu://article/2\">b \\<*x:y*>"_s;
         QTest::newRow("autolink around markup") << u"<p>&lt;javascript:a<b>b</b>&gt;</p>"_s
                                                 << u"\\<javascript:a**b**>"_s;
         QTest::newRow("backslashes of the text counted")
@@ -388,6 +421,119 @@ private Q_SLOTS:
         QFETCH(QString, raw);
         QFETCH(QString, markdown);
         QCOMPARE(normalizeRichContent(raw), markdown);
+    }
+
+    // Shapes on which the Markdown parser once took time growing with the square of their length (seconds
+    // at 16 KB, half a minute at 50 KB). Each conversion must grow about as the body does: by at most 2.5
+    // times a doubling, where the square would give 4.
+    void slowShapesConvertInLinearTime_data()
+    {
+        QTest::addColumn<BodyShape>("shape");
+        const auto repeated = [](const char *unit) {
+            return BodyShape([unit](int bytes) {
+                const QString piece = QString::fromUtf8(unit);
+                return piece.repeated(bytes / int(qstrlen(unit)) + 1);
+            });
+        };
+        QTest::newRow("run of | in a table row")
+            << BodyShape([](int bytes) { return u"|a|b|\n|-|-|\n|"_s + QString(bytes, u'|'); });
+        QTest::newRow("![[]() repeated") << repeated("![[]()");
+        QTest::newRow("nested brackets")
+            << BodyShape([](int bytes) { return QString(bytes / 2, u'[') + QString(bytes / 2, u']'); });
+        QTest::newRow("*a_ repeated") << repeated("*a_");
+        QTest::newRow("quotes and lists nested deep") << BodyShape([](int bytes) {
+            return u"> - "_s.repeated(bytes / 4) + u'x';
+        });
+        QTest::newRow("refused links written anew") << repeated("[a](javascript:x) ");
+        // md4c pads every row to the delimiter row's width.
+        QTest::newRow("wide delimiter row over short rows") << BodyShape([](int bytes) {
+            const int columns = bytes / 12;
+            return u"|"_s + u"a|"_s.repeated(columns) + u"\n|"_s + u"---|"_s.repeated(columns) + u"\n"_s
+                + u"|\n"_s.repeated(columns);
+        });
+        QTest::newRow("![[]() in an HTML body") << BodyShape([](int bytes) {
+            return u"<p>"_s + u"![[]()"_s.repeated(bytes / 6);
+        });
+    }
+    void slowShapesConvertInLinearTime()
+    {
+        QFETCH(BodyShape, shape);
+        constexpr int baseBytes = 25'000;
+        constexpr int sizes = 4; // 1, 2, 4 and 8 times the base
+        // The least time seen for each conversion and size; a loaded machine only ever adds to it.
+        double ms[3][sizes];
+        const auto measure = [&](int size) {
+            const QString raw = shape(baseBytes << size);
+            const QString markdown = normalizeRichContent(raw);
+            const double figures[3] = {bestMs([&] { normalizeRichContent(raw); }),
+                                       bestMs([&] { richBlocksFromMarkdown(markdown); }),
+                                       bestMs([&] { richContentToPlainText(raw); })};
+            for (int conversion = 0; conversion < 3; ++conversion)
+                ms[conversion][size] = std::min(ms[conversion][size], figures[conversion]);
+        };
+        for (auto &conversion : ms)
+            std::fill(std::begin(conversion), std::end(conversion), 1e300);
+        for (int size = 0; size < sizes; ++size)
+            measure(size);
+
+        // The floor: an ordinary Markdown article of the smallest size. No shape may cost many times more
+        // (the parser once took 500 times as long on a run of |).
+        const QString article = readData(u"article_markdown.md"_s).repeated(baseBytes / 200);
+        const QString articleMarkdown = normalizeRichContent(article);
+        const double floor[3] = {bestMs([&] { normalizeRichContent(article); }),
+                                 bestMs([&] { richBlocksFromMarkdown(articleMarkdown); }),
+                                 bestMs([&] { richContentToPlainText(article); })};
+
+        // At most 2.5 times a doubling over the whole range (the square would give 64 times, not 15.6), and over
+        // any two doublings 2.5 times each with some slack (the square: 16, not 8.75): one doubling alone may be
+        // steeper where the work outgrows a cache. Figures that look too steep are measured up to three times
+        // more, keeping the least time of each: another process's load only ever adds to a figure.
+        constexpr double twoDoublings = 2.5 * 2.5 * 1.4;
+        constexpr double wholeRange = 2.5 * 2.5 * 2.5;
+        const auto steep = [&](int conversion) {
+            const double *figure = ms[conversion];
+            bool steeper = figure[sizes - 1] > wholeRange * figure[0];
+            for (int size = 2; size < sizes; ++size)
+                steeper = steeper || figure[size] > twoDoublings * figure[size - 2];
+            return steeper;
+        };
+        for (int retry = 0; retry < 3 && (steep(0) || steep(1) || steep(2)); ++retry) {
+            for (int size = 0; size < sizes; ++size)
+                measure(size);
+        }
+        const char *names[3] = {"normalise", "blocks", "plain text"};
+        for (int conversion = 0; conversion < 3; ++conversion) {
+            const double *figure = ms[conversion];
+            QString figures;
+            for (int size = 0; size < sizes; ++size)
+                figures += QString::number(figure[size], 'f', 1) + u" ms "_s;
+            const QString name = QString::fromLatin1(names[conversion]);
+            QVERIFY2(figure[0] <= 30 * floor[conversion],
+                     qPrintable(name + u" took "_s + QString::number(figure[0] / floor[conversion], 'f', 1)
+                                + u" times as long as an ordinary article's: "_s + figures));
+            for (int size = 2; size < sizes; ++size) {
+                QVERIFY2(figure[size] <= twoDoublings * figure[size - 2],
+                         qPrintable(name + u" grew over two doublings as the square would: "_s + figures));
+            }
+            QVERIFY2(figure[sizes - 1] <= wholeRange * figure[0],
+                     qPrintable(name + u" grew more than 2.5 times each doubling: "_s + figures));
+        }
+    }
+
+    // md4c leaves an emphasis here that it never entered, around a broken image; the fuzzer found the body
+    // overrunning the rewrite's span stack.
+    void spansLeftWithoutEnteringAreIgnored()
+    {
+        QFile file(QStringLiteral(CONTENT_TEST_DATA "/fuzz_unmatched_emphasis.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString raw = QString::fromUtf8(bytes.constData(), bytes.size());
+        const QString markdown = normalizeRichContent(raw);
+        QVERIFY(markdown.startsWith(u"# 标题"_s));
+        // No refused link is left: normalised again, the Markdown stays as it is.
+        QCOMPARE(normalizeRichContent(markdown), markdown);
+        QVERIFY(!richBlocksFromMarkdown(markdown).isEmpty());
+        QVERIFY(richContentToPlainText(raw).startsWith(u"标题"_s));
     }
 
     void deepNestingDoesNotOverflow()

@@ -9,6 +9,7 @@
 #include "support/fakes/recording_page_stack.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace ControllerTest;
 
@@ -80,6 +81,12 @@ struct Page
         return KelvuTest::waitUntil([&] { return state->status() != ArticleDetailState::Status::Loading; });
     }
 };
+
+// A body converts off the GUI thread; its rows change when it has.
+bool bodyConverted(Page &page)
+{
+    return KelvuTest::waitUntil([&] { return !page.state->body()->converting(); });
+}
 
 } // namespace
 
@@ -193,6 +200,34 @@ private Q_SLOTS:
         QTest::qWait(50);
     }
 
+    // The body converts off the GUI thread: the page shows its loading state until it has, and a page gone
+    // meanwhile is left alone when the conversion ends.
+    void theBodyConvertsBeforeThePageShows()
+    {
+        const std::string slow = JsonText::toStd(QStringLiteral("![[]()").repeated(40'000));
+        KelvuTest::api().setReply(articlePath, FakeReply::envelope(article(("{'content': '" + slow + "'}").c_str())));
+        Page page;
+        page.state->start();
+        QVERIFY(KelvuTest::waitUntil([&] { return page.state->body()->converting() && !page.state->detail().content().isEmpty(); }));
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loading);
+        QVERIFY(page.loaded());
+        QCOMPARE(page.state->status(), ArticleDetailState::Status::Loaded);
+        QVERIFY(!page.state->body()->converting());
+        QVERIFY(page.state->rows()->firstRowOf(ArticleRowsModel::blockKind) > 0);
+
+        Page gone;
+        gone.state->start();
+        QVERIFY(KelvuTest::waitUntil([&] { return gone.state->body()->converting() && !gone.state->detail().content().isEmpty(); }));
+        QSignalSpy destroyed(gone.state.get(), &QObject::destroyed);
+        gone.state.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(destroyed.size(), 1);
+    }
+
     void composerOpensOnceAndStaysOpen_data()
     {
         QTest::addColumn<bool>("fullInput");
@@ -288,6 +323,7 @@ private Q_SLOTS:
         inserted.clear();
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
         page.state->body()->setContent(QStringLiteral("<p>一</p><p>二</p>"));
+        QVERIFY(bodyConverted(page));
         QCOMPARE(rowKinds(rows), QStringList({"info", "block", "block", "date", "actions", "tags", "commentHeader",
                                               "comment", "comment", "commentEnd"}));
         QCOMPARE(removed.size(), 1);
@@ -300,8 +336,10 @@ private Q_SLOTS:
 
         // An empty body takes the placeholder row; the body back, its blocks again.
         page.state->body()->setContent(QStringLiteral("  "));
+        QVERIFY(bodyConverted(page));
         QCOMPARE(rowKinds(rows).mid(0, 3), QStringList({"info", "emptyBody", "date"}));
         page.state->body()->setContent(QStringLiteral("<p>一</p><p>二</p><p>三</p>"));
+        QVERIFY(bodyConverted(page));
         QCOMPARE(rowKinds(rows).mid(0, 5), QStringList({"info", "block", "block", "block", "date"}));
         QCOMPARE(rowKinds(rows).mid(7), QStringList({"commentHeader", "comment", "comment", "commentEnd"}));
         QCOMPARE(resets.size(), 0);

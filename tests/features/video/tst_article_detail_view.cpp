@@ -7,7 +7,9 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QQuickTextDocument>
+#include <QTimer>
 #include <QTextDocument>
 
 namespace {
@@ -254,6 +256,48 @@ private Q_SLOTS:
         QVERIFY(app.tap(app.itemWithText(QStringLiteral("重试"))));
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("重试后的正文")) != nullptr; }));
         QCOMPARE(KelvuTest::api().requestCount(articlePath), 2);
+    }
+
+    // A body of a shape the Markdown parser once read in time growing with its square, large enough to take
+    // a while however it is read: the page shows its loading state while it converts, and the window keeps
+    // answering meanwhile.
+    void aSlowBodyConvertsWhileThePageShowsLoading()
+    {
+        const QString slow = QStringLiteral("|a|b|\n|-|-|\n|") + QString(1'000'000, u'|');
+        KelvuTest::api().setReply(articlePath,
+                                  FakeReply::envelope(articleReply(slow, Json{{"comment_area_id", nullptr}})));
+        Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
+                                     {QStringLiteral("preview"), QVariant::fromValue(preview())}});
+        QVERIFY(app.waitForItem(QStringLiteral("articleDetailPage")));
+        QObject *state = app.item(QStringLiteral("articleDetailPage"))->property("articleState").value<QObject *>();
+        QVERIFY(state);
+        auto *body = state->property("body").value<QObject *>();
+        QVERIFY(app.waitFor([&] { return body->property("converting").toBool(); }, 10000));
+
+        // The window's timer keeps firing while the body converts.
+        int ticks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        sinceTick.start();
+        ticker.start();
+        QVERIFY(app.isShown(app.item(QStringLiteral("articleLoading"))));
+        QVERIFY(app.screenshot(QStringLiteral("article_converting")));
+        QVERIFY(app.waitFor([&] { return !body->property("converting").toBool(); }, 60000));
+        ticker.stop();
+        QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("%1 ticks while converting").arg(ticks)));
+        QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+
+        QVERIFY(app.waitForItem(QStringLiteral("articleList")));
+        QVERIFY(!app.isShown(app.item(QStringLiteral("articleLoading"))));
+        QVERIFY(app.waitFor([&] { return !app.items(QStringLiteral("richTable")).isEmpty(); }));
+        QVERIFY(app.screenshot(QStringLiteral("article_converted")));
     }
 
     void withoutACommentAreaTheListEndsCloseAndNoComposerShows()
