@@ -10,11 +10,9 @@
 #include "features/content/export/markdown_exporter.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_share_service.h"
+#include "support/markdown_reading.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -131,14 +129,7 @@ struct MarkdownReading
 
 MarkdownReading readMarkdown(const QString &markdown)
 {
-    cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char *name : {"table", "strikethrough", "tasklist"})
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    cmark_node *document = cmark_parser_finish(parser);
-    cmark_parser_free(parser);
+    cmark_node *document = KelvuTest::parseMarkdown(markdown);
     MarkdownReading reading;
     cmark_iter *iter = cmark_iter_new(document);
     for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
