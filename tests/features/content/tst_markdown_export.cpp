@@ -481,6 +481,9 @@ private Q_SLOTS:
         QTest::newRow("an open code fence does not take in the comments after it")
             << "Body" << QList{collected("a", {text("```\ncode")}), collected("b", {text("  ~~~")}, {one})}
             << QStringList{"image assets/comment_image_001.png"} << QStringList{"```\ncode", "~~~"};
+        QTest::newRow("a fence as a reply's name")
+            << "Body" << QList{collected("a", {text("x")}, {}, {collected("```", {text("y")}, {one})})}
+            << QStringList{"image assets/comment_image_001.png"} << QStringList{"```：y"};
         QTest::newRow("a reply's carriage returns keep its lines quoted")
             << "Body"
             << QList{collected("a", {text("x")}, {}, {collected("b", {text("one\r\r```\rcode")})}),

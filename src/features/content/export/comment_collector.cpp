@@ -73,15 +73,15 @@ private:
     qsizetype m_backslashes = 0; // those that end the text so far
 };
 
-// A name stands on one line, inside our heading or our quote.
-QString nameMarkdown(const QString &userName)
+// A name stands on one line, inside our heading or at the start of our quote's line.
+QString nameMarkdown(const QString &userName, bool lineStart)
 {
     QString name = trimmedText(userName);
     if (name.isEmpty())
         return QStringLiteral("匿名用户");
     static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
     name.replace(lineEnds, QStringLiteral(" "));
-    CommentMarkdown out(false);
+    CommentMarkdown out(lineStart);
     out.text(name);
     return out.take();
 }
@@ -163,7 +163,7 @@ QString buildCommentsMarkdown(const QList<ArticleExportComment> &comments)
     QString out = QStringLiteral("---\n\n## 评论\n\n");
     int number = 0;
     for (const ArticleExportComment &comment : comments) {
-        out += QStringLiteral("### 评论 %1 · ").arg(++number) + nameMarkdown(comment.userName) + QStringLiteral("\n\n");
+        out += QStringLiteral("### 评论 %1 · ").arg(++number) + nameMarkdown(comment.userName, false) + QStringLiteral("\n\n");
         if (const QString content = trimmedText(comment.content); !content.isEmpty())
             out += content + QStringLiteral("\n\n");
         if (comment.createdAt)
@@ -173,7 +173,7 @@ QString buildCommentsMarkdown(const QList<ArticleExportComment> &comments)
             if (content.isEmpty())
                 continue;
             content.replace(u'\n', QStringLiteral("\n> "));
-            out += QStringLiteral("> ") + nameMarkdown(reply.userName) + QStringLiteral("：") + content;
+            out += QStringLiteral("> ") + nameMarkdown(reply.userName, true) + QStringLiteral("：") + content;
             if (reply.createdAt)
                 out += QStringLiteral("（") + formatExportDate(*reply.createdAt) + QStringLiteral("）");
             out += QStringLiteral("\n\n");
