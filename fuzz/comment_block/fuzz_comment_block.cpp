@@ -48,13 +48,10 @@ void expectImages(const Draft &draft, qsizetype &count, QSet<QString> &readAddre
         ++count;
         const QString address = markdownAddress(*url);
         written.insert(address);
-        cmark_node *alone = KelvuTest::parseMarkdown(QStringLiteral("![](") + address + u')');
-        cmark_node *paragraph = cmark_node_first_child(alone);
-        cmark_node *node = paragraph ? cmark_node_first_child(paragraph) : nullptr;
-        if (!node || cmark_node_get_type(node) != CMARK_NODE_IMAGE)
+        const QStringList alone = KelvuTest::readMarkdown(QStringLiteral("![](") + address + u')').nodes;
+        if (alone.size() != 1 || !alone.front().startsWith(QStringLiteral("image ")))
             __builtin_trap();
-        readAddresses.insert(QString::fromUtf8(cmark_node_get_url(node)));
-        cmark_node_free(alone);
+        readAddresses.insert(alone.front().sliced(6));
     }
     for (const Draft &reply : draft.replies)
         expectImages(reply, count, readAddresses, written);
@@ -62,30 +59,12 @@ void expectImages(const Draft &draft, qsizetype &count, QSet<QString> &readAddre
 
 void requireOnlyTheImages(const QString &markdown, qsizetype count, const QSet<QString> &addresses)
 {
-    cmark_node *document = KelvuTest::parseMarkdown(markdown);
-    qsizetype images = 0;
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        cmark_node *node = cmark_iter_get_node(iter);
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_IMAGE:
-            if (!addresses.contains(QString::fromUtf8(cmark_node_get_url(node))))
-                __builtin_trap();
-            ++images;
-            break;
-        case CMARK_NODE_LINK:
-        case CMARK_NODE_HTML_INLINE:
-        case CMARK_NODE_HTML_BLOCK:
+    const QStringList nodes = KelvuTest::readMarkdown(markdown).nodes;
+    for (const QString &node : nodes) {
+        if (!node.startsWith(QStringLiteral("image ")) || !addresses.contains(node.sliced(6)))
             __builtin_trap();
-        default:
-            break;
-        }
     }
-    cmark_iter_free(iter);
-    cmark_node_free(document);
-    if (images != count)
+    if (nodes.size() != count)
         __builtin_trap();
 }
 

@@ -119,54 +119,6 @@ ArticleExportComment collected(const QString &name, CommentSpans spans, QStringL
     return ArticleExportComment{name, commentContentMarkdown(CommunityComment(fields)), at(8, 0), std::move(replies)};
 }
 
-// What a Markdown reader makes of a file: its links, images and raw HTML in order ("link <address>",
-// "image <address>", "html <markup>"), and the text it shows, line breaks as "\n".
-struct MarkdownReading
-{
-    QStringList nodes;
-    QString shown;
-};
-
-MarkdownReading readMarkdown(const QString &markdown)
-{
-    cmark_node *document = KelvuTest::parseMarkdown(markdown);
-    MarkdownReading reading;
-    cmark_iter *iter = cmark_iter_new(document);
-    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        cmark_node *node = cmark_iter_get_node(iter);
-        switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_LINK:
-            reading.nodes.append("link " + QString::fromUtf8(cmark_node_get_url(node)));
-            break;
-        case CMARK_NODE_IMAGE:
-            reading.nodes.append("image " + QString::fromUtf8(cmark_node_get_url(node)));
-            break;
-        case CMARK_NODE_HTML_INLINE:
-        case CMARK_NODE_HTML_BLOCK:
-            reading.nodes.append("html " + QString::fromUtf8(cmark_node_get_literal(node)).trimmed());
-            break;
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE:
-        case CMARK_NODE_CODE_BLOCK:
-            reading.shown += QString::fromUtf8(cmark_node_get_literal(node));
-            break;
-        case CMARK_NODE_SOFTBREAK:
-        case CMARK_NODE_LINEBREAK:
-        case CMARK_NODE_PARAGRAPH:
-        case CMARK_NODE_HEADING:
-            reading.shown += u'\n';
-            break;
-        default:
-            break;
-        }
-    }
-    cmark_iter_free(iter);
-    cmark_node_free(document);
-    return reading;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<ArticleExportComment>)
@@ -517,7 +469,7 @@ private Q_SLOTS:
         const QList<ExportResult> results =
             KelvuTest::await(runExport(ArticleExportData{"Hostile", "", body, ""}, options, cancellation, comments));
         const QString markdown = readFile(results.first().path());
-        const MarkdownReading reading = readMarkdown(markdown);
+        const KelvuTest::MarkdownReading reading = KelvuTest::readMarkdown(markdown);
 
         QVERIFY2(reading.nodes == nodes, qPrintable(reading.nodes.join(u'\n') + "\n--- in ---\n" + markdown));
         for (const QString &part : shown)
