@@ -5,6 +5,7 @@
 #include "core/network/service_config.h"
 #include "core/common/value_converters.h"
 
+#include <QBuffer>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <exception>
@@ -16,14 +17,28 @@ QString textOf(const Json &object, const char *key)
     return asText(pick(object, {key}));
 }
 
-UpdateManifest readManifest(const QByteArray &body)
+const QString notAManifestText = QStringLiteral("更新清单格式不正确");
+
+// The body up to the manifest's limit; a longer one fails as no manifest, and the exchange is aborted.
+QCoro::Task<QByteArray> readManifestBody(HttpResponse &response)
 {
-    const std::optional<Json> parsed = JsonText::parse(body);
-    if (!parsed)
-        throw UpdateCheckException(UpdateCheckException::Kind::format, QStringLiteral("更新清单不是有效的 JSON"));
-    if (!parsed->is_object())
-        throw UpdateCheckException(UpdateCheckException::Kind::format, QStringLiteral("更新清单格式不正确"));
-    return UpdateManifest::fromJson(*parsed);
+    bool announced = false;
+    const qint64 length = response.rawHeader("content-length").toLongLong(&announced);
+    if (announced && length > UpdateChecker::maxManifestBytes)
+        throw UpdateCheckException(UpdateCheckException::Kind::format, notAManifestText);
+    QByteArray body;
+    QBuffer sink(&body);
+    sink.open(QIODevice::WriteOnly);
+    try {
+        QCoro::Task<qint64> read = response.readBodyInto(&sink, UpdateChecker::maxManifestBytes);
+        co_await std::move(read);
+    } catch (const HttpClientException &error) {
+        if (error.kind() != HttpClientException::Kind::tooLarge)
+            throw;
+        throw UpdateCheckException(UpdateCheckException::Kind::format, notAManifestText);
+    }
+    sink.close();
+    co_return body;
 }
 
 } // namespace
@@ -49,6 +64,16 @@ UpdateManifest UpdateManifest::fromJson(const Json &object)
     if (const Json &latest = pick(object, {"latest"}); latest.is_object())
         manifest.latest = UpdateRelease::fromJson(latest);
     return manifest;
+}
+
+UpdateManifest UpdateChecker::readManifest(const QByteArray &body)
+{
+    const std::optional<Json> parsed = JsonText::parse(body);
+    if (!parsed)
+        throw UpdateCheckException(UpdateCheckException::Kind::format, QStringLiteral("更新清单不是有效的 JSON"));
+    if (!parsed->is_object())
+        throw UpdateCheckException(UpdateCheckException::Kind::format, notAManifestText);
+    return UpdateManifest::fromJson(*parsed);
 }
 
 QString UpdateChecker::normalizeBase(const QString &base)
@@ -93,7 +118,8 @@ QCoro::Task<UpdateManifest> UpdateChecker::fetch(QString base, std::unique_ptr<H
                                        QStringLiteral("更新服务器返回 ") + QString::number(response.status()),
                                        response.status());
         }
-        const QByteArray body = co_await response.readBody();
+        QCoro::Task<QByteArray> read = readManifestBody(response);
+        const QByteArray body = co_await std::move(read);
         manifest = readManifest(body);
     } catch (...) {
         failure = std::current_exception();

@@ -62,6 +62,9 @@ public:
 
     // The limit on connecting, on the answer's head and on its body.
     static constexpr std::chrono::milliseconds timeout{12000};
+    // A manifest is a few KB; a longer answer is refused as no manifest, by its announced length or once
+    // that much arrived, and is not read further.
+    static constexpr qint64 maxManifestBytes = 1024 * 1024;
 
     // Trimmed; empty gives the built-in accelerator; "https://" in front unless it is http or https already;
     // always ends in "/".
@@ -69,10 +72,15 @@ public:
     // The normalised base with the whole address appended, scheme and all.
     static QString accelerate(const QString &base, const QString &address);
 
-    // Fails with HttpClientException (time-out, network) or UpdateCheckException (status, format).
+    // Fails with HttpClientException (time-out, network) or UpdateCheckException (status, format; a body
+    // over maxManifestBytes is a format error).
     static QCoro::Task<UpdateManifest> fetch(QString base);
     // The same over the caller's client and limits; the client is closed at the end either way.
     static QCoro::Task<UpdateManifest> fetch(QString base, std::unique_ptr<HttpClient> client, HttpLimits limits);
+
+    // The manifest in the body as answered; fails with UpdateCheckException (format) when it is not JSON or
+    // not a JSON object.
+    static UpdateManifest readManifest(const QByteArray &body);
 
     // Whether that release is newer than the running one: the first three version numbers decide, then the
     // build (none counts as 0).

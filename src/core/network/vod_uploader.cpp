@@ -123,6 +123,9 @@ bool isErrorCode(QStringView code)
     });
 }
 
+// The only part of a refusal that is shown. The rest may echo the request: a refused signature carries the
+// signed text, the token in it, and as escaped JSON, percent-encoded, in hex or as XML entities as well, so
+// no blotting out of the token's literal form makes an excerpt safe.
 QString errorCode(const QString &body)
 {
     const QString open = QStringLiteral("<Code>");
@@ -193,26 +196,6 @@ OssPutRequest buildOssPutRequest(const VideoUploadAuth &auth, qint64 fileSize, c
         request.headers.append({QByteArrayLiteral("x-oss-security-token"), auth.securityToken().toUtf8()});
     request.headers.append({QByteArrayLiteral("authorization"), "OSS " + auth.accessKeyId().toUtf8() + ':' + signature});
     return request;
-}
-
-QString ossRefusalDetail(const QString &body, const VideoUploadAuth &auth)
-{
-    if (QString code = errorCode(body); !code.isEmpty())
-        return code;
-    QString text = body;
-    for (const QString &secret : {auth.securityToken(), auth.accessKeySecret()}) {
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("***"));
-    }
-    text = text.simplified();
-    constexpr qsizetype shownLength = 120;
-    if (text.size() > shownLength) {
-        qsizetype cut = shownLength;
-        if (text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text = text.left(cut) + u'…';
-    }
-    return text;
 }
 
 QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgress progress,
@@ -301,5 +284,5 @@ QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgres
         throw VodUploadException(VodUploadException::Kind::Reply,
                                  QStringLiteral("OSS 上传失败（%1）").arg(status));
     throw KelvuApiException(QStringLiteral("OSS 上传失败（") + QString::number(status) + QStringLiteral("）：")
-                            + ossRefusalDetail(text, auth));
+                            + errorCode(text));
 }

@@ -67,12 +67,8 @@ public:
 
 // Streams the file at the path to the credential's object with one signed PUT. Fails with
 // VodUploadException (kind File) "视频文件不存在" or "视频文件为空", and KelvuApiException "上传凭证不完整" or
-// "上传凭证格式异常", before anything is sent; with KelvuApiException "OSS 上传失败（<status>）：<detail>" when the
-// storage refuses the file; with VodUploadException (kind Connection) "上传超时" after the inactivity limit.
+// "上传凭证格式异常", before anything is sent; with KelvuApiException "OSS 上传失败（<status>）：<code>" when the
+// storage refuses the file, <code> being the storage's error code or nothing; with VodUploadException (kind Connection) "上传超时" after the inactivity limit.
 // Nothing is retried.
 QCoro::Task<> uploadVideoToOss(VideoUploadAuth auth, QString path, UploadProgress progress,
                                VodUploadSettings settings = VodUploadSettings());
-
-// What a refusal shows after its status: the storage's error code, or else the start of its body with the
-// credential's secrets blotted out. A refusal of a signature carries the signed text, the token included.
-QString ossRefusalDetail(const QString &body, const VideoUploadAuth &auth);

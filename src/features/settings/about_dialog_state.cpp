@@ -39,7 +39,6 @@ QVariantList AboutDialogState::licences() const
             entry("QCoro", "MIT License"),
             entry("QtKeychain", "BSD 3-Clause License"),
             entry("Gumbo HTML5 parser", "Apache License 2.0"),
-            entry("cmark-gfm", "BSD 2-Clause License"),
             entry("MD4C", "MIT License"),
             entry("JSON for Modern C++", "MIT License")};
 }

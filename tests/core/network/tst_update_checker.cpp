@@ -4,6 +4,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/raw_fault_server.h"
 #include "support/await_task.h"
+#include "support/resident_memory.h"
 #include "support/test_main.h"
 
 #include <QHostAddress>
@@ -295,6 +296,68 @@ private Q_SLOTS:
         QCOMPARE(error.message(), message);
         if (error.kind() == UpdateCheckException::Kind::status)
             QCOMPARE(error.status(), std::optional<int>(status));
+    }
+
+    // A manifest is a few KB: a body over the cap is refused as none, whether its length says so at once, only
+    // the bytes do, or it comes in chunks, and the client stops reading it, so memory stays near the cap.
+    void oversizedManifests_data()
+    {
+        QTest::addColumn<QByteArray>("framing"); // "length", "none" (ends with the connection) or "chunked"
+        QTest::addColumn<qint64>("size");        // of the body as sent
+        QTest::addColumn<bool>("accepted");
+
+        constexpr qint64 cap = UpdateChecker::maxManifestBytes;
+        constexpr qint64 gib = qint64(1) << 30;
+        QTest::newRow("exactly the cap, announced") << QByteArray("length") << cap << true;
+        QTest::newRow("one byte over, announced") << QByteArray("length") << cap + 1 << false;
+        QTest::newRow("exactly the cap, counted") << QByteArray("none") << cap << true;
+        QTest::newRow("one byte over, counted") << QByteArray("none") << cap + 1 << false;
+        QTest::newRow("1 GiB with its length announced") << QByteArray("length") << gib << false;
+        QTest::newRow("1 GiB without a length") << QByteArray("none") << gib << false;
+        QTest::newRow("1 GiB in chunks") << QByteArray("chunked") << gib << false;
+    }
+    void oversizedManifests()
+    {
+        QFETCH(QByteArray, framing);
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+
+        // A manifest followed by blanks, which JSON allows, up to the size.
+        const QByteArray manifest = q("{'latest':{'version':'9.0.0'}}");
+        HeaderList headers{{"Content-Type", "application/json"}, {"Connection", "close"}};
+        QByteArray start = manifest;
+        QByteArray filler(16, ' ');
+        if (framing == "length")
+            headers.append({"Content-Length", QByteArray::number(size)});
+        if (framing == "chunked") {
+            headers.append({"Transfer-Encoding", QByteArray("chunked")});
+            start = QByteArray::number(manifest.size(), 16) + "\r\n" + manifest + "\r\n";
+            filler = "10\r\n" + filler + "\r\n";
+        }
+        RawFaultServer raw;
+        QVERIFY(raw.start());
+        raw.setFault(RawFaultServer::Fault::StreamBody);
+        raw.setResponse(RawFaultServer::httpHead(200, headers) + start);
+        raw.setStreamedBody(filler, size - manifest.size());
+
+        HttpLimits limits;
+        limits.open = 5000ms;
+        limits.head = 5000ms;
+        limits.body = 20000ms;
+        KelvuTest::ResidentPeak memory;
+        auto fetch = UpdateChecker::fetch(raw.baseUrl().toString() + u'/', std::make_unique<HttpClient>(5000ms), limits);
+        if (accepted) {
+            const UpdateManifest fetched = KelvuTest::await(std::move(fetch), 30000);
+            QVERIFY(fetched.latest);
+            QCOMPARE(fetched.latest->version, QStringLiteral("9.0.0"));
+        } else {
+            const UpdateCheckException error = KelvuTest::awaitFailure<UpdateCheckException>(std::move(fetch), 30000);
+            QCOMPARE(int(error.kind()), int(UpdateCheckException::Kind::format));
+            QCOMPARE(error.message(), QStringLiteral("更新清单格式不正确"));
+        }
+        const qint64 growth = memory.growthKiB();
+        QVERIFY2(growth < 24 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
+        QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
     }
 
     void fetchFailsWhenTheServerDoesNotAnswer_data()

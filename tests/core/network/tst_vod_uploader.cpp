@@ -103,6 +103,26 @@ struct ProgressLog
 
 enum class Refusal { None, Storage, Reply };
 
+// A token with the characters that the encodings below write differently.
+const QString echoedToken = QStringLiteral("STS.tok+/=en");
+
+// The forms in which a refusal may echo a secret: as it is, escaped for JSON, percent-encoded, in hex and as
+// XML character references.
+QList<QPair<const char *, QByteArray>> encodedForms(const QString &secret)
+{
+    const QByteArray utf8 = secret.toUtf8();
+    QByteArray entities;
+    for (const char c : utf8)
+        entities += "&#" + QByteArray::number(uchar(c)) + ';';
+    return {
+        {"as it is", utf8},
+        {"escaped for JSON", QByteArray(utf8).replace("/", "\\/")},
+        {"percent-encoded", utf8.toPercentEncoding()},
+        {"in hex", utf8.toHex(' ')},
+        {"as XML entities", entities},
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Refusal)
@@ -253,16 +273,26 @@ private Q_SLOTS:
                           "x-oss-security-token:STS.secret-token-value\n/kelvu-bucket/sv/demo/a.mp4</StringToSign>"
                           "<SignatureProvided>abc=</SignatureProvided></Error>")
             << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：SignatureDoesNotMatch");
-        QTest::newRow("a body without a code has the token blotted out")
+        // Nothing of a body beyond its code is shown: it may echo the token in any encoding.
+        QTest::newRow("a body without a code shows nothing of it")
             << QStringLiteral("STS.secret-token-value") << 403
             << QByteArray("denied for x-oss-security-token:STS.secret-token-value\nby demo-secret-kelvu")
-            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：denied for x-oss-security-token:*** by ***");
+            << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：");
+        for (const auto &[form, encoded] : encodedForms(echoedToken)) {
+            const QByteArray signedText = "PUT\n\napplication/octet-stream\nx-oss-security-token:" + encoded;
+            QTest::addRow("token %s, with a code", form)
+                << echoedToken << 403
+                << "<Error><Code>SignatureDoesNotMatch</Code><StringToSign>" + signedText + "</StringToSign></Error>"
+                << Refusal::Storage << QStringLiteral("OSS 上传失败（403）：SignatureDoesNotMatch");
+            QTest::addRow("token %s, without a code", form)
+                << echoedToken << 403 << "{\"StringToSign\":\"" + signedText + "\"}" << Refusal::Storage
+                << QStringLiteral("OSS 上传失败（403）：");
+        }
         QTest::newRow("a code that is no word is not taken for one")
             << QString() << 403 << QByteArray("<Code>not a code</Code>") << Refusal::Storage
-            << QStringLiteral("OSS 上传失败（403）：<Code>not a code</Code>");
-        QTest::newRow("a long body is cut short")
-            << QString() << 502 << QByteArray(300, 'y') << Refusal::Storage
-            << QStringLiteral("OSS 上传失败（502）：") + QString(120, u'y') + u'…';
+            << QStringLiteral("OSS 上传失败（403）：");
+        QTest::newRow("a long body without a code")
+            << QString() << 502 << QByteArray(300, 'y') << Refusal::Storage << QStringLiteral("OSS 上传失败（502）：");
         // The answer is read only up to a small limit; the code is found in its start.
         QTest::newRow("a body of 4 MB is read only in part")
             << QString() << 403 << QByteArray("<Error><Code>EntityTooLarge</Code>" + QByteArray(4 << 20, ' '))
@@ -272,7 +302,7 @@ private Q_SLOTS:
         QTest::newRow("304 is no success") << QString() << 304 << QByteArray() << Refusal::Storage
                                            << QStringLiteral("OSS 上传失败（304）：");
         QTest::newRow("400 refused in Chinese") << QString() << 400 << QByteArray("签名不匹配") << Refusal::Storage
-                                                << QStringLiteral("OSS 上传失败（400）：签名不匹配");
+                                                << QStringLiteral("OSS 上传失败（400）：");
         QTest::newRow("403 whose body is no UTF-8") << QString() << 403 << QByteArray("\xC3\x28") << Refusal::Reply
                                                     << QStringLiteral("OSS 上传失败（403）");
     }
@@ -308,6 +338,12 @@ private Q_SLOTS:
             const auto error = KelvuTest::awaitFailure<KelvuApiException>(std::move(task));
             QCOMPARE(error.message(), message);
             QVERIFY(!error.code());
+            for (const QString &secret : {token, QStringLiteral("demo-secret-kelvu")}) {
+                for (const auto &[form, encoded] : encodedForms(secret)) {
+                    QVERIFY2(secret.isEmpty() || !error.message().contains(QString::fromUtf8(encoded), Qt::CaseInsensitive),
+                             form);
+                }
+            }
             break;
         }
         case Refusal::Reply:

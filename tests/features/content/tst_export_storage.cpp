@@ -87,9 +87,22 @@ private Q_SLOTS:
         QTest::newRow("device name inside a word stays") << "CONSOLE" << "CONSOLE";
         QTest::newRow("device name later in the title stays") << "my CON" << "my CON";
         QTest::newRow("COM0 is no device") << "COM0" << "COM0";
+        QTest::newRow("superscript one") << QStringLiteral("COM¹") << QStringLiteral("COM¹_");
+        QTest::newRow("superscript two in lower case, an extension") << QStringLiteral("com².md")
+                                                                     << QStringLiteral("com²_.md");
+        QTest::newRow("superscript three, mixed case") << QStringLiteral("Com³") << QStringLiteral("Com³_");
+        QTest::newRow("printer, superscript one, two extensions") << QStringLiteral("LPT¹.tar.gz")
+                                                                  << QStringLiteral("LPT¹_.tar.gz");
+        QTest::newRow("printer, superscript two, blank before the extension") << QStringLiteral("lpt² .txt")
+                                                                              << QStringLiteral("lpt²_ .txt");
+        QTest::newRow("printer, superscript three") << QStringLiteral("LPT³.md") << QStringLiteral("LPT³_.md");
+        QTest::newRow("superscript four is no device") << QStringLiteral("COM⁴") << QStringLiteral("COM⁴");
+        QTest::newRow("superscript inside a word stays") << QStringLiteral("COM²X") << QStringLiteral("COM²X");
         QTest::newRow("right-to-left override") << QStringLiteral("x\u202Egnp.exe") << "xgnp.exe";
         QTest::newRow("every bidirectional control")
             << QStringLiteral("a\u200E\u200Fb\u202A\u202B\u202C\u202D\u202Ec\u2066\u2067\u2068\u2069d") << "abcd";
+        QTest::newRow("Arabic letter mark") << QStringLiteral("x\u061Cgnp.exe") << "xgnp.exe";
+        QTest::newRow("Arabic letter mark before a device name") << QStringLiteral("\u061CCOM1.md") << "COM1_.md";
         QTest::newRow("other format characters stay") << QStringLiteral("a\u200Db") << QStringLiteral("a\u200Db");
         QTest::newRow("60 Chinese characters") << QString(60, QChar(0x6587)) << QString(48, QChar(0x6587));
         QTest::newRow("cut never halves a surrogate pair")

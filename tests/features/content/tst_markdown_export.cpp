@@ -10,6 +10,7 @@
 #include "features/content/export/markdown_exporter.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_share_service.h"
+#include "support/markdown_reading.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 
@@ -106,6 +107,18 @@ QDateTime at(int hour, int minute)
     return QDateTime(QDate(2024, 5, 1), QTime(hour, minute));
 }
 
+// A comment as the collector exports it, from its runs and image addresses.
+ArticleExportComment collected(const QString &name, CommentSpans spans, QStringList images = {},
+                               QList<ArticleExportComment> replies = {})
+{
+    CommunityComment::Fields fields;
+    fields.id = 1;
+    fields.userName = name;
+    fields.spans = std::move(spans);
+    fields.images = std::move(images);
+    return ArticleExportComment{name, commentContentMarkdown(CommunityComment(fields)), at(8, 0), std::move(replies)};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<ArticleExportComment>)
@@ -171,6 +184,14 @@ private Q_SLOTS:
         QTest::newRow("stickers, relative and other schemes left out")
             << "![ sticker:ac-1](https://s.example/x.png) ![a](/up/1.png) ![b](ftp://x.example/2.png) [l](https://x.example/3.png)"
             << QStringList{};
+        // What an escape turns into text is no image.
+        QTest::newRow("escaped closing bracket or bang, text")
+            << "![a\\](https://x.example/1.png) \\![b](https://x.example/2.png)" << QStringList{};
+        QTest::newRow("escaped backslash before an image, an escaped bracket inside one")
+            << "\\\\![a](https://x.example/3.png) ![a\\]b](https://x.example/4.png)"
+            << QStringList{"https://x.example/3.png", "https://x.example/4.png"};
+        QTest::newRow("an image after an escaped one") << "\\![a ![b](https://x.example/5.png)"
+                                                        << QStringList{"https://x.example/5.png"};
     }
     void extractImageUrls()
     {
@@ -199,10 +220,23 @@ private Q_SLOTS:
         QCOMPARE(replaceImageUrls(markdown, {}), markdown);
     }
 
+    void stickerPlaceholdersBecomeCodes_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("codes in brackets") << "a![sticker:ac-1](https://s.example/x.png)b![sticker:p-2]()"
+                                           << "a[ac-1]b[p-2]";
+        // The code would make a link or a reference definition with the text after it.
+        QTest::newRow("before a parenthesis") << "![sticker:tv_3](https://s.example/x.png)(javascript:alert(1))"
+                                              << "[tv_3]\\(javascript:alert(1))";
+        QTest::newRow("before a colon") << "![sticker:tv_3]()![sticker:tv_4](): javascript:alert(1)"
+                                        << "[tv_3][tv_4]\\: javascript:alert(1)";
+    }
     void stickerPlaceholdersBecomeCodes()
     {
-        QCOMPARE(stickerCodesFromPlaceholders("a![sticker:ac-1](https://s.example/x.png)b![sticker:p-2]()"),
-                 QStringLiteral("a[ac-1]b[p-2]"));
+        QFETCH(QString, markdown);
+        QFETCH(QString, codes);
+        QCOMPARE(stickerCodesFromPlaceholders(markdown), codes);
     }
 
     void inferImageExtension_data()
@@ -335,6 +369,116 @@ private Q_SLOTS:
         QFETCH(QList<ArticleExportComment>, comments);
         QFETCH(QString, markdown);
         QCOMPARE(::buildCommentsMarkdown(comments), markdown);
+    }
+
+    // Hostile authors of an article and of its comments: the exported file holds only the links and images
+    // that were written as such, never one that outside text, a name or an address makes of itself, and
+    // shows that text as it was.
+    void exportedLinksAreOnlyThoseWritten_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QList<ArticleExportComment>>("comments");
+        QTest::addColumn<QStringList>("nodes");
+        QTest::addColumn<QStringList>("shown");
+
+        const auto text = [](const QString &t) { return CommentSpan::plain(t); };
+        const QString one = base() + "/img/one.png";
+        const QString sticker = "<img class=\"sticker\" alt=\"[tv_3]\" src=\"" + base() + "/sticker/tv/3.png\">";
+
+        QTest::newRow("a link in a comment's text")
+            << "Body" << QList{collected("a", {text("[safe](javascript:alert(1))")})} << QStringList{}
+            << QStringList{"[safe](javascript:alert(1))"};
+        QTest::newRow("an image in a comment's text")
+            << "Body" << QList{collected("a", {text("![x](file:///etc/passwd)")})} << QStringList{}
+            << QStringList{"![x](file:///etc/passwd)"};
+        QTest::newRow("a web image in a comment's text is not fetched")
+            << "Body" << QList{collected("a", {text("![x](" + one + ")")})} << QStringList{}
+            << QStringList{"![x](" + one + ")"};
+        QTest::newRow("a link as the user name")
+            << "Body" << QList{collected("[admin](https://evil.example/)", {text("hi")})} << QStringList{}
+            << QStringList{"评论 1 · [admin](https://evil.example/)"};
+        QTest::newRow("a user name over lines")
+            << "Body" << QList{collected("a\n\n[r]: https://evil.example/\n", {text("[r]")})} << QStringList{}
+            << QStringList{"评论 1 · a [r]: https://evil.example/"};
+        QTest::newRow("a link as a mentioned name")
+            << "Body" << QList{collected("a", {CommentSpan::mention("7", "[x](https://evil.example/)")})}
+            << QStringList{} << QStringList{"@[x](https://evil.example/)"};
+        QTest::newRow("an image address that closes itself and forges a link")
+            << "Body" << QList{collected("a", {text("see")}, {base() + "/img/break.png) [forged](https://evil.example/"})}
+            << QStringList{"image assets/comment_image_001.png"} << QStringList{"see"};
+        QTest::newRow("a file image address left out")
+            << "Body" << QList{collected("a", {text("pics")}, {"file:///etc/passwd", one})}
+            << QStringList{"image assets/comment_image_001.png"} << QStringList{"pics"};
+        QTest::newRow("a reference definition in a comment, used in a reply")
+            << "Body"
+            << QList{collected("a", {text("[a]: javascript:alert(1)")}, {}, {collected("b", {text("[a]")})})}
+            << QStringList{} << QStringList{"[a]: javascript:alert(1)", "b：[a]"};
+        QTest::newRow("a sticker before a parenthesis in a comment")
+            << "Body" << QList{collected("a", {CommentSpan::sticker("tv_3"), text("(javascript:alert(1))")})}
+            << QStringList{} << QStringList{"[tv_3](javascript:alert(1))"};
+        QTest::newRow("a sticker making a reference definition in a comment")
+            << "Body"
+            << QList{collected("a", {CommentSpan::sticker("tv_3"), text(": javascript:alert(1)")}),
+                     collected("b", {CommentSpan::sticker("tv_3")})}
+            << QStringList{} << QStringList{"[tv_3]: javascript:alert(1)"};
+        QTest::newRow("autolinks in a comment")
+            << "Body" << QList{collected("a", {text("<javascript:alert(1)> <https://evil.example/> <x@evil.example>")})}
+            << QStringList{} << QStringList{"<javascript:alert(1)> <https://evil.example/> <x@evil.example>"};
+        QTest::newRow("HTML in a comment and its name")
+            << "Body"
+            << QList{collected("<a href=\"javascript:alert(1)\">n</a>",
+                               {text("<img src=\"file:///etc/passwd\"> <!-- x --> a < b")})}
+            << QStringList{}
+            << QStringList{"<a href=\"javascript:alert(1)\">n</a>", "<img src=\"file:///etc/passwd\"> <!-- x --> a < b"};
+        QTest::newRow("an open code fence does not take in the comments after it")
+            << "Body" << QList{collected("a", {text("```\ncode")}), collected("b", {text("  ~~~")}, {one})}
+            << QStringList{"image assets/comment_image_001.png"} << QStringList{"```\ncode", "~~~"};
+        QTest::newRow("a fence as a reply's name")
+            << "Body" << QList{collected("a", {text("x")}, {}, {collected("```", {text("y")}, {one})})}
+            << QStringList{"image assets/comment_image_001.png"} << QStringList{"```：y"};
+        QTest::newRow("a reply's carriage returns keep its lines quoted")
+            << "Body"
+            << QList{collected("a", {text("x")}, {}, {collected("b", {text("one\r\r```\rcode")})}),
+                     collected("c", {text("y")}, {one})}
+            << QStringList{"image assets/comment_image_001.png"} << QStringList{"```\ncode"};
+        QTest::newRow("a sticker before a parenthesis in the body")
+            << "<p>" + sticker + "(javascript:alert(1))</p>" << QList<ArticleExportComment>{} << QStringList{}
+            << QStringList{"[tv_3](javascript:alert(1))"};
+        QTest::newRow("a sticker making a reference definition in the body")
+            << "<p>" + sticker + ": javascript:alert(1)</p><p>" + sticker + "</p>" << QList<ArticleExportComment>{}
+            << QStringList{} << QStringList{"[tv_3]: javascript:alert(1)"};
+        QTest::newRow("image markup in the body's text is not fetched")
+            << "<p>![x](" + one + ")</p>" << QList<ArticleExportComment>{} << QStringList{}
+            << QStringList{"![x](" + one + ")"};
+        QTest::newRow("a link after a bang in the body stays the link written")
+            << "<p>!<a href=\"" + one + "\">t</a> <img src=\"" + one + "\"></p>" << QList<ArticleExportComment>{}
+            << QStringList{"link " + one, "image assets/image_001.png"} << QStringList{"!t"};
+    }
+    void exportedLinksAreOnlyThoseWritten()
+    {
+        QFETCH(QString, body);
+        QFETCH(QList<ArticleExportComment>, comments);
+        QFETCH(QStringList, nodes);
+        QFETCH(QStringList, shown);
+        KelvuTest::api().route("GET", "/img/break*",
+                               [](const FakeRequest &) { return FakeReply::raw(encodedImage("PNG"), 200, "image/png"); });
+
+        ArticleExportOptions options;
+        options.includeComments = true;
+        ExportCancellation cancellation;
+        const QList<ExportResult> results =
+            KelvuTest::await(runExport(ArticleExportData{"Hostile", "", body, ""}, options, cancellation, comments));
+        const QString markdown = readFile(results.first().path());
+        const KelvuTest::MarkdownReading reading = KelvuTest::readMarkdown(markdown);
+
+        QVERIFY2(reading.nodes == nodes, qPrintable(reading.nodes.join(u'\n') + "\n--- in ---\n" + markdown));
+        for (const QString &part : shown)
+            QVERIFY2(reading.shown.contains(part), qPrintable(part + "\n--- not in ---\n" + reading.shown));
+        // Only addresses written as images were fetched, each as the whole address.
+        const int fetched = nodes.filter(QStringLiteral("image assets/")).size();
+        QCOMPARE(KelvuTest::api().requests().size(), fetched);
+        if (QTest::currentDataTag() == QByteArray("an image address that closes itself and forges a link"))
+            QCOMPARE(KelvuTest::api().requestCount("/img/break.png) [forged](https://evil.example/"), 1);
     }
 
     void textOnlyCommentsDropImageLinks()
@@ -506,8 +650,8 @@ private Q_SLOTS:
     {
         const Json content = quillBody({textOp("Hi "), embedOp("mention", Json{{"id", "7"}, {"value", "ann"}}),
                                         textOp("  "), embedOp("sticker", "ac-2"), textOp(" ok  \n")});
-        const CommunityComment record =
-            CommunityComment::fromJson(commentJson(1, "x", content, 0, "", {"https://x.example/c.png"}));
+        const CommunityComment record = CommunityComment::fromJson(
+            commentJson(1, "x", content, 0, "", {"https://x.example/c.png", "javascript:alert(1)", "ftp://x.example/d.png"}));
         QCOMPARE(::commentContentMarkdown(record), QStringLiteral("Hi @ann  [ac-2] ok\n\n![评论图片](https://x.example/c.png)"));
     }
 

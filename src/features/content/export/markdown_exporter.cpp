@@ -9,14 +9,26 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
+// The alt text holds no bracket that a backslash does not escape: "![a\](…)" is no image, and the writers
+// escape the brackets of outside text just so.
 const QRegularExpression &imagePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("!\\[([^\\]]*)\\]\\(\\s*(https?://[^\\s)]+)\\s*\\)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral("!\\[((?:[^\\[\\]\\\\]|\\\\.)*)\\]\\(\\s*(https?://[^\\s)]+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
+}
+
+bool escapedAt(const QString &text, qsizetype index)
+{
+    qsizetype backslashes = 0;
+    while (index - backslashes > 0 && text.at(index - backslashes - 1) == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
 }
 
 void report(const ExportProgress &onProgress, const QString &text)
@@ -58,11 +70,27 @@ void writeText(const QString &path, const QString &text)
 
 } // namespace
 
+QList<QRegularExpressionMatch> unescapedMatches(const QRegularExpression &pattern, const QString &markdown)
+{
+    QList<QRegularExpressionMatch> matches;
+    for (qsizetype from = 0; from <= markdown.size();) {
+        QRegularExpressionMatch match = pattern.match(markdown, from);
+        if (!match.hasMatch())
+            break;
+        if (escapedAt(markdown, match.capturedStart())) {
+            from = match.capturedStart() + 1;
+            continue;
+        }
+        from = std::max(match.capturedEnd(), match.capturedStart() + 1);
+        matches.append(std::move(match));
+    }
+    return matches;
+}
+
 QStringList extractImageUrls(const QString &markdown)
 {
     QStringList addresses;
-    for (auto it = imagePattern().globalMatch(markdown); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
+    for (const QRegularExpressionMatch &match : unescapedMatches(imagePattern(), markdown)) {
         if (trimmedText(match.captured(1)).startsWith(QStringLiteral("sticker:")))
             continue;
         const QString address = match.captured(2);
@@ -78,8 +106,7 @@ QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> 
         return markdown;
     QString out;
     qsizetype last = 0;
-    for (auto it = imagePattern().globalMatch(markdown); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
+    for (const QRegularExpressionMatch &match : unescapedMatches(imagePattern(), markdown)) {
         const auto mapped = addressMap.constFind(match.captured(2));
         if (mapped == addressMap.constEnd())
             continue;
@@ -94,8 +121,18 @@ QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> 
 QString stickerCodesFromPlaceholders(const QString &markdown)
 {
     static const QRegularExpression placeholder(QStringLiteral("!\\[sticker:([^\\]]+)\\]\\([^)]*\\)"));
-    QString out = markdown;
-    out.replace(placeholder, QStringLiteral("[\\1]"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(markdown); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(markdown).sliced(last, match.capturedStart() - last);
+        out += u'[' + match.captured(1) + u']';
+        last = match.capturedEnd();
+        // The placeholder's own address kept the text after it apart; the code alone would not.
+        if (last < markdown.size() && (markdown.at(last) == u'(' || markdown.at(last) == u':'))
+            out += u'\\';
+    }
+    out += QStringView(markdown).sliced(last);
     return out;
 }
 

@@ -6,15 +6,22 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 class ImageDownloader;
+
+// The matches of the pattern that a Markdown reader takes as written: those whose first character no
+// backslash escapes. After an escaped one the search goes on from the character after it.
+QList<QRegularExpressionMatch> unescapedMatches(const QRegularExpression &pattern, const QString &markdown);
 
 // Web image addresses of Markdown images, stickers left out, each once, in order of first appearance.
 QStringList extractImageUrls(const QString &markdown);
 // Images whose address is in the map point at the mapped path; the others stay exactly as written.
 QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> &addressMap);
-// Sticker placeholders become their code in brackets.
+// Sticker placeholders become their code in brackets; a "(" or ":" after one is escaped, so that the code
+// never becomes a link or a reference definition with the text after it.
 QString stickerCodesFromPlaceholders(const QString &markdown);
 // The sanitized title of an export, "kelvu_article" for a blank one.
 QString exportName(const QString &title);
