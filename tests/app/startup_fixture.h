@@ -33,7 +33,7 @@ struct Started
         view.show();
     }
 
-    bool shown() { return main && QTest::qWaitForWindowExposed(&view); }
+    bool shown() { return main && QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs); }
     QQuickItem *rootView() const { return main ? main->rootView() : nullptr; }
     QObject *controller() const { return rootView() ? rootView()->property("controller").value<QObject *>() : nullptr; }
     HomeShellState *shell() const

@@ -402,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(rewarded.wait());
         QCOMPARE(rewarded.at(0).at(0).toString(), QStringLiteral("投币成功"));
         QVERIFY(reward->succeeded());
-        QVERIFY(KelvuTest::waitUntil([&] { return reward.isNull(); }, 1000));
+        QVERIFY(KelvuTest::waitUntil([&] { return reward.isNull(); }));
         QCOMPARE(rewarded.size(), 1);
 
         const int requests = int(api.requests().size());
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QVERIFY(!page->property("signedIn").toBool());
 
         QMetaObject::invokeMethod(page.get(), "refresh");
-        QVERIFY(KelvuTest::waitUntil([&] { return page->property("fresh").isValid(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return page->property("fresh").isValid(); }));
         QCOMPARE(page->property("fresh").toInt(), 1);
         QCOMPARE(page->property("shown").toInt(), 1);
         f.controller->openMessagesTab(1);

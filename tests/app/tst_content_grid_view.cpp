@@ -160,7 +160,7 @@ private Q_SLOTS:
         });
         m_grid = std::make_unique<GridView>();
         QVERIFY(m_grid->grid);
-        QVERIFY(QTest::qWaitForWindowExposed(&m_grid->view));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_grid->view, KelvuTest::defaultTimeoutMs));
     }
     void cleanupTestCase() { m_grid.reset(); }
 
@@ -254,7 +254,7 @@ private Q_SLOTS:
         GridView &grid = *m_grid;
         grid.show(manyCards(KelvuTest::api().baseUrl()));
         QVERIFY(KelvuTest::waitUntil([&] { return grid.liveCards() > 0; }));
-        QVERIFY(KelvuTest::waitUntil([&] { return grid.coversInViewSettled(); }, 20000));
+        QVERIFY(KelvuTest::waitUntil([&] { return grid.coversInViewSettled(); }));
         const qint64 firstScreen = KelvuTest::residentKiB();
 
         const qreal tileHeight = grid.grid->property("gridState").value<QObject *>()->property("tileHeight").toReal();
@@ -274,7 +274,7 @@ private Q_SLOTS:
             return title->property("text").toString() == QStringLiteral("第 1000 张卡片");
         }));
 
-        QVERIFY(KelvuTest::waitUntil([&] { return grid.coversInViewSettled(); }, 20000));
+        QVERIFY(KelvuTest::waitUntil([&] { return grid.coversInViewSettled(); }));
         const qint64 lastRow = KelvuTest::residentKiB();
         qInfo("at most %d live cards (%d allowed); resident memory %lld KiB on the first screen, %lld after the last row",
               most, bound, firstScreen, lastRow);

@@ -77,8 +77,8 @@ private Q_SLOTS:
     void nothingIsAskedBeforeTheNavigatorIsReady()
     {
         Navigator::instance()->detach(&stack);
-        QCOMPARE(KelvuTest::await(Dialogs::confirm({QStringLiteral("删除该账号"), QString()}), 1000), false);
-        QCOMPARE(KelvuTest::await(Dialogs::choose(QString(), {{QStringLiteral("最新"), 1}}), 1000), std::nullopt);
+        QCOMPARE(KelvuTest::await(Dialogs::confirm({QStringLiteral("删除该账号"), QString()})), false);
+        QCOMPARE(KelvuTest::await(Dialogs::choose(QString(), {{QStringLiteral("最新"), 1}})), std::nullopt);
         QVERIFY(stack.sheets.isEmpty());
     }
 

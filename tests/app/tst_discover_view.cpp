@@ -155,8 +155,7 @@ class TestDiscoverView : public QObject
     bool pull(QQuickItem *list, QQuickItem *pullArea, const QString &path)
     {
         const int asked = KelvuTest::api().requestCount(path);
-        return app.waitFor([&] { return !list->property("moving").toBool(); })
-               && app.drag(list, QPointF(0, 300), 12)
+        return app.pull(list)
                && KelvuTest::api().waitForRequests(path, asked + 1)
                && app.waitFor([&] { return !pullArea->property("refreshing").toBool(); });
     }

@@ -86,7 +86,7 @@ private Q_SLOTS:
         m_view.setContent(QUrl(), &component, m_root);
         m_view.resize(800, 900);
         m_view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_view, KelvuTest::defaultTimeoutMs));
         m_layer = findItem(m_root, QStringLiteral("globalMediaLayer"));
         QVERIFY(m_layer);
     }
@@ -171,15 +171,15 @@ private Q_SLOTS:
         m_view.grabWindow().save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("cast_status_bar.png")));
 
         tap(findItem(bar, QStringLiteral("castPlayPause")));
-        QTRY_VERIFY(cast.isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(cast.isPlaying(), KelvuTest::defaultTimeoutMs);
         QCOMPARE(renderer->sent, QStringList{QStringLiteral("play")});
 
         // The strip opens the remote control in a sheet.
         const QPointF onStrip = bar->mapToScene(QPointF(60, 31));
         QTest::mouseClick(&m_view, Qt::LeftButton, {}, onStrip.toPoint());
         QQuickItem *volume = nullptr;
-        QTRY_VERIFY((volume = findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText"))));
-        QTRY_VERIFY(volume->isVisible() && volume->mapToScene(QPointF()).y() + volume->height() < 900);
+        QTRY_VERIFY_WITH_TIMEOUT((volume = findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText"))), KelvuTest::defaultTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(volume->isVisible() && volume->mapToScene(QPointF()).y() + volume->height() < 900, KelvuTest::defaultTimeoutMs);
         QCOMPARE(volume->property("text").toString(), QStringLiteral("70%"));
         QCOMPARE(findItem(m_view.contentItem(), QStringLiteral("remoteDurationText"))->property("text").toString(),
                  QStringLiteral("1:02:05"));
@@ -189,13 +189,13 @@ private Q_SLOTS:
                  QStringLiteral("投屏设备：客厅电视"));
         // The sheet slides in; the picture is taken once it stands on the bottom edge.
         QQuickItem *sheet = popupItemOf(findItem(m_view.contentItem(), QStringLiteral("dragHandle")));
-        QTRY_VERIFY(qAbs(sheet->y() + sheet->height() - 900) < 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(sheet->y() + sheet->height() - 900) < 0.5, KelvuTest::defaultTimeoutMs);
         m_view.grabWindow().save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("cast_remote_control.png")));
 
         // "退出投屏" disconnects, then the sheet closes and goes.
         tap(findItem(m_view.contentItem(), QStringLiteral("remoteExit")));
-        QTRY_VERIFY(!cast.isConnected());
-        QTRY_VERIFY(!findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText")));
+        QTRY_VERIFY_WITH_TIMEOUT(!cast.isConnected(), KelvuTest::defaultTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText")), KelvuTest::defaultTimeoutMs);
         QVERIFY(!bar->isVisible());
         QCOMPARE(renderer->sent.last(), QStringLiteral("stop"));
     }
@@ -207,9 +207,9 @@ private Q_SLOTS:
         Q_EMIT cast.changed();
         QQuickItem *bar = findItem(m_layer, QStringLiteral("dlnaCastStatusBar"));
         QTest::mouseClick(&m_view, Qt::LeftButton, {}, bar->mapToScene(QPointF(60, 31)).toPoint());
-        QTRY_VERIFY(findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText")));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText")), KelvuTest::defaultTimeoutMs);
         QTest::keyClick(&m_view, Qt::Key_Escape);
-        QTRY_VERIFY(!findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText")));
+        QTRY_VERIFY_WITH_TIMEOUT(!findItem(m_view.contentItem(), QStringLiteral("remoteVolumeText")), KelvuTest::defaultTimeoutMs);
         QVERIFY(cast.isConnected());
     }
 

@@ -81,7 +81,7 @@ struct App
         view.show();
     }
 
-    bool shown() { return root && QTest::qWaitForWindowExposed(&view); }
+    bool shown() { return root && QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs); }
     HomeShellState *shell() const { return root->findChild<HomeShellState *>(QStringLiteral("homeShellState")); }
     KelvuAppState *appState() const { return root->findChild<KelvuAppState *>(QStringLiteral("kelvuAppState")); }
     QQuickItem *item(const char *name) const { return root->findChild<QQuickItem *>(QLatin1String(name)); }
@@ -149,7 +149,7 @@ private Q_SLOTS:
         App app(size, 1);
         QVERIFY(app.shown());
         app.appState()->setMode(dark ? AppThemeMode::Dark : AppThemeMode::Light);
-        QVERIFY(KelvuTest::waitUntil([&] { return app.root->width() == size.width(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return app.root->width() == size.width(); }));
 
         QCOMPARE(app.item("sideRail")->isVisible(), rail);
         QCOMPARE(app.item("bottomNavigation")->isVisible(), !rail);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         app.controller.setUnreadTotal(3);
         QCOMPARE(app.visibleDots(), 1);
         app.view.resize(1280, 800);
-        QVERIFY(KelvuTest::waitUntil([&] { return app.item("sideRail")->isVisible(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return app.item("sideRail")->isVisible(); }));
         QCOMPARE(app.visibleDots(), 1);
         app.controller.setUnreadTotal(0);
         QCOMPARE(app.visibleDots(), 0);
@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         App app(QSize(800, 900), 0, 2);
         QVERIFY(app.shown());
-        QVERIFY(KelvuTest::waitUntil([&] { return app.shell()->currentTab() == 2; }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return app.shell()->currentTab() == 2; }));
         app.tap(app.navItem(QStringLiteral("动态")));
         app.controller.setHomeTab(3);
         QCOMPARE(app.shell()->currentTab(), 3);
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(app.shown());
         LinkRouter router(&app.controller, Navigator::instance());
         router.route(QStringLiteral("kelvu://kx5"));
-        QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }, 3000));
+        QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }));
         // A video's link: the content page dispatches to the video page.
         QCOMPARE(Navigator::instance()->topRoute()->name(), QStringLiteral("VideoDetailPage"));
         const QVariantMap arguments = Navigator::instance()->topRoute()->arguments();

@@ -10,6 +10,7 @@
 #include "features/auth/session_store.h"
 #include "main.h"
 #include "startup_fixture.h"
+#include "support/await_task.h"
 #include "support/fakes/fake_connectivity_service.h"
 #include "support/fakes/fake_deep_link_source.h"
 #include "support/fakes/fake_video_controller_factory.h"
@@ -108,11 +109,11 @@ private Q_SLOTS:
         QCOMPARE(audio.handler.data(), static_cast<QObject *>(&KelvuAudioHandler::instance()));
         QCOMPARE(session.configurations, QList<AudioSessionConfiguration>{AudioSessionConfiguration::music()});
         QCOMPARE(links.initialQueries, 1);
-        QVERIFY(KelvuTest::waitUntil([&] { return storage.readKeys.contains(SessionStore::accountsKey); }, 3000));
-        QVERIFY(KelvuTest::waitUntil([&] { return connectivity.checks > 0; }, 3000));
+        QVERIFY(KelvuTest::waitUntil([&] { return storage.readKeys.contains(SessionStore::accountsKey); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return connectivity.checks > 0; }));
 
         // The launch link opens its page on the shown stack.
-        QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }, 3000));
+        QVERIFY(KelvuTest::waitUntil([] { return Navigator::instance()->depth() == 2; }));
         QCOMPARE(Navigator::instance()->topRoute()->name(), QStringLiteral("VideoDetailPage"));
 
         // A tapped notice goes back to the shell and opens the system notices.
@@ -121,10 +122,10 @@ private Q_SLOTS:
         QCOMPARE(controller->homeTab(), 2);
         QCOMPARE(controller->messageSubTab(), 1);
         QCOMPARE(controller->notifySubTab(), 3);
-        QVERIFY(KelvuTest::waitUntil([&] { return app.shell()->currentTab() == 2; }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return app.shell()->currentTab() == 2; }));
 
         // The download manager finds part addresses through the controller.
-        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }, 15000));
+        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }));
         std::optional<qint64> video;
         for (const ContentPreview &item : controller->homeItems()) {
             if (item.type() == 1) {
@@ -161,8 +162,8 @@ private Q_SLOTS:
         StartupTest::Started app(size);
         QVERIFY(app.shown());
         // The whole start, beside a busy parallel suite, can take seconds; the wait ends as the list lands.
-        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }, 15000));
-        QVERIFY(KelvuTest::waitUntil([&] { return app.rootView()->width() == size.width(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(app); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return app.rootView()->width() == size.width(); }));
         auto *appState = app.rootView()->findChild<KelvuAppState *>(QStringLiteral("kelvuAppState"));
         QVERIFY(appState);
         appState->setMode(dark ? AppThemeMode::Dark : AppThemeMode::Light);
@@ -177,7 +178,7 @@ private Q_SLOTS:
             QTest::qWait(100);
             image = app.view.grabWindow();
             return app.shell()->hasUnread();
-        }, 5000));
+        }));
         QCOMPARE(image.size(), size * app.view.devicePixelRatio());
         QVERIFY(image.save(QDir(KelvuTest::artifactsDir()).filePath(shot + QStringLiteral(".png"))));
     }

@@ -4,6 +4,7 @@
 #include "core/platform/platform_registry.h"
 #include "features/auth/session_store.h"
 #include "startup_fixture.h"
+#include "support/await_task.h"
 #include "support/fakes/fake_deep_link_source.h"
 #include "support/fakes/recording_audio_service.h"
 #include "support/fakes/recording_audio_session.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(links.initialQueries, 1);
 
         // Shown while the accounts are still being read and the download manager still starts.
-        QVERIFY(KelvuTest::waitUntil([&] { return storage.readKeys.contains(SessionStore::accountsKey); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return storage.readKeys.contains(SessionStore::accountsKey); }));
         QCOMPARE(connectivity.checks, 1);
         auto managerStart = DownloadManager::instance().initialize();
         QVERIFY(!managerStart.isReady());
@@ -107,7 +108,7 @@ private Q_SLOTS:
         // Both go on once their waits end; the download manager answers only after its start.
         Q_EMIT storage.released();
         Q_EMIT connectivity.released();
-        KelvuTest::await(std::move(managerStart), 2000);
+        KelvuTest::await(std::move(managerStart));
     }
 
     // Each step waits for the one before: nothing after the audio service runs while it is still busy.
@@ -123,7 +124,7 @@ private Q_SLOTS:
 
         audio.hold = false;
         audio.release();
-        QVERIFY(KelvuTest::waitUntil([&] { return app.rootView() != nullptr; }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return app.rootView() != nullptr; }));
         QCOMPARE(int(session.configurations.size()), configured + 1);
         QVERIFY(app.shell());
     }

@@ -22,7 +22,7 @@ private Q_SLOTS:
         QVERIFY(host.showing());
         QCOMPARE(host.text(), QStringLiteral("链接已复制"));
         QCOMPARE(changes.size(), 1);
-        QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }));
         QVERIFY(shown.elapsed() >= 140);
         QCOMPARE(changes.size(), 2);
         QCOMPARE(host.history(), QStringList{QStringLiteral("链接已复制")});
@@ -40,7 +40,7 @@ private Q_SLOTS:
         host.show(QStringLiteral("删除失败：网络错误"));
         // The same text again is a new notice.
         QCOMPARE(host.serial(), first + 1);
-        QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }));
         // A coarse timer may fire up to 5% early; the first notice's time would have ended after about 100 ms.
         QVERIFY(second.elapsed() >= 280);
         QCOMPARE(host.history().size(), 2);

@@ -8,6 +8,7 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <optional>
 
 namespace {
@@ -116,7 +117,8 @@ private Q_SLOTS:
 
     void aNoticeShowsAboveTheNavigationBarAndGoesAfterItsTime()
     {
-        NoticeHost::instance()->setDurationMs(300);
+        // Long enough that a loaded machine still finds it shown before it goes.
+        NoticeHost::instance()->setDurationMs(1500);
         NoticeHost::instance()->show(QStringLiteral("已复制"));
         QVERIFY(app.waitForText(QStringLiteral("已复制")));
         QQuickItem *notice = app.item(QStringLiteral("notice"));
@@ -125,7 +127,7 @@ private Q_SLOTS:
         const QRectF shown = notice->mapRectToScene(notice->boundingRect());
         QQuickItem *bar = app.item(QStringLiteral("bottomNavigation"));
         QVERIFY(shown.bottom() < bar->mapToScene(QPointF(0, 0)).y());
-        QVERIFY(app.waitFor([&] { return !app.isShown(app.item(QStringLiteral("notice"))); }, 3000));
+        QVERIFY(app.waitFor([&] { return !app.isShown(app.item(QStringLiteral("notice"))); }));
         QVERIFY(!app.itemWithText(QStringLiteral("已复制")));
         QCOMPARE(app.notices(), QStringList{QStringLiteral("已复制")});
     }
@@ -143,18 +145,23 @@ private Q_SLOTS:
 
     void aNewNoticeReplacesTheShownOne()
     {
-        NoticeHost::instance()->setDurationMs(400);
+        // Times counted from the first show, with a second to spare at each check for a loaded machine's stalls.
+        constexpr int duration = 3000;
+        NoticeHost::instance()->setDurationMs(duration);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         NoticeHost::instance()->show(QStringLiteral("第一条"));
         QVERIFY(app.waitForText(QStringLiteral("第一条")));
-        QTest::qWait(250);
+        QVERIFY(app.waitFor([&] { return sinceFirst.elapsed() >= duration / 2; }));
+        QVERIFY(NoticeHost::instance()->showing());
         NoticeHost::instance()->show(QStringLiteral("第二条"));
         QVERIFY(app.waitForText(QStringLiteral("第二条")));
         QVERIFY(!app.itemWithText(QStringLiteral("第一条")));
         QCOMPARE(app.items(QStringLiteral("notice")).size(), 1);
-        // The second keeps its own full time.
-        QTest::qWait(250);
+        // The second keeps its own full time: it still shows once the first one's has run out.
+        QVERIFY(app.waitFor([&] { return sinceFirst.elapsed() >= duration * 12 / 10; }));
         QVERIFY(app.isShown(app.item(QStringLiteral("notice"))));
-        QVERIFY(app.waitFor([&] { return !NoticeHost::instance()->showing(); }, 3000));
+        QVERIFY(app.waitFor([&] { return !NoticeHost::instance()->showing(); }));
         QCOMPARE(app.notices(), (QStringList{QStringLiteral("第一条"), QStringLiteral("第二条")}));
     }
 

@@ -147,7 +147,7 @@ private Q_SLOTS:
         page.scope->setImagePath(path.isEmpty() ? QString() : dir.filePath(path));
         // Give an undecodable file the time to fail.
         QTest::qWait(50);
-        QVERIFY(KelvuTest::waitUntil([&] { return page.layer->showPattern(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return page.layer->showPattern(); }));
         QVERIFY(page.layer->shownSource().isEmpty());
     }
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         Page page;
         page.scope->setImageOpacity(0.6);
         page.scope->setImagePath(red);
-        QVERIFY(KelvuTest::waitUntil([&] { return !page.layer->showPattern(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.layer->showPattern(); }));
         QCOMPARE(page.layer->shownSource(), QUrl::fromLocalFile(red));
         QCOMPARE(page.layer->imageOpacity(), 0.6);
         page.scope->setImageOpacity(0.2);

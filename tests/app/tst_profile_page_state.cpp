@@ -230,8 +230,8 @@ private Q_SLOTS:
         ProfilePageState state;
         state.setController(f.controller.get());
         f.initialize();
-        QTRY_COMPARE(statRequests(), (QList<int>{1, 1, 2}));
-        QTRY_VERIFY(!f.controller->historyLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(statRequests(), (QList<int>{1, 1, 2}), KelvuTest::defaultTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.controller->historyLoading(), KelvuTest::defaultTimeoutMs);
 
         KelvuTest::await(f.controller->loadLevelSections());
         QCoreApplication::processEvents();
@@ -239,10 +239,10 @@ private Q_SLOTS:
 
         KelvuTest::await(f.controller->switchToAccount(accountOf(*f.controller, 2)));
         QCOMPARE(f.controller->session()->userId.value_or(0), qint64(2));
-        QTRY_COMPARE(statRequests(), (QList<int>{2, 2, 4}));
+        QTRY_COMPARE_WITH_TIMEOUT(statRequests(), (QList<int>{2, 2, 4}), KelvuTest::defaultTimeoutMs);
         KelvuTest::await(f.controller->switchToAccount(accountOf(*f.controller, 1)));
         QCOMPARE(f.controller->session()->userId.value_or(0), qint64(1));
-        QTRY_COMPARE(statRequests(), (QList<int>{3, 3, 6}));
+        QTRY_COMPARE_WITH_TIMEOUT(statRequests(), (QList<int>{3, 3, 6}), KelvuTest::defaultTimeoutMs);
     }
 
     void visitorLoadsNoStatistics()

@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return !app.controller().historyLoading(); }));
         QVERIFY(openTab());
         QVERIFY(app.tap(QStringLiteral("navItem0")));
-        QCoreApplication::processEvents();
+        QVERIFY(app.settle());
         QCOMPARE(statRequests(), (QList<int>{1, 2}));
         QVERIFY(app.signOut());
         QVERIFY(app.signIn());

@@ -65,8 +65,7 @@ class TestSearchView : public QObject
     // Nothing more was asked after the moment the events settled.
     bool noFurtherSearch(int before)
     {
-        QTest::qWait(50);
-        return app.waitForTransitions() && searches() == before;
+        return app.settle() && searches() == before;
     }
     void shoot(const QString &name)
     {

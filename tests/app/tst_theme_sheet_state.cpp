@@ -353,7 +353,7 @@ private Q_SLOTS:
         sheet.state->startPickBackground();
         QCOMPARE(selector.picks, 1);
         selector.answer(firstPicture);
-        QTRY_VERIFY(!sheet.state->picking());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.state->picking(), KelvuTest::defaultTimeoutMs);
         QCOMPARE(copies().size(), 1);
     }
 

@@ -261,8 +261,7 @@ private Q_SLOTS:
         QVERIFY(showKind(QStringLiteral("时间线"), TimelinePageState::All));
         QVERIFY(api.waitForRequests(allPath, 1));
         QVERIFY(app.tap(segment(QStringLiteral("时间线"))));
-        QVERIFY(app.waitForTransitions());
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(api.requestCount(allPath), 1);
         QCOMPARE(KelvuTest::latest().requestCount(latestPath), 1);
         QCOMPARE(api.requestCount(followingPath), 0);
@@ -291,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(app.topPageArguments().value(QStringLiteral("controller")).value<QObject *>(), &app.controller());
         app.key(Qt::Key_Escape);
         QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(api.requestCount(followingPath), 0);
 
         // Signed in while the sheet shows: the list loads when it closes.
@@ -322,8 +321,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("FeedComposePage"); }));
         // Closed with nothing: no refresh.
         Navigator::instance()->pop();
-        QVERIFY(app.waitForTransitions());
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(api.requestCount(allPath), asked);
         // Published: the active list loads again.
         QVERIFY(app.tap(QStringLiteral("composeButton")));
@@ -383,7 +381,7 @@ private Q_SLOTS:
             if (!text)
                 return -1;
             // Laid out at the card's width before counting.
-            app.waitFor([&] { return text->width() > 0 && text->property("lineCount").toInt() > 1; }, 1000);
+            app.waitFor([&] { return text->width() > 0 && text->property("lineCount").toInt() > 1; });
             return text->property("lineCount").toInt();
         };
         QCOMPARE(lines(true), 4);
@@ -620,7 +618,7 @@ private Q_SLOTS:
         QVERIFY(app.signIn());
         app.key(Qt::Key_Escape);
         QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(KelvuTest::latest().requestCount(markPath), 0);
         QVERIFY(app.notices().isEmpty());
     }
@@ -637,7 +635,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("标记该帖子为不友好内容后，其他喵友也可标记；达到 5 人标记后，该帖子将被屏蔽处理。确定标记吗？")));
         QVERIFY(tapText(QStringLiteral("取消")));
         QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(latest.requestCount(markPath), 0);
 
         // A failure says so and changes nothing.

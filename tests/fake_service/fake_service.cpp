@@ -5,8 +5,10 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -253,7 +255,7 @@ FakeRequest FakeService::lastRequest(const QString &path) const
     return {};
 }
 
-bool FakeService::waitForRequests(const QString &path, int count, int timeoutMs) const
+bool FakeService::waitForRequests(const QString &path, int count, int timeoutMs, KelvuTest::WaitSite where) const
 {
     if (requestCount(path) >= count)
         return true;
@@ -267,7 +269,20 @@ bool FakeService::waitForRequests(const QString &path, int count, int timeoutMs)
     });
     deadline.start(timeoutMs);
     loop.exec();
-    return requestCount(path) >= count;
+    const int received = requestCount(path);
+    if (received >= count)
+        return true;
+    QStringList latest;
+    for (qsizetype i = std::max<qsizetype>(0, m_requests.size() - 8); i < m_requests.size(); ++i)
+        latest.append(m_requests.at(i).path);
+    const QString lately = latest.isEmpty() ? QStringLiteral("none") : latest.join(QStringLiteral(", "));
+    const QString what = QStringLiteral("%1 request(s) to %2; it had %3, and the latest requests were: %4")
+                             .arg(count)
+                             .arg(path)
+                             .arg(received)
+                             .arg(lately);
+    KelvuTest::reportTimeout(qPrintable(what), timeoutMs, where);
+    return false;
 }
 
 void FakeService::reset()

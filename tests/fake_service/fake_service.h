@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
+#include "support/wait_site.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -105,8 +106,10 @@ public:
     QList<FakeRequest> requestsTo(const QString &path) const;
     int requestCount(const QString &path) const { return int(requestsTo(path).size()); }
     FakeRequest lastRequest(const QString &path) const;
-    // Spins the event loop until the path has received that many requests.
-    bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
+    // Spins the event loop until the path has received that many requests; logs what it did receive when
+    // they never came.
+    bool waitForRequests(const QString &path, int count, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                         KelvuTest::WaitSite where = KelvuTest::WaitSite::here()) const;
 
     // The card of a seeded video or article as the content lists deliver it, for a route of another family
     // that names one (a forward); null when no family gave a lookup or it knows no such item.

@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, KelvuTest::defaultTimeoutMs));
 
         DesktopFileSelector selector;
         QCoro::Task<std::optional<FileSelector::PickedFile>> picking =
@@ -85,7 +85,7 @@ private Q_SLOTS:
                 shown = child;
         }
         QVERIFY(shown);
-        QVERIFY(QTest::qWaitFor([&] { return shown->property("opened").toBool(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return shown->property("opened").toBool(); }));
 
         const QStringList texts = shownTexts(window->contentItem());
         for (const QString &chinese : {QStringLiteral("打开"), QStringLiteral("取消"), QStringLiteral("筛选")})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/wait_site.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -58,7 +60,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
 
 // Runs the event loop until the task ends; returns its value or rethrows its exception.
 template<typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 10000)
+T await(QCoro::Task<T> task, int timeoutMs = defaultTimeoutMs)
 {
     auto state = std::make_shared<detail::AwaitState<T>>();
     detail::drive<T>(std::move(task), state);
@@ -79,7 +81,7 @@ T await(QCoro::Task<T> task, int timeoutMs = 10000)
 
 // Awaits a task that must fail with E and returns the exception; any other outcome fails the test.
 template<typename E, typename T>
-E awaitFailure(QCoro::Task<T> task, int timeoutMs = 10000)
+E awaitFailure(QCoro::Task<T> task, int timeoutMs = defaultTimeoutMs)
 {
     try {
         await(std::move(task), timeoutMs);
@@ -127,10 +129,13 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-// Spins the event loop until the condition holds or the time is up; returns the condition.
+// Spins the event loop until the condition holds or the time is up; returns the condition. Silent: for a wait
+// whose end of time is no failure by itself.
 template<typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000)
+bool waitUntilQuietly(Condition condition, int timeoutMs)
 {
+    if (condition())
+        return true;
     QEventLoop loop;
     QTimer poll;
     QTimer deadline;
@@ -140,12 +145,20 @@ bool waitUntil(Condition condition, int timeoutMs = 5000)
             loop.quit();
     });
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (condition())
-        return true;
     poll.start(2);
     deadline.start(timeoutMs);
     loop.exec();
     return condition();
+}
+
+// The same, logging where it was awaited when the condition never held.
+template<typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = defaultTimeoutMs, WaitSite where = WaitSite::here())
+{
+    if (waitUntilQuietly(condition, timeoutMs))
+        return true;
+    reportTimeout("its condition", timeoutMs, where);
+    return false;
 }
 
 } // namespace KelvuTest

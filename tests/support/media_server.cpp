@@ -205,9 +205,9 @@ QList<MediaRequest> MediaServer::requestsTo(const QString &path) const
     return matching;
 }
 
-bool MediaServer::waitForRequests(const QString &path, int count, int timeoutMs) const
+bool MediaServer::waitForRequests(const QString &path, int count, int timeoutMs, KelvuTest::WaitSite where) const
 {
-    return KelvuTest::waitUntil([&] { return requestsTo(path).size() >= count; }, timeoutMs);
+    return KelvuTest::waitUntil([&] { return requestsTo(path).size() >= count; }, timeoutMs, where);
 }
 
 void MediaServer::closeAll()

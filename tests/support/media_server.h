@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_service/fake_service.h"
+#include "support/wait_site.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -89,7 +90,8 @@ public:
 
     QList<MediaRequest> requests() const { return m_requests; }
     QList<MediaRequest> requestsTo(const QString &path) const;
-    bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
+    bool waitForRequests(const QString &path, int count, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                         KelvuTest::WaitSite where = KelvuTest::WaitSite::here()) const;
 
     // Body bytes handed to the connections of a path so far (a connection that dropped counts what was sent).
     qint64 bytesServed(const QString &path) const { return m_served.value(path); }

@@ -23,6 +23,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStyleHints>
+#include <QtQuickTest/quicktest.h>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -134,7 +135,7 @@ bool PageFixture::start()
     m_view.resize(m_size);
     m_view.show();
     m_view.requestActivate();
-    if (!QTest::qWaitForWindowExposed(&m_view)) {
+    if (!QTest::qWaitForWindowExposed(&m_view, KelvuTest::defaultTimeoutMs)) {
         qWarning("The window was never shown");
         return false;
     }
@@ -144,7 +145,7 @@ bool PageFixture::start()
         return KelvuTest::api().requestCount(QStringLiteral("/v1/recommend/get")) > 0
                && KelvuTest::api().requestCount(QStringLiteral("/v1/category/all")) > 0
                && !m_controller->homeLoading() && !m_controller->categoriesLoading();
-    }, 10000);
+    });
     if (!started) {
         qWarning("The controller's start did not finish");
         return false;
@@ -287,9 +288,23 @@ QPointF PageFixture::centreOf(QQuickItem *item) const
 bool PageFixture::canAct(QQuickItem *item, const char *action)
 {
     // Not on something that a page's slide or a sheet's rise still moves.
-    waitForTransitions();
+    if (!KelvuTest::waitUntilQuietly([this] { return transitionUnderWay().isEmpty(); }, KelvuTest::defaultTimeoutMs)) {
+        qWarning().noquote() << "Cannot" << action << item << ":" << transitionUnderWay() << "never ended";
+        return false;
+    }
     if (!item) {
         qWarning("Cannot %s: no such item", action);
+        return false;
+    }
+    // A press on a list still flinging or rebounding only stops it, and a drag from there starts elsewhere.
+    if (!KelvuTest::waitUntilQuietly([&] { return movingAround(item).isEmpty(); }, KelvuTest::defaultTimeoutMs)) {
+        qWarning().noquote() << "Cannot" << action << item << ":" << movingAround(item) << "never came to rest";
+        return false;
+    }
+    // Rows and other laid-out items take their places in the polish before the next frame; until then the
+    // item's centre is where it was.
+    if (!KelvuTest::waitUntilQuietly([this] { return laidOut(); }, KelvuTest::defaultTimeoutMs)) {
+        qWarning().noquote() << "Cannot" << action << item << ": the window's layout never settled";
         return false;
     }
     if (!isShown(item)) {
@@ -401,6 +416,23 @@ bool PageFixture::dragThenRelease(QQuickItem *item, QPointF delta, int steps, in
     return true;
 }
 
+bool PageFixture::pull(QQuickItem *flickable)
+{
+    if (!flickable || !flickable->property("atYBeginning").isValid()) {
+        qWarning().noquote() << "Cannot pull" << flickable << ": it is no Flickable";
+        return false;
+    }
+    const bool atTop = KelvuTest::waitUntilQuietly([&] {
+        return flickable->property("atYBeginning").toBool() && movingAround(flickable).isEmpty();
+    }, KelvuTest::defaultTimeoutMs);
+    if (!atTop) {
+        qWarning().noquote() << "Cannot pull" << flickable << ": it never came to rest at its top (contentY"
+                             << flickable->property("contentY").toReal() << ")";
+        return false;
+    }
+    return drag(flickable, QPointF(0, 300), 12);
+}
+
 bool PageFixture::scrollToEnd(QQuickItem *flickable)
 {
     if (!canAct(flickable, "scroll") || !flickable->property("atYEnd").isValid()) {
@@ -437,7 +469,8 @@ bool PageFixture::reveal(QQuickItem *flickable, QQuickItem *item)
 
 bool PageFixture::accessiblePress(QQuickItem *item)
 {
-    waitForTransitions();
+    if (!waitForTransitions())
+        return false;
     if (!item) {
         qWarning("Cannot press: no such item");
         return false;
@@ -475,35 +508,130 @@ void PageFixture::setDarkTheme(bool dark)
 
 // ---- Waiting ----
 
-bool PageFixture::waitFor(const std::function<bool()> &condition, int timeoutMs)
+bool PageFixture::waitFor(const std::function<bool()> &condition, int timeoutMs, KelvuTest::WaitSite where)
 {
-    return KelvuTest::waitUntil(condition, timeoutMs);
+    return KelvuTest::waitUntil(condition, timeoutMs, where);
 }
 
-bool PageFixture::waitForText(const QString &text, int timeoutMs)
+bool PageFixture::waitForText(const QString &text, int timeoutMs, KelvuTest::WaitSite where)
 {
-    return waitFor([this, &text] { return itemWithText(text) != nullptr; }, timeoutMs) && waitForTransitions();
+    if (!KelvuTest::waitUntilQuietly([this, &text] { return itemWithText(text) != nullptr; }, timeoutMs)) {
+        const QString what = QStringLiteral("a shown item with the text \"%1\"").arg(text);
+        KelvuTest::reportTimeout(qPrintable(what), timeoutMs, where);
+        return false;
+    }
+    return waitForTransitions(timeoutMs, where);
 }
 
-bool PageFixture::waitForItem(const QString &objectName, int timeoutMs)
+bool PageFixture::waitForItem(const QString &objectName, int timeoutMs, KelvuTest::WaitSite where)
 {
-    return waitFor([this, &objectName] { return isShown(item(objectName)); }, timeoutMs) && waitForTransitions();
+    if (!KelvuTest::waitUntilQuietly([this, &objectName] { return isShown(item(objectName)); }, timeoutMs)) {
+        const QString what = QStringLiteral("\"%1\" to show (%2 item(s) of that name, none shown)")
+                                 .arg(objectName)
+                                 .arg(items(objectName).size());
+        KelvuTest::reportTimeout(qPrintable(what), timeoutMs, where);
+        return false;
+    }
+    return waitForTransitions(timeoutMs, where);
 }
 
-bool PageFixture::waitForTransitions(int timeoutMs)
+QString PageFixture::transitionUnderWay() const
 {
-    return waitFor([this] {
-        const QList<QObject *> objects = m_root ? m_root->findChildren<QObject *>() : QList<QObject *>();
-        for (QObject *candidate : objects) {
-            if (candidate->inherits("QQuickStackView") && candidate->property("busy").toBool())
-                return false;
-            // A sheet or dialog is still rising or falling while it is visible but not opened.
-            if (candidate->inherits("QQuickPopup")
-                && candidate->property("visible").toBool() != candidate->property("opened").toBool())
-                return false;
-        }
+    const QList<QObject *> objects = m_root ? m_root->findChildren<QObject *>() : QList<QObject *>();
+    for (QObject *candidate : objects) {
+        if (candidate->inherits("QQuickStackView") && candidate->property("busy").toBool())
+            return QStringLiteral("the page stack's slide");
+        // A sheet or dialog is still rising or falling while it is visible but not opened.
+        if (candidate->inherits("QQuickPopup")
+            && candidate->property("visible").toBool() != candidate->property("opened").toBool())
+            return QStringLiteral("the rise or fall of %1 \"%2\"")
+                .arg(QString::fromLatin1(candidate->metaObject()->className()), candidate->objectName());
+    }
+    return {};
+}
+
+bool PageFixture::waitForTransitions(int timeoutMs, KelvuTest::WaitSite where)
+{
+    if (KelvuTest::waitUntilQuietly([this] { return transitionUnderWay().isEmpty(); }, timeoutMs))
         return true;
-    }, timeoutMs);
+    KelvuTest::reportTimeout(qPrintable(QStringLiteral("the end of %1").arg(transitionUnderWay())), timeoutMs, where);
+    return false;
+}
+
+QString PageFixture::movingAround(QQuickItem *item) const
+{
+    for (QQuickItem *level = item; level; level = level->parentItem()) {
+        if ((level->inherits("QQuickFlickable") || level->inherits("QQuickPathView"))
+            && level->property("moving").toBool()) {
+            QString name;
+            QDebug(&name).nospace() << level;
+            return name;
+        }
+    }
+    return {};
+}
+
+bool PageFixture::waitForRest(QQuickItem *item, int timeoutMs, KelvuTest::WaitSite where)
+{
+    if (KelvuTest::waitUntilQuietly([&] { return movingAround(item).isEmpty(); }, timeoutMs))
+        return true;
+    KelvuTest::reportTimeout(qPrintable(QStringLiteral("%1 to stop moving").arg(movingAround(item))), timeoutMs, where);
+    return false;
+}
+
+bool PageFixture::laidOut() const
+{
+    return !QQuickTest::qIsPolishScheduled(&m_view);
+}
+
+bool PageFixture::waitForLayout(int timeoutMs, KelvuTest::WaitSite where)
+{
+    if (KelvuTest::waitUntilQuietly([this] { return laidOut(); }, timeoutMs))
+        return true;
+    KelvuTest::reportTimeout("the window's layout", timeoutMs, where);
+    return false;
+}
+
+bool PageFixture::settle(int quietMs, KelvuTest::WaitSite where)
+{
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    int idleTurns = 0;
+    const auto asked = [&] {
+        sinceRequest.restart();
+        idleTurns = 0;
+    };
+    QObject context;
+    QObject::connect(&KelvuTest::api(), &FakeService::requestReceived, &context, asked);
+    QObject::connect(&KelvuTest::latest(), &FakeService::requestReceived, &context, asked);
+    const auto stillGoing = [&]() -> QString {
+        if (const QString transition = transitionUnderWay(); !transition.isEmpty())
+            return transition;
+        QList<QQuickItem *> all;
+        collect(m_view.contentItem(), all);
+        for (QQuickItem *candidate : std::as_const(all)) {
+            const bool flickable = candidate->inherits("QQuickFlickable") || candidate->inherits("QQuickPathView");
+            if (flickable && candidate->isVisible() && candidate->property("moving").toBool())
+                return movingAround(candidate);
+        }
+        if (!laidOut())
+            return QStringLiteral("the window's layout");
+        return {};
+    };
+    // A loaded machine stretches the time the client takes to act on a reply: the turns of the event loop
+    // give it the chance, the quiet time the time.
+    const bool quiet = KelvuTest::waitUntilQuietly([&] {
+        if (!stillGoing().isEmpty())
+            idleTurns = 0;
+        return ++idleTurns >= 20 && sinceRequest.elapsed() >= quietMs;
+    }, KelvuTest::defaultTimeoutMs);
+    if (!quiet) {
+        const QString going = stillGoing();
+        const QString what =
+            going.isEmpty() ? QStringLiteral("a time without requests") : QStringLiteral("the end of ") + going;
+        KelvuTest::reportTimeout(qPrintable(what), KelvuTest::defaultTimeoutMs, where);
+    }
+    return quiet;
 }
 
 // ---- The service ----

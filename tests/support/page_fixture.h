@@ -18,6 +18,7 @@
 #include "support/fakes/recording_url_launcher.h"
 #include "support/fakes/recording_wake_lock.h"
 #include "support/fakes/recording_window_manager.h"
+#include "support/wait_site.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -117,6 +118,9 @@ public:
     bool isShown(const QQuickItem *item) const;
 
     // ---- Acting ----
+    // Every action first waits until it can land where the test means it to: no page slide or sheet rise
+    // under way, no list around the item still moving (a tap on a rebound only stops it), and the window's
+    // layout done (rows placed where they will be drawn).
     // A click at the item's centre.
     bool tap(QQuickItem *item);
     bool tap(const QString &objectName) { return tap(item(objectName)); }
@@ -136,6 +140,9 @@ public:
     bool drag(QQuickItem *item, QPointF delta, int steps = 10);
     // The same drag held still before the release: a list follows the finger and does not fling on.
     bool dragAndHold(QQuickItem *item, QPointF delta, int steps = 10);
+    // Pull-to-refresh: once the list is at rest at its top (a header still growing or a rebound would turn
+    // the pull's first part into a scroll), a drag down well past the refresh threshold.
+    bool pull(QQuickItem *flickable);
     // Scrolls a Flickable (ListView, GridView) down most of a screen at a time, a frame apart, until it is
     // at its end; false when it never gets there.
     bool scrollToEnd(QQuickItem *flickable);
@@ -152,13 +159,28 @@ public:
     void setDarkTheme(bool dark);
 
     // ---- Waiting ----
-    bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+    // Each answers false when the time is up, and then logs what it waited for and where it was called.
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                 KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
     // Until it shows, then until what moves has settled.
-    bool waitForText(const QString &text, int timeoutMs = 5000);
-    bool waitForItem(const QString &objectName, int timeoutMs = 5000);
-    // Until the page stack's slide and every sheet's and dialog's rise or fall have finished. Every action
-    // waits for this first.
-    bool waitForTransitions(int timeoutMs = 5000);
+    bool waitForText(const QString &text, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                     KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
+    bool waitForItem(const QString &objectName, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                     KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
+    // Until the page stack's slide and every sheet's and dialog's rise or fall have finished.
+    bool waitForTransitions(int timeoutMs = KelvuTest::defaultTimeoutMs,
+                            KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
+    // Until the window's pending layout is done: rows and other laid-out items stand where they will be drawn.
+    bool waitForLayout(int timeoutMs = KelvuTest::defaultTimeoutMs,
+                       KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
+    // Until nothing is left to happen by itself: no transition, movement or layout under way, and no request
+    // to the fake services for quietMs (and a few turns of the event loop). For a check that something did
+    // not happen: first wait for what did, then settle, then look.
+    bool settle(int quietMs = 300, KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
+    // Until the item, when it is a Flickable (ListView, GridView, PathView), and every one that holds it have
+    // stopped moving: no drag, fling or rebound under way.
+    bool waitForRest(QQuickItem *item, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                     KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
 
     // ---- The service ----
     // Logs in a seeded member of the fake service (by default 林晓雨, 10001) through the controller.
@@ -189,6 +211,10 @@ private:
     void installPlatform();
     QPointF centreOf(QQuickItem *item) const;
     bool canAct(QQuickItem *item, const char *action);
+    // What still moves: a page's slide or a sheet's rise, a list around the item; empty when nothing does.
+    QString transitionUnderWay() const;
+    QString movingAround(QQuickItem *item) const;
+    bool laidOut() const;
     bool dragThenRelease(QQuickItem *item, QPointF delta, int steps, int releaseDelayMs);
 
     QSize m_size;

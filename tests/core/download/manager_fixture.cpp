@@ -99,7 +99,8 @@ std::optional<DownloadTask> ManagerFixture::storedTask(const QString &taskId) co
     return std::nullopt;
 }
 
-bool ManagerFixture::waitForStatus(const QString &taskId, DownloadStatus status, int timeoutMs)
+bool ManagerFixture::waitForStatus(const QString &taskId, DownloadStatus status, int timeoutMs,
+                                   KelvuTest::WaitSite where)
 {
     return KelvuTest::waitUntil(
         [&] {
@@ -111,7 +112,7 @@ bool ManagerFixture::waitForStatus(const QString &taskId, DownloadStatus status,
             }
             return false;
         },
-        timeoutMs);
+        timeoutMs, where);
 }
 
 void ManagerFixture::writeTaskFile(const QList<DownloadTask> &tasks) const

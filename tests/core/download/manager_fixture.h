@@ -5,6 +5,7 @@
 #include "support/fakes/fake_connectivity_service.h"
 #include "support/fakes/recording_wake_lock.h"
 #include "support/media_server.h"
+#include "support/wait_site.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,7 +40,8 @@ public:
     QList<DownloadTask> stored() const;
     std::optional<DownloadTask> storedTask(const QString &taskId) const;
     // Until both memory and file show the status.
-    bool waitForStatus(const QString &taskId, DownloadStatus status, int timeoutMs = 10000);
+    bool waitForStatus(const QString &taskId, DownloadStatus status, int timeoutMs = KelvuTest::defaultTimeoutMs,
+                       KelvuTest::WaitSite where = KelvuTest::WaitSite::here());
     // Writes a task file for the next start.
     void writeTaskFile(const QList<DownloadTask> &tasks) const;
 

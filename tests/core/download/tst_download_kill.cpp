@@ -56,7 +56,7 @@ private:
             child.waitForFinished();
         }
         // A connection the child left is closed, so that nothing more is counted for it.
-        KelvuTest::waitUntil([this] { return m_media.openConnections() == 0; }, 5000);
+        KelvuTest::waitUntil([this] { return m_media.openConnections() == 0; });
         return {child.exitStatus(), child.exitCode(), child.readAllStandardError()};
     }
 

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         enqueue(1);
-        QVERIFY(m_media.waitForRequests(mediaPath(1), 1, 5000));
+        QVERIFY(m_media.waitForRequests(mediaPath(1), 1));
         QCOMPARE_LT(waited.elapsed(), 1500);
     }
 

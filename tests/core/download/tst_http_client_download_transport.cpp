@@ -373,7 +373,7 @@ private Q_SLOTS:
             connection->abort();
             connection->abort();
         });
-        KelvuTest::await(std::move(reading), 2000);
+        KelvuTest::await(std::move(reading));
         QVERIFY(ended);
         QVERIFY(KelvuTest::waitUntil([&] { return m_media.openConnections() == 0; }));
     }

@@ -99,7 +99,7 @@ private Q_SLOTS:
         KelvuTest::await(m_cast->play());
         QVERIFY(m_cast->isPlaying());
         m_cast->startPlayOrPause();
-        QVERIFY(QTest::qWaitFor([&] { return !m_cast->isPlaying(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_cast->isPlaying(); }));
         QCOMPARE(m_renderer->sent, (QStringList{QStringLiteral("play"), QStringLiteral("pause")}));
 
         // A refused command changes nothing and reaches the caller.

@@ -184,7 +184,7 @@ private Q_SLOTS:
         // The timer drives the sync by itself.
         m_backend->clear();
         m_b->simulateDuration(42000ms);
-        QVERIFY(KelvuTest::waitUntil([&] { return !m_backend->items().isEmpty(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_backend->items().isEmpty(); }));
         QCOMPARE(m_backend->items().last().duration, std::optional(42000ms));
         QCOMPARE(timers(), 1);
     }

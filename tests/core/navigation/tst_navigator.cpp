@@ -145,7 +145,7 @@ private Q_SLOTS:
         auto waiting = resultOf(f.navigator, QStringLiteral("SearchPage"));
         QCOMPARE(f.navigator.depth(), 2);
         f.navigator.pop(true);
-        QCOMPARE(KelvuTest::await(std::move(waiting), 1000), QVariant(true));
+        QCOMPARE(KelvuTest::await(std::move(waiting)), QVariant(true));
         QCOMPARE(f.stack.pops, 1);
         QCOMPARE(f.navigator.depth(), 1);
         // A pop with only the root left does nothing.
@@ -185,8 +185,8 @@ private Q_SLOTS:
         } else {
             stack.reset();
         }
-        QCOMPARE(KelvuTest::await(std::move(upper), 1000), QVariant());
-        QCOMPARE(KelvuTest::await(std::move(lower), 1000), QVariant());
+        QCOMPARE(KelvuTest::await(std::move(upper)), QVariant());
+        QCOMPARE(KelvuTest::await(std::move(lower)), QVariant());
         QCOMPARE(navigator.depth(), how == u"detach" || how == u"stackDestroyed" ? 0 : 1);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
             f.navigator.popToRoot();
         else
             delete sheet;
-        QCOMPARE(KelvuTest::await(std::move(waiting), 1000), expected);
+        QCOMPARE(KelvuTest::await(std::move(waiting)), expected);
         QCOMPARE(f.stack.sheetsClosed, how == u"pop" || how == u"popToRoot" ? 1 : 0);
         QCOMPARE(f.stack.pops, 0);
         QCOMPARE(f.stack.popsToRoot, how == u"popToRoot" ? 1 : 0);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         Fixture f;
         f.attach();
         f.stack.refuse = true;
-        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("FolderSheet"), {}), 1000), QVariant());
+        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("FolderSheet"), {})), QVariant());
         QVERIFY(!f.navigator.topRoute());
     }
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
         LinkRouter router(&controller, &navigator, LinkRouter::Settings{std::chrono::milliseconds(10), 10}, {});
         router.route(QStringLiteral("kx5"));
         QTimer::singleShot(25, &stack, [&] { navigator.attach(&stack, &stack.root); });
-        QVERIFY(KelvuTest::waitUntil([&] { return stack.pushes.size() == 1; }, 3000));
+        QVERIFY(KelvuTest::waitUntil([&] { return stack.pushes.size() == 1; }));
     }
 
     void startRoutesTheLaunchLinkThenIncomingOnes()

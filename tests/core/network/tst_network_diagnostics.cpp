@@ -136,7 +136,7 @@ struct Rig
 
 DiagCheckResult run(QCoro::Task<DiagCheckResult> task)
 {
-    return KelvuTest::await(std::move(task), 5000);
+    return KelvuTest::await(std::move(task));
 }
 
 } // namespace

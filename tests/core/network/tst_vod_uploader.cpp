@@ -504,7 +504,7 @@ private Q_SLOTS:
 
         QElapsedTimer timer;
         timer.start();
-        KelvuTest::await(uploadVideoToOss(credential(QString()), path, progress, settings), 20000);
+        KelvuTest::await(uploadVideoToOss(credential(QString()), path, progress, settings));
         peak = std::max(peak, KelvuTest::residentKiB());
         qInfo("200 MB in %lld ms, %lld progress calls, resident %lld -> %lld KiB", timer.elapsed(), calls, before,
               peak);

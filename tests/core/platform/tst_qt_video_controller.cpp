@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         KelvuTest::await(controller->play());
         QVERIFY(controller->isPlaying());
-        QVERIFY(KelvuTest::waitUntil([&] { return controller->isCompleted(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller->isCompleted(); }));
         QCOMPARE(controller->position(), controller->duration());
         QVERIFY(!controller->isPlaying());
         QVERIFY(qFuzzyCompare(controller->aspectRatio(), 64.0 / 36.0));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         KelvuTest::await(controller->seekTo(1500ms));
         KelvuTest::await(controller->play());
         probe.clear();
-        QVERIFY(KelvuTest::waitUntil([&] { return controller->isCompleted(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller->isCompleted(); }));
 
         // Only the second half (magenta) plays; a dropped seek would show the first half (lime) for a second.
         QVERIFY2(probe.count(QColor(Qt::magenta)) >= 3, qPrintable(QString::number(probe.colours.size())));

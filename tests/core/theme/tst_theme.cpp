@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(theme.animating());
         QVERIFY(theme.palette() != to);
 
-        QVERIFY(KelvuTest::waitUntil([&] { return !theme.animating(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !theme.animating(); }));
         QCOMPARE(theme.palette(), to);
         QVERIFY(frames.size() >= 3);
         bool sawInBetween = false;
@@ -119,7 +119,7 @@ private Q_SLOTS:
         Theme theme(nullptr);
         theme.setAnimationDuration(10000);
         theme.setMode(AppThemeMode::Dark);
-        QVERIFY(KelvuTest::waitUntil([&] { return theme.palette() != paletteOf(0xFF5094B2, false); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return theme.palette() != paletteOf(0xFF5094B2, false); }));
         QTest::qWait(30);
         const AppPalette shown = theme.palette();
 

@@ -79,7 +79,7 @@ private Q_SLOTS:
 
         m_state->release(20000.6);
         QVERIFY(!m_state->dragging());
-        QVERIFY(QTest::qWaitFor([&] { return !m_renderer->sent.isEmpty(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_renderer->sent.isEmpty(); }));
         QCOMPARE(m_renderer->sent, QStringList{QStringLiteral("seek 20")});
         QCOMPARE(m_cast->positionMs(), 20001);
     }
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         connectRenderer(60s, Ms(positionMs));
         forward ? m_state->seekForward() : m_state->seekBackward();
-        QVERIFY(QTest::qWaitFor([&] { return !m_renderer->sent.isEmpty(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_renderer->sent.isEmpty(); }));
         QCOMPARE(m_renderer->sent, QStringList{sent});
     }
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         connectRenderer(60s, 0ms);
         QSignalSpy closing(m_state.get(), &DlnaRemoteControlState::closeRequested);
         m_state->exitCast();
-        QTRY_COMPARE(closing.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closing.size(), 1, KelvuTest::defaultTimeoutMs);
         QVERIFY(!m_cast->isConnected());
         QCOMPARE(m_renderer->sent, QStringList{QStringLiteral("stop")});
     }

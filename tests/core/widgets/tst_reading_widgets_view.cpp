@@ -120,7 +120,9 @@ private Q_SLOTS:
         QVERIFY(at);
         const QPoint point = spans->mapToScene(*at).toPoint();
         QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, point);
+        // Holding is time passing; the hold timer, due by then, gets its turn before the release.
         QTest::qWait(PageFixture::holdIntervalMs + 150);
+        QCoreApplication::processEvents();
         QTest::mouseRelease(&app.window(), Qt::LeftButton, Qt::NoModifier, point);
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("链接已复制")); }));
         QCOMPARE(app.platform().clipboard.texts, QStringList{QStringLiteral("https://example.com/p")});
@@ -247,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("评论图片")));
         QCOMPARE(app.accessibleName(app.item(QStringLiteral("saveImageButton"))), QStringLiteral("保存图片"));
         QVERIFY(app.tap(QStringLiteral("saveImageButton")));
-        QVERIFY(app.waitFor([&] { return !app.notices().isEmpty(); }, 10000));
+        QVERIFY(app.waitFor([&] { return !app.notices().isEmpty(); }));
         const QString notice = app.notices().constFirst();
         QVERIFY2(notice.startsWith(QStringLiteral("图片已保存到 ")), qPrintable(notice));
         const QFileInfo saved(notice.mid(QStringLiteral("图片已保存到 ").size()));

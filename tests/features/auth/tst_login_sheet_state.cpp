@@ -192,7 +192,7 @@ private Q_SLOTS:
         sheet.state->setMode(LoginSheetState::Mode::Sms); // the mode selector is off too
         QCOMPARE(sheet.state->mode(), LoginSheetState::Mode::Password);
         api.releaseAllHeld(loginPath);
-        QVERIFY(QTest::qWaitFor([&] { return sheet.closed.size() == 1; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return sheet.closed.size() == 1; }));
         QCOMPARE(api.requestCount(loginPath), 1);
     }
 
@@ -214,7 +214,7 @@ private Q_SLOTS:
         KelvuTest::await(sheet.state->sendCode());
         QCOMPARE(api.requestCount(sendCodePath), 1);
 
-        QVERIFY(QTest::qWaitFor([&] { return sheet.state->countdown() == 0; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return sheet.state->countdown() == 0; }));
         // 60 (the start) and one change per tick: 59 down to 1, then 0.
         QCOMPARE(ticks.size(), 61);
         QCOMPARE(sheet.state->sendCodeText(), QStringLiteral("获取验证码"));
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(sendCodePath, 1));
         sheet.state->sheetClosing();
         api.releaseAllHeld(sendCodePath);
-        QVERIFY(QTest::qWaitFor([&] { return !sheet.fixture.controller->sendingLoginCode(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !sheet.fixture.controller->sendingLoginCode(); }));
         QCOMPARE(sheet.state->countdown(), 0);
         QCOMPARE(notices(), QStringList());
     }

@@ -161,7 +161,7 @@ struct ExportRow
     {
         const qsizetype before = notices().size();
         auto task = state->runMoreItem(QStringLiteral("export_article"));
-        KelvuTest::await(std::move(task), 20000);
+        KelvuTest::await(std::move(task));
         return notices().size() > before;
     }
 };

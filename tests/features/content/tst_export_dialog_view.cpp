@@ -171,12 +171,12 @@ class TestExportDialogView : public QObject
                                      {QStringLiteral("preview"), QVariant::fromValue(preview())}});
         // The row offers the export once the body has arrived, with the article's list; a long body puts the
         // row below the view.
-        if (!app.waitForItem(QStringLiteral("articleList"), 10000)) {
+        if (!app.waitForItem(QStringLiteral("articleList"))) {
             qInfo("no body");
             return false;
         }
         if (!app.waitForTransitions() || !app.scrollToEnd(app.item(QStringLiteral("articleList")))
-            || !app.waitForItem(QStringLiteral("moreAction"), 10000)) {
+            || !app.waitForItem(QStringLiteral("moreAction"))) {
             qInfo("no more action");
             return false;
         }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(openExportDialog());
         QVERIFY(app.tap(QStringLiteral("formatMarkdown")));
         QVERIFY(app.tap(QStringLiteral("exportConfirm")));
-        QVERIFY(app.waitForText(QStringLiteral("导出完成"), 10000));
+        QVERIFY(app.waitForText(QStringLiteral("导出完成")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.itemWithText(QStringLiteral("文章已保存到本地，是否分享？")));
         const QString saved = QDir::home().filePath(QStringLiteral("Documents/Kelvu Client/导出对话框的文章/导出对话框的文章.md"));
@@ -243,7 +243,7 @@ private Q_SLOTS:
     {
         QVERIFY(openExportDialog());
         QVERIFY(app.tap(QStringLiteral("exportConfirm")));
-        QVERIFY(app.waitForText(QStringLiteral("导出完成"), 20000));
+        QVERIFY(app.waitForText(QStringLiteral("导出完成")));
         const QString saved = QDir::home().filePath(QStringLiteral("Pictures/Kelvu Client/导出对话框的文章.png"));
         QVERIFY(QFileInfo::exists(saved));
         QVERIFY(app.waitForTransitions());
@@ -284,8 +284,7 @@ private Q_SLOTS:
                 match = tile.match(text ? text->property("text").toString() : QString());
                 // A tile before the last, so that the dialog still shows when the window is taken.
                 return match.hasMatch() && match.captured(1).toInt() < match.captured(2).toInt();
-            },
-            20000));
+            }));
         QVERIFY(app.screenshot(dark ? QStringLiteral("export_progress_dark") : QStringLiteral("export_progress_light")));
 
         const QImage shown = app.window().grabWindow();
@@ -352,7 +351,7 @@ private Q_SLOTS:
         const double scale = app.item(QStringLiteral("scaleValue"))->property("text").toString().mid(1).toDouble();
         QCOMPARE(scale, 2.0);
         QVERIFY(app.tap(QStringLiteral("exportConfirm")));
-        QVERIFY(app.waitForText(QStringLiteral("导出完成"), 20000));
+        QVERIFY(app.waitForText(QStringLiteral("导出完成")));
         const QString saved = QDir::home().filePath(QStringLiteral("Pictures/Kelvu Client/长图对照.png"));
         const QImage picture(saved);
         QVERIFY(!picture.isNull());

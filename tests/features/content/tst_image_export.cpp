@@ -200,8 +200,7 @@ private Q_SLOTS:
         const QList<ExportResult> results = KelvuTest::await(
             runImage({QStringLiteral("短文"), QStringLiteral("作者"),
                       QStringLiteral("正文\n\n![图](%1/img/wide.png)").arg(base()), QStringLiteral("https://m.example/article/1")},
-                     cancellation, &reports),
-            20000);
+                     cancellation, &reports));
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.first().path(), pictures("短文.png"));
         QCOMPARE(results.first().mimeType(), QStringLiteral("image/png"));
@@ -228,8 +227,7 @@ private Q_SLOTS:
         ExportCancellation cancellation;
         const QList<ExportResult> results = KelvuTest::await(
             runImage({QStringLiteral("缺图"), {}, QStringLiteral("![坏图](%1/img/gone.png)").arg(base()), {}},
-                     cancellation, nullptr),
-            20000);
+                     cancellation, nullptr));
         QCOMPARE(results.first().failedImageCount(), 1);
         const QImage picture(results.first().path());
         // The placeholder's light grey fill, 120 logical pixels high, below the title and rule.
@@ -329,9 +327,9 @@ private Q_SLOTS:
     void theSameTitleReplacesTheEarlierPicture()
     {
         ExportCancellation cancellation;
-        KelvuTest::await(runImage({QStringLiteral("同名"), {}, paragraphs(2), {}}, cancellation, nullptr), 20000);
+        KelvuTest::await(runImage({QStringLiteral("同名"), {}, paragraphs(2), {}}, cancellation, nullptr));
         const int first = QImageReader(pictures("同名.png")).size().height();
-        KelvuTest::await(runImage({QStringLiteral("同名"), {}, paragraphs(30), {}}, cancellation, nullptr), 20000);
+        KelvuTest::await(runImage({QStringLiteral("同名"), {}, paragraphs(30), {}}, cancellation, nullptr));
         QVERIFY(QImageReader(pictures("同名.png")).size().height() > first);
         QCOMPARE(QDir(pictures({})).entryList(QDir::Files), QStringList{"同名.png"});
     }
@@ -353,8 +351,7 @@ private Q_SLOTS:
         const QList<ExportResult> results = KelvuTest::await(
             runImage({QStringLiteral("样张：带评论与说明"), QStringLiteral("导出作者"), body,
                       QStringLiteral("https://m.example/article/7")},
-                     cancellation, nullptr, comments, true, 1.0),
-            20000);
+                     cancellation, nullptr, comments, true, 1.0));
         const QString artifact = QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("long_image_sample.png"));
         QFile::remove(artifact);
         QVERIFY(QFile::copy(results.first().path(), artifact));

@@ -75,7 +75,7 @@ class TestSubmissionEditorState : public QObject
     }
     bool ready(SubmissionEditorState *editor)
     {
-        return QTest::qWaitFor([&] { return editor->categoriesReady() && !editor->detailLoading(); }, 5000);
+        return KelvuTest::waitUntil([&] { return editor->categoriesReady() && !editor->detailLoading(); });
     }
     void serveDetail(const Json &contribute)
     {
@@ -96,7 +96,7 @@ class TestSubmissionEditorState : public QObject
     // Answers the confirmation or the part-title dialog the state opened.
     bool answerSheet(const QVariant &answer)
     {
-        if (!QTest::qWaitFor([&] { return stack.sheets.size() > confirmations; }, 5000))
+        if (!KelvuTest::waitUntil([&] { return stack.sheets.size() > confirmations; }))
             return false;
         ++confirmations;
         Navigator::instance()->sheetClosed(stack.sheets.constLast().page, answer);
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(!editor->canSave());
         serveDetail(Json::parse("{\"id\":9,\"title\":\"文\",\"category_id\":11,\"content\":\"正文\",\"copyright\":2}"));
         editor->retryDetail();
-        QVERIFY(QTest::qWaitFor([&] { return editor->canSave(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return editor->canSave(); }));
         QCOMPARE(editor->detailError(), QString());
         QCOMPARE(editor->title(), QStringLiteral("文"));
     }
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(editor->imageUploading());
         editor->setBodySelection(2, 2);
         KelvuTest::api().releaseAllHeld(uploadImagePath);
-        QVERIFY(QTest::qWaitFor([&] { return !editor->imageUploading(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !editor->imageUploading(); }));
         const QString image = QStringLiteral("![图片](") + ServiceConfig::current().cdnBase + QStringLiteral("/static/a.png)");
         QCOMPARE(editor->body(), QStringLiteral("开头") + image + QStringLiteral("结尾"));
         QCOMPARE(selected.size(), 1);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         editor->chooseCategory(0);
         editor->setBody(QStringLiteral("正文"));
         editor->setCover(QStringLiteral("https://img.example.com/old.png"));
-        QVERIFY(QTest::qWaitFor([&] { return editor->coverPreviewUrl() == QStringLiteral("https://img.example.com/old.png"); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return editor->coverPreviewUrl() == QStringLiteral("https://img.example.com/old.png"); }));
         QSignalSpy previews(editor, &SubmissionEditorState::coverPreviewChanged);
         for (qsizetype length = 1; length <= cover.size(); ++length)
             editor->setCover(cover.left(length));
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(editor->uploadLine().startsWith(QStringLiteral("上传中 ")));
         KelvuTest::await(editor->save());
         QCOMPARE(lastNotice(), QStringLiteral("请等待视频上传完成"));
-        QVERIFY(QTest::qWaitFor([&] { return !editor->uploading(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !editor->uploading(); }));
         QCOMPARE(lastNotice(), QStringLiteral("视频上传失败：上传超时"));
         QVERIFY(editor->videoParts().isEmpty());
         QCOMPARE(editor->title(), QStringLiteral("标题"));
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QVERIFY(ready(editor));
         editor->startRenameVideoPart(0);
         QVERIFY(answerSheet(QStringLiteral("  片头  ")));
-        QVERIFY(QTest::qWaitFor([&] { return editor->videoParts().at(0).title() == QStringLiteral("片头"); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return editor->videoParts().at(0).title() == QStringLiteral("片头"); }));
         QCOMPARE(stack.sheets.constLast().properties.value(QStringLiteral("title")).toString(), QStringLiteral("修改 P1 标题"));
         QCOMPARE(editor->videoParts().at(0).meta(), Json({{"w", 1}}));
         editor->startRenameVideoPart(0);
@@ -537,7 +537,7 @@ private Q_SLOTS:
 
         editor->startRemoveVideoPart(0);
         QVERIFY(answerSheet(true));
-        QVERIFY(QTest::qWaitFor([&] { return editor->videoParts().isEmpty(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return editor->videoParts().isEmpty(); }));
         KelvuTest::await(editor->save());
         QCOMPARE(lastNotice(), QStringLiteral("请至少保留并上传一个分P"));
         QCOMPARE(KelvuTest::api().requestCount(savePath(1, true)), 0);

@@ -121,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("submissions_videos")));
 
         QVERIFY(app.tap(app.itemWithText(QStringLiteral("五分钟学会家常番茄炒蛋"))));
-        QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle"), 8000));
+        QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle")));
         QVERIFY(app.waitForText(QStringLiteral("资源 ID 45951")));
         QVERIFY(app.screenshot(QStringLiteral("submission_detail")));
         QVERIFY(app.tap(shown(QStringLiteral("backButton")).constLast()));
@@ -132,7 +132,7 @@ private Q_SLOTS:
         app.platform().fileSelector.answers.append({FileSelector::PickedFile{clip, QStringLiteral("clip.mp4")}});
         api.holdReplies(objectPath);
         QVERIFY(app.tap(QStringLiteral("addPart")));
-        QVERIFY(api.waitForRequests(objectPath, 1, 15000));
+        QVERIFY(api.waitForRequests(objectPath, 1));
         QVERIFY(app.waitFor([&] {
             QQuickItem *bar = app.item(QStringLiteral("uploadProgress"));
             return bar && app.isShown(bar) && bar->property("value").toDouble() > 0.5;
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QElapsedTimer sinceAnswer;
         api.releaseAllHeld(objectPath);
         sinceAnswer.start();
-        QVERIFY(app.waitFor([&] { return app.itemWithText(QStringLiteral("clip")) != nullptr; }, 20000));
+        QVERIFY(app.waitFor([&] { return app.itemWithText(QStringLiteral("clip")) != nullptr; }));
         qInfo("the part showed %lld ms after the storage's answer", qint64(sinceAnswer.elapsed()));
         QCOMPARE(api.requestCount(QStringLiteral("/v1/contribute/video/upload_complete")), 1);
         QVERIFY(app.notices().contains(QStringLiteral("分P上传完成")));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         const QColor listColour = meanColour(listCover);
 
         QVERIFY(app.tap(shown(QStringLiteral("submissionCard")).constFirst()));
-        QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle"), 8000));
+        QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle")));
         QVERIFY(app.waitForTransitions());
         QQuickItem *box = app.item(QStringLiteral("submissionDetailCover"));
         QVERIFY(box && app.isShown(box));

@@ -83,7 +83,7 @@ class TestSubmissionsPageState : public QObject
     // The confirmation the state asked for, answered as the member would.
     bool answerConfirm(bool answer, QString *message = nullptr)
     {
-        if (!QTest::qWaitFor([&] { return !stack.sheets.isEmpty() && stack.sheets.constLast().page; }, 5000))
+        if (!KelvuTest::waitUntil([&] { return !stack.sheets.isEmpty() && stack.sheets.constLast().page; }))
             return false;
         const RecordingPageStack::Push sheet = stack.sheets.constLast();
         if (message)
@@ -97,7 +97,7 @@ class TestSubmissionsPageState : public QObject
         auto state = std::make_unique<SubmissionsPageState>();
         state->setController(f.controller.get());
         state->start();
-        if (!QTest::qWaitFor([&] { return idle(*state); }, 5000))
+        if (!KelvuTest::waitUntil([&] { return idle(*state); }))
             return nullptr;
         return state;
     }
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QCOMPARE(state->items()->count(), 20);
         state->reportRemainingExtent(0);
-        QVERIFY(QTest::qWaitFor([&] { return state->items()->count() == 30 && idle(*state); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return state->items()->count() == 30 && idle(*state); }));
         QVERIFY(!state->hasMore());
         state->reportRemainingExtent(0);
         state->reportRemainingExtent(100);
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(state.items()->count(), 0);
         QVERIFY(KelvuTest::api().waitForRequests(listPath, 2));
         KelvuTest::api().releaseAllHeld(listPath);
-        QVERIFY(QTest::qWaitFor([&] { return idle(state) && state.items()->count() == 3; }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return idle(state) && state.items()->count() == 3; }));
         QTest::qWait(30);
         QCOMPARE(shownIds(state), (QList<qint64>{1001, 1002, 1003}));
         QCOMPARE(state.selectedType(), 1);
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
         KelvuTest::api().clearReply(listPath);
         state->reportRemainingExtent(10);
-        QVERIFY(QTest::qWaitFor([&] { return state->items()->count() == 40; }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return state->items()->count() == 40; }));
         QCOMPARE(requestedPages().constLast(), 2);
     }
 
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QString message;
         QVERIFY(answerConfirm(answer, &message));
         QCOMPARE(message, QStringLiteral("确定删除投稿「投稿2」吗？删除后无法恢复。"));
-        QVERIFY(QTest::qWaitFor([&] { return deleting.done(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return deleting.done(); }));
         QCOMPARE(KelvuTest::api().requestCount(articleDeletePath), answer ? 1 : 0);
         if (answer)
             QCOMPARE(KelvuTest::api().lastRequest(articleDeletePath).jsonBody().value_or(Json()), Json({{"contribute_id", 2}}));
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QString message;
         QVERIFY(answerConfirm(true, &message));
         QCOMPARE(message, QStringLiteral("确定删除投稿「夜景」吗？删除后无法恢复。"));
-        QVERIFY(QTest::qWaitFor([&] { return stack.pops == 1; }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return stack.pops == 1; }));
         QCOMPARE(KelvuTest::api().requestCount(articleDeletePath), 1);
     }
 
@@ -334,7 +334,7 @@ private Q_SLOTS:
         detail->setController(f.controller.get());
         detail->setSubmissionId(7);
         detail->start();
-        QVERIFY(QTest::qWaitFor([&] { return detail->loaded(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return detail->loaded(); }));
 
         detail->startEdit();
         QCOMPARE(stack.shown.size(), 2);
@@ -344,14 +344,14 @@ private Q_SLOTS:
         Navigator::instance()->pop(true);
         QVERIFY(KelvuTest::api().waitForRequests(detailPath, 2));
         if (reloadFails) {
-            QVERIFY(QTest::qWaitFor([&] { return !detail->loading(); }, 5000));
+            QVERIFY(KelvuTest::waitUntil([&] { return !detail->loading(); }));
             QTest::qWait(30);
             QCOMPARE(detail->error(), QStringLiteral("加载失败：服务繁忙"));
             QCOMPARE(stack.shown.size(), 1);
             QCOMPARE(KelvuTest::api().requestCount(listPath), 1);
             return;
         }
-        QVERIFY(QTest::qWaitFor([&] { return stack.pops == 2; }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return stack.pops == 2; }));
         QCOMPARE(stack.shown.size(), 0);
     }
 
@@ -371,7 +371,7 @@ private Q_SLOTS:
         list->startEdit(7);
         QCOMPARE(stack.pushes.constLast().properties.value(QStringLiteral("submissionId")).toLongLong(), 7);
         Navigator::instance()->pop(true);
-        QVERIFY(QTest::qWaitFor([&] { return KelvuTest::api().requestCount(listPath) == 2; }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(listPath) == 2; }));
     }
 };
 

@@ -154,7 +154,7 @@ private Q_SLOTS:
         DownloadPageState page;
         page.setManagerObject(&manager);
         page.start();
-        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
         QCOMPARE(page.activeTabText(), QStringLiteral("下载中（3）"));
         QCOMPARE(page.completedTabText(), QStringLiteral("已下载（1）"));
         QCOMPARE(page.completedText(), QStringLiteral("已下载 1 个视频"));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         DownloadPageState page;
         page.setManagerObject(&startManager({}));
         page.start();
-        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
         QCOMPARE(page.completedText(), QStringLiteral("已下载 0 个视频"));
         QCOMPARE(page.usedText(), QStringLiteral("占用 0 B"));
         QCOMPARE(page.activeTabText(), QStringLiteral("下载中（0）"));
@@ -182,9 +182,9 @@ private Q_SLOTS:
         DownloadController controller(&manager);
         controller.setApplyIntervalMs(10);
         KelvuTest::await(controller.initialize());
-        QVERIFY(QTest::qWaitFor([&] { return controller.usedBytes() == 5000; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller.usedBytes() == 5000; }));
         KelvuTest::await(controller.remove(QStringLiteral("v1_1080p")));
-        QVERIFY(QTest::qWaitFor([&] { return controller.usedBytes() == 2000; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller.usedBytes() == 2000; }));
         QCOMPARE(controller.completedCount(), 1);
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
             tasks[0].downloadedBytes = i;
             Q_EMIT manager.tasksChanged(tasks);
         }
-        QVERIFY(QTest::qWaitFor([&] { return controller.activeTasks().at(0).downloadedBytes == 200; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller.activeTasks().at(0).downloadedBytes == 200; }));
         QCOMPARE(resets.size(), 0);
         QVERIFY2(rows.size() <= 2, qPrintable(QString::number(rows.size())));
         // The unchanged task's row is left alone.
@@ -217,7 +217,7 @@ private Q_SLOTS:
         DownloadPageState page;
         page.setManagerObject(&manager);
         page.start();
-        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
 
         // Nothing selected: no question.
         page.toggleSelectionMode();
@@ -264,7 +264,7 @@ private Q_SLOTS:
         DownloadPageState page;
         page.setManagerObject(&manager);
         page.start();
-        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
         page.pressAndHold(QStringLiteral("v3_1080p"));
         page.toggleSelected(QStringLiteral("v2_1080p"));
         removed.clear();

@@ -157,8 +157,7 @@ private Q_SLOTS:
             [&] {
                 const QString percent = textOf(app.item(QStringLiteral("progressPercent")));
                 return percent.endsWith(u'%') && percent != u"0%" && percent != u"100%";
-            },
-            10000));
+            }));
         QVERIFY(textOf(app.item(QStringLiteral("progressLine"))).contains(QStringLiteral(" / 400.0 KB")));
         QVERIFY(app.itemWithText(QStringLiteral("P2 已暂停")));
         QVERIFY(app.itemWithText(QStringLiteral("网络连接已断开")));

@@ -69,7 +69,7 @@ class TestDownloadPickerState : public QObject
         return *picker;
     }
 
-    bool settled() { return QTest::qWaitFor([this] { return !picker->probing(); }); }
+    bool settled() { return KelvuTest::waitUntil([this] { return !picker->probing(); }); }
 
     // A task of video 42 in 1080p with the given parts, as the manager holds it.
     void seedTask(DownloadStatus status, QList<int> parts, DownloadStatus partStatus)

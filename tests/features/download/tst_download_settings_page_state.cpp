@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(page.loaded());
         QVERIFY(!page.wifiOnly());
         QCOMPARE(page.concurrencyText(), QStringLiteral("同时下载 3 个任务"));
-        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
         QCOMPARE(page.spaceText(), QStringLiteral("已下载 0 个视频 · 占用 0 B"));
     }
 
@@ -71,7 +71,7 @@ private Q_SLOTS:
             media.setFile(QStringLiteral("/v%1.mp4").arg(video), QByteArray(4096, 'v'));
             KelvuTest::await(manager.enqueue(fixture.request(video, {QStringLiteral("/v%1.mp4").arg(video)})));
         }
-        QVERIFY(QTest::qWaitFor([&] { return count(DownloadStatus::downloading) == 2; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return count(DownloadStatus::downloading) == 2; }));
         QCOMPARE(count(DownloadStatus::pending), 1);
 
         // The sheet offers 1 to 5 with the current value marked; choosing 3 starts the third.
@@ -82,7 +82,7 @@ private Q_SLOTS:
         });
         KelvuTest::await(page.chooseMaxConcurrent());
         QCOMPARE(page.concurrencyText(), QStringLiteral("同时下载 3 个任务"));
-        QVERIFY(QTest::qWaitFor([&] { return count(DownloadStatus::downloading) == 3; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return count(DownloadStatus::downloading) == 3; }));
 
         // Wi-Fi only on a mobile network pauses what runs.
         fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(count(DownloadStatus::downloading), 3);
         page.setWifiOnly(true);
         QVERIFY(page.wifiOnly());
-        QVERIFY(QTest::qWaitFor([&] { return count(DownloadStatus::paused) == 3; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return count(DownloadStatus::paused) == 3; }));
 
         QCOMPARE(fixture.preferences().readBool(QStringLiteral("pref.download_wifi_only")), std::optional(true));
         QCOMPARE(fixture.preferences().readInt(QStringLiteral("pref.download_max_concurrent")), std::optional<qint64>(3));

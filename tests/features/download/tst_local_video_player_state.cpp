@@ -46,7 +46,7 @@ class TestLocalVideoPlayerState : public QObject
         return *player;
     }
 
-    bool waitReady() { return QTest::qWaitFor([this] { return player->ready() || player->hasError(); }); }
+    bool waitReady() { return KelvuTest::waitUntil([this] { return player->ready() || player->hasError(); }); }
 
 private Q_SLOTS:
     void init()
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
         FakeVideoController *first = factory->last();
         state.choosePart(3);
-        QVERIFY(QTest::qWaitFor([&] { return state.currentPart() == 3 && state.ready(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return state.currentPart() == 3 && state.ready(); }));
         QVERIFY(!first || first->isDisposed());
         QCOMPARE(factory->last()->source(), QUrl::fromLocalFile(QStringLiteral("/videos/p3.mp4")));
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
         state.startDragSeek(400);
         QVERIFY(state.seeking());
         state.updateDragSeek(400 + dx);
-        QVERIFY(QTest::qWaitFor([&] { return !controller->calls().isEmpty(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !controller->calls().isEmpty(); }));
         QCOMPARE(controller->calls(), QStringList{QStringLiteral("seek %1").arg(targetMs)});
         QCOMPARE(state.seekLabel(), label);
         state.finishDragSeek();
@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         LocalVideoPlayerState &state = open();
         QVERIFY(waitReady());
-        QVERIFY(QTest::qWaitFor([&] { return brightness->reads == 1; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return brightness->reads == 1; }));
         FakeVideoController *controller = factory->last();
         controller->clearCalls();
 
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(!state.slideIsBrightness());
         QCOMPARE(state.slideText(), QStringLiteral("音量 100%"));
         QCOMPARE(state.volume(), 1.0);
-        QVERIFY(QTest::qWaitFor([&] { return controller->calls().contains(QStringLiteral("volume 1")); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller->calls().contains(QStringLiteral("volume 1")); }));
         state.clearSlideFeedback();
         QVERIFY(!state.showsSlideFeedback());
 
@@ -143,12 +143,12 @@ private Q_SLOTS:
         state.handleVerticalSlide(120, 100);
         QVERIFY(state.slideIsBrightness());
         QCOMPARE(state.slideText(), QStringLiteral("亮度 30%"));
-        QVERIFY(QTest::qWaitFor([&] { return brightness->sets == QList<double>{0.3}; }));
+        QVERIFY(KelvuTest::waitUntil([&] { return brightness->sets == QList<double>{0.3}; }));
 
         // Once the brightness cannot be set, the left half slides the volume too.
         brightness->failSets = true;
         state.handleVerticalSlide(60, 100);
-        QVERIFY(QTest::qWaitFor([&] { return !state.brightnessAvailable(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !state.brightnessAvailable(); }));
         state.handleVerticalSlide(60, 100);
         QVERIFY(!state.slideIsBrightness());
         QCOMPARE(state.slideText(), QStringLiteral("音量 90%"));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(waitReady());
         FakeVideoController *controller = factory->last();
         QVERIFY(controller->isPlaying());
-        QVERIFY(QTest::qWaitFor([&] { return !state.controlsVisible(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !state.controlsVisible(); }));
 
         state.tap();
         QVERIFY(state.controlsVisible());
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTest::qWait(150);
         QVERIFY(state.controlsVisible());
         state.toggleOptions();
-        QVERIFY(QTest::qWaitFor([&] { return !state.controlsVisible(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !state.controlsVisible(); }));
     }
 
     void releasingTheLongPressRestoresTheChosenSpeed()
@@ -189,7 +189,7 @@ private Q_SLOTS:
         state.setLongPressSpeed(true);
         state.setLongPressSpeed(false);
         QVERIFY(!state.longPressFast());
-        QVERIFY(QTest::qWaitFor([&] { return controller->calls().endsWith(QStringLiteral("speed 1.5")); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return controller->calls().endsWith(QStringLiteral("speed 1.5")); }));
         QCOMPARE(controller->calls().filter(QStringLiteral("speed")),
                  (QStringList{QStringLiteral("speed 1.5"), QStringLiteral("speed 2"), QStringLiteral("speed 1.5")}));
     }

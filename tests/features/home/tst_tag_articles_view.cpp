@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(open(seriesTag));
         QVERIFY(settled());
         api.holdReplies(articlesPath);
-        QVERIFY(app.drag(list(), QPointF(0, 300), 12));
+        QVERIFY(app.pull(list()));
         QVERIFY(api.waitForRequests(articlesPath, 2));
         QVERIFY(pageState()->property("refreshing").toBool());
         QCOMPARE(cardCount(), 20);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(open(QStringLiteral("没有人用的标签")));
         QVERIFY(app.waitForText(QStringLiteral("这个标签下还没有内容")));
         QVERIFY(app.screenshot(QStringLiteral("tag_page_empty")));
-        QVERIFY(app.drag(list(), QPointF(0, 300), 12));
+        QVERIFY(app.pull(list()));
         QVERIFY(api.waitForRequests(articlesPath, 2));
         QVERIFY(api.waitForRequests(videosPath, 2));
         QVERIFY(settled());

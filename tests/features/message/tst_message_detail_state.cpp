@@ -4,6 +4,7 @@
 #include "features/home/comment_delta.h"
 #include "features/message/message_detail_state.h"
 #include "message_fixture.h"
+#include "support/await_task.h"
 #include "support/fakes/recording_clipboard.h"
 
 #include <QtTest>
@@ -65,7 +66,7 @@ class TestMessageDetailState : public QObject
         state->setUserName(QStringLiteral("老周修相机"));
         state->setInput(input.get());
         state->start();
-        QVERIFY(QTest::qWaitFor([&] { return state->loaded() || !state->error().isEmpty(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return state->loaded() || !state->error().isEmpty(); }));
     }
 
 private Q_SLOTS:
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(api.requestCount(recordsPath), 1);
         state->scrolled(MessageDetailState::loadMoreExtent);
-        QVERIFY(QTest::qWaitFor([&] { return state->records()->rowCount() > 2; }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return state->records()->rowCount() > 2; }));
         QCOMPARE(api.lastRequest(recordsPath).queryValue(QStringLiteral("msg_id")), QStringLiteral("20-1"));
         QCOMPARE(shownIds(*state), (QStringList{"20-2", "20-1", "19-3", "19-1", ""}));
         QCOMPARE(state->cursor(), std::optional<QString>(QStringLiteral("19-1")));

@@ -1,5 +1,6 @@
 #include "features/message/message_list_page_state.h"
 #include "message_fixture.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -40,7 +41,7 @@ class TestMessageListPageState : public QObject
         state = std::make_unique<MessageListPageState>();
         state->setController(f->controller.get());
         state->start();
-        QVERIFY(QTest::qWaitFor([&] { return state->loaded() || !state->error().isEmpty(); }, 5000));
+        QVERIFY(KelvuTest::waitUntil([&] { return state->loaded() || !state->error().isEmpty(); }));
     }
 
 private Q_SLOTS:

@@ -273,7 +273,7 @@ private Q_SLOTS:
             api.stopHolding(recordsPath);
             QVERIFY(app.waitFor([&] { return state->records()->rowCount() > before; }));
             QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
-            QCoreApplication::processEvents();
+            QVERIFY(app.waitForLayout());
             QQuickItem *after = nullptr;
             for (QQuickItem *bubble : bubbles()) {
                 if (bubble->property("messageId").toString() == id)

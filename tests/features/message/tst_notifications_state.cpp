@@ -2,6 +2,7 @@
 #include "features/message/notify_card_state.h"
 #include "features/message/notify_list_state.h"
 #include "message_fixture.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -83,7 +84,7 @@ class TestNotificationsState : public QObject
         list->setController(f->controller.get());
         list->setKind(kind);
         list->start();
-        if (!QTest::qWaitFor([&] { return !list->firstLoading(); }, 5000))
+        if (!KelvuTest::waitUntil([&] { return !list->firstLoading(); }))
             return nullptr;
         return list;
     }
@@ -372,7 +373,7 @@ private Q_SLOTS:
         api.clearRequests();
         auto opening = state.openReference();
         if (!page.isEmpty()) {
-            QVERIFY(QTest::qWaitFor([&] { return !nav.stack.pushes.isEmpty(); }, 5000));
+            QVERIFY(KelvuTest::waitUntil([&] { return !nav.stack.pushes.isEmpty(); }));
             QCOMPARE(nav.pushed(), QStringList{page});
             const QVariantMap arguments = nav.stack.pushes.constFirst().properties.value("pageArguments").toMap();
             if (page == QStringLiteral("FeedDetailPage"))

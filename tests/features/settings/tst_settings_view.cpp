@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("feedbackTile")));
         QVERIFY(app.waitFor([&] { return app.topPageName().endsWith(QStringLiteral("DetailPage")); }));
         // The demo holds the feedback article.
-        QVERIFY(app.waitForText(QStringLiteral("【意见反馈】Kelvu Client 问题与建议收集帖"), 8000));
+        QVERIFY(app.waitForText(QStringLiteral("【意见反馈】Kelvu Client 问题与建议收集帖")));
         QVERIFY(app.screenshot(QStringLiteral("settings_feedback_article")));
     }
 
@@ -425,8 +425,7 @@ private Q_SLOTS:
         for (const double at : {0.3, 0.6, 1.0}) {
             app.clock().advance(qint64(at * StarMapTimeline::mainMs) - qint64(timeline->progress() * StarMapTimeline::mainMs));
             timeline->advance();
-            QVERIFY(app.waitForTransitions());
-            QTest::qWait(50);
+            QVERIFY(app.settle());
             QVERIFY(app.screenshot(QStringLiteral("star_map_%1").arg(int(at * 10))));
         }
         QVERIFY(app.itemWithText(QStringLiteral("天鹅座")));
@@ -436,7 +435,7 @@ private Q_SLOTS:
 
         // More taps on the same dialog do nothing.
         QVERIFY(app.tap(QStringLiteral("aboutLogo")));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(app.topPageName(), QStringLiteral("AboutDialog"));
 
         app.key(Qt::Key_Escape);

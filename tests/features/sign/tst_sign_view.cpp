@@ -127,7 +127,7 @@ private Q_SLOTS:
         // A signed day and a later day open nothing.
         QVERIFY(app.tap(dayCell(3)));
         QVERIFY(app.tap(dayCell(20)));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QVERIFY(app.topPageName() == QStringLiteral("SignPage"));
 
         QVERIFY(app.tap(dayCell(4)));
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("sign_rank")));
 
         const int asked = api.requestCount(rankPath);
-        QVERIFY(app.drag(app.item(QStringLiteral("signRankList")), QPointF(0, 260), 12));
+        QVERIFY(app.pull(app.item(QStringLiteral("signRankList"))));
         QVERIFY(api.waitForRequests(rankPath, asked + 1));
 
         QVERIFY(app.tap(shown(QStringLiteral("signRankRow")).at(1)));
@@ -206,12 +206,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("今天还没有人签到")));
         QQuickItem *list = app.item(QStringLiteral("signRankList"));
         api.setReply(rankPath, FakeReply::failure(500, QStringLiteral("排行暂时不可用")));
-        QVERIFY(app.drag(list, QPointF(0, 260), 12));
+        QVERIFY(app.pull(list));
         QVERIFY(app.waitForText(QStringLiteral("排行暂时不可用")));
         api.clearReply(rankPath);
         // The failure shows a moment before the pull lets go of its refresh; a pull before that is no pull.
         QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("signRankPull"))->property("refreshing").toBool(); }));
-        QVERIFY(app.drag(list, QPointF(0, 260), 12));
+        QVERIFY(app.pull(list));
         QVERIFY(app.waitFor([&] { return shown(QStringLiteral("signRankRow")).size() == 6; }));
         QCOMPARE(app.item(QStringLiteral("signRankPull"))->width(), 760.0);
         QVERIFY(app.screenshot(QStringLiteral("sign_rank_landscape")));

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForTransitions());
         QVERIFY(open());
         QVERIFY(api.waitForRequests(backpackPath, asked + 1));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(rows().size(), 4);
         QVERIFY(!app.isShown(app.item(QStringLiteral("assetsBackpackError"))));
     }

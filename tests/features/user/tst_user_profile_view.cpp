@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(imagesSettled());
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("profile_header_own")));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QCOMPARE(KelvuTest::api().requestCount(blacklistPath), 0);
         QCOMPARE(KelvuTest::api().requestCount(statusPath), 0);
         QVERIFY(openMenu());
@@ -221,15 +221,12 @@ private Q_SLOTS:
         QVERIFY(app.waitForTransitions());
         auto &api = KelvuTest::api();
         api.clearRequests();
-        // A pull starts at the top: a header still growing would leave the list short of it, and the pull's
-        // first part would only scroll.
-        QVERIFY(app.waitFor([&] {
-            return tabList()->property("atYBeginning").toBool() && !tabList()->property("moving").toBool();
-        }));
-        QVERIFY(app.drag(tabList(), QPointF(0, 300), 12));
+        QVERIFY(app.pull(tabList()));
         QVERIFY(api.waitForRequests(statusPath, 1));
+        // The rebuilt tab's first page comes after the profile's.
+        QVERIFY(api.waitForRequests(feedsPath, 3));
         QVERIFY(rowsShown("userFeedCard"));
-        QTest::qWait(300);
+        QVERIFY(app.settle());
         QCOMPARE(api.requestCount(feedsPath), 3);
         QCOMPARE(api.requestCount(profilePath), 1);
         QCOMPARE(api.requestCount(countPath), 1);
@@ -241,7 +238,7 @@ private Q_SLOTS:
             return count;
         };
         QCOMPARE(serviceRequests(), 6);
-        QTest::qWait(300);
+        QVERIFY(app.settle());
         QCOMPARE(serviceRequests(), 6);
     }
 
@@ -270,7 +267,7 @@ private Q_SLOTS:
             else
                 app.scrollToEnd(tabList());
             return app.isShown(app.item(QStringLiteral("tabFooterEnd")));
-        }, 8000));
+        }));
         QCOMPARE(KelvuTest::api().lastRequest(QStringLiteral("/v1/article/user_list")).queryValue(QStringLiteral("aid")),
                  QStringLiteral("29201"));
 
@@ -416,7 +413,8 @@ private Q_SLOTS:
             return;
         }
         // The failure is silent and the list does not ask again by itself; a pull asks for the same page.
-        QVERIFY(!api.waitForRequests(followListPath, 3, 400));
+        QVERIFY(app.settle());
+        QCOMPARE(api.requestCount(followListPath), 2);
         QQuickItem *list = app.item(QStringLiteral("followList"));
         QVERIFY(app.drag(list, QPointF(0, -150)));
         QVERIFY(api.waitForRequests(followListPath, 3));

@@ -110,7 +110,7 @@ struct PlayerRig
                     return false;
             }
             return true;
-        }, 3000);
+        });
     }
 
     // What every controller made from now on does, before the player gets it.

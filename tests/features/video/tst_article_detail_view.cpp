@@ -119,7 +119,7 @@ class TestArticleDetailView : public QObject
             QObject *section = app.rootView()->findChild<QObject *>(QStringLiteral("commentSectionState"));
             const int status = section ? section->property("status").toInt() : 0;
             return status >= 2; // Failed, Empty or Loaded
-        }, 10000) && app.waitForTransitions());
+        }) && app.waitForTransitions());
     }
     QQuickItem *list() { return app.item(QStringLiteral("articleList")); }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
         QVERIFY(commentsPlaced(true));
         // The detail, its body's conversion and the first rows: seconds on a busy machine.
-        QVERIFY(app.waitFor([&] { return !app.items(QStringLiteral("richText")).isEmpty(); }, 20000));
+        QVERIFY(app.waitFor([&] { return !app.items(QStringLiteral("richText")).isEmpty(); }));
         QVERIFY(scrollToText(text));
         QMetaObject::invokeMethod(list(), "positionViewAtBeginning");
         QQuickItem *picture = scrollTo(QStringLiteral("articleImage"));
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return textBlockWith(app, QStringLiteral("脚本链接")) != nullptr; }));
         QQuickItem *paragraph = textBlockWith(app, QStringLiteral("脚本链接"));
         QVERIFY(clickText(app, paragraph, QStringLiteral("脚本链接")));
-        QTest::qWait(50);
+        QVERIFY(app.settle());
         QVERIFY(app.platform().urlLauncher.launched.isEmpty());
         QCOMPARE(app.topPageName(), QStringLiteral("ArticleDetailPage"));
 

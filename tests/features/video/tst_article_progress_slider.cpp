@@ -32,7 +32,7 @@ struct ListFixture
         list->setParentItem(window.contentItem());
         window.resize(300, int(height));
         window.show();
-        return QTest::qWaitForWindowExposed(&window);
+        return QTest::qWaitForWindowExposed(&window, KelvuTest::defaultTimeoutMs);
     }
 
     // The slider hears scrolls from the frame after it met the list: what moves before is the first layout.
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(slider.shown());
         QCOMPARE(slider.progress(), 0.25);
         QCOMPARE(slider.percentText(), QStringLiteral("25%"));
-        QVERIFY(KelvuTest::waitUntil([&] { return !slider.shown(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !slider.shown(); }));
     }
 
     void aShortListNeverShowsIt()
@@ -185,7 +185,7 @@ private Q_SLOTS:
             slider.updateThumbDrag(10); // a quarter of the track in small steps, all before the next frame
         QCOMPARE(fixture.contentY(), before);
         QVERIFY(slider.jumpScheduled());
-        QVERIFY(KelvuTest::waitUntil([&] { return !slider.jumpScheduled(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !slider.jumpScheduled(); }));
         QCOMPARE(moves.size(), 1);
         // One jump, to where the thumb is now: progress 0.0005 + 0.25 of a 2000 px extent.
         QVERIFY(qAbs(fixture.contentY() - (slider.progress() * 2000)) < 0.5);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         // A move under half a pixel is not made.
         const double settled = fixture.contentY();
         slider.updateThumbDrag(0.05);
-        QVERIFY(KelvuTest::waitUntil([&] { return !slider.jumpScheduled(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !slider.jumpScheduled(); }));
         QCOMPARE(fixture.contentY(), settled);
 
         // Scrolls while dragging change nothing of the slider; the hide waits for the drag's end.
@@ -220,9 +220,9 @@ private Q_SLOTS:
         QCOMPARE(slider.progress(), 1.0);
         QCOMPARE(slider.percentText(), QStringLiteral("100%"));
         QVERIFY(slider.shown());
-        QVERIFY(KelvuTest::waitUntil([&] { return !slider.shown(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !slider.shown(); }));
         // The frame step that was still registered finds nothing left to do.
-        QVERIFY(KelvuTest::waitUntil([&] { return !slider.jumpScheduled(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !slider.jumpScheduled(); }));
         QCOMPARE(fixture.contentY(), 2000.0);
     }
 };

@@ -77,7 +77,7 @@ class TestCommentView : public QObject
             QQuickItem *view = onTop(list);
             QQuickItem *retry = view && app.scrollToEnd(view) ? onTop(QStringLiteral("commentsRetry")) : nullptr;
             return retry && app.isShown(retry);
-        }, 10000);
+        });
     }
     // Until the item has stopped moving across the window (the tabs' swipe has come to rest).
     bool settled(QQuickItem *item)
@@ -372,7 +372,7 @@ private Q_SLOTS:
                                      {QStringLiteral("preview"), QVariant::fromValue(card(2001, 0, QStringLiteral("书单")))}});
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
         QQuickItem *list = app.item(QStringLiteral("articleList"));
-        QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 1000; }, 10000));
+        QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 1000; }));
         QVERIFY(app.waitForTransitions());
         // A thousand rows after the body leave the article at its top.
         QVERIFY(list->property("atYBeginning").toBool());
@@ -421,7 +421,7 @@ private Q_SLOTS:
                                          {QStringLiteral("feedId"), 20001}});
             listName = QStringLiteral("feedList");
         }
-        QVERIFY(app.waitForItem(listName, 10000));
+        QVERIFY(app.waitForItem(listName));
         QQuickItem *list = onTop(listName);
         // Down to the comments, the refresh button near the top of the view.
         const bool down = app.waitFor([&] {
@@ -435,7 +435,7 @@ private Q_SLOTS:
                               + list->property("bottomMargin").toReal() - list->height();
             list->setProperty("contentY", std::min(list->property("contentY").toReal() + 40, end));
             return false;
-        }, 10000);
+        });
         QVERIFY(down);
         QVERIFY(app.waitForTransitions());
         QQuickItem *first = firstShownCard(list);

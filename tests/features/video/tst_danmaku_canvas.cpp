@@ -1,4 +1,5 @@
 #include "features/video/danmaku_canvas.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ private Q_SLOTS:
         m_view.setContent(QUrl(), &component, root);
         m_view.resize(640, 360);
         m_view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_view));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_view, KelvuTest::defaultTimeoutMs));
         m_canvas = root->findChild<DanmakuCanvas *>(QStringLiteral("canvas"));
         QVERIFY(m_canvas);
         QDir().mkpath(KelvuTest::artifactsDir());
@@ -125,14 +126,14 @@ private Q_SLOTS:
     {
         m_canvas->setItems({DanmakuItem(0ms, 1, 0xFFFFFF, QStringLiteral("自己会动"), 25)});
         QCOMPARE(m_canvas->runningCount(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return inkedColumns(m_view.grabWindow(), 10, 30).first >= 0; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return inkedColumns(m_view.grabWindow(), 10, 30).first >= 0; }, KelvuTest::defaultTimeoutMs));
         const int firstSeen = inkedColumns(m_view.grabWindow(), 10, 30).first;
-        QVERIFY(QTest::qWaitFor([&] { return inkedColumns(m_view.grabWindow(), 10, 30).first < firstSeen - 20; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return inkedColumns(m_view.grabWindow(), 10, 30).first < firstSeen - 20; }, KelvuTest::defaultTimeoutMs));
         // An empty list from the owner lets it finish its flight.
         m_canvas->setItems({});
         QCOMPARE(m_canvas->runningCount(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return m_canvas->runningCount() == 0; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return inkedColumns(m_view.grabWindow(), 0, 360).first < 0; }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return m_canvas->runningCount() == 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return inkedColumns(m_view.grabWindow(), 0, 360).first < 0; }, KelvuTest::defaultTimeoutMs));
     }
 
     void aChangedSizeOrOpacityRedrawsRunningComments()

@@ -1,4 +1,5 @@
 #include "floating_fixture.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -186,7 +187,7 @@ private Q_SLOTS:
         // The media controls went idle.
         QVERIFY(!m_backend->states().isEmpty());
         QVERIFY(m_backend->states().last().processingState == MediaProcessingState::Idle);
-        QVERIFY(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return guard.isNull(); }));
     }
 
     void closingWithoutASessionDoesNothing()

@@ -1,5 +1,6 @@
 #include "features/video/floating_video_overlay_state.h"
 #include "floating_fixture.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -107,7 +108,7 @@ private Q_SLOTS:
         attach();
         show();
         QVERIFY(m_state->controlsVisible());
-        QVERIFY(QTest::qWaitFor([&] { return !m_state->controlsVisible(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_state->controlsVisible(); }));
 
         // A tap shows them for a while, a second tap hides them at once.
         m_state->tap();
@@ -115,20 +116,20 @@ private Q_SLOTS:
         m_state->tap();
         QVERIFY(!m_state->controlsVisible());
         m_state->tap();
-        QVERIFY(QTest::qWaitFor([&] { return !m_state->controlsVisible(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_state->controlsVisible(); }));
 
         // While dragging they stay; the end of the drag starts the delay again.
         m_state->dragStarted();
         QVERIFY(m_state->controlsVisible());
         m_state->dragEnded();
-        QVERIFY(QTest::qWaitFor([&] { return !m_state->controlsVisible(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_state->controlsVisible(); }));
     }
 
     void theControlsComeBackWhenTheWindowHidesAndShowsAgain()
     {
         attach();
         show();
-        QVERIFY(QTest::qWaitFor([&] { return !m_state->controlsVisible(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_state->controlsVisible(); }));
         m_holder->m_visible = false;
         Q_EMIT m_holder->changed();
         QVERIFY(!m_state->shown());
@@ -143,11 +144,11 @@ private Q_SLOTS:
         attach();
         KelvuTest::await(m_coordinator->bindVideo(m_controller.get(), 1, QStringLiteral("https://v.example/1.mp4")));
         m_state->togglePlayback();
-        QVERIFY(QTest::qWaitFor([&] { return m_controller->isPlaying(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return m_controller->isPlaying(); }));
         QVERIFY(m_state->playing());
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::foregroundPlaying);
         m_state->togglePlayback();
-        QVERIFY(QTest::qWaitFor([&] { return !m_controller->isPlaying(); }, 2000));
+        QVERIFY(KelvuTest::waitUntil([&] { return !m_controller->isPlaying(); }));
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::foregroundPaused);
     }
 

@@ -3,6 +3,7 @@
 #include "features/video/fullscreen_video_overlay_state.h"
 #include "fake_service/range_reply.h"
 #include "features/video/player_fixture.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -83,24 +84,23 @@ private Q_SLOTS:
         root->setParentItem(view.contentItem());
         root->setSize(QSizeF(400, 225));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs));
         auto *player = root->findChild<KelvuVideoPlayerState *>(QStringLiteral("videoPlayerState"));
         QVERIFY(player);
 
-        QVERIFY(KelvuTest::waitUntil([&] { return player->playing(); }, 10000));
+        QVERIFY(KelvuTest::waitUntil([&] { return player->playing(); }));
         QCOMPARE(player->selectedQuality()->part(), 1);
         QVERIFY(KelvuTest::api().requestsTo(QStringLiteral("/media/red.mp4")).size() >= 1);
-        QVERIFY(KelvuTest::waitUntil([&] { return player->selectedQuality()->part() == 2 && player->playing(); },
-                                     10000));
+        QVERIFY(KelvuTest::waitUntil([&] { return player->selectedQuality()->part() == 2 && player->playing(); }));
         QColor centre;
         QImage shot;
         QVERIFY(KelvuTest::waitUntil([&] {
             shot = view.grabWindow();
             centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
             return near(centre, Qt::blue);
-        }, 5000));
+        }));
         shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("inline_player_real_picture.png")));
-        QVERIFY(KelvuTest::waitUntil([&] { return player->player() && player->player()->isCompleted(); }, 10000));
+        QVERIFY(KelvuTest::waitUntil([&] { return player->player() && player->player()->isCompleted(); }));
         QCOMPARE(player->selectedQuality()->part(), 2);
     }
 
@@ -135,16 +135,16 @@ private Q_SLOTS:
         root->setParentItem(view.contentItem());
         root->setSize(QSizeF(640, 360));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs));
         KelvuTest::await(controller->play());
         auto *canvas = root->findChild<DanmakuCanvas *>(QStringLiteral("fullscreenDanmaku"));
         QVERIFY(canvas);
-        QVERIFY(KelvuTest::waitUntil([&] { return canvas->runningCount() >= 3; }, 8000));
+        QVERIFY(KelvuTest::waitUntil([&] { return canvas->runningCount() >= 3; }));
         QImage shot;
         QVERIFY(KelvuTest::waitUntil([&] {
             shot = view.grabWindow();
             return near(shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4), Qt::red);
-        }, 5000));
+        }));
         shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("fullscreen_player_real_picture.png")));
         created.reset();
         KelvuTest::await(controller->dispose());

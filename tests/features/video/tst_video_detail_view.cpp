@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([] { return Navigator::instance()->depth() == 1; }));
         api.releaseAllHeld(detailPath);
         QVERIFY(app.waitFor([&] { return api.heldCount(detailPath) == 0; }));
-        QTest::qWait(100);
+        QVERIFY(app.settle());
         QCOMPARE(Navigator::instance()->depth(), 1);
     }
 };
