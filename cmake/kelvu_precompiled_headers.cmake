@@ -32,8 +32,9 @@ set(KELVU_CLIENT_PRECOMPILED
   <QCoroTask> <QCoroSignal> <QCoroTimer>
   <nlohmann/json.hpp>
   ${CMAKE_SOURCE_DIR}/src/core/common/precompiled.h)
-# The client's own files above the core (src/app, src/features) also read the controller's header and the
-# records' headers: a third header, for those files alone, so that no file of the core sees them.
+# The client's own files above the core (src/app, src/features, src/shared_ui) also read the controller's
+# header and the records' headers: a third header, for those files alone, so that no file of the core sees
+# them.
 set(KELVU_FEATURES_PRECOMPILED ${KELVU_CLIENT_PRECOMPILED} ${CMAKE_SOURCE_DIR}/src/app/precompiled.h)
 set(KELVU_TEST_PRECOMPILED ${KELVU_CLIENT_PRECOMPILED}
   <QtTest> <QSignalSpy> <QTemporaryDir> <QHostAddress> <QTcpServer> <QTcpSocket> <QQmlComponent> <QQuickWindow>
@@ -95,7 +96,7 @@ function(kelvu_use_precompiled_headers)
   kelvu_collect_targets(${CMAKE_SOURCE_DIR} targets)
   kelvu_add_precompiled(kelvu_client_pch "${KELVU_CLIENT_PRECOMPILED}")
   kelvu_add_precompiled(kelvu_features_pch "${KELVU_FEATURES_PRECOMPILED}")
-  kelvu_precompile_sources(app kelvu_features_pch "^${CMAKE_SOURCE_DIR}/src/(app|features)/")
+  kelvu_precompile_sources(app kelvu_features_pch "^${CMAKE_SOURCE_DIR}/src/(app|features|shared_ui)/")
   if(TARGET kelvu_test_support)
     kelvu_add_precompiled(kelvu_test_pch "${KELVU_TEST_PRECOMPILED}")
     # QtTest's headers without its definitions, which name each target's own folders.

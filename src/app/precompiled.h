@@ -4,7 +4,7 @@
 // header and the records' headers that most of those files read. Nothing includes this file; every file
 // still includes what it uses.
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/precompiled.h"
 #include "features/home/community_comment.h"
 #include "features/home/comment_span.h"

@@ -5,14 +5,14 @@ import Kelvu
 // The one icon-only control. Its tooltip is also its name for a screen reader, and the reader's press
 // clicks it: Qt 6.4's buttons ignore that press by themselves. Every icon-only control is one of these:
 //     IconButton {
-//         iconName: "search"   // src/app/icons/search.svg; an icon of its own: iconSource: Qt.resolvedUrl(...)
+//         iconName: "search"   // src/shared_ui/icons/search.svg; an icon of its own: iconSource: Qt.resolvedUrl(...)
 //         toolTip: "搜索"
 //         onClicked: ...
 //     }
 ToolButton {
     id: button
 
-    // One of the shared icons in src/app/icons, by file name without ".svg".
+    // One of the shared icons in src/shared_ui/icons, by file name without ".svg".
     property string iconName
     property url iconSource: button.iconName !== "" ? Qt.resolvedUrl("icons/" + button.iconName + ".svg") : ""
     property string toolTip

@@ -1,4 +1,4 @@
-#include "app/card_text.h"
+#include "shared_ui/card_text.h"
 
 CardText::CardText(QObject *parent) : QObject(parent) {}
 

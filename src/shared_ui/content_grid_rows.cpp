@@ -1,6 +1,6 @@
-#include "app/content_grid_rows.h"
+#include "shared_ui/content_grid_rows.h"
 
-#include "app/grid_geometry.h"
+#include "shared_ui/grid_geometry.h"
 
 #include <algorithm>
 

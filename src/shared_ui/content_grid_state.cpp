@@ -1,6 +1,6 @@
-#include "app/content_grid_state.h"
+#include "shared_ui/content_grid_state.h"
 
-#include "app/grid_geometry.h"
+#include "shared_ui/grid_geometry.h"
 
 ContentGridState::ContentGridState(QObject *parent) : QObject(parent), m_rows(new ContentGridRows(this))
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/content_grid_rows.h"
-#include "app/content_list_model.h"
-#include "app/list_states.h"
+#include "shared_ui/content_grid_rows.h"
+#include "app/controller/content_list_model.h"
+#include "shared_ui/list_states.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/grid_geometry.h"
+#include "shared_ui/grid_geometry.h"
 
 #include <algorithm>
 

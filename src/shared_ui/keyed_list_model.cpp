@@ -1,4 +1,4 @@
-#include "app/keyed_list_model.h"
+#include "shared_ui/keyed_list_model.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/list_states.h"
+#include "shared_ui/list_states.h"
 
 namespace ListStates {
 

@@ -1,4 +1,4 @@
-#include "app/list_status.h"
+#include "shared_ui/list_status.h"
 
 ListStatus::ListStatus(QObject *parent) : QObject(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/list_states.h"
+#include "shared_ui/list_states.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

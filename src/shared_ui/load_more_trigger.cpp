@@ -1,4 +1,4 @@
-#include "app/load_more_trigger.h"
+#include "shared_ui/load_more_trigger.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/scroll_notification.h"
+#include "shared_ui/scroll_notification.h"
 
 #include <QMetaObject>
 #include <QObject>

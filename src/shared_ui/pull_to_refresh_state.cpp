@@ -1,4 +1,4 @@
-#include "app/pull_to_refresh_state.h"
+#include "shared_ui/pull_to_refresh_state.h"
 
 #include <algorithm>
 

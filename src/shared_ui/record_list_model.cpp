@@ -1,8 +1,8 @@
-#include "app/record_list_model.h"
-#include "app/favorite_folder_list_model.h"
-#include "app/latest_item_list_model.h"
-#include "app/timeline_feed_list_model.h"
-#include "app/user_list_model.h"
+#include "shared_ui/record_list_model.h"
+#include "app/controller/favorite_folder_list_model.h"
+#include "app/controller/latest_item_list_model.h"
+#include "app/controller/timeline_feed_list_model.h"
+#include "app/controller/user_list_model.h"
 
 #include <QMetaProperty>
 

@@ -1,4 +1,4 @@
-#include "app/safe_address.h"
+#include "shared_ui/safe_address.h"
 
 #include "features/content/rich_content_normalizer.h"
 

@@ -1,4 +1,4 @@
-#include "app/scroll_memory.h"
+#include "shared_ui/scroll_memory.h"
 
 #include <QQmlEngine>
 

@@ -1,4 +1,4 @@
-#include "app/scroll_notification.h"
+#include "shared_ui/scroll_notification.h"
 
 #include <algorithm>
 

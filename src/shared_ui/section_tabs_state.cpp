@@ -1,4 +1,4 @@
-#include "app/section_tabs_state.h"
+#include "shared_ui/section_tabs_state.h"
 
 #include <algorithm>
 #include <cmath>

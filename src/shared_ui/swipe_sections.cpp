@@ -1,4 +1,4 @@
-#include "app/swipe_sections.h"
+#include "shared_ui/swipe_sections.h"
 
 #include <cmath>
 

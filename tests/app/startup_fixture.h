@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/home_shell_state.h"
+#include "app/shell/home_shell_state.h"
 #include "kelvu_main.h"
 #include "support/await_task.h"
 #include "support/test_main.h"

@@ -1,5 +1,5 @@
-#include "app/app_controller.h"
-#include "app/kelvu_app_state.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/kelvu_app_state.h"
 #include "core/download/download_manager.h"
 #include "core/media/kelvu_audio_handler.h"
 #include "core/navigation/navigator.h"

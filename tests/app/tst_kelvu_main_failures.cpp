@@ -1,4 +1,4 @@
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/download/download_manager.h"
 #include "core/platform/connectivity_service.h"
 #include "core/platform/platform_registry.h"

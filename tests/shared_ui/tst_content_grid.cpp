@@ -1,12 +1,12 @@
-#include "app/card_text.h"
-#include "app/content_grid_rows.h"
-#include "app/content_grid_state.h"
-#include "app/grid_geometry.h"
-#include "app/list_states.h"
-#include "app/ranking_model.h"
-#include "app/safe_address.h"
-#include "app/scroll_notification.h"
-#include "app/section_tabs_state.h"
+#include "shared_ui/card_text.h"
+#include "shared_ui/content_grid_rows.h"
+#include "shared_ui/content_grid_state.h"
+#include "shared_ui/grid_geometry.h"
+#include "shared_ui/list_states.h"
+#include "features/discover/ranking_model.h"
+#include "shared_ui/safe_address.h"
+#include "shared_ui/scroll_notification.h"
+#include "shared_ui/section_tabs_state.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QTest::newRow("without a scheme") << "//cdn.example/c.png" << QUrl("https://cdn.example/c.png");
         QTest::newRow("empty") << "" << QUrl();
         QTest::newRow("file") << "file:///etc/passwd" << QUrl();
-        QTest::newRow("qrc") << "qrc:/Kelvu/app/assets/kelvu_logo.png" << QUrl();
+        QTest::newRow("qrc") << "qrc:/Kelvu/shared_ui/assets/kelvu_logo.png" << QUrl();
         QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << QUrl();
         QTest::newRow("image provider") << "image://provider/x" << QUrl();
         QTest::newRow("no host") << "https:///c.png" << QUrl();

@@ -1,4 +1,4 @@
-#include "app/content_list_model.h"
+#include "app/controller/content_list_model.h"
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"

@@ -1,6 +1,6 @@
-#include "app/content_list_model.h"
-#include "app/latest_item_list_model.h"
-#include "app/timeline_feed_list_model.h"
+#include "app/controller/content_list_model.h"
+#include "app/controller/latest_item_list_model.h"
+#include "app/controller/timeline_feed_list_model.h"
 #include "support/test_main.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "app/time_labels.h"
+#include "shared_ui/time_labels.h"
 #include "support/test_main.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "support/page_fixture.h"
 
-#include "app/scroll_memory.h"
+#include "shared_ui/scroll_memory.h"
 
-#include "app/home_shell_state.h"
-#include "app/kelvu_app_state.h"
-#include "app/notice_host.h"
+#include "app/shell/home_shell_state.h"
+#include "app/shell/kelvu_app_state.h"
+#include "app/shell/notice_host.h"
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/platform_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/clock.h"
 #include "support/fakes/fake_connectivity_service.h"
 #include "support/fakes/fake_deep_link_source.h"

@@ -4,8 +4,8 @@
 // and templates that many suites instantiate alike, made once there instead of in every file. Nothing
 // includes this file; every file still includes what it uses.
 
-#include "app/controller_fixture.h"
-#include "app/notice_host.h"
+#include "app/controller/controller_fixture.h"
+#include "app/shell/notice_host.h"
 #include "core/common/precompiled.h"
 #include "core/config/user_preferences.h"
 #include "core/download/download_manager.h"

@@ -1,4 +1,4 @@
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"

@@ -1,5 +1,5 @@
-#include "app/app_controller.h"
-#include "app/qml_values.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/qml_values.h"
 
 #include <QMetaProperty>
 #include <stdexcept>

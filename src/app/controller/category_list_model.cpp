@@ -1,4 +1,4 @@
-#include "app/category_list_model.h"
+#include "app/controller/category_list_model.h"
 
 namespace {
 

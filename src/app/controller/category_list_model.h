@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/keyed_list_model.h"
+#include "shared_ui/keyed_list_model.h"
 #include "features/home/category_node.h"
 
 #include <QList>

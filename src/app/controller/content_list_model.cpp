@@ -1,4 +1,4 @@
-#include "app/content_list_model.h"
+#include "app/controller/content_list_model.h"
 
 QString ContentListModel::keyOf(const ContentPreview &preview)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_list_model.h"
+#include "shared_ui/record_list_model.h"
 #include "features/latest/latest_kelvu_item.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,6 @@
-#include "app/part_source_resolver.h"
+#include "app/controller/part_source_resolver.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/download/download_task.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
 
 #include "core/common/kelvu_error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_list_model.h"
+#include "shared_ui/record_list_model.h"
 #include "features/home/user_profile.h"
 
 #include <QtQml/qqmlregistration.h>

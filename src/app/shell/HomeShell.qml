@@ -62,7 +62,7 @@ Item {
 
         SvgIcon {
             anchors.fill: parent
-            source: "icons/" + navIcon.icon + (navIcon.selected ? "_filled" : "") + ".svg"
+            source: "../../shared_ui/icons/" + navIcon.icon + (navIcon.selected ? "_filled" : "") + ".svg"
             color: navIcon.color
         }
         // Its top-right corner 3 units beyond the icon's.
@@ -87,7 +87,7 @@ Item {
             anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
             height: 30
             width: implicitHeight > 0 ? implicitWidth * height / implicitHeight : 0
-            source: "assets/kelvu_logo.png"
+            source: "../../shared_ui/assets/kelvu_logo.png"
         }
 
         Row {

@@ -1,4 +1,4 @@
-#include "app/app_background_scope.h"
+#include "app/shell/app_background_scope.h"
 
 #include <QHash>
 #include <QQuickWindow>

@@ -1,6 +1,6 @@
-#include "app/dialogs.h"
+#include "app/shell/dialogs.h"
 
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
 #include "core/navigation/navigator.h"
 
 #include <QJSEngine>

@@ -1,4 +1,4 @@
-#include "app/diamond_pattern_painter.h"
+#include "app/shell/diamond_pattern_painter.h"
 
 #include <QPainter>
 #include <QQuickWindow>

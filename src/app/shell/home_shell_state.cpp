@@ -1,6 +1,6 @@
-#include "app/home_shell_state.h"
+#include "app/shell/home_shell_state.h"
 
-#include "app/refreshable_tab.h"
+#include "app/shell/refreshable_tab.h"
 #include "core/common/detached_task.h"
 
 HomeShellState::HomeShellState(QObject *parent) : QObject(parent) {}

@@ -1,4 +1,4 @@
-#include "app/kelvu_app_state.h"
+#include "app/shell/kelvu_app_state.h"
 
 #include "core/theme/app_palette.h"
 #include "core/theme/theme.h"

@@ -1,4 +1,4 @@
-#include "app/notice_host.h"
+#include "app/shell/notice_host.h"
 
 #include <QJSEngine>
 

@@ -1,6 +1,6 @@
-#include "app/notification_tap_router.h"
+#include "app/shell/notification_tap_router.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
-#include "app/pattern_background_state.h"
+#include "app/shell/pattern_background_state.h"
 
-#include "app/app_background_scope.h"
+#include "app/shell/app_background_scope.h"
 
 #include <QFileInfo>
 #include <QQuickWindow>

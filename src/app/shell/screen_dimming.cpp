@@ -1,4 +1,4 @@
-#include "app/screen_dimming.h"
+#include "app/shell/screen_dimming.h"
 
 #include "core/platform/desktop_screen_brightness.h"
 #include "core/platform/platform_registry.h"

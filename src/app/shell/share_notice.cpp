@@ -1,4 +1,4 @@
-#include "app/share_notice.h"
+#include "app/shell/share_notice.h"
 
 QString ShareNotice::copied()
 {

@@ -27,9 +27,9 @@ void registerAppPages(PageRegistry &registry)
 {
     // What every page asks through: the confirmation dialog and the choice sheet
     registry.registerSheet(QStringLiteral("ConfirmDialog"),
-                           PageRegistry::moduleFile(QStringLiteral("app/ConfirmDialog.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("shared_ui/ConfirmDialog.qml")));
     registry.registerSheet(QStringLiteral("ChoiceSheet"),
-                           PageRegistry::moduleFile(QStringLiteral("app/ChoiceSheet.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("shared_ui/ChoiceSheet.qml")));
 
     // Content pages and comments
     // controller, preview: a video's card opens the video page, every other card the article page
@@ -58,7 +58,7 @@ void registerAppPages(PageRegistry &registry)
     registry.registerSheet(QStringLiteral("CommentReplyDialog"), // controller, card, initialText
                            PageRegistry::moduleFile(QStringLiteral("features/video/CommentReplyDialog.qml")));
     registry.registerSheet(QStringLiteral("MentionUserDialog"), // controller; closes with {mentionId, mentionName}
-                           PageRegistry::moduleFile(QStringLiteral("app/MentionUserDialog.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("shared_ui/MentionUserDialog.qml")));
     // The article export
     registry.registerSheet(QStringLiteral("ExportArticleDialog"), // controller, commentAreaId
                            PageRegistry::moduleFile(QStringLiteral("features/content/export/ExportArticleDialog.qml")));
@@ -67,19 +67,19 @@ void registerAppPages(PageRegistry &registry)
 
     // The shell's own pages
     registry.registerPage(QStringLiteral("SearchPage"),
-                          PageRegistry::moduleFile(QStringLiteral("app/SearchPage.qml"))); // controller
+                          PageRegistry::moduleFile(QStringLiteral("features/search/SearchPage.qml"))); // controller
     registry.registerSheet(QStringLiteral("LatestMarkSheet"),
-                           PageRegistry::moduleFile(QStringLiteral("app/LatestMarkSheet.qml"))); // markedByMe
+                           PageRegistry::moduleFile(QStringLiteral("features/timeline/LatestMarkSheet.qml"))); // markedByMe
     registry.registerPage(QStringLiteral("HistoryPage"),
-                          PageRegistry::moduleFile(QStringLiteral("app/HistoryPage.qml"))); // controller
+                          PageRegistry::moduleFile(QStringLiteral("features/profile/HistoryPage.qml"))); // controller
     registry.registerPage(QStringLiteral("FavoriteFoldersPage"),
-                          PageRegistry::moduleFile(QStringLiteral("app/FavoriteFoldersPage.qml"))); // controller
+                          PageRegistry::moduleFile(QStringLiteral("features/profile/FavoriteFoldersPage.qml"))); // controller
     registry.registerPage(QStringLiteral("FavoriteItemsPage"),
-                          PageRegistry::moduleFile(QStringLiteral("app/FavoriteItemsPage.qml"))); // controller, folder
+                          PageRegistry::moduleFile(QStringLiteral("features/profile/FavoriteItemsPage.qml"))); // controller, folder
     registry.registerPage(QStringLiteral("TagArticlesPage"),
                           PageRegistry::moduleFile(QStringLiteral("features/home/TagArticlesPage.qml"))); // controller, tag
     registry.registerSheet(QStringLiteral("ThemeSheet"), // appState, seed, mode
-                           PageRegistry::moduleFile(QStringLiteral("app/ThemeSheet.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("features/profile/ThemeSheet.qml")));
 
     // Video playback
     // controller, title, danmaku, qualities, quality, showDanmaku, danmakuOpacity, danmakuSize, defaultQuality,

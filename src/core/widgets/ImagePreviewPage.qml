@@ -190,7 +190,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 48
                 height: 48
-                source: "../../app/icons/broken_image.svg"
+                source: "../../shared_ui/icons/broken_image.svg"
                 color: Qt.rgba(1, 1, 1, 0.54)
             }
             Label {

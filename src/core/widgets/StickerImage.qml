@@ -43,7 +43,7 @@ Item {
             anchors.centerIn: parent
             width: 18
             height: 18
-            source: "../../app/icons/smile.svg"
+            source: "../../shared_ui/icons/smile.svg"
             color: Theme.palette.muted
         }
     }

@@ -146,7 +146,7 @@ Item {
                         anchors.centerIn: parent
                         width: 26
                         height: 26
-                        source: "../../app/icons/paw.svg"
+                        source: "../../shared_ui/icons/paw.svg"
                         color: Theme.palette.brand
                     }
                 }
@@ -182,7 +182,7 @@ Item {
                     flat: accounts.signedIn
                     highlighted: !accounts.signedIn
                     text: accounts.signedIn ? "退出登录" : "登录"
-                    icon.source: accounts.signedIn ? "../../app/icons/logout.svg" : ""
+                    icon.source: accounts.signedIn ? "../../shared_ui/icons/logout.svg" : ""
                     Material.foreground: accounts.signedIn ? "#D04A4A" : undefined
                     Material.background: accounts.signedIn ? "transparent" : Theme.palette.brand
                     Accessible.name: text
@@ -234,7 +234,7 @@ Item {
                 enabled: !accounts.switching
                 Material.background: Theme.palette.brand
                 text: accounts.addAccountText
-                icon.source: "../../app/icons/person_add.svg"
+                icon.source: "../../shared_ui/icons/person_add.svg"
                 Accessible.name: text
                 Accessible.onPressAction: if (enabled) clicked()
                 onClicked: accounts.openLoginSheet()

@@ -79,7 +79,7 @@ BottomSheet {
                 SvgIcon {
                     anchors.fill: parent
                     visible: !loginState.switching
-                    source: "../../app/icons/swap.svg"
+                    source: "../../shared_ui/icons/swap.svg"
                     color: Theme.palette.muted
                 }
             }
@@ -107,7 +107,7 @@ BottomSheet {
                     anchors.centerIn: parent
                     width: 24
                     height: 24
-                    source: "../../app/icons/paw.svg"
+                    source: "../../shared_ui/icons/paw.svg"
                     color: Theme.palette.brand
                 }
             }
@@ -168,13 +168,13 @@ BottomSheet {
             TabButton {
                 objectName: "passwordMode"
                 text: "密码登录"
-                icon.source: "../../app/icons/lock.svg"
+                icon.source: "../../shared_ui/icons/lock.svg"
                 Accessible.onPressAction: if (enabled) modes.currentIndex = 0
             }
             TabButton {
                 objectName: "smsMode"
                 text: "验证码登录"
-                icon.source: "../../app/icons/sms.svg"
+                icon.source: "../../shared_ui/icons/sms.svg"
                 Accessible.onPressAction: if (enabled) modes.currentIndex = 1
             }
         }

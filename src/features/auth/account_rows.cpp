@@ -1,8 +1,8 @@
 #include "features/auth/account_rows.h"
 
-#include "app/app_controller.h"
-#include "app/safe_address.h"
-#include "app/time_labels.h"
+#include "app/controller/app_controller.h"
+#include "shared_ui/safe_address.h"
+#include "shared_ui/time_labels.h"
 
 namespace AccountRows {
 

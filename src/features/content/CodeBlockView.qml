@@ -82,7 +82,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 14
                 height: 14
-                source: writer.justCopied ? "../../app/icons/check.svg" : "../../app/icons/copy.svg"
+                source: writer.justCopied ? "../../shared_ui/icons/check.svg" : "../../shared_ui/icons/copy.svg"
                 color: copyButton.tint
             }
             Label {

@@ -27,7 +27,7 @@ Column {
         spacing: 0
         Repeater {
             model: [{ text: "编辑", icon: "icons/pencil.svg", preview: false },
-                    { text: "预览", icon: "../../app/icons/eye.svg", preview: true }]
+                    { text: "预览", icon: "../../shared_ui/icons/eye.svg", preview: true }]
             delegate: Button {
                 id: segment
                 required property var modelData

@@ -43,7 +43,7 @@ ItemDelegate {
                 visible: picture.status !== Image.Ready
                 width: 24
                 height: 24
-                source: "../../app/icons/image.svg"
+                source: "../../shared_ui/icons/image.svg"
                 color: Theme.palette.muted
             }
             Image {

@@ -166,7 +166,7 @@ Item {
                         visible: coverImage.status !== Image.Ready
                         width: 36
                         height: 36
-                        source: "../../app/icons/image.svg"
+                        source: "../../shared_ui/icons/image.svg"
                         color: Theme.palette.muted
                     }
                     Image {

@@ -173,7 +173,7 @@ Item {
                         visible: coverImage.status !== Image.Ready
                         width: 24
                         height: 24
-                        source: "../../app/icons/image.svg"
+                        source: "../../shared_ui/icons/image.svg"
                         color: Theme.palette.muted
                     }
                     Image {
@@ -192,7 +192,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     enabled: !form.coverUploading
                     text: form.coverUploading ? "上传中…" : "从相册选择封面"
-                    icon.source: "../../app/icons/image.svg"
+                    icon.source: "../../shared_ui/icons/image.svg"
                     Accessible.name: text
                     Accessible.onPressAction: if (enabled) clicked()
                     onClicked: form.startPickCover()

@@ -75,7 +75,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 48
                 height: 48
-                source: "../../app/icons/edit_note.svg"
+                source: "../../shared_ui/icons/edit_note.svg"
                 color: Theme.palette.muted
             }
             Label {
@@ -146,7 +146,7 @@ Item {
                         visible: !submissions.loadingMore && submissions.hasMore
                         flat: true
                         text: submissions.loadMoreFailed ? "加载更多失败，点击重试" : "加载更多"
-                        icon.source: submissions.loadMoreFailed ? "../../app/icons/refresh.svg" : ""
+                        icon.source: submissions.loadMoreFailed ? "../../shared_ui/icons/refresh.svg" : ""
                         Accessible.name: text
                         Accessible.onPressAction: clicked()
                         onClicked: submissions.startLoadMore()

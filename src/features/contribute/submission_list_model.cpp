@@ -1,6 +1,6 @@
 #include "features/contribute/submission_list_model.h"
 
-#include "app/safe_address.h"
+#include "shared_ui/safe_address.h"
 #include "features/contribute/submission_text.h"
 
 QVariant SubmissionListModel::data(const QModelIndex &index, int role) const

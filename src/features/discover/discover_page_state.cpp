@@ -1,6 +1,6 @@
-#include "app/discover_page_state.h"
+#include "features/discover/discover_page_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/detached_task.h"
 
 DiscoverPageState::DiscoverPageState(QObject *parent) : QObject(parent) {}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/category_list_model.h"
-#include "app/content_list_model.h"
-#include "app/pending_result.h"
-#include "app/refreshable_tab.h"
-#include "app/swipe_sections.h"
+#include "app/controller/category_list_model.h"
+#include "app/controller/content_list_model.h"
+#include "app/controller/pending_result.h"
+#include "app/shell/refreshable_tab.h"
+#include "shared_ui/swipe_sections.h"
 
 #include <QCoroTask>
 #include <QObject>

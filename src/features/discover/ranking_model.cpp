@@ -1,4 +1,4 @@
-#include "app/ranking_model.h"
+#include "features/discover/ranking_model.h"
 
 RankingModel::RankingModel(QObject *parent) : QSortFilterProxyModel(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/content_list_model.h"
+#include "app/controller/content_list_model.h"
 
 #include <QPointer>
 #include <QSortFilterProxyModel>

@@ -1,6 +1,6 @@
 #include "features/download/download_controller.h"
 
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/download/format_bytes.h"

@@ -1,9 +1,9 @@
 #include "features/download/download_page_state.h"
 
-#include "app/dialogs.h"
-#include "app/notice_host.h"
-#include "app/pending_result.h"
-#include "app/share_notice.h"
+#include "app/shell/dialogs.h"
+#include "app/shell/notice_host.h"
+#include "app/controller/pending_result.h"
+#include "app/shell/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/navigation/navigation_route.h"

@@ -1,6 +1,6 @@
 #include "features/download/download_picker_sheet.h"
 
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
 #include "core/download/download_manager.h"
 #include "core/navigation/navigator.h"
 

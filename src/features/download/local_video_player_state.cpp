@@ -1,6 +1,6 @@
 #include "features/download/local_video_player_state.h"
 
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/screen_brightness.h"

@@ -112,7 +112,7 @@ Item {
                                 visible: picture.status !== Image.Ready
                                 width: 28
                                 height: 28
-                                source: "../../app/icons/image.svg"
+                                source: "../../shared_ui/icons/image.svg"
                                 color: Theme.palette.muted
                             }
                             Image {
@@ -173,7 +173,7 @@ Item {
                 highlighted: false
                 enabled: compose.canAddImage
                 text: compose.addImageText
-                icon.source: "../../app/icons/image.svg"
+                icon.source: "../../shared_ui/icons/image.svg"
                 Material.background: "transparent"
                 Accessible.name: text
                 Accessible.onPressAction: if (enabled) clicked()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/content_list_model.h"
-#include "app/list_states.h"
-#include "app/pending_result.h"
+#include "app/controller/content_list_model.h"
+#include "shared_ui/list_states.h"
+#include "app/controller/pending_result.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -53,7 +53,7 @@ Item {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    source: "../../app/icons/person.svg"
+                    source: "../../shared_ui/icons/person.svg"
                     color: Theme.palette.brand
                     z: -1
                 }
@@ -155,7 +155,7 @@ Item {
                                     visible: picture.status !== Image.Ready
                                     width: 24
                                     height: 24
-                                    source: "../../app/icons/broken_image.svg"
+                                    source: "../../shared_ui/icons/broken_image.svg"
                                     color: Theme.palette.muted
                                 }
                             }

@@ -57,8 +57,8 @@ Item {
                         : detail.blockEntry === "failed" ? "重新校验黑名单状态"
                         : detail.blocked ? "解除拉黑" : "拉黑用户"
                     icon.source: detail.blockEntry === "checking" ? ""
-                               : detail.blockEntry === "failed" ? "../../app/icons/refresh.svg"
-                               : detail.blocked ? "../../app/icons/person_add.svg" : "../../app/icons/person_off.svg"
+                               : detail.blockEntry === "failed" ? "../../shared_ui/icons/refresh.svg"
+                               : detail.blocked ? "../../shared_ui/icons/person_add.svg" : "../../shared_ui/icons/person_off.svg"
                     onTriggered: {
                         if (detail.blockEntry === "failed")
                             detail.retryBlockStatus()

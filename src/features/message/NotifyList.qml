@@ -73,7 +73,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
             text: "刷新"
-            icon.source: "../../app/icons/refresh.svg"
+            icon.source: "../../shared_ui/icons/refresh.svg"
             Material.foreground: Theme.palette.brand
             Accessible.name: text
             Accessible.onPressAction: refresh.clicked()

@@ -1,7 +1,7 @@
-#include "app/message_center_page_state.h"
+#include "features/message/message_center_page_state.h"
 
-#include "app/app_controller.h"
-#include "app/reloadable_page.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/reloadable_page.h"
 #include "core/common/detached_task.h"
 
 #include <cmath>

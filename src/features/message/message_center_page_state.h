@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/refreshable_tab.h"
+#include "app/shell/refreshable_tab.h"
 
 #include <QCoroTask>
 #include <QObject>

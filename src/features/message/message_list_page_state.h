@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reloadable_page.h"
+#include "app/shell/reloadable_page.h"
 #include "features/home/message_conversation.h"
 #include "features/message/occurrence_keyed_list.h"
 

@@ -1,6 +1,6 @@
 #include "features/message/notifications_page_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 
 NotificationsPageState::NotificationsPageState(QObject *parent) : QObject(parent) {}
 

@@ -1,8 +1,8 @@
 #include "features/message/notify_card_state.h"
 
-#include "app/app_controller.h"
-#include "app/notice_host.h"
-#include "app/time_labels.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/notice_host.h"
+#include "shared_ui/time_labels.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "features/home/content_preview.h"

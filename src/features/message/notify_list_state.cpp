@@ -1,7 +1,7 @@
 #include "features/message/notify_list_state.h"
 
-#include "app/app_controller.h"
-#include "app/pending_result.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 
 #include <QSet>

@@ -1,3 +1,10 @@
+# The message center tab
+target_sources(app PRIVATE
+  features/message/message_center_page_state.h features/message/message_center_page_state.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  features/message/MessageCenterPage.qml
+)
 # The private-message list, the conversation page and the notifications, as the message center hosts them
 target_sources(app PRIVATE
   features/message/occurrence_keyed_list.h

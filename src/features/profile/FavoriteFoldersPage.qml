@@ -63,7 +63,7 @@ Item {
                     anchors.centerIn: parent
                     width: 22
                     height: 22
-                    source: "icons/bookmark.svg"
+                    source: "../../shared_ui/icons/bookmark.svg"
                     color: Theme.palette.brand
                 }
             }

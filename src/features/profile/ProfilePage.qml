@@ -95,7 +95,7 @@ Item {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    source: "icons/" + row.entry.icon + ".svg"
+                    source: "../../shared_ui/icons/" + row.entry.icon + ".svg"
                     color: Theme.palette.brand
                 }
             }
@@ -134,7 +134,7 @@ Item {
                     visible: row.entry.badge === ""
                     width: 18
                     height: 18
-                    source: "icons/chevron_right.svg"
+                    source: "../../shared_ui/icons/chevron_right.svg"
                     color: Theme.palette.muted
                 }
             }
@@ -175,7 +175,7 @@ Item {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    source: "icons/" + card.entry.icon + ".svg"
+                    source: "../../shared_ui/icons/" + card.entry.icon + ".svg"
                     color: Theme.palette.brand
                 }
             }
@@ -189,7 +189,7 @@ Item {
                 visible: card.entry.badge === ""
                 width: 16
                 height: 16
-                source: "icons/arrow_forward.svg"
+                source: "../../shared_ui/icons/arrow_forward.svg"
                 color: Theme.palette.muted
             }
             Column {
@@ -474,7 +474,7 @@ Item {
                 anchors.centerIn: parent
                 width: 34
                 height: 34
-                source: "icons/person.svg"
+                source: "../../shared_ui/icons/person.svg"
                 color: Theme.appBarForeground
             }
         }

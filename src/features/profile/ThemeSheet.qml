@@ -82,7 +82,7 @@ BottomSheet {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 16
                     height: 16
-                    source: "icons/" + segment.iconName + ".svg"
+                    source: "../../shared_ui/icons/" + segment.iconName + ".svg"
                     color: Theme.palette.ink
                 }
                 Label {
@@ -127,7 +127,7 @@ BottomSheet {
                     SvgIcon {
                         anchors.fill: parent
                         visible: !outline.busy
-                        source: "icons/" + outline.iconName + ".svg"
+                        source: "../../shared_ui/icons/" + outline.iconName + ".svg"
                         color: Theme.palette.brand
                     }
                     BusyIndicator {
@@ -164,7 +164,7 @@ BottomSheet {
             SvgIcon {
                 width: 22
                 height: 22
-                source: "icons/palette.svg"
+                source: "../../shared_ui/icons/palette.svg"
                 color: Theme.palette.brand
             }
             Label {
@@ -307,7 +307,7 @@ BottomSheet {
                             visible: swatch.marked
                             width: 22
                             height: 22
-                            source: "icons/check.svg"
+                            source: "../../shared_ui/icons/check.svg"
                             color: "white"
                         }
                     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/list_states.h"
-#include "app/pending_result.h"
+#include "shared_ui/list_states.h"
+#include "app/controller/pending_result.h"
 #include "features/home/favorite_folder.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "app/favorite_items_page_state.h"
+#include "features/profile/favorite_items_page_state.h"
 
-#include "app/app_controller.h"
-#include "app/dialogs.h"
-#include "app/notice_host.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/dialogs.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 
 #include <QTimer>

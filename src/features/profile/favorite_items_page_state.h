@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/content_list_model.h"
-#include "app/pending_result.h"
+#include "app/controller/content_list_model.h"
+#include "app/controller/pending_result.h"
 #include "features/home/content_preview.h"
 #include "features/home/favorite_folder.h"
 

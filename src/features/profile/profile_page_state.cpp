@@ -1,8 +1,8 @@
-#include "app/profile_page_state.h"
+#include "features/profile/profile_page_state.h"
 
-#include "app/app_controller.h"
-#include "app/kelvu_app_state.h"
-#include "app/notice_host.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/kelvu_app_state.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/kelvu_app_state.h"
+#include "app/shell/kelvu_app_state.h"
 #include "features/auth/user_session.h"
 #include "features/home/level_section.h"
 

@@ -1,8 +1,8 @@
-#include "app/theme_sheet_state.h"
+#include "features/profile/theme_sheet_state.h"
 
-#include "app/app_background_scope.h"
-#include "app/kelvu_app_state.h"
-#include "app/notice_host.h"
+#include "app/shell/app_background_scope.h"
+#include "app/shell/kelvu_app_state.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/value_converters.h"
 #include "core/platform/file_selector.h"

@@ -120,7 +120,7 @@ Item {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 20
                 height: 20
-                source: "icons/search.svg"
+                source: "../../shared_ui/icons/search.svg"
                 color: Theme.palette.muted
             }
             IconButton {

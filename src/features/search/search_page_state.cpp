@@ -1,6 +1,6 @@
-#include "app/search_page_state.h"
+#include "features/search/search_page_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/detached_task.h"
 #include "core/common/value_converters.h"
 #include "core/navigation/navigator.h"

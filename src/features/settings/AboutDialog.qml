@@ -64,7 +64,7 @@ Popup {
                         anchors.centerIn: parent
                         width: 28
                         height: 28
-                        source: "../../app/assets/kelvu_logo.png"
+                        source: "../../shared_ui/assets/kelvu_logo.png"
                         // The mark alone, without the name beside it.
                         sourceClipRect: Qt.rect(0, 0, 90, 90)
                         fillMode: Image.PreserveAspectFit

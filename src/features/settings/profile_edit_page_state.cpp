@@ -1,9 +1,9 @@
 #include "features/settings/profile_edit_page_state.h"
 
-#include "app/app_controller.h"
-#include "app/notice_host.h"
-#include "app/pending_result.h"
-#include "app/safe_address.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/notice_host.h"
+#include "app/controller/pending_result.h"
+#include "shared_ui/safe_address.h"
 #include "core/common/detached_task.h"
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"

@@ -104,7 +104,7 @@ Item {
                     highlighted: true
                     enabled: sign.canSign
                     text: sign.signedToday ? "今日已签到" : "立即签到"
-                    icon.source: sign.signing ? "" : (sign.signedToday ? "../../app/icons/check.svg" : "icons/calendar_edit.svg")
+                    icon.source: sign.signing ? "" : (sign.signedToday ? "../../shared_ui/icons/check.svg" : "icons/calendar_edit.svg")
                     icon.width: 18
                     icon.height: 18
                     Accessible.name: text
@@ -363,7 +363,7 @@ Item {
                         visible: award.modelData.reached
                         width: 20
                         height: 20
-                        source: "../../app/icons/check.svg"
+                        source: "../../shared_ui/icons/check.svg"
                         color: "#4fa36c"
                     }
                 }

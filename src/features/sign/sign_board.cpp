@@ -1,6 +1,6 @@
 #include "features/sign/sign_board.h"
 
-#include "app/safe_address.h"
+#include "shared_ui/safe_address.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@ import Kelvu
 Item {
     id: prompt
 
-    // One of the shared icons in src/app/icons, by file name without ".svg".
+    // One of the shared icons in src/shared_ui/icons, by file name without ".svg".
     property string iconName: "people"
     property string title
     property string subtitle
@@ -33,7 +33,7 @@ Item {
                 anchors.centerIn: parent
                 width: 34
                 height: 34
-                source: "icons/" + prompt.iconName + ".svg"
+                source: "../../shared_ui/icons/" + prompt.iconName + ".svg"
                 color: Theme.palette.brand
             }
         }

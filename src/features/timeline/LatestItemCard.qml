@@ -79,7 +79,7 @@ AbstractButton {
             SvgIcon {
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
-                source: "icons/flag_filled.svg"
+                source: "../../shared_ui/icons/flag_filled.svg"
                 color: card.amber
             }
             Label {
@@ -197,7 +197,7 @@ AbstractButton {
                         visible: !cover.visible
                         width: 28
                         height: 28
-                        source: "icons/broken_image.svg"
+                        source: "../../shared_ui/icons/broken_image.svg"
                         color: Theme.palette.muted
                     }
                 }
@@ -217,7 +217,7 @@ AbstractButton {
                     SvgIcon {
                         Layout.preferredWidth: 15
                         Layout.preferredHeight: 15
-                        source: "icons/flag_outline.svg"
+                        source: "../../shared_ui/icons/flag_outline.svg"
                         color: card.amber
                     }
                     Label {

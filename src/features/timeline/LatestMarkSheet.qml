@@ -27,7 +27,7 @@ BottomSheet {
                 Layout.leftMargin: 8
                 Layout.preferredWidth: 24
                 Layout.preferredHeight: 24
-                source: sheet.markedByMe ? "icons/flag_filled.svg" : "icons/flag_outline.svg"
+                source: sheet.markedByMe ? "../../shared_ui/icons/flag_filled.svg" : "../../shared_ui/icons/flag_outline.svg"
                 color: sheet.markedByMe ? "#4FA36C" : "#D29062"
             }
             ColumnLayout {

@@ -102,7 +102,7 @@ AbstractButton {
                     visible: !resourceCover.visible
                     width: 24
                     height: 24
-                    source: "icons/article_outline.svg"
+                    source: "../../shared_ui/icons/article_outline.svg"
                     color: Theme.palette.muted
                 }
             }
@@ -147,7 +147,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: 15
             height: 15
-            source: "icons/" + parent.icon + ".svg"
+            source: "../../shared_ui/icons/" + parent.icon + ".svg"
             color: Theme.palette.muted
         }
         Label {
@@ -279,7 +279,7 @@ AbstractButton {
                             visible: !thumb.visible
                             width: 26
                             height: 26
-                            source: "icons/broken_image.svg"
+                            source: "../../shared_ui/icons/broken_image.svg"
                             color: Theme.palette.muted
                         }
                     }

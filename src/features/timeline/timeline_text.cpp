@@ -1,4 +1,4 @@
-#include "app/timeline_text.h"
+#include "features/timeline/timeline_text.h"
 
 #include "core/common/value_converters.h"
 

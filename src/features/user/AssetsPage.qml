@@ -86,7 +86,7 @@ Item {
                     anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
                     width: 56
                     height: 56
-                    source: "../../app/icons/paw.svg"
+                    source: "../../shared_ui/icons/paw.svg"
                     color: Theme.palette.muted
                     opacity: 0.18
                 }

@@ -58,7 +58,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 48
                     height: 48
-                    source: "../../app/icons/person_off.svg"
+                    source: "../../shared_ui/icons/person_off.svg"
                     color: Theme.palette.muted
                 }
                 Label {
@@ -78,7 +78,7 @@ Item {
                     visible: blacklist.canRetry
                     flat: true
                     text: "重试"
-                    icon.source: "../../app/icons/refresh.svg"
+                    icon.source: "../../shared_ui/icons/refresh.svg"
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
                     onClicked: blacklist.retry()
@@ -113,7 +113,7 @@ Item {
                         visible: image.status !== Image.Ready
                         width: 24
                         height: 24
-                        source: "../../app/icons/person.svg"
+                        source: "../../shared_ui/icons/person.svg"
                         color: Theme.palette.muted
                     }
                     Image {

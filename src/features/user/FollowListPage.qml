@@ -66,7 +66,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 flat: true
                 text: "重试"
-                icon.source: "../../app/icons/refresh.svg"
+                icon.source: "../../shared_ui/icons/refresh.svg"
                 Material.foreground: Theme.palette.brand
                 Accessible.name: text
                 Accessible.onPressAction: retry.clicked()
@@ -106,7 +106,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 42
                             height: 42
-                            source: follows.emptyIcon === "person" ? "../../app/icons/person.svg" : "icons/heart_outline.svg"
+                            source: follows.emptyIcon === "person" ? "../../shared_ui/icons/person.svg" : "icons/heart_outline.svg"
                             color: Theme.palette.muted
                         }
                         Label {
@@ -177,7 +177,7 @@ Item {
                             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                             width: 20
                             height: 20
-                            source: "../../app/icons/chevron_right.svg"
+                            source: "../../shared_ui/icons/chevron_right.svg"
                             color: Theme.palette.muted
                         }
                     }

@@ -317,7 +317,7 @@ Item {
                 flat: true
                 enabled: !busy
                 text: following ? "已关注" : "关注"
-                icon.source: busy ? "" : following ? "../../app/icons/check.svg" : "../../app/icons/person_add.svg"
+                icon.source: busy ? "" : following ? "../../shared_ui/icons/check.svg" : "../../shared_ui/icons/person_add.svg"
                 icon.width: 18
                 icon.height: 18
                 Material.foreground: Theme.palette.brand
@@ -350,7 +350,7 @@ Item {
                 objectName: "messageButton"
                 width: 128
                 text: "私信"
-                icon.source: "../../app/icons/chat.svg"
+                icon.source: "../../shared_ui/icons/chat.svg"
                 icon.width: 18
                 icon.height: 18
                 Material.foreground: Theme.palette.brand

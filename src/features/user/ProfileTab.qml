@@ -38,7 +38,7 @@ Item {
             visible: !tab.tabState.loadingMore && tab.tabState.hasMore
             flat: true
             text: "加载更多"
-            icon.source: "../../app/icons/expand_more.svg"
+            icon.source: "../../shared_ui/icons/expand_more.svg"
             Material.foreground: Theme.palette.brand
             Accessible.name: text
             Accessible.onPressAction: more.clicked()
@@ -123,7 +123,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             flat: true
                             text: "重试"
-                            icon.source: "../../app/icons/refresh.svg"
+                            icon.source: "../../shared_ui/icons/refresh.svg"
                             Material.foreground: Theme.palette.brand
                             Accessible.name: text
                             Accessible.onPressAction: retry.clicked()

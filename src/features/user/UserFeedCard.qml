@@ -87,7 +87,7 @@ AbstractButton {
                     visible: !resourceCover.visible
                     width: 22
                     height: 22
-                    source: "../../app/icons/image.svg"
+                    source: "../../shared_ui/icons/image.svg"
                     color: Theme.palette.muted
                 }
             }
@@ -204,7 +204,7 @@ AbstractButton {
                         visible: !thumb.visible
                         width: 26
                         height: 26
-                        source: "../../app/icons/broken_image.svg"
+                        source: "../../shared_ui/icons/broken_image.svg"
                         color: Theme.palette.muted
                     }
                 }

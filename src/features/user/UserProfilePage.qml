@@ -57,7 +57,7 @@ Item {
                         objectName: "moreEntry"
                         text: modelData.text
                         enabled: modelData.enabled
-                        icon.source: modelData.icon !== "" ? (modelData.icon === "share" ? "icons/share.svg" : "../../app/icons/" + modelData.icon + ".svg") : ""
+                        icon.source: modelData.icon !== "" ? (modelData.icon === "share" ? "icons/share.svg" : "../../shared_ui/icons/" + modelData.icon + ".svg") : ""
                         onTriggered: {
                             const area = profilePage.mapToGlobal(0, 0)
                             userProfile.handleMore(modelData.value, Qt.rect(area.x, area.y, profilePage.width, profilePage.height))
@@ -150,7 +150,7 @@ Item {
                             visible: !coverImage.visible
                             width: 26
                             height: 26
-                            source: "../../app/icons/image.svg"
+                            source: "../../shared_ui/icons/image.svg"
                             color: Theme.palette.muted
                         }
                     }

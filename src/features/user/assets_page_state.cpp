@@ -1,6 +1,6 @@
 #include "features/user/assets_page_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/detached_task.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "features/user/blacklist_state.h"
 
-#include "app/app_controller.h"
-#include "app/pending_result.h"
-#include "app/safe_address.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
+#include "shared_ui/safe_address.h"
 #include "core/common/detached_task.h"
 #include "features/user/block_action.h"
 

@@ -1,6 +1,6 @@
 #include "features/user/follow_list_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
 
 FollowListState::FollowListState(QObject *parent) : FollowListState(new UserListModel, parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_list_model.h"
+#include "app/controller/user_list_model.h"
 #include "features/user/profile_list_state.h"
 
 // The members one member follows ("follow") or who follow them ("fans"), by the last row's id.

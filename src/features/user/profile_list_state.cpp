@@ -1,6 +1,6 @@
 #include "features/user/profile_list_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/detached_task.h"
 
 ProfileListState::ProfileListState(QAbstractItemModel *model, QObject *parent) : QObject(parent), m_model(model)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
 
 #include <QAbstractItemModel>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "features/user/profile_tab_state.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "features/user/user_profile_state.h"
 
 UserProfileState *ProfileTabState::page() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/content_list_model.h"
-#include "app/timeline_feed_list_model.h"
+#include "app/controller/content_list_model.h"
+#include "app/controller/timeline_feed_list_model.h"
 #include "features/user/profile_list_state.h"
 
 #include <QPointer>

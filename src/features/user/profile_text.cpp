@@ -1,7 +1,7 @@
 #include "features/user/profile_text.h"
 
-#include "app/app_controller.h"
-#include "app/time_labels.h"
+#include "app/controller/app_controller.h"
+#include "shared_ui/time_labels.h"
 #include "core/navigation/navigator.h"
 #include "core/network/service_config.h"
 

@@ -1,9 +1,9 @@
 #include "features/user/user_profile_state.h"
 
-#include "app/app_controller.h"
-#include "app/notice_host.h"
-#include "app/pending_result.h"
-#include "app/share_notice.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/notice_host.h"
+#include "app/controller/pending_result.h"
+#include "app/shell/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"

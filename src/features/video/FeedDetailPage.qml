@@ -249,7 +249,7 @@ Item {
                                                 width: 28
                                                 height: 28
                                                 visible: picture.status === Image.Error || cell.modelData.source === ""
-                                                source: "../../app/icons/broken_image.svg"
+                                                source: "../../shared_ui/icons/broken_image.svg"
                                                 color: Theme.palette.muted
                                             }
                                         }
@@ -294,7 +294,7 @@ Item {
                                             width: 30
                                             height: 30
                                             visible: feed.resourceCover === ""
-                                            source: "../../app/icons/article_outline.svg"
+                                            source: "../../shared_ui/icons/article_outline.svg"
                                             color: Theme.palette.muted
                                         }
                                     }

@@ -126,7 +126,7 @@ Item {
             highlighted: true
             enabled: playerState.hasSelection
             text: "点击重试"
-            icon.source: Qt.resolvedUrl("../../app/icons/refresh.svg")
+            icon.source: Qt.resolvedUrl("../../shared_ui/icons/refresh.svg")
             Accessible.name: text
             Accessible.onPressAction: retryButton.clicked()
             onClicked: playerState.retry()

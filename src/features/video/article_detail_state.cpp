@@ -1,7 +1,7 @@
 #include "features/video/article_detail_state.h"
 
-#include "app/app_controller.h"
-#include "app/pending_result.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"

@@ -1,10 +1,10 @@
 #include "features/video/comment_composer_bar_state.h"
 
-#include "app/app_controller.h"
-#include "app/inline_emoji_input_state.h"
-#include "app/notice_host.h"
-#include "app/pending_result.h"
-#include "app/qml_values.h"
+#include "app/controller/app_controller.h"
+#include "shared_ui/inline_emoji_input_state.h"
+#include "app/shell/notice_host.h"
+#include "app/controller/pending_result.h"
+#include "app/controller/qml_values.h"
 #include "core/common/detached_task.h"
 
 CommentComposerBarState::CommentComposerBarState(QObject *parent) : QObject(parent)

@@ -1,8 +1,8 @@
 #include "features/video/comment_reply_dialog_state.h"
 
-#include "app/app_controller.h"
-#include "app/inline_emoji_input_state.h"
-#include "app/pending_result.h"
+#include "app/controller/app_controller.h"
+#include "shared_ui/inline_emoji_input_state.h"
+#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "features/video/comment_card_state.h"
 

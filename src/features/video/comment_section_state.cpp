@@ -1,8 +1,8 @@
 #include "features/video/comment_section_state.h"
 
-#include "app/app_controller.h"
-#include "app/pending_result.h"
-#include "app/qml_values.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
+#include "app/controller/qml_values.h"
 #include "core/common/detached_task.h"
 #include "features/video/comment_card_state.h"
 

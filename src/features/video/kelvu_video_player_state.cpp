@@ -1,7 +1,7 @@
 #include "features/video/kelvu_video_player_state.h"
 
-#include "app/app_controller.h"
-#include "app/notice_host.h"
+#include "app/controller/app_controller.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/kelvu_error.h"
 #include "core/common/variant_lists.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/clock.h"
 #include "core/network/kelvu_api_client.h"
 #include "core/notify/local_message_notifier.h"

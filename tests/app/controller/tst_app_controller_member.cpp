@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 
 #include <QSignalSpy>
 #include <functional>

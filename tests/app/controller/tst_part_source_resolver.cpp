@@ -1,4 +1,4 @@
-#include "app/part_source_resolver.h"
+#include "app/controller/part_source_resolver.h"
 #include "controller_fixture.h"
 #include "support/json_fixtures.h"
 

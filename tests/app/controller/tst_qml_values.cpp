@@ -1,4 +1,4 @@
-#include "app/qml_values.h"
+#include "app/controller/qml_values.h"
 #include "support/test_main.h"
 #include "support/wide_ids.h"
 

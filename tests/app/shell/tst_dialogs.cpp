@@ -1,5 +1,5 @@
-#include "app/dialogs.h"
-#include "app/pending_result.h"
+#include "app/shell/dialogs.h"
+#include "app/controller/pending_result.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "support/await_task.h"
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::await(Dialogs::confirm(request)));
         QCOMPARE(stack.sheets.size(), 1);
         QCOMPARE(stack.sheets.at(0).url,
-                 PageRegistry::moduleFile(QStringLiteral("app/ConfirmDialog.qml")).toString());
+                 PageRegistry::moduleFile(QStringLiteral("shared_ui/ConfirmDialog.qml")).toString());
         const QVariantMap expected = {{QStringLiteral("title"), request.title},
                                       {QStringLiteral("message"), request.message},
                                       {QStringLiteral("confirmText"), QStringLiteral("删除")},
@@ -109,7 +109,7 @@ private Q_SLOTS:
         }
         const QVariantMap opened = stack.sheets.at(0).properties;
         QCOMPARE(stack.sheets.at(0).url,
-                 PageRegistry::moduleFile(QStringLiteral("app/ChoiceSheet.qml")).toString());
+                 PageRegistry::moduleFile(QStringLiteral("shared_ui/ChoiceSheet.qml")).toString());
         QCOMPARE(opened.value(QStringLiteral("title")).toString(), QStringLiteral("清晰度"));
         const QVariantList lines = opened.value(QStringLiteral("choices")).toList();
         QCOMPARE(lines.size(), 3);

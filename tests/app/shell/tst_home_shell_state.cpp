@@ -1,5 +1,5 @@
-#include "app/home_shell_state.h"
-#include "app/refreshable_tab.h"
+#include "app/shell/home_shell_state.h"
+#include "app/shell/refreshable_tab.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 

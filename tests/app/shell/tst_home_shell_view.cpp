@@ -1,4 +1,4 @@
-#include "app/home_shell_state.h"
+#include "app/shell/home_shell_state.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"

@@ -1,4 +1,4 @@
-#include "app/kelvu_app_state.h"
+#include "app/shell/kelvu_app_state.h"
 #include "core/config/preference_store.h"
 #include "core/theme/theme.h"
 #include "support/test_main.h"

@@ -1,6 +1,6 @@
-#include "app/app_background_scope.h"
-#include "app/diamond_pattern_painter.h"
-#include "app/pattern_background_state.h"
+#include "app/shell/app_background_scope.h"
+#include "app/shell/diamond_pattern_painter.h"
+#include "app/shell/pattern_background_state.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 

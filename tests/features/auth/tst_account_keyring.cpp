@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "core/platform/keychain_secure_storage.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "app/time_labels.h"
+#include "shared_ui/time_labels.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "features/auth/login_sheet_state.h"

@@ -1,5 +1,5 @@
-#include "app/controller_fixture.h"
-#include "app/notice_host.h"
+#include "app/controller/controller_fixture.h"
+#include "app/shell/notice_host.h"
 #include "features/auth/account_rows.h"
 #include "features/auth/login_sheet_state.h"
 

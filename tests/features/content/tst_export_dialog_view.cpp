@@ -1,4 +1,4 @@
-#include "app/notice_host.h"
+#include "app/shell/notice_host.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"

@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "core/common/app_paths.h"
 #include "core/network/kelvu_api_client.h"
 #include "core/platform/platform_registry.h"

@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::newRow("file") << "file:///home/user/a.png";
-        QTest::newRow("qrc") << "qrc:/Kelvu/app/assets/kelvu_logo.png";
+        QTest::newRow("qrc") << "qrc:/Kelvu/shared_ui/assets/kelvu_logo.png";
         QTest::newRow("data") << "data:image/png;base64,AAAA";
         QTest::newRow("relative") << "/static/a.png";
         QTest::newRow("image provider") << "image://sticker/a-1";

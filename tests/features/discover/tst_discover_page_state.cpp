@@ -1,5 +1,5 @@
-#include "app/controller_fixture.h"
-#include "app/discover_page_state.h"
+#include "app/controller/controller_fixture.h"
+#include "features/discover/discover_page_state.h"
 
 #include <QSignalSpy>
 

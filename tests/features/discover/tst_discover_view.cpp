@@ -1,5 +1,5 @@
-#include "app/discover_page_state.h"
-#include "app/home_shell_state.h"
+#include "features/discover/discover_page_state.h"
+#include "app/shell/home_shell_state.h"
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
@@ -336,7 +336,7 @@ private Q_SLOTS:
             {1, 1, QStringLiteral("十次"), 10, QString(), QStringLiteral("日常")},
             {0, 2, QStringLiteral("三十次"), 30, QStringLiteral("file:///etc/hosts"), QString()},
             {3, 3, QStringLiteral("二十次"), 20, QStringLiteral("data:image/png;base64,iVBORw0KGgo="), QString()},
-            {1, 4, QStringLiteral("五次"), 5, QStringLiteral("qrc:/Kelvu/app/assets/kelvu_logo.png"), QString()},
+            {1, 4, QStringLiteral("五次"), 5, QStringLiteral("qrc:/Kelvu/shared_ui/assets/kelvu_logo.png"), QString()},
             {0, 5, QStringLiteral("一次"), 1, QStringLiteral("image://provider/x"), QString()},
             {1, 6, QStringLiteral("零次"), 0, base + QStringLiteral("/static/cover/rank6.png"), QString()},
         }));

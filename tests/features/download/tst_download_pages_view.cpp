@@ -1,4 +1,4 @@
-#include "app/notice_host.h"
+#include "app/shell/notice_host.h"
 #include "core/download/download_storage.h"
 #include "core/download/manager_fixture.h"
 #include "core/navigation/navigator.h"

@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "features/home/tag_articles_page_state.h"
 
 using namespace ControllerTest;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/controller_fixture.h"
-#include "app/notice_host.h"
+#include "app/controller/controller_fixture.h"
+#include "app/shell/notice_host.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "core/navigation/route_observer.h"

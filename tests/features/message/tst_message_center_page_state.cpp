@@ -1,5 +1,5 @@
-#include "app/controller_fixture.h"
-#include "app/message_center_page_state.h"
+#include "app/controller/controller_fixture.h"
+#include "features/message/message_center_page_state.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
-#include "app/home_shell_state.h"
-#include "app/message_center_page_state.h"
+#include "app/shell/home_shell_state.h"
+#include "features/message/message_center_page_state.h"
 #include "features/message/message_list_page_state.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"

@@ -1,4 +1,4 @@
-#include "app/inline_emoji_input_state.h"
+#include "shared_ui/inline_emoji_input_state.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
 #include "features/home/comment_delta.h"

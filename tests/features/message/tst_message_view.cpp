@@ -1,5 +1,5 @@
-#include "app/home_shell_state.h"
-#include "app/message_center_page_state.h"
+#include "app/shell/home_shell_state.h"
+#include "features/message/message_center_page_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "features/message/message_detail_state.h"

@@ -1,6 +1,6 @@
-#include "app/profile_page_state.h"
+#include "features/profile/profile_page_state.h"
 
-#include "controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
-#include "app/home_shell_state.h"
-#include "app/kelvu_app_state.h"
+#include "app/shell/home_shell_state.h"
+#include "app/shell/kelvu_app_state.h"
 #include "core/common/app_paths.h"
 #include "core/config/preference_store.h"
 #include "core/navigation/navigator.h"

@@ -1,4 +1,4 @@
-#include "app/search_page_state.h"
+#include "features/search/search_page_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "support/page_fixture.h"

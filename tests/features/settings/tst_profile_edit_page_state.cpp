@@ -1,5 +1,5 @@
-#include "app/controller_fixture.h"
-#include "app/notice_host.h"
+#include "app/controller/controller_fixture.h"
+#include "app/shell/notice_host.h"
 #include "core/platform/platform_registry.h"
 #include "features/settings/profile_edit_page_state.h"
 #include "support/fakes/recording_file_selector.h"

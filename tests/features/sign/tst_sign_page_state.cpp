@@ -1,5 +1,5 @@
-#include "app/controller_fixture.h"
-#include "app/notice_host.h"
+#include "app/controller/controller_fixture.h"
+#include "app/shell/notice_host.h"
 #include "core/navigation/navigator.h"
 #include "features/download/dialog_answers.h"
 #include "features/sign/sign_board.h"

@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "features/user/assets_page_state.h"
 
 #include <QtTest>

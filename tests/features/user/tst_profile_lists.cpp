@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "features/user/follow_list_state.h"
 #include "features/user/profile_text.h"
 #include "features/user/profile_tab_state.h"

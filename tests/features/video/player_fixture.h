@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "core/common/clock.h"
 #include "core/media/kelvu_audio_handler.h"
 #include "core/media/kelvu_playback_coordinator.h"

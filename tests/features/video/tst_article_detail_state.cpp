@@ -1,4 +1,4 @@
-#include "app/controller_fixture.h"
+#include "app/controller/controller_fixture.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_model.h"

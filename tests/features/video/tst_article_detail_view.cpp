@@ -1,4 +1,4 @@
-#include "app/notice_host.h"
+#include "app/shell/notice_host.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/clipboard_writer.h"

@@ -1,6 +1,6 @@
-#include "app/notice_host.h"
+#include "app/shell/notice_host.h"
 #include "core/navigation/navigator.h"
-#include "app/scroll_memory.h"
+#include "shared_ui/scroll_memory.h"
 #include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
 #include "features/home/community_comment.h"

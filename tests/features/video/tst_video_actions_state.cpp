@@ -1,5 +1,5 @@
-#include "app/controller_fixture.h"
-#include "app/notice_host.h"
+#include "app/controller/controller_fixture.h"
+#include "app/shell/notice_host.h"
 #include "core/config/user_preferences.h"
 #include "core/network/service_config.h"
 #include "core/platform/platform_registry.h"

@@ -1,4 +1,4 @@
-#include "app/scroll_memory.h"
+#include "shared_ui/scroll_memory.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"

@@ -175,7 +175,7 @@ Popup {
                     width: parent.width / 2
                     key: "image"
                     text: "图片"
-                    glyph: "qrc:/Kelvu/app/icons/image.svg"
+                    glyph: "qrc:/Kelvu/shared_ui/icons/image.svg"
                 }
             }
         }

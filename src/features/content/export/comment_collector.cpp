@@ -1,6 +1,6 @@
 #include "features/content/export/comment_collector.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/common/value_converters.h"
 #include "features/content/export/markdown_exporter.h"
 #include "features/content/markdown_writer.h"
