@@ -7,7 +7,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/routes/placeholder_image.h"
 #include "features/content/rich_content_normalizer.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"

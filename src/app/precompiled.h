@@ -8,4 +8,4 @@
 #include "core/common/precompiled.h"
 #include "features/home/community_comment.h"
 #include "features/home/comment_span.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared_ui/keyed_list_model.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 
 #include <QList>
 #include <QString>

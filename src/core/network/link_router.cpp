@@ -4,7 +4,7 @@
 #include "core/platform/deep_link_source.h"
 #include "core/platform/desktop_deep_link_source.h"
 #include "core/platform/platform_registry.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

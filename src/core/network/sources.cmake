@@ -11,9 +11,10 @@ target_sources(app PRIVATE
   core/network/kelvu_api_client.h core/network/kelvu_api_client.cpp
 )
 
-# The upload of creators' video files to object storage
+# The upload of creators' video files to object storage, with the credential the service issues for it
 target_sources(app PRIVATE
   core/network/vod_uploader.h core/network/vod_uploader.cpp
+  core/network/video_upload_auth.h core/network/video_upload_auth.cpp
 )
 
 # Plain HTTP for the update check and the diagnostics, and waiting for whichever signal comes first
@@ -32,8 +33,12 @@ target_sources(app PRIVATE
   core/network/network_diagnostics.h core/network/network_diagnostics.cpp
 )
 
-# Links to the site's own content and the routing of the links the system hands over
+# Links to the site's own content and the routing of the links the system hands over; the record of a content
+# item as the lists show it, with which a link opens the content page
 target_sources(app PRIVATE
   core/network/kelvu_link_target.h core/network/kelvu_link_target.cpp
   core/network/link_router.h core/network/link_router.cpp
+  core/network/content_preview.h core/network/content_preview.cpp
 )
+# The QML type registration includes the content record's header by file name alone.
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/network)

@@ -3,7 +3,7 @@
 #include "core/common/clock.h"
 #include "core/common/kelvu_error.h"
 #include "core/network/reply_body_limit.h"
-#include "features/home/video_upload_auth.h"
+#include "core/network/video_upload_auth.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "features/home/feed_forward_payload.h"
 
 #include "features/home/comment_delta.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/home/invalid_argument_error.h"
 #include "core/common/value_converters.h"
 

@@ -7,7 +7,7 @@
 #include "features/home/comment_span.h"
 #include "features/home/community_comment.h"
 #include "features/home/content_detail.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/home/danmaku_item.h"
 #include "features/home/favorite_folder.h"
 #include "features/home/favorite_items_page.h"
@@ -34,7 +34,7 @@
 #include "features/home/timeline_feed.h"
 #include "features/home/user_profile.h"
 #include "features/home/video_quality.h"
-#include "features/home/video_upload_auth.h"
+#include "core/network/video_upload_auth.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "features/home/notify_item.h"
 
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/home/rich_text.h"
 #include "core/common/value_converters.h"
 

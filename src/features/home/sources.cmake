@@ -6,7 +6,6 @@ target_sources(app PRIVATE
 )
 # Content records
 target_sources(app PRIVATE
-  features/home/content_preview.h features/home/content_preview.cpp
   features/home/content_detail.h features/home/content_detail.cpp
   features/home/category_node.h features/home/category_node.cpp
   features/home/video_quality.h features/home/video_quality.cpp
@@ -65,7 +64,6 @@ target_sources(app PRIVATE
   features/home/submission_items_page.h features/home/submission_items_page.cpp
   features/home/submission_detail.h features/home/submission_detail.cpp
   features/home/submission_video_part.h features/home/submission_video_part.cpp
-  features/home/video_upload_auth.h features/home/video_upload_auth.cpp
   features/home/home_repository_submissions.cpp
 )
 # The tag page: the articles and videos of one tag

@@ -2,7 +2,7 @@
 
 #include "core/common/json.h"
 #include "features/home/comment_span.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "shared_ui/time_labels.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/message/notifications_page_state.h"
 
 #include <QDateTime>

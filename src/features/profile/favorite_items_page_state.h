@@ -2,7 +2,7 @@
 
 #include "app/controller/content_list_model.h"
 #include "app/controller/pending_result.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/home/favorite_folder.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/home/timeline_feed.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "features/content/rich_content_model.h"
 #include "features/home/content_detail.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/video/article_rows_model.h"
 #include "features/video/comment_section_state.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/media/floating_video_holder.h"
 #include "core/platform/video_controller.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/video/floating_video_session.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/media/floating_video_holder.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/home/danmaku_item.h"
 #include "features/home/video_quality.h"
 #include "features/video/floating_video_session.h"

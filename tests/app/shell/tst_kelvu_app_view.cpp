@@ -4,7 +4,7 @@
 #include "app/shell/refreshable_tab.h"
 #include "core/navigation/navigator.h"
 #include "core/network/link_router.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_settings.h"
 #include "support/await_task.h"

@@ -1,7 +1,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "core/navigation/route_observer.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_page_stack.h"
 #include "support/test_main.h"

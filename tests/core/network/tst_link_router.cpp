@@ -3,7 +3,7 @@
 #include "core/navigation/route_observer.h"
 #include "core/network/link_router.h"
 #include "core/platform/platform_registry.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "support/await_task.h"
 #include "support/fakes/fake_deep_link_source.h"
 #include "support/fakes/recording_page_stack.h"

@@ -7,7 +7,7 @@
 #include "features/home/submission_item.h"
 #include "features/home/submission_items_page.h"
 #include "features/home/submission_video_part.h"
-#include "features/home/video_upload_auth.h"
+#include "core/network/video_upload_auth.h"
 #include "support/await_task.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"

@@ -4,7 +4,7 @@
 #include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
 #include "features/home/community_comment.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/video/comment_section_state.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"

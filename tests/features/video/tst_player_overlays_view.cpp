@@ -1,7 +1,7 @@
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "core/widgets/player_more_overlay.h"
 #include "features/video/danmaku_canvas.h"
 #include "features/video/kelvu_video_player_state.h"

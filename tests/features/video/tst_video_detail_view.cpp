@@ -2,7 +2,7 @@
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

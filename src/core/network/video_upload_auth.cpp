@@ -1,4 +1,4 @@
-#include "features/home/video_upload_auth.h"
+#include "core/network/video_upload_auth.h"
 
 #include "core/network/kelvu_api_client.h"
 #include "core/common/value_converters.h"

@@ -1,4 +1,4 @@
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 
 #include "core/common/value_converters.h"
 
