@@ -1,8 +1,8 @@
 #include "main.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notification_tap_router.h"
 #include "app/controller/part_source_resolver.h"
+#include "app/shell/notification_tap_router.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/media/kelvu_audio_handler.h"

@@ -4,10 +4,10 @@
 // pictures would take decoded at the size they are shown, since only the rows near the view exist.
 
 #include "core/navigation/navigator.h"
+#include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
 #include "fake_service/routes/placeholder_image.h"
 #include "features/content/rich_content_normalizer.h"
-#include "core/network/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"

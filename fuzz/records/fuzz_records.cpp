@@ -8,13 +8,14 @@
 #include "core/download/download_part_task.h"
 #include "core/download/download_task.h"
 #include "core/emoji/emoji_pack_store.h"
+#include "core/network/content_preview.h"
 #include "core/network/update_checker.h"
+#include "core/network/video_upload_auth.h"
 #include "features/auth/stored_account.h"
 #include "features/home/backpack_item.h"
 #include "features/home/category_node.h"
 #include "features/home/community_comment.h"
 #include "features/home/content_detail.h"
-#include "core/network/content_preview.h"
 #include "features/home/danmaku_item.h"
 #include "features/home/favorite_folder.h"
 #include "features/home/favorite_items_page.h"
@@ -38,7 +39,6 @@
 #include "features/home/timeline_feed.h"
 #include "features/home/user_profile.h"
 #include "features/home/video_quality.h"
-#include "core/network/video_upload_auth.h"
 #include "features/latest/latest_kelvu_item.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared_ui/content_grid_rows.h"
 #include "app/controller/content_list_model.h"
+#include "shared_ui/content_grid_rows.h"
 #include "shared_ui/list_states.h"
 
 #include <QObject>

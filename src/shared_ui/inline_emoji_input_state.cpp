@@ -1,8 +1,8 @@
 #include "shared_ui/inline_emoji_input_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/variant_lists.h"
 #include "core/navigation/navigation_route.h"

@@ -1,11 +1,11 @@
 #include "shared_ui/mention_user_dialog_state.h"
 
 #include "app/controller/app_controller.h"
-#include "shared_ui/inline_emoji_input_state.h"
 #include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
+#include "shared_ui/inline_emoji_input_state.h"
 
 #include <QQmlEngine>
 

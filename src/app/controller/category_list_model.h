@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared_ui/keyed_list_model.h"
 #include "features/home/category_node.h"
+#include "shared_ui/keyed_list_model.h"
 
 #include <QList>
 #include <QtQml/qqmlregistration.h>

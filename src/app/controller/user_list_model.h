@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared_ui/record_list_model.h"
 #include "features/home/user_profile.h"
+#include "shared_ui/record_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,10 +1,10 @@
 #include "core/network/link_router.h"
 
 #include "core/navigation/navigator.h"
+#include "core/network/content_preview.h"
 #include "core/platform/deep_link_source.h"
 #include "core/platform/desktop_deep_link_source.h"
 #include "core/platform/platform_registry.h"
-#include "core/network/content_preview.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 #include "features/auth/account_manage_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
 #include "core/common/detached_task.h"
 #include "features/auth/account_rows.h"
 #include "features/auth/login_sheet_state.h"
+#include "shared_ui/safe_address.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 #include "features/contribute/submission_detail_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
 #include "core/common/detached_task.h"
 #include "core/common/kelvu_error.h"
 #include "core/navigation/navigator.h"
 #include "features/feed/own_page.h"
+#include "shared_ui/safe_address.h"
 
 #include <QCoroSignal>
 #include <QVariantMap>

@@ -1,10 +1,9 @@
 #include "features/contribute/submission_editor_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
 #include "core/common/detached_task.h"
 #include "core/common/value_converters.h"
 #include "core/navigation/navigator.h"
@@ -12,6 +11,7 @@
 #include "core/platform/platform_registry.h"
 #include "features/content/rich_content_normalizer.h"
 #include "features/feed/own_page.h"
+#include "shared_ui/safe_address.h"
 
 #include <QFileInfo>
 #include <cmath>

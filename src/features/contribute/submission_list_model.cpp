@@ -1,7 +1,7 @@
 #include "features/contribute/submission_list_model.h"
 
-#include "shared_ui/safe_address.h"
 #include "features/contribute/submission_text.h"
+#include "shared_ui/safe_address.h"
 
 QVariant SubmissionListModel::data(const QModelIndex &index, int role) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared_ui/keyed_list_model.h"
 #include "features/home/submission_item.h"
+#include "shared_ui/keyed_list_model.h"
 
 #include <QDateTime>
 #include <QList>

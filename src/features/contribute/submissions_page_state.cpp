@@ -1,9 +1,9 @@
 #include "features/contribute/submissions_page_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 

@@ -1,8 +1,8 @@
 #include "features/download/download_page_state.h"
 
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
 #include "app/shell/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"

@@ -1,8 +1,8 @@
 #include "features/download/download_picker_state.h"
 
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/common/variant_lists.h"
 #include "core/download/download_exception.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared_ui/keyed_list_model.h"
 #include "core/download/download_task.h"
+#include "shared_ui/keyed_list_model.h"
 
 #include <QList>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "features/feed/feed_compose_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/value_converters.h"
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"
 #include "features/feed/own_page.h"
+#include "shared_ui/safe_address.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 #include "features/feed/feed_forward_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/value_converters.h"
 #include "features/feed/own_page.h"
+#include "shared_ui/safe_address.h"
 
 FeedForwardState::FeedForwardState(QObject *parent) : QObject(parent) {}
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/common/json.h"
+#include "core/network/content_preview.h"
 #include "core/network/kelvu_api_client.h"
+#include "core/network/video_upload_auth.h"
 #include "features/home/backpack_item.h"
 #include "features/home/category_node.h"
 #include "features/home/comment_span.h"
 #include "features/home/community_comment.h"
 #include "features/home/content_detail.h"
-#include "core/network/content_preview.h"
 #include "features/home/danmaku_item.h"
 #include "features/home/favorite_folder.h"
 #include "features/home/favorite_items_page.h"
@@ -34,7 +35,6 @@
 #include "features/home/timeline_feed.h"
 #include "features/home/user_profile.h"
 #include "features/home/video_quality.h"
-#include "core/network/video_upload_auth.h"
 
 #include <QCoroTask>
 #include <QHash>

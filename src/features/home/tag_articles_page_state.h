@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/controller/content_list_model.h"
-#include "shared_ui/list_states.h"
 #include "app/controller/pending_result.h"
+#include "shared_ui/list_states.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/comment_span.h"
 #include "core/network/content_preview.h"
+#include "features/home/comment_span.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,17 +1,17 @@
 #include "features/message/message_detail_state.h"
 
 #include "app/controller/app_controller.h"
-#include "shared_ui/inline_emoji_input_state.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
-#include "shared_ui/time_labels.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
 #include "features/home/comment_delta.h"
 #include "features/user/block_action.h"
+#include "shared_ui/inline_emoji_input_state.h"
+#include "shared_ui/safe_address.h"
+#include "shared_ui/time_labels.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "features/message/message_list_page_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
-#include "shared_ui/time_labels.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
+#include "shared_ui/time_labels.h"
 
 #include <QDateTime>
 

@@ -2,11 +2,11 @@
 
 #include "app/controller/app_controller.h"
 #include "app/shell/notice_host.h"
-#include "shared_ui/time_labels.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "features/message/notifications_page_state.h"
+#include "shared_ui/time_labels.h"
 
 #include <QDateTime>
 

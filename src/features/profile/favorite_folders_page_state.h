@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared_ui/list_states.h"
 #include "app/controller/pending_result.h"
 #include "features/home/favorite_folder.h"
+#include "shared_ui/list_states.h"
 
 #include <QObject>
 #include <QPointer>

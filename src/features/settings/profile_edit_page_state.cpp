@@ -1,13 +1,13 @@
 #include "features/settings/profile_edit_page_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"
 #include "features/settings/settings_values.h"
+#include "shared_ui/safe_address.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "features/settings/settings_page_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
 #include "core/common/app_version.h"
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"

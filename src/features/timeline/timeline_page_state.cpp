@@ -3,11 +3,11 @@
 #include "app/controller/app_controller.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "features/timeline/timeline_text.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
 #include "features/latest/latest_http_exception.h"
+#include "features/timeline/timeline_text.h"
 
 #include <QUrl>
 

@@ -2,9 +2,9 @@
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
-#include "shared_ui/safe_address.h"
 #include "core/common/detached_task.h"
 #include "features/user/block_action.h"
+#include "shared_ui/safe_address.h"
 
 #include <algorithm>
 

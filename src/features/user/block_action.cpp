@@ -1,9 +1,9 @@
 #include "features/user/block_action.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
 
 #include <QJSEngine>
 #include <QPointer>

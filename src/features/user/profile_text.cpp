@@ -1,9 +1,9 @@
 #include "features/user/profile_text.h"
 
 #include "app/controller/app_controller.h"
-#include "shared_ui/time_labels.h"
 #include "core/navigation/navigator.h"
 #include "core/network/service_config.h"
+#include "shared_ui/time_labels.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #include "features/user/user_profile_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
+#include "app/shell/notice_host.h"
 #include "app/shell/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/network/content_preview.h"
 #include "features/content/rich_content_model.h"
 #include "features/home/content_detail.h"
-#include "core/network/content_preview.h"
 #include "features/video/article_rows_model.h"
 #include "features/video/comment_section_state.h"
 

@@ -1,11 +1,11 @@
 #include "features/video/comment_composer_bar_state.h"
 
 #include "app/controller/app_controller.h"
-#include "shared_ui/inline_emoji_input_state.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
 #include "app/controller/qml_values.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "shared_ui/inline_emoji_input_state.h"
 
 CommentComposerBarState::CommentComposerBarState(QObject *parent) : QObject(parent)
 {

@@ -1,9 +1,9 @@
 #include "features/video/comment_like_state.h"
 
 #include "app/controller/app_controller.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
-#include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/media/floating_video_holder.h"
-#include "core/platform/video_controller.h"
 #include "core/network/content_preview.h"
+#include "core/platform/video_controller.h"
 #include "features/video/floating_video_session.h"
 
 #include <QCoroTask>

@@ -1,10 +1,10 @@
 #include "features/video/video_actions_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
 #include "app/controller/qml_values.h"
+#include "app/shell/dialogs.h"
+#include "app/shell/notice_host.h"
 #include "app/shell/share_notice.h"
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"

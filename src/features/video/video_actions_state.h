@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/network/content_preview.h"
 #include "features/content/export/article_export_data.h"
 #include "features/content/export/export_result.h"
-#include "core/network/content_preview.h"
 #include "features/home/resource_reaction_status.h"
 
 #include <QCoroTask>

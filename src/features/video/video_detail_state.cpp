@@ -1,8 +1,8 @@
 #include "features/video/video_detail_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/controller/pending_result.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/variant_lists.h"
 #include "core/config/user_preferences.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/content_detail.h"
 #include "core/network/content_preview.h"
+#include "features/home/content_detail.h"
 #include "features/home/video_quality.h"
 #include "features/video/player_handle.h"
 

@@ -1,5 +1,5 @@
-#include "app/shell/dialogs.h"
 #include "app/controller/pending_result.h"
+#include "app/shell/dialogs.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "support/await_task.h"

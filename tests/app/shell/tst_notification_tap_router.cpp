@@ -1,5 +1,5 @@
-#include "app/shell/notification_tap_router.h"
 #include "app/controller/controller_fixture.h"
+#include "app/shell/notification_tap_router.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "core/navigation/route_observer.h"

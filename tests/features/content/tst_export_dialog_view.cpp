@@ -1,8 +1,8 @@
 #include "app/shell/notice_host.h"
 #include "core/navigation/navigator.h"
+#include "core/network/content_preview.h"
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
-#include "core/network/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

@@ -1,7 +1,7 @@
-#include "features/discover/discover_page_state.h"
 #include "app/shell/home_shell_state.h"
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
+#include "features/discover/discover_page_state.h"
 #include "support/await_task.h"
 #include "support/item_tree.h"
 #include "support/page_fixture.h"

@@ -1,5 +1,5 @@
-#include "core/network/service_config.h"
 #include "core/network/content_preview.h"
+#include "core/network/service_config.h"
 #include "features/home/home_repository.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"

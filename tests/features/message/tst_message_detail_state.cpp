@@ -1,9 +1,9 @@
-#include "shared_ui/inline_emoji_input_state.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
 #include "features/home/comment_delta.h"
 #include "features/message/message_detail_state.h"
 #include "message_fixture.h"
+#include "shared_ui/inline_emoji_input_state.h"
 #include "support/await_task.h"
 #include "support/fakes/recording_clipboard.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/home_shell_state.h"
-#include "features/message/message_center_page_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
+#include "features/message/message_center_page_state.h"
 #include "features/message/message_detail_state.h"
 #include "support/await_task.h"
 #include "support/page_fixture.h"

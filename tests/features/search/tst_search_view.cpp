@@ -1,6 +1,6 @@
-#include "features/search/search_page_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
+#include "features/search/search_page_state.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

@@ -1,9 +1,9 @@
 #include "app/shell/notice_host.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
+#include "core/network/content_preview.h"
 #include "core/widgets/clipboard_writer.h"
 #include "fake_service/fake_service.h"
-#include "core/network/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

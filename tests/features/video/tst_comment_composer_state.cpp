@@ -1,9 +1,9 @@
 #include "app/controller/controller_fixture.h"
-#include "shared_ui/inline_emoji_input_state.h"
-#include "shared_ui/mention_user_dialog_state.h"
 #include "app/shell/notice_host.h"
 #include "features/video/comment_composer_bar_state.h"
 #include "features/video/feed_detail_state.h"
+#include "shared_ui/inline_emoji_input_state.h"
+#include "shared_ui/mention_user_dialog_state.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "shared_ui/scroll_memory.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
-#include "fake_service/fake_service.h"
 #include "core/network/content_preview.h"
+#include "fake_service/fake_service.h"
+#include "shared_ui/scroll_memory.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

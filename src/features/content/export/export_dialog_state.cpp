@@ -1,8 +1,8 @@
 #include "features/content/export/export_dialog_state.h"
 
 #include "app/controller/app_controller.h"
-#include "app/shell/dialogs.h"
 #include "app/controller/qml_values.h"
+#include "app/shell/dialogs.h"
 #include "core/common/detached_task.h"
 #include "features/content/export/comment_collector.h"
 
