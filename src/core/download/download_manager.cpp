@@ -13,7 +13,6 @@
 #include "core/platform/wake_lock.h"
 
 #include <QCoroFuture>
-#include <QFile>
 #include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
@@ -279,8 +278,9 @@ void DownloadManager::pump()
     qsizetype index = 0;
     while (m_running.size() < m_policy.maxConcurrent && index < m_queue.size()) {
         const QString taskId = m_queue.at(index);
-        // Kept while its run ends, so that a task queued again meanwhile is looked at afterwards.
-        if (m_running.contains(taskId)) {
+        // Kept while its run ends or its files are deleted, so that a task queued again meanwhile is looked at
+        // afterwards.
+        if (m_running.contains(taskId) || m_removing.contains(taskId)) {
             ++index;
             continue;
         }
@@ -424,8 +424,7 @@ QCoro::Task<> DownloadManager::markStopped(QString taskId, std::shared_ptr<Downl
             if (part.status == DownloadStatus::completed)
                 continue;
             part = part.copyWith({.status = DownloadStatus::canceled});
-            if (QFile::exists(part.tempFilePath))
-                QFile::remove(part.tempFilePath);
+            m_repository->storage().deleteTemporaryFile(part);
         }
         co_await upsertPartsAndStatus(taskId, std::move(parts), DownloadStatus::canceled);
     } else {
@@ -538,8 +537,8 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
                 // Deleted only once the task says so, so that a failed write costs no bytes.
                 if (const std::optional<DownloadTask> canceled = m_repository->task(taskId)) {
                     for (const DownloadPartTask &part : canceled->parts) {
-                        if (part.status != DownloadStatus::completed && QFile::exists(part.tempFilePath))
-                            QFile::remove(part.tempFilePath);
+                        if (part.status != DownloadStatus::completed)
+                            m_repository->storage().deleteTemporaryFile(part);
                     }
                 }
             }
@@ -614,27 +613,33 @@ QCoro::Task<> DownloadManager::retry(QString taskId)
 QCoro::Task<> DownloadManager::remove(QString taskId)
 {
     QPointer<DownloadManager> self(this);
-    // A pause or cancel that is settling finishes first; the delete then removes what it left.
-    while (m_controls.value(taskId) && m_controls.value(taskId)->cancelled && m_running.contains(taskId)) {
-        co_await waitForRun(taskId);
+    m_queue.removeAll(taskId);
+    m_forced.remove(taskId);
+    // Its files go only once its run has closed them: Windows deletes no open file, and a failed delete went
+    // unnoticed. The run ends at once; meanwhile no task of the same name may start over those files.
+    m_removing.insert(taskId);
+    while (const std::shared_ptr<Run> run = m_running.value(taskId)) {
+        // A pause or cancel that is settling finishes first; the delete then removes what it left.
+        if (run->control && !run->control->cancelled)
+            run->control->stop(std::nullopt);
+        co_await run->ended;
         if (!self)
             co_return;
     }
-    const std::shared_ptr<DownloadTaskControl> control = m_controls.take(taskId);
-    if (control)
-        control->stop(std::nullopt);
-    m_queue.removeAll(taskId);
-    m_forced.remove(taskId);
-    co_await m_repository->deleteTask(taskId);
+    m_controls.remove(taskId);
+    std::exception_ptr error;
+    try {
+        co_await m_repository->deleteTask(taskId);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (!self)
         co_return;
-    if (control) {
-        const std::shared_ptr<Run> run = m_running.value(taskId);
-        if (run && run->control == control)
-            m_running.remove(taskId);
-    }
+    m_removing.remove(taskId);
     syncWakeLock();
     pump();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void DownloadManager::subscribeNetwork()

@@ -96,7 +96,7 @@ public:
     QCoro::Task<qint64> usedSpaceBytes() const;
 
     // The actions do nothing, and do not fail, for an identifier of no task. pause and cancel complete
-    // once the task's run has ended.
+    // once the task's run has ended; remove once the run has closed the task's files and they are deleted.
     QCoro::Task<> pause(QString taskId);
     QCoro::Task<> resume(QString taskId);
     QCoro::Task<> cancel(QString taskId);
@@ -149,6 +149,7 @@ private:
     QHash<QString, std::shared_ptr<Run>> m_running;
     QStringList m_queue;
     QSet<QString> m_forced; // queued with the user's confirmation in this run
+    QSet<QString> m_removing; // being deleted: their runs end, then their files go
     DownloadNetworkType m_network = DownloadNetworkType::unknown;
     quint64 m_networkReports = 0;
     std::shared_ptr<Initialization> m_initialization; // while initialize() runs

@@ -25,11 +25,11 @@ qint64 fileLength(const QString &path)
 
 // Drops bytes that cannot be continued. Were they kept, new bytes would land behind them, so a failure to
 // delete fails the attempt.
-void discard(const QString &path)
+void discard(const DownloadStorage &storage, const QString &path)
 {
-    QFile file(path);
-    if (file.exists() && !file.remove())
-        throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(), DownloadErrorKind::disk);
+    if (!storage.deleteFile(path))
+        throw DownloadException(QStringLiteral("文件写入失败：无法删除 ") + QDir::toNativeSeparators(path),
+                                DownloadErrorKind::disk);
 }
 
 DownloadException httpFailure(int status)
@@ -192,7 +192,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         co_return true;
     // More bytes than the file has cannot be the file.
     if (part.totalBytes >= 1 && existing > part.totalBytes) {
-        discard(part.tempFilePath);
+        discard(m_repository.storage(), part.tempFilePath);
         existing = 0;
     }
 
@@ -218,7 +218,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
                 if (!continues) {
                     // Bytes from elsewhere in the file, or from another file, never follow those on disk:
                     // the part starts over at once.
-                    discard(part.tempFilePath);
+                    discard(m_repository.storage(), part.tempFilePath);
                     existing = 0;
                     recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, part.totalBytes), control);
                     continue;
@@ -241,7 +241,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
                 recordBehind(m_repository.updatePartProgress(taskId, partNumber, existing, known), control);
                 co_return true;
             }
-            discard(part.tempFilePath);
+            discard(m_repository.storage(), part.tempFilePath);
             recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, known), control);
             co_return false;
         } else {
@@ -259,7 +259,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         requireSpace(part, expected - offset, startsOver ? existing : 0);
         if (status == 200) {
             if (startsOver)
-                discard(part.tempFilePath);
+                discard(m_repository.storage(), part.tempFilePath);
             recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, connection->contentLength()), control);
         }
 
@@ -271,7 +271,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         if (body.length == expected)
             co_return true;
         if (body.length > expected) {
-            discard(part.tempFilePath);
+            discard(m_repository.storage(), part.tempFilePath);
             recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, expected), control);
         }
         co_return false;

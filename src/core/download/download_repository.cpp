@@ -197,7 +197,7 @@ QCoro::Task<> DownloadRepository::initialize()
     m_tasks = kept;
     // A list that was not read whole may not name every file that belongs to the user.
     if (m_store->loadedCleanly())
-        m_storage.removeOrphanFiles(kept);
+        m_storage.removeOrphanFiles(kept, m_store->setAsideLists());
     m_initialized = true;
     Q_EMIT tasksChanged(sortedTasks());
 }

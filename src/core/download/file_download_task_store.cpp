@@ -329,17 +329,24 @@ void FileDownloadTaskStore::setAside(const QString &source, bool keepSource)
         QFile::rename(source, aside);
 }
 
-bool FileDownloadTaskStore::hasSetAsideFiles() const
+QList<QByteArray> FileDownloadTaskStore::setAsideLists() const
 {
-    const QFileInfo info(m_filePath);
-    return !QDir(info.absolutePath())
-                .entryList({corruptPrefix(m_filePath) + u'*'}, QDir::Files | QDir::Hidden | QDir::System)
-                .isEmpty();
+    QList<QByteArray> lists;
+    const QDir folder(QFileInfo(m_filePath).absolutePath());
+    const QStringList names =
+        folder.entryList({corruptPrefix(m_filePath) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (std::optional<QByteArray> bytes = readWhole(folder.filePath(name)))
+            lists.append(std::move(*bytes));
+    }
+    return lists;
 }
 
 bool FileDownloadTaskStore::loadedCleanly() const
 {
-    return m_loaded && m_readWhole && !hasSetAsideFiles();
+    // A list set aside in an earlier run no longer stops the sweep, which spares what it names: until then,
+    // files whose deletion failed once stayed for good.
+    return m_loaded && m_readWhole;
 }
 
 QList<DownloadTask> FileDownloadTaskStore::getAll() const

@@ -52,12 +52,12 @@ public:
     QCoro::Task<> upsert(DownloadTask task) override;
     QCoro::Task<> remove(QString taskId) override;
     bool loadedCleanly() const override;
+    QList<QByteArray> setAsideLists() const override;
 
 private:
     void read();
     void removeLeftovers();
     void setAside(const QString &source, bool keepSource);
-    bool hasSetAsideFiles() const;
     QCoro::Task<> persist();
     QCoro::Task<> drain();
     QByteArray snapshot() const;

@@ -24,6 +24,7 @@ void ManagerFixture::reset()
     wakeLock.toggles.clear();
     wakeLock.failToggles = false;
     resolver = {};
+    remover = [](const QString &path) { return !isOpenHere(path) && QFile::remove(path); };
     settings = {};
     settings.timings.retryDelay = 5ms; // waits of 10, 20 and 40 ms
     settings.transport.headTimeout = 400ms;
@@ -42,7 +43,7 @@ DownloadManager &ManagerFixture::create(std::unique_ptr<DownloadTransport> trans
         store = std::make_unique<FileDownloadTaskStore>(taskFile(), clock, 20ms);
     const QString downloads = root();
     dependencies.repository = std::make_unique<DownloadRepository>(
-        DownloadStorage([downloads] { return downloads; }), std::move(store), clock);
+        DownloadStorage([downloads] { return downloads; }, remover), std::move(store), clock);
     dependencies.environment = std::make_unique<ConnectivityDownloadEnvironment>(&connectivity);
     dependencies.wakeLock = &wakeLock;
     dependencies.preferences = m_preferences.get();
@@ -123,6 +124,18 @@ void ManagerFixture::writeTaskFile(const QList<DownloadTask> &tasks) const
     QFile file(taskFile());
     if (file.open(QIODevice::WriteOnly))
         file.write(JsonText::dumpUtf8(maps));
+}
+
+bool ManagerFixture::isOpenHere(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return false;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    const QStringList entries = descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return QFile::symLinkTarget(descriptors.filePath(entry)) == file;
+    });
 }
 
 QByteArray ManagerFixture::sha256(const QByteArray &bytes)

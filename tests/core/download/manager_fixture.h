@@ -49,6 +49,10 @@ public:
     QString taskFile() const { return m_dir->filePath(QStringLiteral("support/kelvu_downloads.json")); }
     PreferenceStore &preferences() { return *m_preferences; }
 
+    // Whether this process holds the file open. The fixture's storage refuses to delete such a file, as Windows
+    // does; false where that cannot be told.
+    static bool isOpenHere(const QString &path);
+
     static QByteArray sha256(const QByteArray &bytes);
     static QByteArray fileSha256(const QString &path);
     static QByteArray readFile(const QString &path);
@@ -59,6 +63,8 @@ public:
     RecordingWakeLock wakeLock;
     DownloadManager::Settings settings;
     DownloadManager::PartSourceResolver resolver;
+    // Every delete of the downloads; by default it refuses a file that is open here.
+    DownloadStorage::FileRemover remover;
 
 private:
     MediaServer &m_media;

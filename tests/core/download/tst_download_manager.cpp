@@ -311,6 +311,9 @@ private Q_SLOTS:
         enqueue(1);
         enqueue(2);
         QVERIFY(waitForBytesOnDisk(1, 300000));
+        // The fixture's storage refuses to delete an open file, as Windows does.
+        if (QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+            QVERIFY(ManagerFixture::isOpenHere(tempFileOf(1)));
 
         KelvuTest::await(manager().remove(taskIdOf(1)));
         QVERIFY(!manager().findTask(QStringLiteral("1080p"), 1));
@@ -321,6 +324,41 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
+    }
+
+    // A file that could not be deleted (another program held it) goes at the next start, also beside a damaged
+    // task list that an earlier start set aside.
+    void aFileLeftByADeleteGoesAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("listSetAside");
+        QTest::newRow("clean list") << false;
+        QTest::newRow("a damaged list set aside before") << true;
+    }
+    void aFileLeftByADeleteGoesAtTheNextStart()
+    {
+        QFETCH(bool, listSetAside);
+        auto held = std::make_shared<QStringList>();
+        m_fixture.remover = [held](const QString &path) { return !held->contains(path) && QFile::remove(path); };
+        stallAfter(1, 300000);
+        m_fixture.start();
+        enqueue(1);
+        QVERIFY(waitForBytesOnDisk(1, 300000));
+        KelvuTest::await(manager().pause(taskIdOf(1)));
+        held->append(tempFileOf(1));
+        KelvuTest::await(manager().remove(taskIdOf(1)));
+        QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
+        QVERIFY(QFileInfo::exists(tempFileOf(1)));
+        m_fixture.stop();
+        if (listSetAside) {
+            QFile aside(m_fixture.taskFile() + QStringLiteral(".corrupt-20260301-120000-000"));
+            QVERIFY(aside.open(QIODevice::WriteOnly));
+            aside.write("[{\"task_id\":\"v7_720p\",\"parts_json\":\"[{\\\"file_path\\\":\\\"/d/7/p1_720p.mp4");
+        }
+
+        held->clear();
+        m_fixture.start();
+        QVERIFY(!QFileInfo::exists(tempFileOf(1)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(tempFileOf(1)).absolutePath()));
     }
 
     void deleteWhilePauseSettlesDeletesAfterIt()

@@ -284,6 +284,8 @@ private Q_SLOTS:
         QTest::newRow("damaged list") << "damaged" << true;
         QTest::newRow("list with an unreadable entry") << "bad entry" << true;
         QTest::newRow("no list") << "missing" << false;
+        // Only what that list names stays: files of an earlier delete go.
+        QTest::newRow("a list set aside earlier") << "set aside" << false;
     }
     void sweepsOrphansOnlyAfterACleanLoad()
     {
@@ -314,9 +316,23 @@ private Q_SLOTS:
             file.write("]]");
         }
 
+        const QString named = m_root + QStringLiteral("/8/p2_720p.mp4");
+        if (list == u"set aside") {
+            writeTaskFile({kept});
+            writeFile(named, 3);
+            // Cut off, its slashes escaped as a JSON writer may.
+            QFile aside(m_file + QStringLiteral(".corrupt-20260301-120000-000"));
+            QVERIFY(aside.open(QIODevice::WriteOnly));
+            aside.write("[{\"parts_json\":\"[{\\\"file_path\\\":\\\"" + named.toUtf8().replace("/", "\\/"));
+        }
+
         KelvuTest::await(repository().initialize());
+        if (list == u"set aside")
+            QVERIFY(QFileInfo::exists(named));
         QCOMPARE(QFileInfo::exists(orphan), orphanSurvives);
         QCOMPARE(QFileInfo::exists(finishedOrphan), orphanSurvives);
+        // The folder of a video that no task has any more goes with its last file.
+        QCOMPARE(QFileInfo::exists(QFileInfo(finishedOrphan).absolutePath()), orphanSurvives);
         QVERIFY(QFileInfo::exists(notes));
         QVERIFY(QFileInfo::exists(loose));
         if (list == u"missing")
