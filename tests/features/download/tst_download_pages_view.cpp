@@ -147,7 +147,8 @@ private Q_SLOTS:
 
         QVERIFY(openDownloadPage());
         QVERIFY(app.waitForText(QStringLiteral("已下载（1）")));
-        QVERIFY(app.waitForText(QStringLiteral("占用 3.0 MB")));
+        // The finished 3 MB and the 100 KB under way.
+        QVERIFY(app.waitForText(QStringLiteral("占用 3.1 MB")));
         QVERIFY(app.screenshot(QStringLiteral("download_page_completed")));
 
         QVERIFY(app.tap(QStringLiteral("activeTab")));
