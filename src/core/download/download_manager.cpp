@@ -129,7 +129,9 @@ DownloadManager::DownloadManager(Dependencies dependencies, QObject *parent)
     }
     m_downloader = std::make_unique<DownloadPartDownloader>(
         *m_repository, *m_transport, m_clock, m_settings.timings, m_settings.limits,
-        [this](QString taskId) { return refreshPartSources(std::move(taskId)); });
+        [this](QString taskId, std::shared_ptr<DownloadTaskControl> control) {
+            return refreshPartSources(std::move(taskId), std::move(control));
+        });
     connect(m_repository.get(), &DownloadRepository::tasksChanged, this, &DownloadManager::tasksChanged);
 }
 
@@ -328,8 +330,9 @@ QCoro::Task<> DownloadManager::runTask(QString taskId, std::shared_ptr<Run> run)
         if (m_repository->task(taskId)) {
             control = controlFor(taskId);
             run->control = control;
-            co_await refreshPartSources(taskId);
-            if (!self)
+            // A service that does not answer holds up no pause or cancel meanwhile.
+            co_await unlessStopped(refreshPartSources(taskId, control), control);
+            if (!self || control->cancelled)
                 throw DownloadCancelledException();
             // Not waited for either: the store's window would hold the first request back by up to a quarter
             // of a second after the queueing was written.
@@ -418,22 +421,38 @@ QCoro::Task<> DownloadManager::markStopped(QString taskId, std::shared_ptr<Downl
     const std::optional<DownloadTask> task = m_repository->task(taskId);
     if (!task)
         co_return;
-    QList<DownloadPartTask> parts = task->parts;
-    if (*control->stopStatus == DownloadStatus::canceled) {
-        for (DownloadPartTask &part : parts) {
-            if (part.status == DownloadStatus::completed)
-                continue;
-            part = part.copyWith({.status = DownloadStatus::canceled});
-            m_repository->storage().deleteTemporaryFile(part);
+    co_await recordStop(taskId, *control->stopStatus);
+    // Only now, once the run has closed the file (Windows deletes no open file), and once the task says so, so
+    // that a failed write costs no bytes.
+    if (*control->stopStatus != DownloadStatus::canceled)
+        co_return;
+    if (const std::optional<DownloadTask> canceled = m_repository->task(taskId)) {
+        for (const DownloadPartTask &part : canceled->parts) {
+            if (part.status != DownloadStatus::completed)
+                m_repository->storage().deleteTemporaryFile(part);
         }
-        co_await upsertPartsAndStatus(taskId, std::move(parts), DownloadStatus::canceled);
-    } else {
-        for (DownloadPartTask &part : parts) {
-            if (part.status == DownloadStatus::downloading)
-                part = part.copyWith({.status = DownloadStatus::paused});
-        }
-        co_await upsertPartsAndStatus(taskId, std::move(parts), DownloadStatus::paused);
     }
+}
+
+// The stopped state of a task, in memory at once; a pause or cancel of a running task shows before its run has
+// let go. Nothing is written when the task says so already.
+QCoro::Task<> DownloadManager::recordStop(QString taskId, DownloadStatus status)
+{
+    const std::optional<DownloadTask> task = m_repository->task(taskId);
+    if (!task)
+        co_return;
+    QList<DownloadPartTask> parts = task->parts;
+    bool changed = task->status != status || !task->errorMessage.isEmpty();
+    for (DownloadPartTask &part : parts) {
+        const bool stops = status == DownloadStatus::canceled ? part.status != DownloadStatus::completed
+                                                              : part.status == DownloadStatus::downloading;
+        if (stops && part.status != status) {
+            part = part.copyWith({.status = status});
+            changed = true;
+        }
+    }
+    if (changed)
+        co_await upsertPartsAndStatus(taskId, std::move(parts), status);
 }
 
 QCoro::Task<> DownloadManager::upsertPartsAndStatus(QString taskId, QList<DownloadPartTask> parts,
@@ -464,7 +483,7 @@ QCoro::Task<> DownloadManager::markTaskFailed(QString taskId, QString message)
     co_await std::move(statusWritten);
 }
 
-QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId)
+QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId, std::shared_ptr<DownloadTaskControl> control)
 {
     QPointer<DownloadManager> self(this);
     const PartSourceResolver resolver = partSourceResolver;
@@ -473,7 +492,8 @@ QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId)
         co_return false;
     try {
         QList<DownloadPartSource> sources = co_await resolver(task->videoId, task->quality);
-        if (!self)
+        // An answer that comes after the task was stopped changes nothing.
+        if (!self || (control && control->cancelled))
             co_return false;
         co_return co_await m_repository->updatePartSources(taskId, std::move(sources));
     } catch (...) {
@@ -509,9 +529,15 @@ QCoro::Task<> DownloadManager::pause(QString taskId)
             pump();
             std::rethrow_exception(error);
         }
+        pump();
+        co_return;
     }
+    // Shown at once; the run lets go of its connection behind it and records its last bytes.
+    QCoro::Task<> shown = recordStop(taskId, DownloadStatus::paused);
     pump();
     co_await waitForRun(taskId);
+    if (self)
+        co_await std::move(shown);
 }
 
 QCoro::Task<> DownloadManager::cancel(QString taskId)
@@ -551,9 +577,15 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
             pump();
             std::rethrow_exception(error);
         }
+        pump();
+        co_return;
     }
+    // Shown at once; the run deletes the unfinished bytes once it has closed their file.
+    QCoro::Task<> shown = recordStop(taskId, DownloadStatus::canceled);
     pump();
     co_await waitForRun(taskId);
+    if (self)
+        co_await std::move(shown);
 }
 
 QCoro::Task<> DownloadManager::resume(QString taskId)
@@ -670,9 +702,13 @@ QCoro::Task<> DownloadManager::onNetworkChanged(DownloadNetworkType type)
 QCoro::Task<> DownloadManager::pauseRunning()
 {
     QPointer<DownloadManager> self(this);
+    // All stopped at once, each shown as it is stopped; then their runs are waited for.
+    std::vector<QCoro::Task<>> pauses;
     const QStringList running = m_running.keys();
-    for (const QString &taskId : running) {
-        co_await pause(taskId);
+    for (const QString &taskId : running)
+        pauses.push_back(pause(taskId));
+    for (QCoro::Task<> &paused : pauses) {
+        co_await std::move(paused);
         if (!self)
             co_return;
     }

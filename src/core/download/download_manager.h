@@ -128,9 +128,10 @@ private:
 
     QCoro::Task<> runTask(QString taskId, std::shared_ptr<Run> run);
     QCoro::Task<> markStopped(QString taskId, std::shared_ptr<DownloadTaskControl> control);
+    QCoro::Task<> recordStop(QString taskId, DownloadStatus status);
     QCoro::Task<> upsertPartsAndStatus(QString taskId, QList<DownloadPartTask> parts, DownloadStatus status);
     QCoro::Task<> markTaskFailed(QString taskId, QString message);
-    QCoro::Task<bool> refreshPartSources(QString taskId);
+    QCoro::Task<bool> refreshPartSources(QString taskId, std::shared_ptr<DownloadTaskControl> control);
     QCoro::Task<> onNetworkChanged(DownloadNetworkType type);
     QCoro::Task<> pauseRunning();
 

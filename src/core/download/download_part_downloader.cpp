@@ -151,7 +151,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
                 refreshed = true;
                 bool changed = false;
                 if (m_refresh)
-                    changed = co_await m_refresh(taskId);
+                    changed = co_await unlessStopped(m_refresh(taskId, control), control);
                 if (!self)
                     throw DownloadCancelledException();
                 if (changed)
@@ -163,8 +163,8 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
                 std::rethrow_exception(error);
         }
         ++retries;
-        // Not cut short by a stop: the stop is seen when the wait is over.
-        co_await QCoro::sleepFor(m_timings.retryDelay * (1 << retries));
+        // Cut short by a stop, which would otherwise show only once the wait is over.
+        co_await unlessStopped(QCoro::sleepFor(m_timings.retryDelay * (1 << retries)), control);
         if (!self)
             throw DownloadCancelledException();
     }
@@ -198,8 +198,9 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
 
     for (;;) {
         const QUrl address(part.sourceUrl);
+        // A server that does not answer holds up no stop: the connection is closed behind it when it comes.
         const std::unique_ptr<DownloadConnection> connection =
-            co_await m_transport.connect(address, headers, existing);
+            co_await unlessStopped(m_transport.connect(address, headers, existing), control);
         if (!self)
             throw DownloadCancelledException();
         const LentConnection lent(*control, *connection);

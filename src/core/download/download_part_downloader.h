@@ -48,8 +48,9 @@ class DownloadPartDownloader : public QObject
     Q_OBJECT
 
 public:
-    // Asks the resolver for new addresses of a task's parts; true when any part's address changed.
-    using Refresh = std::function<QCoro::Task<bool>(QString taskId)>;
+    // Asks the resolver for new addresses of a task's parts; true when any part's address changed. An answer
+    // that comes after the control was stopped changes nothing.
+    using Refresh = std::function<QCoro::Task<bool>(QString taskId, std::shared_ptr<DownloadTaskControl> control)>;
 
     DownloadPartDownloader(DownloadRepository &repository, DownloadTransport &transport, const Clock &clock,
                            DownloadTimings timings, DownloadLimits limits, Refresh refresh,

@@ -13,6 +13,45 @@
 
 using namespace std::chrono_literals;
 
+struct ManagerFixture::HeldAnswers
+{
+    QList<DownloadPartSource> late;
+    std::vector<std::coroutine_handle<>> waiting;
+    bool released = false;
+    int calls = 0;
+
+    bool await_ready() const noexcept { return released; }
+    void await_suspend(std::coroutine_handle<> handle) { waiting.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+void ManagerFixture::holdResolver(QList<DownloadPartSource> late)
+{
+    m_held = std::make_shared<HeldAnswers>();
+    m_held->late = std::move(late);
+    resolver = [held = m_held](qint64, QString) -> QCoro::Task<QList<DownloadPartSource>> {
+        ++held->calls;
+        co_await *held;
+        co_return held->late;
+    };
+    if (m_manager)
+        m_manager->partSourceResolver = resolver;
+}
+
+int ManagerFixture::resolverCalls() const
+{
+    return m_held ? m_held->calls : 0;
+}
+
+void ManagerFixture::releaseResolver()
+{
+    if (!m_held)
+        return;
+    m_held->released = true;
+    for (std::coroutine_handle<> waiting : std::exchange(m_held->waiting, {}))
+        waiting.resume();
+}
+
 void ManagerFixture::reset()
 {
     stop();
@@ -23,6 +62,8 @@ void ManagerFixture::reset()
     connectivity.failChecks = false;
     wakeLock.toggles.clear();
     wakeLock.failToggles = false;
+    releaseResolver();
+    m_held.reset();
     resolver = {};
     remover = [](const QString &path) { return !isOpenHere(path) && QFile::remove(path); };
     settings = {};

@@ -10,7 +10,9 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <coroutine>
 #include <memory>
+#include <vector>
 #include <optional>
 
 // A download manager over a private folder, the media server, a fake network and a recording wake lock, with
@@ -49,6 +51,12 @@ public:
     QString taskFile() const { return m_dir->filePath(QStringLiteral("support/kelvu_downloads.json")); }
     PreferenceStore &preferences() { return *m_preferences; }
 
+    // From now on the resolver holds every answer back until releaseResolver(), which answers them all with
+    // these addresses, as a service that has stopped answering does.
+    void holdResolver(QList<DownloadPartSource> late);
+    void releaseResolver();
+    int resolverCalls() const;
+
     // Whether this process holds the file open. The fixture's storage refuses to delete such a file, as Windows
     // does; false where that cannot be told.
     static bool isOpenHere(const QString &path);
@@ -67,7 +75,10 @@ public:
     DownloadStorage::FileRemover remover;
 
 private:
+    struct HeldAnswers;
+
     MediaServer &m_media;
+    std::shared_ptr<HeldAnswers> m_held;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;
     std::unique_ptr<PreferenceStore> m_preferences;

@@ -5,6 +5,7 @@
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
+#include "support/stalled_listener.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -390,6 +391,64 @@ private Q_SLOTS:
         QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::paused));
         QTest::qWait(50);
         QCOMPARE(m_media.requestsTo(mediaPath(1)).size(), 1);
+    }
+
+    // A service that does not answer (the address of a run, a connection's head, or a retry's wait) holds up no
+    // pause and no cancel: the task says so at once, the action ends as soon as the run has let go, and the late
+    // answer changes nothing.
+    void stopsDoNotWaitForWhatDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("waitingFor");
+        QTest::addColumn<bool>("cancels");
+        for (const QString &waitingFor : {QStringLiteral("address"), QStringLiteral("head"), QStringLiteral("retry")}) {
+            QTest::addRow("%s, paused", qPrintable(waitingFor)) << waitingFor << false;
+            QTest::addRow("%s, canceled", qPrintable(waitingFor)) << waitingFor << true;
+        }
+    }
+    void stopsDoNotWaitForWhatDoesNotAnswer()
+    {
+        QFETCH(QString, waitingFor);
+        QFETCH(bool, cancels);
+        const QString lateAddress = m_media.url(QStringLiteral("/late.mp4")).toString();
+        KelvuTest::StalledListener silent;
+        DownloadRequest request = m_fixture.request(1, {mediaPath(1)});
+        if (waitingFor == u"address") {
+            m_fixture.holdResolver({{1, lateAddress}});
+        } else if (waitingFor == u"head") {
+            if (!silent.start())
+                QSKIP("the loopback accept queue could not be filled");
+            m_fixture.settings.transport.headTimeout = 60s;
+            request.parts.first().url = silent.baseUrl().toString() + mediaPath(1);
+        } else {
+            m_fixture.settings.timings.retryDelay = 30s;
+            request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
+        }
+        m_fixture.start();
+        const QString taskId = KelvuTest::await(manager().enqueue(request));
+        if (waitingFor == u"address")
+            QVERIFY(KelvuTest::waitUntil([&] { return m_fixture.resolverCalls() == 1; }));
+        else
+            QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::downloading));
+        QTest::qWait(100); // well into the wait
+
+        const DownloadStatus stopped = cancels ? DownloadStatus::canceled : DownloadStatus::paused;
+        QElapsedTimer waited;
+        waited.start();
+        QCoro::Task<> stopping = cancels ? manager().cancel(taskId) : manager().pause(taskId);
+        QCOMPARE(int(manager().getTasks().first().status), int(stopped));
+        KelvuTest::await(std::move(stopping), 20000);
+        QCOMPARE_LT(waited.elapsed(), 10000);
+        QVERIFY(m_fixture.waitForStatus(taskId, stopped));
+
+        m_fixture.releaseResolver();
+        QTest::qWait(100);
+        const DownloadTask after = manager().getTasks().first();
+        QCOMPARE(int(after.status), int(stopped));
+        QCOMPARE(after.parts.first().sourceUrl, request.parts.first().url);
+        QVERIFY(m_media.requests().isEmpty());
+        const DownloadTask stored = *m_fixture.storedTask(taskId);
+        QCOMPARE(int(stored.status), int(stopped));
+        QCOMPARE(stored.parts.first().sourceUrl, request.parts.first().url);
     }
 
     void actionsOnAnUnknownTaskDoNothing()

@@ -184,6 +184,40 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.topPageName() == u"DownloadPage"; }));
     }
 
+    // The service stopped answering while a download asks it for the address: 暂停 and 取消 show on the card
+    // at once, before the next frame, and its late answer changes nothing.
+    void aStopShowsAtOnceWhileTheServiceHangs()
+    {
+        media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));
+        fixture.holdResolver({{1, media.url(QStringLiteral("/late.mp4")).toString()}});
+        DownloadManager &manager = fixture.start();
+        KelvuTest::await(manager.enqueue(fixture.request(1, {QStringLiteral("/v.mp4")})));
+        QVERIFY(openDownloadPage());
+        QVERIFY(app.tap(QStringLiteral("activeTab")));
+        QVERIFY(app.waitFor([&] { return textOf(app.item(QStringLiteral("taskStatus"))) == u"等待中"; }));
+        QCOMPARE(fixture.resolverCalls(), 1);
+
+        QVERIFY(app.tap(QStringLiteral("taskAction_pause")));
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已暂停"));
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.screenshot(QStringLiteral("download_paused_while_service_hangs")));
+
+        // Resumed, it asks again and waits again; cancelled, it says so at once as well.
+        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitFor([&] { return fixture.resolverCalls() == 2; }));
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_cancel")));
+        QVERIFY(app.tap(QStringLiteral("taskAction_cancel")));
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
+
+        fixture.releaseResolver();
+        QTest::qWait(200);
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
+        QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::canceled));
+        QVERIFY(media.requests().isEmpty());
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_retry")));
+        QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
+    }
+
     void theCardAndTheButtonInEveryState()
     {
         const QList<DownloadTask> tasks{
