@@ -647,21 +647,25 @@ QCoro::Task<> DownloadManager::remove(QString taskId)
     QPointer<DownloadManager> self(this);
     m_queue.removeAll(taskId);
     m_forced.remove(taskId);
-    // Its files go only once its run has closed them: Windows deletes no open file, and a failed delete went
-    // unnoticed. The run ends at once; meanwhile no task of the same name may start over those files.
+    const std::optional<DownloadTask> task = m_repository->task(taskId);
+    const std::shared_ptr<Run> run = m_running.value(taskId);
+    // A pause or cancel that is settling finishes first; the delete then removes what it left.
+    if (run && run->control && !run->control->cancelled)
+        run->control->stop(std::nullopt);
+    // Gone from the list at once. The files of a run go once it has closed them: Windows deletes no open file,
+    // and a failed delete went unnoticed. Until then no task of the same name may start over them.
     m_removing.insert(taskId);
-    while (const std::shared_ptr<Run> run = m_running.value(taskId)) {
-        // A pause or cancel that is settling finishes first; the delete then removes what it left.
-        if (run->control && !run->control->cancelled)
-            run->control->stop(std::nullopt);
-        co_await run->ended;
+    QCoro::Task<> forgotten = m_repository->deleteTask(taskId, !run);
+    while (const std::shared_ptr<Run> running = m_running.value(taskId)) {
+        co_await running->ended;
         if (!self)
             co_return;
     }
-    m_controls.remove(taskId);
+    if (run && task)
+        m_repository->deleteFiles(*task);
     std::exception_ptr error;
     try {
-        co_await m_repository->deleteTask(taskId);
+        co_await std::move(forgotten);
     } catch (...) {
         error = std::current_exception();
     }

@@ -363,13 +363,19 @@ QCoro::Task<bool> DownloadRepository::updatePartSources(QString taskId, QList<Do
     co_return changed;
 }
 
-QCoro::Task<> DownloadRepository::deleteTask(QString taskId)
+void DownloadRepository::deleteFiles(const DownloadTask &task) const
+{
+    for (const DownloadPartTask &part : task.parts)
+        m_storage.deletePartFiles(part);
+    m_storage.deleteVideoDirectory(task.videoId);
+}
+
+QCoro::Task<> DownloadRepository::deleteTask(QString taskId, bool withFiles)
 {
     QPointer<DownloadRepository> self(this);
     if (const auto current = find(taskId); current != m_tasks.end()) {
-        for (const DownloadPartTask &part : std::as_const(current->parts))
-            m_storage.deletePartFiles(part);
-        m_storage.deleteVideoDirectory(current->videoId);
+        if (withFiles)
+            deleteFiles(*current);
         m_tasks.erase(current);
     }
     co_await m_store->remove(taskId);
