@@ -6,7 +6,10 @@
 // The point is "none", "mid-body:<part>" (a progress record past half of the part), "after-rename:<part>"
 // (the part moved to its name, its record not yet handed to the store) or "mid-list-write:<part>" (half of
 // the first list write that shows the part finished). Each kill waits until the part's total is on disk.
-// Exit codes: 0 the task is completed, 3 it failed, 4 the point was never reached, 5 out of time.
+// "pause-then-quit" and "delete-then-quit" pause or delete the task once bytes have arrived and quit the
+// application 10 ms later, leaving the manager alive as the client does; the task file keeps its window.
+// Exit codes: 0 the task is completed (or the action taken), 3 it failed, 4 the point was never reached,
+// 5 out of time.
 
 #include "core/common/json.h"
 #include "core/config/preference_store.h"
@@ -35,7 +38,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Point { none, midBody, afterRename, midListWrite };
+enum class Point { none, midBody, afterRename, midListWrite, pauseThenQuit, deleteThenQuit };
 
 [[noreturn]] void die()
 {
@@ -166,7 +169,10 @@ int main(int argc, char *argv[])
     const Point point = pointName == u"mid-body"       ? Point::midBody
         : pointName == u"after-rename"                 ? Point::afterRename
         : pointName == u"mid-list-write"               ? Point::midListWrite
+        : pointName == u"pause-then-quit"              ? Point::pauseThenQuit
+        : pointName == u"delete-then-quit"             ? Point::deleteThenQuit
                                                        : Point::none;
+    const bool quits = point == Point::pauseThenQuit || point == Point::deleteThenQuit;
     const int watchedPart = pointAndPart.value(1).toInt();
 
     const QString listPath = folder.filePath(QStringLiteral("support/kelvu_downloads.json"));
@@ -177,7 +183,8 @@ int main(int argc, char *argv[])
             return std::make_unique<CuttingWriter>(filePath, watchedPart, totalOnDisk);
         };
     }
-    auto fileStore = std::make_unique<FileDownloadTaskStore>(listPath, Clock::system(), 20ms, writer);
+    // The client's own window, in which a change waits for its write.
+    auto fileStore = std::make_unique<FileDownloadTaskStore>(listPath, Clock::system(), quits ? 250ms : 20ms, writer);
     std::unique_ptr<DownloadTaskStore> store;
     if (point == Point::midBody || point == Point::afterRename)
         store = std::make_unique<KillingStore>(std::move(fileStore), point, watchedPart);
@@ -205,8 +212,18 @@ int main(int argc, char *argv[])
 
     int result = 5;
     QTimer poll;
+    bool acted = false;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         const std::optional<DownloadTask> task = manager->findTask(request.quality, request.videoId);
+        if (quits && !acted && task && task->downloadedBytes > 0) {
+            acted = true;
+            startDetached(point == Point::pauseThenQuit ? manager->pause(task->taskId) : manager->remove(task->taskId));
+            QTimer::singleShot(10, &app, [&] {
+                result = 0;
+                app.quit();
+            });
+            return;
+        }
         if (task && task->status == DownloadStatus::completed) {
             result = 0;
             app.quit();
@@ -228,6 +245,11 @@ int main(int argc, char *argv[])
         poll.start(2);
     });
     app.exec();
+    if (quits) {
+        // As the client ends: its manager is never destroyed.
+        manager.release();
+        return acted ? result : 4;
+    }
     if (result == 0 && point != Point::none)
         result = 4; // finished without reaching the point
     // What the store still holds back is written as it goes.

@@ -137,6 +137,35 @@ private Q_SLOTS:
         beside.removeAll(QStringLiteral("prefs.json"));
         QCOMPARE(beside, QStringList());
     }
+
+    // The client quits within moments of a pause or a delete, while the task file still waits for its window:
+    // the next start reads the change.
+    void aChangeRightBeforeQuittingIsKept_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::newRow("pause") << QStringLiteral("pause-then-quit");
+        QTest::newRow("delete") << QStringLiteral("delete-then-quit");
+    }
+    void aChangeRightBeforeQuittingIsKept()
+    {
+        QFETCH(QString, point);
+        QTemporaryDir folder;
+        const QString list = folder.filePath(QStringLiteral("support/kelvu_downloads.json"));
+        const Ended quit = runChild(folder.path(), point);
+        QVERIFY2(quit.status == QProcess::NormalExit && quit.code == 0,
+                 qPrintable(QStringLiteral("exit code %1: %2").arg(quit.code).arg(QString::fromUtf8(quit.errors))));
+
+        const std::optional<Json> stored = JsonText::parse(ManagerFixture::readFile(list));
+        QVERIFY(stored && stored->is_array());
+        if (point.startsWith(u"delete")) {
+            QCOMPARE(stored->size(), size_t(0));
+            QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("downloads/1"))));
+            return;
+        }
+        QCOMPARE(stored->size(), size_t(1));
+        const DownloadTask task = DownloadTask::fromMap(stored->front());
+        QCOMPARE(int(task.status), int(DownloadStatus::paused));
+    }
 };
 
 KELVU_TEST_MAIN(TestDownloadKill)
