@@ -91,7 +91,8 @@ public:
     QList<MediaRequest> requestsTo(const QString &path) const;
     bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
 
-    // Body bytes handed to the connections of a path so far (a connection that dropped counts what was sent).
+    // Body bytes the system took for the connections of a path so far: a connection that dropped counts what
+    // was sent, not what still waited in the server's own buffer.
     qint64 bytesServed(const QString &path) const { return m_served.value(path); }
 
     // Connections that sent a request and are not closed yet, and the most there ever were at once.

@@ -183,7 +183,8 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
     if (part.status == DownloadStatus::completed)
         co_return true;
     if (m_repository.storage().finishedFileInPlace(part)) {
-        recordBehind(m_repository.updatePartProgress(taskId, partNumber, part.totalBytes, part.totalBytes), control);
+        const qint64 length = QFileInfo(part.filePath).size();
+        recordBehind(m_repository.updatePartProgress(taskId, partNumber, length, length), control);
         co_return true;
     }
 
@@ -214,8 +215,11 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         } else if (status == 206) {
             const std::optional<ContentRange> range = connection->contentRange();
             if (existing > 0) {
-                const bool continues = range && range->first == existing && range->total >= 1
-                    && range->total == part.totalBytes;
+                // The record's total lags the file by up to one write of the task file: where it is not known
+                // yet, the bytes on disk are continued all the same.
+                const bool sameTotal = part.totalBytes >= 1 ? range && range->total == part.totalBytes
+                                                            : range && range->total > existing;
+                const bool continues = range && range->first == existing && range->total >= 1 && sameTotal;
                 if (!continues) {
                     // Bytes from elsewhere in the file, or from another file, never follow those on disk:
                     // the part starts over at once.

@@ -39,7 +39,8 @@ struct DownloadTimings
 // refreshes expired media addresses once.
 //
 // Bytes are appended only to a continuation of what is on disk: a resume counts when the 206 answer's range
-// starts at the file's length and its total is the recorded total. Anything else starts the part over.
+// starts at the file's length and its total is the recorded total (or, while none is recorded yet, beyond the
+// file's length). Anything else starts the part over. A part whose finished file is in place is done.
 //
 // Its records of progress are not waited for (the store merges their writes); a failed one ends the loop at
 // its next step.

@@ -141,7 +141,9 @@ QCoro::Task<> DownloadRepository::initialize()
                     continue;
                 if (m_storage.finishedFileInPlace(part)) {
                     // Moved to its name just before the run was cut off, ahead of the record that says so.
-                    part = part.copyWith({.downloadedBytes = part.totalBytes,
+                    const qint64 length = fileLength(part.filePath, part.totalBytes);
+                    part = part.copyWith({.downloadedBytes = length,
+                                          .totalBytes = length,
                                           .status = DownloadStatus::completed,
                                           .errorMessage = QString()});
                     movedUnrecorded = true;
@@ -168,6 +170,9 @@ QCoro::Task<> DownloadRepository::initialize()
                     ++passed;
                     continue;
                 }
+                // A finished file of the wrong length would otherwise pass for the part once its total is
+                // forgotten below.
+                m_storage.deleteFile(part.filePath);
                 part = part.copyWith({.downloadedBytes = 0,
                                       .totalBytes = 0,
                                       .status = DownloadStatus::pending,

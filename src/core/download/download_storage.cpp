@@ -141,11 +141,12 @@ bool DownloadStorage::verifyCompletedFile(const DownloadPartTask &part) const
 
 bool DownloadStorage::finishedFileInPlace(const DownloadPartTask &part) const
 {
-    if (part.totalBytes < 1 || part.filePath.isEmpty() || part.filePath.endsWith(partSuffix())
-        || QFileInfo::exists(part.tempFilePath))
+    if (part.filePath.isEmpty() || part.filePath.endsWith(partSuffix()) || QFileInfo::exists(part.tempFilePath))
         return false;
     const QFileInfo info(part.filePath);
-    return info.isFile() && info.size() == part.totalBytes;
+    if (!info.isFile() || info.size() < 1)
+        return false;
+    return part.totalBytes >= 1 ? info.size() == part.totalBytes : info.size() >= part.downloadedBytes;
 }
 
 void DownloadStorage::completeFile(const DownloadPartTask &part) const

@@ -36,7 +36,9 @@ public:
     // Whether a finished part's file exists, is not empty and, when its length is known, has that length.
     bool verifyCompletedFile(const DownloadPartTask &part) const;
     // Whether the part's bytes were moved to their final name already, though the record may not say so (a
-    // run cut off right after the move): no temporary file, and a finished file of the recorded total.
+    // run cut off right after the move, often before any record of the part's total was written). The final
+    // name is given only to a complete part, so its file counts: no temporary file beside it, not empty, of
+    // the recorded total where that is known and never shorter than the bytes recorded.
     bool finishedFileInPlace(const DownloadPartTask &part) const;
     // Moves the part's temporary file to its final name, replacing an older file there; nothing to do when
     // the finished file is in place already. Throws DownloadFileError, leaving the older file alone when

@@ -409,12 +409,19 @@ private Q_SLOTS:
             << fileSize + 100 << none << qint64(fileSize) << false << QList<QByteArray>{range(0)};
         QTest::newRow("part of the bytes resume with a range")
             << qsizetype(250000) << none << qint64(fileSize) << false << QList<QByteArray>{range(250000)};
-        QTest::newRow("part of the bytes, total unknown: start over")
-            << qsizetype(250000) << none << qint64(0) << false << QList<QByteArray>{range(250000), range(0)};
+        // Killed before the record of the total was written: the bytes are the start of the same file.
+        QTest::newRow("part of the bytes, total unknown: resume with a range")
+            << qsizetype(250000) << none << qint64(0) << false << QList<QByteArray>{range(250000)};
+        QTest::newRow("part of the bytes, total unknown, retried: resume with a range")
+            << qsizetype(250000) << none << qint64(0) << true << QList<QByteArray>{range(250000)};
         QTest::newRow("moved, not recorded: no request")
             << none << fileSize << qint64(fileSize) << false << QList<QByteArray>{};
         QTest::newRow("moved, not recorded, retried: no request")
             << none << fileSize << qint64(fileSize) << true << QList<QByteArray>{};
+        QTest::newRow("moved, total never recorded: no request")
+            << none << fileSize << qint64(0) << false << QList<QByteArray>{};
+        QTest::newRow("moved, total never recorded, retried: no request")
+            << none << fileSize << qint64(0) << true << QList<QByteArray>{};
         QTest::newRow("finished file of another length: fetched again")
             << none << fileSize - 10 << qint64(fileSize) << true << QList<QByteArray>{range(0)};
     }

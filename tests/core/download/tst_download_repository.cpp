@@ -204,8 +204,10 @@ private Q_SLOTS:
             << D << QList<PartFixture>{{D, 600, 1000, 1001, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
         QTest::newRow("finished and temporary file both there")
             << D << QList<PartFixture>{{D, 600, 1000, 1000, 400}} << P << QList<PartExpectation>{{P, 400, 1000}};
-        QTest::newRow("finished file, total unknown")
-            << P << QList<PartFixture>{{P, 0, 0, 1000, -1}} << P << QList<PartExpectation>{{P, 0, 0}};
+        // Killed after the move and before any write that knew the part's total.
+        QTest::newRow("moved, total never recorded: completed, not fetched")
+            << P << QList<PartFixture>{{P, 0, 0, 1000, -1}, {P, 0, 0, -1, 300}} << P
+            << QList<PartExpectation>{{C, 1000, 1000}, {P, 300, 0}};
         QTest::newRow("pending with a stale count")
             << P << QList<PartFixture>{{P, 900, 1000, -1, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
         QTest::newRow("paused stays") << Pa << QList<PartFixture>{{Pa, 300, 1000, -1, 400}} << Pa
@@ -251,6 +253,11 @@ private Q_SLOTS:
         }
         QCOMPARE(task->downloadedBytes, downloaded);
         QCOMPARE(task->totalBytes, total);
+        // A finished file that failed its check goes, or it would pass for the part once the total is forgotten.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts.at(i).status == C && expected.at(i).status != C)
+                QVERIFY(!QFileInfo::exists(task->parts.at(i).filePath));
+        }
 
         const bool untouched = status == Pa || status == F || status == X;
         QCOMPARE(task->updatedAt, untouched ? stored.updatedAt : m_clock.now());

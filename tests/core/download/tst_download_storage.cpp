@@ -142,23 +142,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("finished"); // "<none>": no file
         QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("recorded"); // bytes the record counts
         QTest::addColumn<bool>("inPlace");
-        QTest::newRow("finished file of the total: done") << QByteArray("finished earlier") << qint64(16) << true;
-        QTest::newRow("shorter than the total") << QByteArray("finished earl") << qint64(16) << false;
-        QTest::newRow("longer than the total") << QByteArray("finished earlier!") << qint64(16) << false;
-        QTest::newRow("total unknown") << QByteArray("finished earlier") << qint64(0) << false;
-        QTest::newRow("no finished file") << QByteArray("<none>") << qint64(16) << false;
+        QTest::newRow("finished file of the total: done")
+            << QByteArray("finished earlier") << qint64(16) << qint64(10) << true;
+        QTest::newRow("shorter than the total") << QByteArray("finished earl") << qint64(16) << qint64(10) << false;
+        QTest::newRow("longer than the total") << QByteArray("finished earlier!") << qint64(16) << qint64(10) << false;
+        // Moved before any record of the total was written: only a complete part gets the final name.
+        QTest::newRow("total unknown: done") << QByteArray("finished earlier") << qint64(0) << qint64(0) << true;
+        QTest::newRow("total unknown, shorter than the bytes recorded")
+            << QByteArray("finished") << qint64(0) << qint64(10) << false;
+        QTest::newRow("empty") << QByteArray() << qint64(0) << qint64(0) << false;
+        QTest::newRow("no finished file") << QByteArray("<none>") << qint64(16) << qint64(10) << false;
     }
     void completingWithoutTemporaryFile()
     {
         QFETCH(QByteArray, finished);
         QFETCH(qint64, total);
+        QFETCH(qint64, recorded);
         QFETCH(bool, inPlace);
         const QString path = at(QStringLiteral("42/p1_hd.mp4"));
         if (finished != "<none>")
             writeFile(path, finished);
         DownloadPartTask part = finishedPart(path, total);
         part.status = DownloadStatus::downloading;
+        part.downloadedBytes = recorded;
         QCOMPARE(storage().finishedFileInPlace(part), inPlace);
         try {
             storage().completeFile(part);
