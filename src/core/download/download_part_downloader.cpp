@@ -120,6 +120,14 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
     const DownloadHeaders headers = DownloadTransport::mediaHeaders();
     int retries = 0;
     bool refreshed = false;
+    const auto bytesOnDisk = [this, &taskId, part] {
+        const std::optional<DownloadTask> task = m_repository.task(taskId);
+        const DownloadPartTask *record = task ? task->findPart(part) : nullptr;
+        return record ? fileLength(record->tempFilePath) : 0;
+    };
+    // The most the temporary file ever held in this loop: an attempt counts as delivering only beyond it, so
+    // a server that starts the part over each time cannot keep the loop going.
+    qint64 reached = bytesOnDisk();
     for (;;) {
         if (control->cancelled)
             throw DownloadCancelledException();
@@ -135,9 +143,17 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
         if (!self)
             throw DownloadCancelledException();
 
+        // A connection that broke off after it delivered bytes resumes at once from their end, as curl and wget
+        // do: only attempts that bring nothing count towards the four and wait.
+        const qint64 now = bytesOnDisk();
+        const bool delivered = now > reached;
+        reached = std::max(reached, now);
+
         if (!error) {
             if (complete)
                 co_return true;
+            if (delivered)
+                continue;
             if (retries >= maxRetries)
                 throw DownloadException(QStringLiteral("下载中断且自动重试次数已用完，请手动重试"),
                                         DownloadErrorKind::network);
@@ -159,6 +175,8 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
             }
             if (*kind != DownloadErrorKind::network && *kind != DownloadErrorKind::timeout)
                 std::rethrow_exception(error);
+            if (delivered)
+                continue;
             if (retries >= maxRetries)
                 std::rethrow_exception(error);
         }

@@ -35,8 +35,9 @@ struct DownloadTimings
 };
 
 // Fetches one part of a running task into its temporary file: each attempt continues from the bytes on disk,
-// a loop around the attempts retries interruptions, network errors and time-outs after growing waits and
-// refreshes expired media addresses once.
+// a loop around the attempts retries interruptions, network errors and time-outs and refreshes expired media
+// addresses once. An attempt that delivered bytes is followed by the next at once; only those that bring
+// nothing count towards the four attempts, with their growing waits.
 //
 // Bytes are appended only to a continuation of what is on disk: a resume counts when the 206 answer's range
 // starts at the file's length and its total is the recorded total (or, while none is recorded yet, beyond the
