@@ -327,6 +327,30 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
     bool interrupted = false;
     std::exception_ptr error;
 
+    // Without a length nothing says in advance whether the body fits: it may take what the volume has free
+    // beyond a reserve, asked for again whenever that is used up. Where the free space cannot be told, only
+    // the cap and the disk itself stop it.
+    const QString folder = QFileInfo(part.tempFilePath).absolutePath();
+    std::optional<qint64> reserve;
+    if (totalBytes < 1 && m_limits.freeSpace) {
+        const std::optional<qint64> size = m_limits.volumeSize ? m_limits.volumeSize(folder) : std::nullopt;
+        reserve = std::min(m_limits.maxReserve, size ? *size / 100 : m_limits.maxReserve);
+    }
+    std::optional<qint64> budget;
+    const auto fits = [&](qint64 bytes) {
+        if (!reserve)
+            return true;
+        if (!budget || *budget < bytes) {
+            const std::optional<qint64> free = m_limits.freeSpace(folder);
+            if (!free) {
+                reserve.reset();
+                return true;
+            }
+            budget = *free - *reserve;
+        }
+        return *budget >= bytes;
+    };
+
     try {
         for (;;) {
             std::optional<QByteArrayView> chunk;
@@ -346,8 +370,12 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
                                         DownloadErrorKind::disk);
             }
 
+            if (!fits(chunk->size()))
+                throw DownloadException(QStringLiteral("磁盘写入失败：磁盘空间不足"), DownloadErrorKind::disk);
             const qint64 written = writeAll(file, *chunk);
             received += written;
+            if (budget)
+                *budget -= written;
             if (written != chunk->size()) {
                 const DiskSpace::WriteFailure failure = DiskSpace::explainWriteFailure(
                     file.error(), file.errorString(), QFileInfo(part.tempFilePath).absolutePath(),

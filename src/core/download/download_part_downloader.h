@@ -22,6 +22,9 @@ struct DownloadLimits
     qint64 unknownLengthCap = 8LL * 1024 * 1024 * 1024;
     // Free space on the downloads' volume; a part whose remaining bytes do not fit fails before its body.
     DiskSpace::Probe freeSpace = &DiskSpace::available;
+    // A body that announces no length stops while the volume still keeps 1 % of its size free, at most this.
+    qint64 maxReserve = 64LL * 1024 * 1024;
+    DiskSpace::Probe volumeSize = &DiskSpace::capacity;
 };
 
 // The retry waits and how often progress is recorded; tests shorten them.

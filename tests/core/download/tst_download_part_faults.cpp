@@ -1,3 +1,4 @@
+#include "core/download/disk_space.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
 #include "manager_fixture.h"
@@ -547,8 +548,9 @@ private Q_SLOTS:
                 QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume->error()));
             QVERIFY(volume->fill(150 * 1024));
             m_fixture.setRoot(volume->path() + QStringLiteral("/downloads"));
-            // Unannounced, so that no check of the free space stops it first.
+            // Unannounced, and the free space cannot be told, so that no check of it stops the body first.
             m_media.setReply(path, MediaReply().withoutContentLength());
+            m_fixture.settings.limits.freeSpace = [](const QString &) { return std::optional<qint64>(); };
         } else if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
             QSKIP("no /dev/full here");
         }
@@ -570,6 +572,33 @@ private Q_SLOTS:
         }
         QCOMPARE(m_media.requestsTo(path).size(), 1);
         m_fixture.stop();
+    }
+
+    // A body without a length into a small volume stops while the volume still keeps its reserve, 1 % of it
+    // here, with the disk-full text; the bytes stay for a resume.
+    void bodyOfUnknownLengthLeavesTheReserve()
+    {
+        SmallVolume volume(8 * 1024 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume.error()));
+        m_fixture.setRoot(volume.path() + QStringLiteral("/downloads"));
+        m_media.setFile(path, ManagerFixture::media(12 * 1024 * 1024, 8));
+        m_media.setReply(path, MediaReply().withoutContentLength());
+        DownloadManager &manager = m_fixture.start();
+        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
+        const DownloadTask stored = *m_fixture.storedTask(taskId);
+        QCOMPARE(stored.errorMessage, QStringLiteral("磁盘写入失败：磁盘空间不足"));
+        const QByteArray kept = ManagerFixture::readFile(stored.parts.first().tempFilePath);
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(stored.parts.first().downloadedBytes, qint64(kept.size()));
+        QCOMPARE(m_media.requestsTo(path).size(), 1);
+
+        const qint64 reserve = *DiskSpace::capacity(volume.path()) / 100;
+        const qint64 free = *DiskSpace::available(volume.path());
+        // Up to the reserve, short of it by less than one of the fixture's 64 KiB chunks.
+        QVERIFY2(free >= reserve && free < reserve + 64 * 1024 + 4096,
+                 qPrintable(QStringLiteral("%1 bytes free, reserve %2").arg(free).arg(reserve)));
     }
 
     void progressIsRecordedInSteps_data()
