@@ -588,17 +588,37 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
         co_await std::move(shown);
 }
 
-QCoro::Task<> DownloadManager::resume(QString taskId)
+QCoro::Task<bool> DownloadManager::heldOnMobile(QString taskId)
+{
+    if (!m_policy.wifiOnly || m_forced.contains(taskId))
+        co_return false;
+    co_return co_await m_environment->currentNetwork() == DownloadNetworkType::mobile;
+}
+
+QCoro::Task<> DownloadManager::resume(QString taskId, bool force)
 {
     QPointer<DownloadManager> self(this);
-    if (m_controls.contains(taskId))
-        co_return; // its run, or a stop of it, is still under way
-    const std::optional<DownloadTask> task = m_repository->task(taskId);
-    if (!task)
+    const auto resumable = [this, &taskId] {
+        if (m_controls.contains(taskId))
+            return false; // its run, or a stop of it, is still under way
+        const std::optional<DownloadTask> task = m_repository->task(taskId);
+        return task && (isActive(task->status) || task->status == DownloadStatus::paused
+                        || task->status == DownloadStatus::failed);
+    };
+    if (!resumable())
         co_return;
-    const DownloadStatus status = task->status;
-    if (!isActive(status) && status != DownloadStatus::paused && status != DownloadStatus::failed)
-        co_return;
+    // Queued without the user's word, it would wait unseen until the network changes.
+    if (!force) {
+        const bool held = co_await heldOnMobile(taskId);
+        if (!self)
+            co_return;
+        if (held)
+            throw DownloadException(mobileRefusal, DownloadErrorKind::network);
+        if (!resumable())
+            co_return;
+    } else {
+        m_forced.insert(taskId);
+    }
     co_await m_repository->setTaskStatus(taskId, DownloadStatus::pending);
     if (!self)
         co_return;
@@ -607,14 +627,14 @@ QCoro::Task<> DownloadManager::resume(QString taskId)
     pump();
 }
 
-QCoro::Task<> DownloadManager::retry(QString taskId)
+QCoro::Task<> DownloadManager::retry(QString taskId, bool force)
 {
     QPointer<DownloadManager> self(this);
     std::optional<DownloadTask> task = m_repository->task(taskId);
     if (!task || task->status == DownloadStatus::completed)
         co_return;
     if (isActive(task->status) || task->status == DownloadStatus::paused) {
-        co_await resume(taskId);
+        co_await resume(taskId, force);
         co_return;
     }
     // A run that is still recording its end would take the queue entry with it.
@@ -622,10 +642,19 @@ QCoro::Task<> DownloadManager::retry(QString taskId)
         co_await waitForRun(taskId);
         if (!self)
             co_return;
-        task = m_repository->task(taskId);
-        if (!task || (task->status != DownloadStatus::failed && task->status != DownloadStatus::canceled))
-            co_return;
     }
+    if (!force) {
+        const bool held = co_await heldOnMobile(taskId);
+        if (!self)
+            co_return;
+        if (held)
+            throw DownloadException(mobileRefusal, DownloadErrorKind::network);
+    } else {
+        m_forced.insert(taskId);
+    }
+    task = m_repository->task(taskId);
+    if (!task || (task->status != DownloadStatus::failed && task->status != DownloadStatus::canceled))
+        co_return;
     QList<DownloadPartTask> parts = task->parts;
     for (DownloadPartTask &part : parts) {
         if (part.status != DownloadStatus::completed)

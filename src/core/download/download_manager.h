@@ -32,7 +32,8 @@ class WakeLock;
 // the wake lock while anything may run, and carries out pause, resume, cancel, retry and delete.
 //
 // Under Wi-Fi only on a mobile network, queued tasks wait unless they were queued with force in this run;
-// they start once the network is no longer mobile. Running tasks pause when the network turns mobile.
+// they start once the network is no longer mobile. Running tasks pause when the network turns mobile. What the
+// user queues there (enqueue, resume, retry) is refused unless forced, so that the caller asks first.
 class DownloadManager : public QObject
 {
     Q_OBJECT
@@ -98,9 +99,11 @@ public:
     // The actions do nothing, and do not fail, for an identifier of no task. pause and cancel complete
     // once the task's run has ended; remove once the run has closed the task's files and they are deleted.
     QCoro::Task<> pause(QString taskId);
-    QCoro::Task<> resume(QString taskId);
+    // Under Wi-Fi only on a mobile network, resume and retry without force refuse, as enqueue does, a task
+    // that would wait there, leaving it as it was; with force (the user's confirmation) it runs on it.
+    QCoro::Task<> resume(QString taskId, bool force = false);
     QCoro::Task<> cancel(QString taskId);
-    QCoro::Task<> retry(QString taskId);
+    QCoro::Task<> retry(QString taskId, bool force = false);
     QCoro::Task<> remove(QString taskId);
 
     // Takes effect at once and is saved; Wi-Fi only on a mobile network pauses the running tasks.
@@ -125,6 +128,8 @@ private:
     void syncWakeLock();
     void subscribeNetwork();
     QCoro::Task<> waitForRun(QString taskId);
+    // Whether the Wi-Fi-only rule would hold the task back on the network of now.
+    QCoro::Task<bool> heldOnMobile(QString taskId);
 
     QCoro::Task<> runTask(QString taskId, std::shared_ptr<Run> run);
     QCoro::Task<> markStopped(QString taskId, std::shared_ptr<DownloadTaskControl> control);

@@ -216,14 +216,14 @@ QCoro::Task<> DownloadController::pause(QString taskId)
     return followed(manager().pause(std::move(taskId)));
 }
 
-QCoro::Task<> DownloadController::resume(QString taskId)
+QCoro::Task<> DownloadController::resume(QString taskId, bool force)
 {
-    return followed(manager().resume(std::move(taskId)));
+    return followed(manager().resume(std::move(taskId), force));
 }
 
-QCoro::Task<> DownloadController::retry(QString taskId)
+QCoro::Task<> DownloadController::retry(QString taskId, bool force)
 {
-    return followed(manager().retry(std::move(taskId)));
+    return followed(manager().retry(std::move(taskId), force));
 }
 
 QCoro::Task<> DownloadController::cancel(QString taskId)

@@ -84,8 +84,8 @@ public:
     // The manager's own actions. What an action changes shows at once, without the wait for the task file
     // and the coalescing of lists.
     QCoro::Task<> pause(QString taskId);
-    QCoro::Task<> resume(QString taskId);
-    QCoro::Task<> retry(QString taskId);
+    QCoro::Task<> resume(QString taskId, bool force = false);
+    QCoro::Task<> retry(QString taskId, bool force = false);
     QCoro::Task<> cancel(QString taskId);
     QCoro::Task<> remove(QString taskId);
     // Deletes one after the other in the given order; the first failure ends it and passes on.

@@ -496,6 +496,55 @@ private Q_SLOTS:
         verifyCompleted(1);
     }
 
+    // Under Wi-Fi only on a mobile network, a resume or retry that would leave the task waiting there is refused
+    // as a new download is, and changes nothing; with force, the user's word, it runs. A VPN counts as mobile.
+    void resumeAndRetryOnAMobileNetwork_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("retries");
+        QTest::newRow("resume a paused task") << int(DownloadStatus::paused) << false;
+        QTest::newRow("retry a paused task") << int(DownloadStatus::paused) << true;
+        QTest::newRow("resume a failed task") << int(DownloadStatus::failed) << false;
+        QTest::newRow("retry a failed task") << int(DownloadStatus::failed) << true;
+        QTest::newRow("retry a canceled task") << int(DownloadStatus::canceled) << true;
+    }
+    void resumeAndRetryOnAMobileNetwork()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, retries);
+        const QString root = m_fixture.root();
+        const DownloadStorage storage([root] { return root; });
+        DownloadTask stored;
+        stored.taskId = taskIdOf(1);
+        stored.videoId = 1;
+        stored.quality = QStringLiteral("1080p");
+        stored.status = DownloadStatus::Value(status);
+        stored.createdAt = stored.updatedAt = QDateTime::currentDateTime();
+        DownloadPartTask part;
+        part.sourceUrl = m_media.url(mediaPath(1)).toString();
+        part.filePath = storage.filePathFor(1, 1, stored.quality, part.sourceUrl);
+        part.tempFilePath = storage.tempFilePathFor(1, 1, stored.quality, part.sourceUrl);
+        part.status = status == DownloadStatus::failed ? DownloadStatus(DownloadStatus::pending) : stored.status;
+        stored.parts = {part};
+        m_fixture.writeTaskFile({stored});
+        m_fixture.connectivity.setKinds({Kind::vpn, Kind::wifi});
+        m_fixture.start();
+        const auto goOn = [&](bool force) {
+            return retries ? manager().retry(taskIdOf(1), force) : manager().resume(taskIdOf(1), force);
+        };
+
+        const DownloadException refused = KelvuTest::awaitFailure<DownloadException>(goOn(false));
+        QCOMPARE(refused.message(), QStringLiteral("当前为移动网络，请连接 Wi-Fi 或手动确认后继续下载"));
+        QCOMPARE(int(refused.kind()), int(DownloadErrorKind::network));
+        QTest::qWait(50);
+        QCOMPARE(int(manager().getTasks().first().status), status);
+        QCOMPARE(int(m_fixture.storedTask(taskIdOf(1))->status), status);
+        QVERIFY(m_media.requests().isEmpty());
+
+        KelvuTest::await(goOn(true));
+        verifyCompleted(1);
+    }
+
     void networkTurningMobile_data()
     {
         QTest::addColumn<QList<Kind>>("kinds");

@@ -218,6 +218,44 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
     }
 
+    // Under Wi-Fi only on a mobile network 继续 asks the question a new download asks; "取消" leaves the task
+    // paused, "仍然下载" runs it.
+    void resumingOnMobileDataAsksFirst()
+    {
+        media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));
+        // Held, so that the task that runs stays under way.
+        media.setReply(QStringLiteral("/v.mp4"), MediaReply{.stallBeforeHead = true});
+        fixture.settings.transport.headTimeout = std::chrono::seconds(10);
+        DownloadTask paused = task(1, DownloadStatus::paused, {part(1, DownloadStatus::paused)});
+        DownloadPartTask &stopped = paused.parts.first();
+        stopped.sourceUrl = media.url(QStringLiteral("/v.mp4")).toString();
+        const DownloadStorage storage([root = fixture.root()] { return root; });
+        stopped.filePath = storage.filePathFor(1, 1, paused.quality, stopped.sourceUrl);
+        stopped.tempFilePath = storage.tempFilePathFor(1, 1, paused.quality, stopped.sourceUrl);
+        fixture.writeTaskFile({paused});
+        fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
+        fixture.start();
+        QVERIFY(openDownloadPage());
+        QVERIFY(app.tap(QStringLiteral("activeTab")));
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_resume")));
+
+        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitForText(QStringLiteral("使用移动网络下载？")));
+        QVERIFY(app.itemWithText(QStringLiteral("当前连接的是移动网络，且已开启“仅 Wi-Fi 下载”。继续下载将消耗手机流量，是否继续？")));
+        QVERIFY(app.screenshot(QStringLiteral("download_resume_on_mobile_data")));
+        QVERIFY(app.tap(QStringLiteral("cancelButton")));
+        QVERIFY(app.waitFor([&] { return !app.itemWithText(QStringLiteral("使用移动网络下载？")); }));
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已暂停"));
+        QVERIFY(media.requests().isEmpty());
+
+        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitForText(QStringLiteral("仍然下载")));
+        QVERIFY(app.tap(QStringLiteral("confirmButton")));
+        QVERIFY(media.waitForRequests(QStringLiteral("/v.mp4"), 1));
+        QVERIFY(app.waitFor([&] { return textOf(app.item(QStringLiteral("taskStatus"))) == u"下载中"; }));
+        QVERIFY(app.itemWithText(QStringLiteral("暂停")));
+    }
+
     void theCardAndTheButtonInEveryState()
     {
         const QList<DownloadTask> tasks{

@@ -324,6 +324,46 @@ private Q_SLOTS:
         QCOMPARE(state.selectedParts().size(), 3);
     }
 
+    // "继续下载" and "重新下载" ask the same on a mobile network; a no leaves the task and the sheet as they were.
+    void resumingOnMobileDataAsksToo_data()
+    {
+        QTest::addColumn<DownloadStatus>("status");
+        QTest::addColumn<QVariant>("reply");
+        QTest::addColumn<bool>("runs");
+        for (const DownloadStatus status : {DownloadStatus(DownloadStatus::paused), DownloadStatus(DownloadStatus::failed)}) {
+            const char *label = status == DownloadStatus::paused ? "继续下载" : "重新下载";
+            QTest::addRow("%s, 仍然下载", label) << status << QVariant(true) << true;
+            QTest::addRow("%s, 取消", label) << status << QVariant(false) << false;
+        }
+    }
+    void resumingOnMobileDataAsksToo()
+    {
+        QFETCH(DownloadStatus, status);
+        QFETCH(QVariant, reply);
+        QFETCH(bool, runs);
+        seedTask(status, {1, 2, 3}, status == DownloadStatus::failed ? DownloadStatus(DownloadStatus::pending) : status);
+        for (int part = 1; part <= 3; ++part)
+            media.setReply(QStringLiteral("/p%1_1080.mp4").arg(part), MediaReply{.stallBeforeHead = true});
+        fixture.settings.transport.headTimeout = std::chrono::seconds(5);
+        fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
+        fixture.start();
+        DownloadPickerState &state = open();
+        QSignalSpy closed(&state, &DownloadPickerState::closeRequested);
+        dialogs.answerWith(reply);
+        KelvuTest::await(state.submitFlow());
+        QCOMPARE(stack.sheets.size(), 1);
+        QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("使用移动网络下载？"));
+        QCOMPARE(closed.size(), runs ? 1 : 0);
+        const DownloadStatus now = fixture.manager().findTask(QStringLiteral("1080p"), 42)->status;
+        if (runs)
+            QVERIFY(now == DownloadStatus::pending || now == DownloadStatus::downloading);
+        else
+            QCOMPARE(now, status);
+        QVERIFY(state.errorText().isEmpty());
+        QVERIFY(NoticeHost::instance()->history().isEmpty());
+    }
+
     void anEstimateOfAnOlderSelectionIsNotShown()
     {
         fixture.settings.transport.headTimeout = std::chrono::seconds(5);
