@@ -588,11 +588,18 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
         co_await std::move(shown);
 }
 
-QCoro::Task<bool> DownloadManager::heldOnMobile(QString taskId)
+QCoro::Task<> DownloadManager::refuseOnMobile(QString taskId, bool force)
 {
+    if (force) {
+        m_forced.insert(taskId);
+        co_return;
+    }
     if (!m_policy.wifiOnly || m_forced.contains(taskId))
-        co_return false;
-    co_return co_await m_environment->currentNetwork() == DownloadNetworkType::mobile;
+        co_return;
+    QPointer<DownloadManager> self(this);
+    const DownloadNetworkType network = co_await m_environment->currentNetwork();
+    if (self && network == DownloadNetworkType::mobile)
+        throw DownloadException(mobileRefusal, DownloadErrorKind::network);
 }
 
 QCoro::Task<> DownloadManager::resume(QString taskId, bool force)
@@ -608,17 +615,9 @@ QCoro::Task<> DownloadManager::resume(QString taskId, bool force)
     if (!resumable())
         co_return;
     // Queued without the user's word, it would wait unseen until the network changes.
-    if (!force) {
-        const bool held = co_await heldOnMobile(taskId);
-        if (!self)
-            co_return;
-        if (held)
-            throw DownloadException(mobileRefusal, DownloadErrorKind::network);
-        if (!resumable())
-            co_return;
-    } else {
-        m_forced.insert(taskId);
-    }
+    co_await refuseOnMobile(taskId, force);
+    if (!self || !resumable())
+        co_return;
     co_await m_repository->setTaskStatus(taskId, DownloadStatus::pending);
     if (!self)
         co_return;
@@ -643,15 +642,9 @@ QCoro::Task<> DownloadManager::retry(QString taskId, bool force)
         if (!self)
             co_return;
     }
-    if (!force) {
-        const bool held = co_await heldOnMobile(taskId);
-        if (!self)
-            co_return;
-        if (held)
-            throw DownloadException(mobileRefusal, DownloadErrorKind::network);
-    } else {
-        m_forced.insert(taskId);
-    }
+    co_await refuseOnMobile(taskId, force);
+    if (!self)
+        co_return;
     task = m_repository->task(taskId);
     if (!task || (task->status != DownloadStatus::failed && task->status != DownloadStatus::canceled))
         co_return;

@@ -128,8 +128,9 @@ private:
     void syncWakeLock();
     void subscribeNetwork();
     QCoro::Task<> waitForRun(QString taskId);
-    // Whether the Wi-Fi-only rule would hold the task back on the network of now.
-    QCoro::Task<bool> heldOnMobile(QString taskId);
+    // Refuses what the Wi-Fi-only rule would hold back on the network of now, as enqueue does, unless forced:
+    // a forced task may run on a mobile network from then on.
+    QCoro::Task<> refuseOnMobile(QString taskId, bool force);
 
     QCoro::Task<> runTask(QString taskId, std::shared_ptr<Run> run);
     QCoro::Task<> markStopped(QString taskId, std::shared_ptr<DownloadTaskControl> control);
