@@ -19,6 +19,7 @@
 #include "support/fakes/recording_wake_lock.h"
 #include "support/fakes/recording_window_manager.h"
 
+#include <QAccessible>
 #include <QPointF>
 #include <QPointer>
 #include <QRegularExpression>
@@ -144,6 +145,19 @@ public:
     bool accessiblePress(const QString &objectName) { return accessiblePress(item(objectName)); }
     // The name a screen reader reads for the item.
     QString accessibleName(QQuickItem *item) const;
+    // The screen reader's focus action on the item, as it moves its own focus there.
+    bool accessibleFocus(QQuickItem *item);
+
+    // ---- What a screen reader finds ----
+    // Every node of the window's accessibility tree, depth first, the window's own first.
+    QList<QAccessibleInterface *> accessibleNodes() const;
+    // Showing, as a screen reader tells it: neither invisible nor offscreen.
+    static bool accessibleShowing(QAccessibleInterface *node);
+    // The item of the first showing node with the name (and the role, unless NoRole); null when none.
+    QQuickItem *accessibleItem(const QString &name, QAccessible::Role role = QAccessible::NoRole) const;
+    // One line a showing node (role, name, object name), for a failure's message.
+    QString accessibleTree() const;
+    static QString describe(QAccessibleInterface *node);
     // The window at a new size; waits until the root view has it.
     bool resize(QSize size);
     void setDarkTheme(bool dark);
