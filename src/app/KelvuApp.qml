@@ -103,4 +103,14 @@ Item {
         // Above the shell's navigation bar while the shell is the page shown.
         bottomInset: Navigator.depth <= 1 ? homeShell.bottomBarHeight : 0
     }
+
+    // The keyboard's ways through every page, sheet and dialog, and the ring around its focus.
+    KeyboardNavigation {
+        id: keyboard
+        window: root.Window.window
+    }
+    FocusRing {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        navigation: keyboard
+    }
 }
