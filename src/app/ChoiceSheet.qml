@@ -18,6 +18,7 @@ BottomSheet {
 
             delegate: ItemDelegate {
                 id: row
+                focusPolicy: Qt.StrongFocus
                 required property int index
                 required property var modelData
                 objectName: "choice" + index

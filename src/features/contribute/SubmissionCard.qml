@@ -5,6 +5,7 @@ import Kelvu
 // One submission in the list: cover, title, status and time, and its pencil and bin.
 ItemDelegate {
     id: card
+    focusPolicy: Qt.StrongFocus
 
     required property var submissionId
     required property string shownTitle

@@ -6,6 +6,7 @@ import Kelvu
 // One conversation: the other member, the time of the last message, its preview and the unread count.
 ItemDelegate {
     id: card
+    focusPolicy: Qt.StrongFocus
 
     required property var conversation
     required property int userId

@@ -6,6 +6,7 @@ import Kelvu
 // action the row is disabled. A switch row puts its switch where the chevron would be.
 ItemDelegate {
     id: tile
+    focusPolicy: Qt.StrongFocus
 
     property url badgeIcon
     property string title
