@@ -4,6 +4,7 @@
 #include "app/sight.h"
 #include "core/navigation/navigator.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,6 +14,15 @@ namespace {
 
 // QQuickPopup::CloseOnEscape.
 constexpr int closeOnEscape = 0x10;
+
+// The popup's flags as their int: a QFlags value does not convert to one through QVariant.
+int closePolicy(const QObject *popup)
+{
+    const QVariant policy = popup->property("closePolicy");
+    return policy.isValid() && policy.metaType().sizeOf() == qsizetype(sizeof(int))
+               ? *static_cast<const int *>(policy.constData())
+               : 0;
+}
 
 bool isTextField(const QQuickItem *item)
 {
@@ -63,17 +73,16 @@ void KeyboardNavigation::setWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
-    if (m_window) {
-        m_window->removeEventFilter(this);
+    if (m_window)
         disconnect(m_window, nullptr, this, nullptr);
-    }
     if (m_content)
         m_content->removeEventFilter(this);
     m_window = window;
     m_content = window ? window->contentItem() : nullptr;
     if (m_window) {
-        // The window sees a key before any item; its content item sees what no item took.
-        m_window->installEventFilter(this);
+        // The application sees the window's events before the window's own filters do (the popups' layer
+        // takes every press while a modal one is open); the content item sees the keys no item took.
+        QCoreApplication::instance()->installEventFilter(this);
         m_content->installEventFilter(this);
         connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &KeyboardNavigation::focusChanged);
         // Every frame, so the ring follows its control through scrolling and transitions.
@@ -92,8 +101,12 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
             setKeyboardInUse(true);
             if (key->key() == Qt::Key_Back)
                 return goBack(false);
+            // With the focus nowhere (its item popped with its page) the window delivers the key to no item.
+            if (key->key() == Qt::Key_Escape && !m_window->activeFocusItem() && !key->isAutoRepeat())
+                return goBack(true);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 m_traversal = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier) ? -1 : 1;
+                m_traversalFrom = m_window->activeFocusItem();
                 // Over once this key is delivered.
                 QTimer::singleShot(0, this, [this] { m_traversal = 0; });
                 // A multi-line field would take Tab as a character and hold the keyboard there.
@@ -153,7 +166,7 @@ bool KeyboardNavigation::goBack(bool fromKeyboard)
         // covers).
         if (!popup || popup->inherits("QQuickToolTip") || Sight::of(*popupItem) == Sight::State::Hidden)
             continue;
-        if (popup->property("closePolicy").toInt() & closeOnEscape) {
+        if (closePolicy(popup) & closeOnEscape) {
             // A dialog answers Esc as its own "取消".
             const bool dialog = popup->metaObject()->indexOfMethod("reject()") >= 0;
             QMetaObject::invokeMethod(popup, dialog ? "reject" : "close");
@@ -174,14 +187,31 @@ bool KeyboardNavigation::goBack(bool fromKeyboard)
 void KeyboardNavigation::focusChanged()
 {
     QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
-    if (focus && m_traversal != 0 && !m_passingOver && Sight::of(focus) == Sight::State::Hidden) {
+    // Tab stops at controls the user can see. A view that takes Tab and hands the focus on to what it holds
+    // (a swipe view's page, a card scrolled away since) is no stop either: the chain goes on into the view.
+    const auto passedOver = [](const QQuickItem *item) {
+        return !item->activeFocusOnTab() || Sight::of(item) == Sight::State::Hidden;
+    };
+    // Where the focus goes when an item gets it: a view hands it on to the item it holds the focus for.
+    const auto landing = [](QQuickItem *item) {
+        while (item->isFocusScope() && item->scopedFocusItem())
+            item = item->scopedFocusItem();
+        return item;
+    };
+    if (focus && m_traversal != 0 && !m_passingOver && passedOver(focus)) {
         m_passingOver = true;
-        QQuickItem *next = focus;
+        // On from where Tab left: the stop it chose (a view) may have handed the focus to an item far on.
+        QQuickItem *from = m_traversalFrom && m_traversalFrom != focus ? m_traversalFrom.data() : focus;
+        QQuickItem *next = from;
         // The chain is finite and comes round again; a bound keeps a broken one from holding the loop.
-        for (int step = 0; step < 2000 && next && Sight::of(next) == Sight::State::Hidden; ++step) {
+        for (int step = 0; step < 2000; ++step) {
             next = next->nextItemInFocusChain(m_traversal > 0);
-            if (next == focus)
+            if (!next || next == from) {
                 next = nullptr;
+                break;
+            }
+            if (!passedOver(landing(next)))
+                break;
         }
         if (next)
             next->forceActiveFocus(m_traversal > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -192,7 +222,8 @@ void KeyboardNavigation::focusChanged()
         return;
     if (focus) {
         Sight::reveal(focus);
-        if (Sight::of(focus) == Sight::State::ScrolledAway)
+        // Whole, for the keyboard; a click leaves its list where it is.
+        if (m_keyboardInUse || Sight::of(focus) == Sight::State::ScrolledAway)
             bringIntoView(focus);
     }
     updateRing();
@@ -207,7 +238,7 @@ void KeyboardNavigation::bringIntoView(QQuickItem *item)
         // A list lays out the rows it builds on the way and moves what follows them (its footer): scroll
         // again until the item stays where it shows.
         for (int pass = 0; pass < 8 && target; ++pass) {
-            const QRectF shown = target->mapRectToItem(level, target->boundingRect());
+            const QRectF shown = target->mapRectToItem(level, QRectF(0, 0, target->width(), target->height()));
             const QPointF before(level->property("contentX").toReal(), level->property("contentY").toReal());
             scrollAxis(level, shown.top(), shown.bottom(), level->height(), "contentY", "originY", "contentHeight",
                        "topMargin", "bottomMargin");
@@ -256,7 +287,7 @@ void KeyboardNavigation::updateRing()
 
 void KeyboardNavigation::updateRingRect()
 {
-    const QRectF rect = m_ringTarget ? m_ringTarget->mapRectToScene(m_ringTarget->boundingRect()) : QRectF();
+    const QRectF rect = m_ringTarget ? m_ringTarget->mapRectToScene(QRectF(0, 0, m_ringTarget->width(), m_ringTarget->height())) : QRectF();
     if (rect == m_ringRect)
         return;
     m_ringRect = rect;

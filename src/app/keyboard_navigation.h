@@ -12,8 +12,9 @@
 // - Esc closes the topmost sheet, dialog or preview that Esc may close, else pops the top page (never the
 //   home shell); in a page's text field it first leaves the field, so what was typed stays. The mouse's
 //   Back button and the Back key close or pop the same way;
-// - Tab passes over what Sight finds hidden (and leaves a multi-line field, which would take it as a
-//   character), and focus reaching a row scrolled out of its list scrolls it
+// - Tab stops only at controls that show: it passes over what Sight finds hidden and what takes no Tab
+//   itself (a swipe view's page it hands the focus to), and it leaves a multi-line field, which would take
+//   it as a character; focus reaching a row scrolled out of its list scrolls it
 //   into view; focus reaching into a revealable layer asks it to show;
 // - from a key press until the next pointer press, ringTarget is the focused control the root view draws
 //   its focus ring around, at ringRect in the window, which follows the control as it moves.
@@ -59,5 +60,6 @@ private:
     bool m_keyboardInUse = false;
     // Set while the Tab or Backtab being delivered moves focus: +1 forward, -1 backward.
     int m_traversal = 0;
+    QPointer<QQuickItem> m_traversalFrom;
     bool m_passingOver = false;
 };

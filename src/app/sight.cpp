@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -22,10 +23,16 @@ QQuickItem *overlayOf(const QQuickWindow *window)
     return found == layers.cend() ? nullptr : *found;
 }
 
+// The item's own box in the window: boundingRect() is a text item's text, not its box.
+QRectF sceneBox(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 bool insideWindow(const QQuickItem *item)
 {
     const QRectF window(QPointF(0, 0), QSizeF(item->window()->size()));
-    return item->mapRectToScene(item->boundingRect()).intersects(window);
+    return sceneBox(item).intersects(window);
 }
 
 const Sight *sightOf(const QQuickItem *item)
@@ -62,40 +69,47 @@ Sight::State Sight::of(const QQuickItem *item)
 {
     if (!item || !item->window() || !item->isVisible())
         return State::Hidden;
-    QRectF seen = item->mapRectToScene(item->boundingRect());
+    QRectF seen = sceneBox(item);
     if (seen.isEmpty())
         return State::Hidden;
 
+    const QRectF window(QPointF(0, 0), QSizeF(item->window()->size()));
     bool scrolled = false;
-    // A list between the item and the level looked at, which could scroll the item into its view.
-    bool inList = false;
+    // The view of the nearest list around the item that could scroll it into sight: none on a page that a
+    // pager (a swipe view) has turned away.
+    std::optional<QRectF> list;
     for (const QQuickItem *level = item; level; level = level->parentItem()) {
         const Sight *marks = sightOf(level);
         if (marks && marks->m_hidden)
             return State::Hidden;
         if (level->opacity() <= 0 && !(marks && marks->m_revealable))
             return State::Hidden;
-        if (level != item && level->inherits("QQuickFlickable"))
-            inList = !isPager(level);
+        if (level != item && level->inherits("QQuickFlickable")) {
+            const QRectF view = sceneBox(level);
+            if (!isPager(level))
+                list = view;
+            else if (list && !list->intersects(view))
+                list.reset();
+        }
         if (level == item || !level->clip())
             continue;
-        const QRectF bounds = level->mapRectToScene(level->boundingRect());
-        if (seen.intersects(bounds)) {
-            seen = seen.intersected(bounds);
-        } else if (inList) {
+        const QRectF bounds = sceneBox(level);
+        if (!seen.intersects(bounds) && list) {
             // Judged further out as if scrolled into the list's view.
             scrolled = true;
-            seen = bounds;
-            inList = false;
-        } else {
-            return State::Hidden;
+            seen = *list;
+            list.reset();
         }
-    }
-    if (!seen.intersects(QRectF(QPointF(0, 0), QSizeF(item->window()->size())))) {
-        if (!inList)
+        if (!seen.intersects(bounds))
             return State::Hidden;
-        scrolled = true;
+        seen = seen.intersected(bounds);
     }
+    if (!seen.intersects(window) && list) {
+        scrolled = true;
+        seen = *list;
+    }
+    if (!seen.intersects(window))
+        return State::Hidden;
     if (covered(item))
         return State::Hidden;
     return scrolled ? State::ScrolledAway : State::Showing;
