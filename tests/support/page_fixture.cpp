@@ -432,19 +432,7 @@ bool PageFixture::scrollToEnd(QQuickItem *flickable)
 
 bool PageFixture::accessiblePress(QQuickItem *item)
 {
-    waitForTransitions();
-    if (!item) {
-        qWarning("Cannot press: no such item");
-        return false;
-    }
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
-    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
-    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
-        qWarning().noquote() << "Cannot press" << item << ": a screen reader finds no press action on it";
-        return false;
-    }
-    actions->doAction(QAccessibleActionInterface::pressAction());
-    return true;
+    return accessibleAction(item, QAccessibleActionInterface::pressAction(), "press");
 }
 
 QString PageFixture::accessibleName(QQuickItem *item) const
@@ -455,14 +443,23 @@ QString PageFixture::accessibleName(QQuickItem *item) const
 
 bool PageFixture::accessibleFocus(QQuickItem *item)
 {
+    return accessibleAction(item, QAccessibleActionInterface::setFocusAction(), "focus");
+}
+
+bool PageFixture::accessibleAction(QQuickItem *item, const QString &action, const char *verb)
+{
     waitForTransitions();
-    QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
-    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::setFocusAction())) {
-        qWarning().noquote() << "Cannot focus" << item << ": a screen reader finds no focus action on it";
+    if (!item) {
+        qWarning("Cannot %s: no such item", verb);
         return false;
     }
-    actions->doAction(QAccessibleActionInterface::setFocusAction());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action)) {
+        qWarning().noquote() << "Cannot" << verb << item << ": a screen reader finds no such action on it";
+        return false;
+    }
+    actions->doAction(action);
     return true;
 }
 

@@ -1,0 +1,440 @@
+#include "app/home_shell_state.h"
+#include "app/keyboard_navigation.h"
+#include "app/notice_host.h"
+#include "core/common/detached_task.h"
+#include "core/config/user_preferences.h"
+#include "core/navigation/navigator.h"
+#include "core/navigation/page_registry.h"
+#include "core/network/service_config.h"
+#include "fake_service/fake_service.h"
+#include "features/settings/star_map_items.h"
+#include "features/video/kelvu_video_player_state.h"
+#include "support/item_tree.h"
+#include "support/json_fixtures.h"
+#include "support/page_fixture.h"
+#include "support/test_main.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QQuickItem>
+
+namespace {
+
+// A body with a block of every kind a screen reader reads.
+Json articleReply()
+{
+    const QString body = QStringLiteral("# 一级标题\n\n第一段正文，带**粗体**。\n\n- 第一项\n- 第二项\n\n"
+                                        "```\nint main()\n{\n    return 0;\n}\n```\n\n![风景](%1)\n\n最后一段。\n")
+                             .arg(PageFixture::cdn(QStringLiteral("/static/picture/view-1.png")));
+    return Json{{"article", {{"id", 901}, {"title", "一篇用来读的文章"}, {"content", JsonText::toStd(body)},
+                             {"created_at", "2024-03-05 09:07:00"}, {"comment_area_id", 70901}}},
+                {"user", {{"id", 106}, {"name", "晚风与猫"}}}};
+}
+
+bool holds(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    return ancestor && item && (ancestor == item || ancestor->isAncestorOf(item));
+}
+
+// The showing nodes whose items lie inside the item.
+QStringList showingInside(const PageFixture &app, const QQuickItem *inside)
+{
+    QStringList found;
+    for (QAccessibleInterface *node : app.accessibleNodes()) {
+        const auto *item = qobject_cast<const QQuickItem *>(node->object());
+        if (item && item != inside && holds(inside, item) && PageFixture::accessibleShowing(node))
+            found.append(PageFixture::describe(node));
+    }
+    return found;
+}
+
+// Where the manifest request arrives when the fake itself is the accelerator.
+QString manifestPath()
+{
+    return u'/' + ServiceConfig::current().updateManifestUrl;
+}
+
+} // namespace
+
+// What a screen reader finds of every page, sheet and dialog: each opened from the page registry over the
+// demo service, its tree walked as a screen reader walks it and its focus chain by Tab; the dialogs' buttons
+// pressed through the reader as a click presses them; the text it reads; what it must not find.
+class TestAccessibilityView : public QObject
+{
+    Q_OBJECT
+    PageFixture app;
+
+    QVariant controller() { return QVariant::fromValue<QObject *>(&app.controller()); }
+
+    QObject *topState(const char *name) const
+    {
+        QObject *page = Navigator::instance()->topPage();
+        return page ? page->findChild<QObject *>(QLatin1StringView(name)) : nullptr;
+    }
+
+    bool openVideo()
+    {
+        return app.openDemo(QStringLiteral("VideoDetailPage")) && app.waitFor([&] {
+            auto *player = qobject_cast<KelvuVideoPlayerState *>(topState("videoPlayerState"));
+            return player && player->surface() == KelvuVideoPlayerState::Surface::Ready;
+        }) && app.waitForTransitions();
+    }
+
+    // What a user finds: the top route, what an awaited sheet closed with, the notices, the addresses opened,
+    // the requests to the service, and what a screen reader reads in front (with the check states).
+    QString outcome()
+    {
+        QStringList shows;
+        const QQuickItem *front = app.frontLayer();
+        for (QAccessibleInterface *node : app.accessibleNodes()) {
+            const auto *item = qobject_cast<const QQuickItem *>(node->object());
+            if (!PageFixture::accessibleShowing(node) || !holds(front, item))
+                continue;
+            const QAccessible::State state = node->state();
+            const QString check = state.checkable ? (state.checked ? QStringLiteral("[x]") : QStringLiteral("[ ]")) : QString();
+            shows.append(check + node->text(QAccessible::Name));
+        }
+        QStringList requests;
+        for (const FakeRequest &request : KelvuTest::api().requests()) {
+            if (!request.path.startsWith(QStringLiteral("/static/")) && !request.path.startsWith(QStringLiteral("/avatar/")))
+                requests.append(request.path);
+        }
+        QStringList launched;
+        for (const QUrl &url : std::as_const(app.platform().urlLauncher.launched))
+            launched.append(url.toString());
+        const QString answer = m_answered ? m_answer.toString() + u' ' + QString::fromLatin1(m_answer.typeName()) : QString();
+        return QStringList{QStringLiteral("top: ") + app.topPageName(),
+                           QStringLiteral("closed with: ") + answer,
+                           QStringLiteral("notices: ") + app.notices().join(u'|'),
+                           QStringLiteral("opened: ") + launched.join(u'|'),
+                           QStringLiteral("requests: ") + requests.join(u'|'),
+                           QStringLiteral("shows: ") + shows.join(u'|')}
+            .join(u'\n');
+    }
+
+    // After the dialog's button acted: what shows, once it has stopped changing.
+    QString outcomeAfter(const QString &before)
+    {
+        QString last = before;
+        app.waitFor([&] {
+            const QString now = outcome();
+            const bool settled = now == last && now != before;
+            last = now;
+            return settled && app.waitForTransitions();
+        });
+        return last;
+    }
+
+    // Opens the sheet by name and keeps what it closes with.
+    void ask(const QString &name, QVariantMap arguments)
+    {
+        m_answered = false;
+        m_answer = QVariant();
+        QPointer<TestAccessibilityView> self(this);
+        startDetached([](QPointer<TestAccessibilityView> self, QString name, QVariantMap arguments) -> QCoro::Task<> {
+            const QVariant answer = co_await Navigator::instance()->pushForResult(name, arguments);
+            if (self) {
+                self->m_answer = answer;
+                self->m_answered = true;
+            }
+        }(self, name, std::move(arguments)));
+    }
+
+    bool openSettingsTile(const QString &tile)
+    {
+        if (!app.openDemo(QStringLiteral("SettingsPage")) || !app.waitForText(QStringLiteral("账号与界面")))
+            return false;
+        QQuickItem *row = app.item(tile);
+        if (!row)
+            return false;
+        KeyboardNavigation::bringIntoView(row);
+        return app.waitFor([&] { return app.isShown(row); }) && app.tap(row);
+    }
+
+    // Opens one of the dialogs of the button table.
+    bool openDialog(const QString &dialog)
+    {
+        UserPreferences::saveAcceleratorBase(KelvuTest::api().baseUrl().toString() + u'/');
+        if (dialog == QStringLiteral("下载加速配置"))
+            return openSettingsTile(QStringLiteral("acceleratorTile")) && app.waitForText(QStringLiteral("GitHub 加速地址"));
+        if (dialog == QStringLiteral("检查更新"))
+            return openSettingsTile(QStringLiteral("checkUpdateTile")) && app.waitForText(QStringLiteral("发现新版本 v1.6.1"));
+        if (dialog == QStringLiteral("检查更新：已是最新")) {
+            KelvuTest::api().setReply(manifestPath(),
+                                      FakeReply::raw(R"({"latest": {"version": "1.6.0", "name": "猎户座", "date": "2026-10-01"}})",
+                                                     200, "application/json"));
+            return openSettingsTile(QStringLiteral("checkUpdateTile")) && app.waitForText(QStringLiteral("已是最新版本"));
+        }
+        if (dialog == QStringLiteral("检查更新：失败")) {
+            KelvuTest::api().setReply(manifestPath(), FakeReply::raw(QByteArray(), 304));
+            return openSettingsTile(QStringLiteral("checkUpdateTile"))
+                   && app.waitForText(QStringLiteral("检查更新失败：更新服务器返回 304"));
+        }
+        const QHash<QString, QString> sheets = {{QStringLiteral("关于"), QStringLiteral("AboutDialog")},
+                                                {QStringLiteral("确认"), QStringLiteral("ConfirmDialog")},
+                                                {QStringLiteral("选择"), QStringLiteral("ChoiceSheet")},
+                                                {QStringLiteral("导出文章"), QStringLiteral("ExportArticleDialog")},
+                                                {QStringLiteral("登录"), QStringLiteral("LoginSheet")},
+                                                {QStringLiteral("登录：验证码"), QStringLiteral("LoginSheet")}};
+        if (!sheets.contains(dialog))
+            return false;
+        ask(sheets.value(dialog), app.demoArguments(sheets.value(dialog)));
+        if (!app.waitForLoads())
+            return false;
+        return dialog != QStringLiteral("登录：验证码")
+               || (app.tap(QStringLiteral("smsMode")) && app.waitForItem(QStringLiteral("sms-send-code")));
+    }
+
+    QVariant m_answer;
+    bool m_answered = false;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(app.start());
+        StarMapTimeline::setDefaultClock(&app.clock());
+    }
+    void cleanupTestCase() { StarMapTimeline::setDefaultClock(nullptr); }
+    void cleanup() { app.finishTest(); }
+
+    // Every page and sheet, for a member: what shows is named and nothing under it shows, to a screen reader
+    // or to Tab.
+    void everyRegisteredPage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("homeTab");
+        const QStringList tabs = {QStringLiteral("首页"), QStringLiteral("动态"), QStringLiteral("消息"), QStringLiteral("我的")};
+        for (int tab = 0; tab < tabs.size(); ++tab)
+            QTest::addRow("HomeShell %s", qPrintable(tabs.at(tab))) << QString() << tab;
+        QStringList names = PageRegistry::app().names();
+        names.sort();
+        for (const QString &name : std::as_const(names))
+            QTest::newRow(qPrintable(name)) << name << -1;
+    }
+    void everyRegisteredPage()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, homeTab);
+        QVERIFY(app.signIn());
+        if (homeTab >= 0)
+            app.shell()->switchTab(homeTab);
+        QVERIFY(homeTab >= 0 ? app.waitForLoads() : app.openDemo(name));
+        const QStringList tree = app.accessibilityFaults();
+        QVERIFY2(tree.isEmpty(), qPrintable(tree.join(u'\n') + QStringLiteral("\n--- the tree:\n") + app.accessibleTree()));
+        const QStringList keys = app.keyboardFaults();
+        QVERIFY2(keys.isEmpty(), qPrintable(keys.join(u'\n')));
+    }
+
+    // Every button of the dialogs and sheets, pressed through the screen reader, does what a click on it
+    // does: from the same start, both end in the same outcome, and one unlike the start.
+    void dialogButtonsActOnThePress_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        const QList<std::pair<const char *, QStringList>> table = {
+            {"下载加速配置", {"acceleratorCancel", "acceleratorSave"}},
+            {"检查更新", {"updateCancel", "updateReleasePage", "updateDownload"}},
+            {"检查更新：已是最新", {"updateOk"}},
+            {"检查更新：失败", {"updateErrorClose", "updateRetry"}},
+            {"关于", {"aboutLicences", "aboutClose", "repositoryLink"}},
+            {"确认", {"cancelButton", "confirmButton"}},
+            {"选择", {"choice0", "choice1"}},
+            {"导出文章", {"exportComments", "exportFooter", "formatMarkdown", "exportCancel", "exportConfirm"}},
+            {"登录", {"smsMode", "togglePassword", "loginButton"}},
+            {"登录：验证码", {"passwordMode", "sms-send-code", "loginButton"}},
+        };
+        for (const auto &[dialog, buttons] : table) {
+            for (const QString &button : buttons)
+                QTest::addRow("%s %s", dialog, qPrintable(button)) << QString::fromUtf8(dialog) << button;
+        }
+    }
+    void dialogButtonsActOnThePress()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QStringList outcomes;
+        for (const bool press : {false, true}) {
+            app.reset();
+            QVERIFY(openDialog(dialog));
+            KelvuTest::api().clearRequests();
+            NoticeHost::instance()->clearHistory();
+            const QString before = outcome();
+            QQuickItem *control = app.item(button);
+            QVERIFY2(control && app.isShown(control), qPrintable(button));
+            QVERIFY(press ? app.accessiblePress(control) : app.tap(control));
+            outcomes.append(outcomeAfter(before));
+            QVERIFY2(outcomes.constLast() != before, qPrintable(QStringLiteral("nothing happened:\n") + before));
+        }
+        QCOMPARE(outcomes.at(1), outcomes.at(0));
+    }
+
+    // ---- What a screen reader reads ----
+
+    // The blocks of a body read as what they are, with their text; a picture as its alternative text.
+    void theArticleBodyIsRead()
+    {
+        KelvuTest::api().setReply(QStringLiteral("/v1/article/get"), FakeReply::envelope(articleReply()));
+        Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
+                                    {{QStringLiteral("controller"), controller()},
+                                     {QStringLiteral("preview"), PageFixture::contentCard(901, 0, QStringLiteral("一篇用来读的文章"))}});
+        // The detail, its body's conversion and the first rows: seconds on a busy machine.
+        QVERIFY(app.waitFor([&] { return app.accessibleItem(QStringLiteral("第一段正文，带粗体。"), QAccessible::Paragraph); }, 20000));
+        QVERIFY(app.accessibleItem(QStringLiteral("一级标题"), QAccessible::Heading));
+        QVERIFY(app.accessibleItem(QStringLiteral("• 第一项"), QAccessible::ListItem));
+        QVERIFY(app.accessibleItem(QStringLiteral("int main()\n{\n    return 0;\n}"), QAccessible::StaticText));
+        QVERIFY(app.accessibleItem(QStringLiteral("风景"), QAccessible::Button));
+    }
+
+    // A message reads as its text, and the reader's press copies it, as a long press does.
+    void aBubbleReadsAsItsMessage()
+    {
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(QStringLiteral("MessageDetailPage")));
+        QQuickItem *bubble = nullptr;
+        QVERIFY(app.waitFor([&] { return (bubble = app.accessibleItem(QStringLiteral("期待！到时候第一个来三连"))) != nullptr; }));
+        QCOMPARE(bubble->objectName(), QStringLiteral("bubbleCopy"));
+        QVERIFY(app.accessiblePress(bubble));
+        QVERIFY(app.waitFor([&] { return app.platform().clipboard.texts.contains(QStringLiteral("期待！到时候第一个来三连")); }));
+    }
+
+    // A comment's avatar is named by its author, not by the letter it draws.
+    void anAvatarIsNamedByItsMember()
+    {
+        QVERIFY(openVideo());
+        QVERIFY(app.tap(QStringLiteral("commentTab")));
+        QVERIFY(app.waitForItem(QStringLiteral("commentAvatar"), 10000));
+        for (QQuickItem *avatar : app.items(QStringLiteral("commentAvatar"))) {
+            const QString name = app.accessibleName(avatar);
+            QVERIFY2(name.size() > 1, qPrintable(name));
+        }
+    }
+
+    // The player's controls fade out but stay in reach: a screen reader finds 返回 and the others, and
+    // reaching one by the reader or by Tab shows them again.
+    void thePlayerControlsStayInReach()
+    {
+        QVERIFY(openVideo());
+        auto *player = qobject_cast<KelvuVideoPlayerState *>(topState("videoPlayerState"));
+        QQuickItem *controls = app.item(QStringLiteral("playerControls"));
+        const auto hide = [&] {
+            if (player->controlsVisible())
+                player->toggleControls();
+            return app.waitFor([&] { return !app.isShown(controls); });
+        };
+        QVERIFY(hide());
+        QQuickItem *back = app.accessibleItem(QStringLiteral("返回"), QAccessible::Button);
+        QVERIFY(back);
+        QCOMPARE(back->objectName(), QStringLiteral("playerBack"));
+        QVERIFY(app.accessibleItem(QStringLiteral("全屏"), QAccessible::Button));
+        QVERIFY(app.accessibleFocus(back));
+        QVERIFY(app.waitFor([&] { return app.isShown(controls); }));
+
+        QVERIFY(hide());
+        back->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(hide());
+        app.key(Qt::Key_Tab);
+        QVERIFY(holds(controls, app.window().activeFocusItem()));
+        QVERIFY(app.waitFor([&] { return app.isShown(controls); }));
+
+        QVERIFY(hide());
+        QVERIFY(app.accessiblePress(app.accessibleItem(QStringLiteral("返回"), QAccessible::Button)));
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
+    }
+
+    // The editor's 编辑/预览 chips: one chosen at a time, switched by the reader's press as by a click.
+    void theEditorChipsSwitchOnThePress()
+    {
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(QStringLiteral("SubmissionEditorPage")));
+        QQuickItem *edit = app.item(QStringLiteral("articleMode_编辑"));
+        QQuickItem *preview = app.item(QStringLiteral("articleMode_预览"));
+        QVERIFY(edit && preview);
+        const auto checked = [&](QQuickItem *chip) { return QAccessible::queryAccessibleInterface(chip)->state().checked; };
+        QVERIFY(checked(edit) && !checked(preview));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(app.accessiblePress(preview));
+            QVERIFY(app.waitForItem(QStringLiteral("articlePreview")));
+            QVERIFY(!checked(edit) && checked(preview));
+        }
+        QVERIFY(app.accessiblePress(edit));
+        QVERIFY(app.waitForItem(QStringLiteral("articleBodyField")));
+        QVERIFY(checked(edit) && !checked(preview));
+        QVERIFY(!app.isShown(app.item(QStringLiteral("articlePreview"))));
+    }
+
+    // ---- What does not show ----
+
+    // A collapsed composer shows its round send button alone; the field and the tools wait until it opens.
+    void aCollapsedComposerShowsOnlyItsButton_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("video") << QStringLiteral("VideoDetailPage");
+        QTest::newRow("article") << QStringLiteral("ArticleDetailPage");
+        QTest::newRow("feed") << QStringLiteral("FeedDetailPage");
+    }
+    void aCollapsedComposerShowsOnlyItsButton()
+    {
+        QFETCH(QString, page);
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(page));
+        if (page == QStringLiteral("VideoDetailPage"))
+            QVERIFY(app.tap(QStringLiteral("commentTab")));
+        // Each page names its composer.
+        QQuickItem *composer = nullptr;
+        QVERIFY(app.waitFor([&] {
+            for (QQuickItem *item : KelvuTest::itemsBelow(app.topLayer())) {
+                if (QByteArray(item->metaObject()->className()).startsWith("CommentComposerBar") && app.isShown(item))
+                    composer = item;
+            }
+            return composer != nullptr;
+        }, 10000));
+        // The video page's tabs swipe over before its composer comes up.
+        QStringList shown;
+        app.waitFor([&] { return !(shown = showingInside(app, composer)).isEmpty(); });
+        QVERIFY2(shown.size() == 1 && shown.constFirst().contains(QStringLiteral("comment-composer-send")),
+                 qPrintable(shown.join(u'\n')));
+        const QStringList tree = app.accessibilityFaults();
+        QVERIFY2(tree.isEmpty(), qPrintable(tree.join(u'\n')));
+    }
+
+    // The message center's sub-tab swiped away is not there for a screen reader or for Tab.
+    void theSubTabSwipedAwayDoesNotShow()
+    {
+        QVERIFY(app.signIn());
+        app.shell()->switchTab(HomeShellState::MessagesTab);
+        QVERIFY(app.waitForItem(QStringLiteral("conversationList")));
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("通知"))));
+        QQuickItem *conversations = app.item(QStringLiteral("conversationList"));
+        QVERIFY(app.waitFor([&] { return !app.isShown(conversations) && app.window().activeFocusItem(); }));
+        QVERIFY(app.waitForTransitions());
+        const QStringList shown = showingInside(app, conversations);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
+        for (int stop = 0; stop < 60; ++stop) {
+            app.key(Qt::Key_Tab);
+            QVERIFY(!holds(conversations, app.window().activeFocusItem()));
+        }
+    }
+
+    // The download picker stays open beneath the download page it opened: neither a screen reader nor Tab
+    // finds it there.
+    void thePickerUnderTheDownloadPageDoesNotShow()
+    {
+        QVERIFY(app.signIn());
+        QVERIFY(openVideo());
+        QVERIFY(app.tap(QStringLiteral("downloadAction")));
+        QVERIFY(app.waitForItem(QStringLiteral("openDownloads")));
+        QVERIFY(app.tap(QStringLiteral("openDownloads")));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("DownloadPage"); }));
+        QVERIFY(app.waitForLoads());
+        const QStringList tree = app.accessibilityFaults();
+        QVERIFY2(tree.isEmpty(), qPrintable(tree.join(u'\n')));
+        const QStringList keys = app.keyboardFaults();
+        QVERIFY2(keys.isEmpty(), qPrintable(keys.join(u'\n')));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("DownloadPickerSheet"); }));
+        QVERIFY(app.waitForItem(QStringLiteral("openDownloads")));
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestAccessibilityView)
+#include "tst_accessibility_view.moc"
