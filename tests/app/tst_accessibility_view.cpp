@@ -364,7 +364,8 @@ private Q_SLOTS:
 
     // ---- What does not show ----
 
-    // A collapsed composer shows its round send button alone; the field and the tools wait until it opens.
+    // A collapsed composer shows its round send button alone; the field and the tools wait until it opens,
+    // and then the field keeps its name while it holds text.
     void aCollapsedComposerShowsOnlyItsButton_data()
     {
         QTest::addColumn<QString>("page");
@@ -393,8 +394,17 @@ private Q_SLOTS:
         app.waitFor([&] { return !(shown = showingInside(app, composer)).isEmpty(); });
         QVERIFY2(shown.size() == 1 && shown.constFirst().contains(QStringLiteral("comment-composer-send")),
                  qPrintable(shown.join(u'\n')));
-        const QStringList tree = app.accessibilityFaults();
-        QVERIFY2(tree.isEmpty(), qPrintable(tree.join(u'\n')));
+        QStringList faults = app.accessibilityFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+        QVERIFY(app.accessiblePress(app.item(QStringLiteral("comment-composer-send"))));
+        QQuickItem *field = nullptr;
+        QVERIFY(app.waitFor([&] { return (field = app.accessibleItem(QStringLiteral("说点什么…"), QAccessible::EditableText)); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.typeInto(field, QStringLiteral("好看")));
+        QCOMPARE(app.accessibleName(field), QStringLiteral("说点什么…"));
+        faults = app.accessibilityFaults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // The message center's sub-tab swiped away is not there for a screen reader or for Tab.
