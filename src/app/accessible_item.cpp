@@ -57,8 +57,8 @@ AccessibleItem::AccessibleItem(QQuickItem *item) : QAccessibleQuickItem(item) {}
 QAccessible::Role AccessibleItem::role() const
 {
     const QAccessible::Role role = QAccessibleQuickItem::role();
-    if ((role != QAccessible::Button && role != QAccessible::ListItem) || !isButton(item())
-        || !item()->property("checkable").toBool())
+    const bool plain = role == QAccessible::Button || role == QAccessible::ListItem || role == QAccessible::CheckBox;
+    if (!plain || !isButton(item()) || !item()->property("checkable").toBool())
         return role;
     return item()->property("autoExclusive").toBool() ? QAccessible::RadioButton : QAccessible::CheckBox;
 }

@@ -362,6 +362,41 @@ private Q_SLOTS:
         QVERIFY(!app.isShown(app.item(QStringLiteral("articlePreview"))));
     }
 
+    // A control says what it is whatever type it is built on: a tab, a radio button, a check box, and
+    // whether it is chosen.
+    void aControlSaysWhatItIs_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("a section tab") << QString() << QStringLiteral("sectionTab") << int(QAccessible::PageTab) << true;
+        QTest::newRow("a theme mode") << QStringLiteral("ThemeSheet") << QStringLiteral("modeSegment0")
+                                      << int(QAccessible::RadioButton) << true;
+        QTest::newRow("an export choice") << QStringLiteral("ExportArticleDialog") << QStringLiteral("exportComments")
+                                          << int(QAccessible::CheckBox) << false;
+        QTest::newRow("an export format") << QStringLiteral("ExportArticleDialog") << QStringLiteral("formatImage")
+                                          << int(QAccessible::RadioButton) << true;
+        QTest::newRow("the editor's mode") << QStringLiteral("SubmissionEditorPage") << QStringLiteral("articleMode_编辑")
+                                           << int(QAccessible::RadioButton) << true;
+        QTest::newRow("a switch row") << QStringLiteral("SettingsPage") << QStringLiteral("autoSignInTileSwitch")
+                                      << int(QAccessible::CheckBox) << false;
+    }
+    void aControlSaysWhatItIs()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(bool, checked);
+        QVERIFY(app.signIn());
+        QVERIFY(page.isEmpty() ? app.waitForLoads() : app.openDemo(page));
+        QQuickItem *item = app.item(control);
+        QVERIFY(item && app.isShown(item));
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        QCOMPARE(int(node->role()), role);
+        QCOMPARE(node->state().checked, checked);
+    }
+
     // ---- What does not show ----
 
     // A collapsed composer shows its round send button alone; the field and the tools wait until it opens,
