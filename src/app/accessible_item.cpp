@@ -24,6 +24,16 @@ void clickByKey(QQuickItem *button)
     QCoreApplication::sendEvent(button, &up);
 }
 
+// A QML handler of the screen reader's press.
+bool answersPress(const QQuickItem *item)
+{
+    const QQuickAccessibleAttached *handlers = QQuickAccessibleAttached::attachedProperties(item);
+    QStringList actions;
+    if (handlers)
+        handlers->availableActions(&actions);
+    return actions.contains(QAccessibleActionInterface::pressAction());
+}
+
 // The text field that draws a combo box's value while the box takes no typing: the box speaks for it.
 bool facesComboBox(const QQuickItem *item)
 {
@@ -57,6 +67,8 @@ AccessibleItem::AccessibleItem(QQuickItem *item) : QAccessibleQuickItem(item) {}
 QAccessible::Role AccessibleItem::role() const
 {
     const QAccessible::Role role = QAccessibleQuickItem::role();
+    if (role == QAccessible::StaticText && item()->inherits("QQuickText") && answersPress(item()))
+        return QAccessible::Link;
     const bool plain = role == QAccessible::Button || role == QAccessible::ListItem || role == QAccessible::CheckBox;
     if (!plain || !isButton(item()) || !item()->property("checkable").toBool())
         return role;

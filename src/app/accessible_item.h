@@ -13,8 +13,9 @@
 // - a disabled item says so;
 // - the field that draws a combo box's value is not there of its own;
 // - a text field without a name of its own is named by its placeholder (Qt names no password field);
-// - a checkable button is a check box (a radio button when exclusive) whose state is the button's own: Qt's
-//   controls overwrite what QML declares of their role and check state when a screen reader starts.
+// - a checkable button is a check box (a radio button when exclusive) whose state is the button's own, and
+//   a text that answers the press is a link: Qt's controls and labels overwrite what QML declares of their
+//   role and check state when a screen reader starts.
 class AccessibleItem : public QAccessibleQuickItem
 {
 public:

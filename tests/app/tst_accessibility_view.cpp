@@ -379,6 +379,8 @@ private Q_SLOTS:
                                           << int(QAccessible::RadioButton) << true;
         QTest::newRow("the editor's mode") << QStringLiteral("SubmissionEditorPage") << QStringLiteral("articleMode_编辑")
                                            << int(QAccessible::RadioButton) << true;
+        QTest::newRow("the repository link") << QStringLiteral("AboutDialog") << QStringLiteral("repositoryLink")
+                                             << int(QAccessible::Link) << false;
         QTest::newRow("a switch row") << QStringLiteral("SettingsPage") << QStringLiteral("autoSignInTileSwitch")
                                       << int(QAccessible::CheckBox) << false;
     }
