@@ -112,6 +112,18 @@ QString AccessibleItem::text(QAccessible::Text kind) const
     return item()->property("placeholderText").toString().trimmed();
 }
 
+QStringList AccessibleItem::actionNames() const
+{
+    QStringList names = QAccessibleQuickItem::actionNames();
+    if (!isButton(item()))
+        return names;
+    if (!names.contains(QAccessibleActionInterface::pressAction()))
+        names.prepend(QAccessibleActionInterface::pressAction());
+    if (item()->property("checkable").toBool() && !names.contains(QAccessibleActionInterface::toggleAction()))
+        names.append(QAccessibleActionInterface::toggleAction());
+    return names;
+}
+
 void AccessibleItem::doAction(const QString &actionName)
 {
     if (actionName == QAccessibleActionInterface::pressAction()

@@ -7,8 +7,9 @@
 // buttons ignore the screen reader's press unless their QML answers Accessible.onPressAction. Here:
 // - the item shows only as Sight sees it: a covered page, a closed or collapsed part, a swiped-away tab
 //   and a faded layer are not showing, a row scrolled out of its list is offscreen;
-// - press and toggle act as a click on every button, check box and switch; a QML handler of the press
-//   runs instead where there is one; a disabled control does nothing;
+// - every button, list row, check box and switch offers the press (a checkable one the toggle too), and
+//   they act as a click on it; a QML handler of the press runs instead where there is one; a disabled
+//   control does nothing;
 // - reaching into a revealable layer (a player's controls) asks it to show;
 // - a disabled item says so;
 // - the field that draws a combo box's value is not there of its own;
@@ -24,6 +25,7 @@ public:
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text kind) const override;
+    QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
     // What a click on the control does: a button is clicked (a check box toggles), any other item runs the
