@@ -26,7 +26,6 @@ BottomSheet {
                 height: 52
                 text: modelData.text
                 Accessible.name: row.text
-                Accessible.onPressAction: row.clicked()
                 onClicked: sheet.finish(index)
 
                 contentItem: Label {

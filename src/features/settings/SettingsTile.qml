@@ -26,7 +26,6 @@ ItemDelegate {
     Accessible.name: tile.subtitle !== "" ? tile.title + "，" + tile.subtitle : tile.title
     Accessible.checkable: tile.switchRow
     Accessible.checked: tile.switchOn
-    Accessible.onPressAction: if (tile.enabled) tile.clicked()
     onClicked: if (tile.switchRow) tile.switched(!tile.switchOn)
 
     contentItem: Item {
