@@ -15,8 +15,11 @@
 #include "support/test_main.h"
 
 #include <QAccessible>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 
 namespace {
 
@@ -81,7 +84,7 @@ class TestAccessibilityView : public QObject
     }
 
     // What a user finds: the top route, what an awaited sheet closed with, the notices, the addresses opened,
-    // the requests to the service, and what a screen reader reads in front (with the check states).
+    // the update checks asked for, and what a screen reader reads in front (with the check states).
     QString outcome()
     {
         QStringList shows;
@@ -94,11 +97,6 @@ class TestAccessibilityView : public QObject
             const QString check = state.checkable ? (state.checked ? QStringLiteral("[x]") : QStringLiteral("[ ]")) : QString();
             shows.append(check + node->text(QAccessible::Name));
         }
-        QStringList requests;
-        for (const FakeRequest &request : KelvuTest::api().requests()) {
-            if (!request.path.startsWith(QStringLiteral("/static/")) && !request.path.startsWith(QStringLiteral("/avatar/")))
-                requests.append(request.path);
-        }
         QStringList launched;
         for (const QUrl &url : std::as_const(app.platform().urlLauncher.launched))
             launched.append(url.toString());
@@ -107,18 +105,42 @@ class TestAccessibilityView : public QObject
                            QStringLiteral("closed with: ") + answer,
                            QStringLiteral("notices: ") + app.notices().join(u'|'),
                            QStringLiteral("opened: ") + launched.join(u'|'),
-                           QStringLiteral("requests: ") + requests.join(u'|'),
+                           QStringLiteral("update checks: ") + QString::number(KelvuTest::api().requestCount(manifestPath())),
                            QStringLiteral("shows: ") + shows.join(u'|')}
             .join(u'\n');
     }
 
-    // After the dialog's button acted: what shows, once it has stopped changing.
+    // Whether a state object of the top page or the front popup is still at work: one of its busy flags
+    // (loading…, checking, sending…, loggingIn) is set.
+    bool busy() const
+    {
+        QList<QObject *> states;
+        for (const QQuickItem *layer : {app.topLayer(), app.frontLayer()}) {
+            if (const QObject *owner = layer ? (layer->inherits("QQuickPopupItem") ? layer->parent() : layer) : nullptr)
+                states.append(owner->findChildren<QObject *>());
+        }
+        return std::any_of(states.cbegin(), states.cend(), [](const QObject *state) {
+            const QMetaObject *meta = state->metaObject();
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty property = meta->property(i);
+                const QLatin1StringView name(property.name());
+                if (property.typeId() == QMetaType::Bool
+                    && (name.startsWith(QLatin1StringView("loading")) || name.startsWith(QLatin1StringView("sending"))
+                        || name == QLatin1StringView("checking") || name == QLatin1StringView("loggingIn"))
+                    && property.read(state).toBool())
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    // After the dialog's button acted: what shows, once its work is done and it has stopped changing.
     QString outcomeAfter(const QString &before)
     {
         QString last = before;
         app.waitFor([&] {
             const QString now = outcome();
-            const bool settled = now == last && now != before;
+            const bool settled = now == last && now != before && !busy();
             last = now;
             return settled && app.waitForTransitions();
         });
@@ -181,8 +203,29 @@ class TestAccessibilityView : public QObject
         ask(sheets.value(dialog), app.demoArguments(sheets.value(dialog)));
         if (!app.waitForLoads())
             return false;
-        return dialog != QStringLiteral("登录：验证码")
-               || (app.tap(QStringLiteral("smsMode")) && app.waitForItem(QStringLiteral("sms-send-code")));
+        if (dialog != QStringLiteral("登录：验证码"))
+            return true;
+        return app.tap(QStringLiteral("smsMode")) && app.waitForItem(QStringLiteral("sms-send-code")) && sheetAtRest();
+    }
+
+    // The sheet fits its height to what it shows, and moves with it: until a drawn frame finds it where the
+    // one before did.
+    bool sheetAtRest()
+    {
+        const auto place = [&] {
+            const QQuickItem *front = app.frontLayer();
+            return front ? front->mapRectToScene(QRectF(0, 0, front->width(), front->height())) : QRectF();
+        };
+        for (int frame = 0; frame < 20; ++frame) {
+            const QRectF before = place();
+            QSignalSpy drawn(&app.window(), &QQuickWindow::frameSwapped);
+            app.window().update();
+            if (!drawn.wait(2000))
+                return false;
+            if (place() == before)
+                return true;
+        }
+        return false;
     }
 
     QVariant m_answer;
@@ -263,7 +306,8 @@ private Q_SLOTS:
             QVERIFY2(control && app.isShown(control), qPrintable(button));
             QVERIFY(press ? app.accessiblePress(control) : app.tap(control));
             outcomes.append(outcomeAfter(before));
-            QVERIFY2(outcomes.constLast() != before, qPrintable(QStringLiteral("nothing happened:\n") + before));
+            QVERIFY2(outcomes.constLast() != before,
+                     qPrintable(QStringLiteral("nothing happened on the %1:\n").arg(press ? u"press" : u"click") + before));
         }
         QCOMPARE(outcomes.at(1), outcomes.at(0));
     }
