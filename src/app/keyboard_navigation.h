@@ -14,8 +14,8 @@
 //   Back button and the Back key close or pop the same way;
 // - Tab stops only at controls that show: it passes over what Sight finds hidden and what takes no Tab
 //   itself (a swipe view's page it hands the focus to), and it leaves a multi-line field, which would take
-//   it as a character; focus reaching a row scrolled out of its list scrolls it
-//   into view; focus reaching into a revealable layer asks it to show;
+//   it as a character. The focused control is scrolled whole into its list (while the keyboard is in use,
+//   or when it was scrolled away), and focus reaching into a revealable layer asks it to show;
 // - from a key press until the next pointer press, ringTarget is the focused control the root view draws
 //   its focus ring around, at ringRect in the window, which follows the control as it moves.
 class KeyboardNavigation : public QObject

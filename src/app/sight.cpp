@@ -40,17 +40,38 @@ const Sight *sightOf(const QQuickItem *item)
     return qobject_cast<const Sight *>(qmlAttachedPropertiesObject<Sight>(item, false));
 }
 
+// The page or popup layer of the item lies under an open modal sheet or dialog.
+bool covered(const QQuickItem *item)
+{
+    const QQuickWindow *window = item->window();
+    const QQuickItem *overlay = window ? overlayOf(window) : nullptr;
+    if (!overlay)
+        return false;
+    const QList<QQuickItem *> popups = Sight::shownPopups(window);
+    qsizetype topModal = -1;
+    for (qsizetype i = popups.size() - 1; i >= 0 && topModal < 0; --i) {
+        const QObject *popup = popups.at(i)->parent();
+        if (popup && popup->property("modal").toBool() && insideWindow(popups.at(i)))
+            topModal = i;
+    }
+    if (topModal < 0)
+        return false;
+
+    // The item's layer: the popup holding it, or the window's content beside the popups' layer.
+    const QQuickItem *topLevel = item;
+    for (const QQuickItem *level = item; level; level = level->parentItem()) {
+        if (isPopupItem(level))
+            return popups.indexOf(const_cast<QQuickItem *>(level)) < topModal;
+        if (level->parentItem())
+            topLevel = level;
+    }
+    // What the window stacks above the popups' layer, such as the transient notice, stays in sight.
+    return topLevel != overlay && topLevel->z() <= overlay->z();
+}
+
 } // namespace
 
 Sight::Sight(QObject *parent) : QObject(parent) {}
-
-void Sight::setHidden(bool hidden)
-{
-    if (m_hidden == hidden)
-        return;
-    m_hidden = hidden;
-    emit hiddenChanged();
-}
 
 void Sight::setRevealable(bool revealable)
 {
@@ -80,8 +101,6 @@ Sight::State Sight::of(const QQuickItem *item)
     std::optional<QRectF> list;
     for (const QQuickItem *level = item; level; level = level->parentItem()) {
         const Sight *marks = sightOf(level);
-        if (marks && marks->m_hidden)
-            return State::Hidden;
         if (level->opacity() <= 0 && !(marks && marks->m_revealable))
             return State::Hidden;
         if (level != item && level->inherits("QQuickFlickable")) {
@@ -137,34 +156,6 @@ QList<QQuickItem *> Sight::shownPopups(const QQuickWindow *window)
     std::stable_sort(popups.begin(), popups.end(),
                      [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
     return popups;
-}
-
-bool Sight::covered(const QQuickItem *item)
-{
-    const QQuickWindow *window = item->window();
-    const QQuickItem *overlay = window ? overlayOf(window) : nullptr;
-    if (!overlay)
-        return false;
-    const QList<QQuickItem *> popups = shownPopups(window);
-    qsizetype topModal = -1;
-    for (qsizetype i = popups.size() - 1; i >= 0 && topModal < 0; --i) {
-        const QObject *popup = popups.at(i)->parent();
-        if (popup && popup->property("modal").toBool() && insideWindow(popups.at(i)))
-            topModal = i;
-    }
-    if (topModal < 0)
-        return false;
-
-    // The item's layer: the popup holding it, or the window's content beside the popups' layer.
-    const QQuickItem *topLevel = item;
-    for (const QQuickItem *level = item; level; level = level->parentItem()) {
-        if (isPopupItem(level))
-            return popups.indexOf(const_cast<QQuickItem *>(level)) < topModal;
-        if (level->parentItem())
-            topLevel = level;
-    }
-    // What the window stacks above the popups' layer, such as the transient notice, stays in sight.
-    return topLevel != overlay && topLevel->z() <= overlay->z();
 }
 
 bool Sight::isPager(const QQuickItem *flickable)

@@ -8,9 +8,8 @@ class QQuickWindow;
 
 // Whether the user can see an item, for the screen reader's tree and the keyboard's focus: Qt knows only
 // that an item is visible, which a page under a sheet, a list row scrolled away, a faded layer and a
-// swiped-away tab all are. The rules hold for every item of the window; the attached properties mark what
-// they cannot infer:
-//     Item { Sight.hidden: composer.collapsed }          // built but not there for the user
+// swiped-away tab all are. The rules hold for every item of the window; the attached property marks the
+// one thing they cannot infer, a layer that fades out but stays usable:
 //     Item { Sight.revealable: true; Sight.onRevealRequested: player.showControls() }
 class Sight : public QObject
 {
@@ -18,9 +17,6 @@ class Sight : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Sight is an attached property")
     QML_ATTACHED(Sight)
-    // The item and what it holds are not there for the user: not showing to a screen reader, passed over
-    // by keyboard focus.
-    Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged FINAL)
     // The item fades out but stays usable (a player's controls): it counts as shown while transparent, and
     // focus or a screen reader's press reaching into it asks for it to show.
     Q_PROPERTY(bool revealable READ revealable WRITE setRevealable NOTIFY revealableChanged FINAL)
@@ -31,14 +27,12 @@ public:
         // Only scrolled out of its list's view: keyboard focus may go there, and the list scrolls to it.
         ScrolledAway,
         // Not there for the user: invisible, transparent, outside the window or a clipping parent (a tab
-        // swiped away, a collapsed part), covered by a modal sheet or dialog, or marked hidden.
+        // swiped away, a collapsed part), or covered by a modal sheet or dialog.
         Hidden,
     };
 
     explicit Sight(QObject *parent = nullptr);
 
-    bool hidden() const { return m_hidden; }
-    void setHidden(bool hidden);
     bool revealable() const { return m_revealable; }
     void setRevealable(bool revealable);
 
@@ -47,8 +41,6 @@ public:
     static State of(const QQuickItem *item);
     // Asks every revealable item around this one to show.
     static void reveal(const QQuickItem *item);
-    // The page or popup layer a modal sheet or dialog covers: true when one above it is open.
-    static bool covered(const QQuickItem *item);
     // The popups (sheets, dialogs, menus) that show in the window, lowest first: the items that hold them,
     // each the child of its popup.
     static QList<QQuickItem *> shownPopups(const QQuickWindow *window);
@@ -57,11 +49,9 @@ public:
     static bool isPager(const QQuickItem *flickable);
 
 Q_SIGNALS:
-    void hiddenChanged();
     void revealableChanged();
     void revealRequested();
 
 private:
-    bool m_hidden = false;
     bool m_revealable = false;
 };
