@@ -15,11 +15,14 @@
 #include "support/test_main.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,6 +58,66 @@ QStringList showingInside(const PageFixture &app, const QQuickItem *inside)
 QString manifestPath()
 {
     return u'/' + ServiceConfig::current().updateManifestUrl;
+}
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// How far apart two colours read, from 1 (the same) to 21 (black on white); ink with alpha is laid over the ground.
+double contrast(const QColor &ink, const QColor &ground)
+{
+    const double alpha = ink.alphaF();
+    const QColor laid = QColor::fromRgbF(float(ink.redF() * alpha + ground.redF() * (1 - alpha)),
+                                         float(ink.greenF() * alpha + ground.greenF() * (1 - alpha)),
+                                         float(ink.blueF() * alpha + ground.blueF() * (1 - alpha)));
+    const double lighter = std::max(luminance(laid), luminance(ground));
+    const double darker = std::min(luminance(laid), luminance(ground));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The filled rectangle drawn under the item's centre, up to the layer: one painted before the item beside
+// it on the way up (a control's background, a row's fill), or a filled ancestor.
+std::optional<QColor> groundUnder(const QQuickItem *item, const QQuickItem *layer)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const auto filled = [&](const QQuickItem *candidate) {
+        if (!candidate->inherits("QQuickRectangle") || !candidate->isVisible() || candidate->opacity() <= 0)
+            return false;
+        const QColor fill = candidate->property("color").value<QColor>();
+        return fill.alphaF() >= 0.5
+               && candidate->mapRectToScene(QRectF(0, 0, candidate->width(), candidate->height())).contains(centre);
+    };
+    for (const QQuickItem *child = item; child != layer && child->parentItem(); child = child->parentItem()) {
+        const QQuickItem *parent = child->parentItem();
+        const QList<QQuickItem *> siblings = parent->childItems();
+        const qsizetype at = siblings.indexOf(const_cast<QQuickItem *>(child));
+        const QQuickItem *below = nullptr;
+        for (qsizetype i = 0; i < siblings.size(); ++i) {
+            const QQuickItem *sibling = siblings.at(i);
+            const bool paintedBefore = sibling->z() < child->z() || (sibling->z() == child->z() && i < at);
+            if (sibling != child && paintedBefore && filled(sibling) && (!below || below->z() <= sibling->z()))
+                below = sibling;
+        }
+        if (below)
+            return below->property("color").value<QColor>();
+        if (filled(parent))
+            return parent->property("color").value<QColor>();
+    }
+    return std::nullopt;
+}
+
+// The item draws the check or choice mark of a button: it lies inside the button's indicator.
+bool inIndicator(const QQuickItem *item)
+{
+    for (const QQuickItem *level = item; level; level = level->parentItem()) {
+        const QQuickItem *owner = level->parentItem();
+        if (owner && owner->inherits("QQuickAbstractButton") && owner->property("indicator").value<QQuickItem *>() == level)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -310,6 +373,68 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("nothing happened on the %1:\n").arg(press ? u"press" : u"click") + before));
         }
         QCOMPARE(outcomes.at(1), outcomes.at(0));
+    }
+
+    // Every dialog and sheet takes the theme of the page it opens over: its texts, and the outlines of its
+    // boxes, stand out from what they are drawn on in both themes.
+    void everyDialogReadsInBothThemes_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("shot");
+        QTest::addColumn<bool>("dark");
+        const QList<std::pair<const char *, const char *>> dialogs = {
+            {"下载加速配置", "accelerator"}, {"检查更新", "update"}, {"关于", "about"}, {"确认", "confirm"},
+            {"选择", "choice"}, {"导出文章", "export"}, {"登录", "login"}};
+        for (const auto &[dialog, shot] : dialogs) {
+            for (const bool dark : {false, true})
+                QTest::addRow("%s %s", dialog, dark ? "dark" : "light") << QString::fromUtf8(dialog) << QString::fromLatin1(shot) << dark;
+        }
+    }
+    void everyDialogReadsInBothThemes()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, shot);
+        QFETCH(bool, dark);
+        app.setDarkTheme(dark);
+        QVERIFY(openDialog(dialog));
+        QVERIFY(app.waitForTransitions());
+        const QQuickItem *front = app.frontLayer();
+        QVERIFY(front && front->inherits("QQuickPopupItem"));
+        QStringList faint;
+        for (QQuickItem *item : KelvuTest::itemsBelow(const_cast<QQuickItem *>(front))) {
+            if (!item->isEnabled() || !app.isShown(item))
+                continue;
+            QColor ink;
+            if (item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) {
+                if (item->property("text").toString().trimmed().isEmpty())
+                    continue;
+                ink = item->property("color").value<QColor>();
+            } else if (item->inherits("QQuickRectangle") && inIndicator(item)
+                       && item->property("color").value<QColor>().alphaF() < 0.5) {
+                // An outline drawn as the box of a check box or radio button; a pen never set is one pixel of
+                // black that is not drawn.
+                const QObject *border = item->property("border").value<QObject *>();
+                const QColor pen = border ? border->property("color").value<QColor>() : QColor();
+                const qreal width = border ? border->property("width").toReal() : 0;
+                if (width <= 0 || (width == 1 && pen == QColor(Qt::black)))
+                    continue;
+                ink = pen;
+            } else {
+                continue;
+            }
+            const std::optional<QColor> ground = groundUnder(item, front);
+            if (!ground)
+                continue;
+            // Three to one: what the eye needs of text this size and of a control's outline; a field's hint,
+            // which goes with the first character typed, is drawn fainter by the style itself.
+            const double ratio = contrast(ink, *ground);
+            if (ratio < (item->inherits("QQuickPlaceholderText") ? 2.5 : 3))
+                faint.append(QStringLiteral("%1 \"%2\": %3 on %4 (%5:1)")
+                                 .arg(QString::fromLatin1(item->metaObject()->className()), item->property("text").toString(),
+                                      ink.name(QColor::HexArgb), ground->name(), QString::number(ratio, 'f', 2)));
+        }
+        QVERIFY(app.screenshot(QStringLiteral("dialog_theme_%1_%2").arg(shot, dark ? u"dark" : u"light")));
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u'\n')));
     }
 
     // ---- What a screen reader reads ----
