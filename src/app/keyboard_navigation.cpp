@@ -207,7 +207,8 @@ void KeyboardNavigation::focusChanged()
         for (int step = 0; step < 2000; ++step) {
             next = next->nextItemInFocusChain(m_traversal > 0);
             if (!next || next == from) {
-                next = nullptr;
+                // Round the chain to where Tab left: that was the one stop, and the focus stays there.
+                next = next && from != focus && !passedOver(landing(from)) ? from : nullptr;
                 break;
             }
             if (!passedOver(landing(next)))

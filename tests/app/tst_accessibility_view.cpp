@@ -631,8 +631,8 @@ private Q_SLOTS:
         }
     }
 
-    // The download picker stays open beneath the download page it opened: neither a screen reader nor Tab
-    // finds it there.
+    // The download picker stays open beneath the download page it opened, and beneath the local player that
+    // page plays a file in: neither a screen reader nor Tab finds it there, and it is back when they go.
     void thePickerUnderTheDownloadPageDoesNotShow()
     {
         QVERIFY(app.signIn());
@@ -642,10 +642,17 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("openDownloads")));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("DownloadPage"); }));
         QVERIFY(app.waitForLoads());
-        const QStringList tree = app.accessibilityFaults();
-        QVERIFY2(tree.isEmpty(), qPrintable(tree.join(u'\n')));
-        const QStringList keys = app.keyboardFaults();
-        QVERIFY2(keys.isEmpty(), qPrintable(keys.join(u'\n')));
+        const auto nothingBeneath = [&] {
+            const QStringList faults = app.accessibilityFaults() + app.keyboardFaults();
+            if (!faults.isEmpty())
+                qWarning().noquote() << app.topPageName() << faults.join(u'\n');
+            return faults.isEmpty();
+        };
+        QVERIFY(nothingBeneath());
+        QVERIFY(app.openDemo(QStringLiteral("LocalVideoPlayer")));
+        QVERIFY(nothingBeneath());
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("DownloadPage"); }));
         app.key(Qt::Key_Escape);
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("DownloadPickerSheet"); }));
         QVERIFY(app.waitForItem(QStringLiteral("openDownloads")));
