@@ -478,35 +478,54 @@ private Q_SLOTS:
         }
     }
 
-    // The player's controls fade out but stay in reach: a screen reader finds 返回 and the others, and
-    // reaching one by the reader or by Tab shows them again.
+    // The players' controls fade out but stay in reach: a screen reader finds the way back and the others,
+    // reaching one by the reader or by Tab shows them again, and the reader's press on the way back leaves.
+    void thePlayerControlsStayInReach_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("backName");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("the video page") << QStringLiteral("VideoDetailPage") << QStringLiteral("返回")
+                                        << QStringLiteral("playerBack") << QStringLiteral("全屏");
+        QTest::newRow("the local player") << QStringLiteral("LocalVideoPlayer") << QStringLiteral("退出")
+                                          << QStringLiteral("playerExit") << QStringLiteral("退出全屏");
+    }
     void thePlayerControlsStayInReach()
     {
-        QVERIFY(openVideo());
-        auto *player = qobject_cast<KelvuVideoPlayerState *>(topState("videoPlayerState"));
+        QFETCH(QString, page);
+        QFETCH(QString, back);
+        QFETCH(QString, backName);
+        QFETCH(QString, other);
+        if (page == QStringLiteral("VideoDetailPage"))
+            QVERIFY(openVideo());
+        else
+            QVERIFY(app.openDemo(page));
         QQuickItem *controls = app.item(QStringLiteral("playerControls"));
+        QVERIFY(controls);
+        // Hidden as a user hides them, by a tap on the picture.
         const auto hide = [&] {
-            if (player->controlsVisible())
-                player->toggleControls();
-            return app.waitFor([&] { return !app.isShown(controls); });
+            if (!app.waitFor([&] { return app.isShown(controls); }))
+                return false;
+            return app.tap(QStringLiteral("playerGestures")) && app.waitFor([&] { return !app.isShown(controls); });
         };
         QVERIFY(hide());
-        QQuickItem *back = app.accessibleItem(QStringLiteral("返回"), QAccessible::Button);
-        QVERIFY(back);
-        QCOMPARE(back->objectName(), QStringLiteral("playerBack"));
-        QVERIFY(app.accessibleItem(QStringLiteral("全屏"), QAccessible::Button));
-        QVERIFY(app.accessibleFocus(back));
+        QQuickItem *backButton = app.accessibleItem(back, QAccessible::Button);
+        QVERIFY(backButton);
+        QCOMPARE(backButton->objectName(), backName);
+        QVERIFY(app.accessibleItem(other, QAccessible::Button));
+        QVERIFY(app.accessibleFocus(backButton));
         QVERIFY(app.waitFor([&] { return app.isShown(controls); }));
+        QCOMPARE(app.window().activeFocusItem(), backButton);
 
-        QVERIFY(hide());
-        back->forceActiveFocus(Qt::OtherFocusReason);
+        // Tab on from the way back, with the controls hidden again.
         QVERIFY(hide());
         app.key(Qt::Key_Tab);
         QVERIFY(holds(controls, app.window().activeFocusItem()));
         QVERIFY(app.waitFor([&] { return app.isShown(controls); }));
 
         QVERIFY(hide());
-        QVERIFY(app.accessiblePress(app.accessibleItem(QStringLiteral("返回"), QAccessible::Button)));
+        QVERIFY(app.accessiblePress(app.accessibleItem(back, QAccessible::Button)));
         QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
     }
 
