@@ -22,6 +22,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -174,7 +175,7 @@ class TestAccessibilityView : public QObject
     }
 
     // Whether a state object of the top page or the front popup is still at work: one of its busy flags
-    // (loading…, checking, sending…, loggingIn) is set.
+    // (loading…, checking, sending…, loggingIn) is set, or a list has neither its first page nor an error.
     bool busy() const
     {
         QList<QObject *> states;
@@ -191,6 +192,9 @@ class TestAccessibilityView : public QObject
                     && (name.startsWith(QLatin1StringView("loading")) || name.startsWith(QLatin1StringView("sending"))
                         || name == QLatin1StringView("checking") || name == QLatin1StringView("loggingIn"))
                     && property.read(state).toBool())
+                    return true;
+                if (property.typeId() == QMetaType::Bool && name == QLatin1StringView("loaded") && !property.read(state).toBool()
+                    && !state->property("hasError").toBool())
                     return true;
             }
             return false;
@@ -291,6 +295,27 @@ class TestAccessibilityView : public QObject
         return false;
     }
 
+    // From the same start, the control clicked and pressed through the screen reader: both do something,
+    // and end in the same outcome.
+    void pressAndClickAgree(const std::function<bool()> &open, const QString &name)
+    {
+        QStringList outcomes;
+        for (const bool press : {false, true}) {
+            app.reset();
+            QVERIFY(open());
+            KelvuTest::api().clearRequests();
+            NoticeHost::instance()->clearHistory();
+            const QString before = outcome();
+            QQuickItem *control = app.item(name);
+            QVERIFY2(control && app.isShown(control), qPrintable(name));
+            QVERIFY(press ? app.accessiblePress(control) : app.tap(control));
+            outcomes.append(outcomeAfter(before));
+            QVERIFY2(outcomes.constLast() != before,
+                     qPrintable(QStringLiteral("nothing happened on the %1:\n").arg(press ? u"press" : u"click") + before));
+        }
+        QCOMPARE(outcomes.at(1), outcomes.at(0));
+    }
+
     QVariant m_answer;
     bool m_answered = false;
 
@@ -358,21 +383,22 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         QFETCH(QString, button);
-        QStringList outcomes;
-        for (const bool press : {false, true}) {
-            app.reset();
-            QVERIFY(openDialog(dialog));
-            KelvuTest::api().clearRequests();
-            NoticeHost::instance()->clearHistory();
-            const QString before = outcome();
-            QQuickItem *control = app.item(button);
-            QVERIFY2(control && app.isShown(control), qPrintable(button));
-            QVERIFY(press ? app.accessiblePress(control) : app.tap(control));
-            outcomes.append(outcomeAfter(before));
-            QVERIFY2(outcomes.constLast() != before,
-                     qPrintable(QStringLiteral("nothing happened on the %1:\n").arg(press ? u"press" : u"click") + before));
-        }
-        QCOMPARE(outcomes.at(1), outcomes.at(0));
+        pressAndClickAgree([&] { return openDialog(dialog); }, button);
+    }
+
+    // A tab a page builds itself switches on the screen reader's press as on a click.
+    void aPagesTabsSwitchOnThePress_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("a member's articles") << QStringLiteral("UserProfilePage") << QStringLiteral("profileTab_文章");
+        QTest::newRow("the downloads under way") << QStringLiteral("DownloadPage") << QStringLiteral("activeTab");
+    }
+    void aPagesTabsSwitchOnThePress()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, tab);
+        pressAndClickAgree([&] { return app.openDemo(page); }, tab);
     }
 
     // Every dialog and sheet takes the theme of the page it opens over: its texts, and the outlines of its

@@ -264,7 +264,6 @@ Item {
                     objectName: "profileTab_" + modelData
                     text: modelData
                     Accessible.name: text
-                    Accessible.onPressAction: clicked()
                 }
             }
         }
