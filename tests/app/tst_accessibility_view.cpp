@@ -209,9 +209,17 @@ class TestAccessibilityView : public QObject
             const QString now = outcome();
             const bool settled = now == last && now != before && !busy();
             last = now;
-            return settled && app.waitForTransitions();
+            // A list lays out the rows of a page that came in at the next frame: unchanged once one is drawn.
+            return settled && app.waitForTransitions() && frameDrawn() && outcome() == now;
         });
         return last;
+    }
+
+    bool frameDrawn()
+    {
+        QSignalSpy drawn(&app.window(), &QQuickWindow::frameSwapped);
+        app.window().update();
+        return drawn.wait(2000);
     }
 
     // Opens the sheet by name and keeps what it closes with.
@@ -285,9 +293,7 @@ class TestAccessibilityView : public QObject
         };
         for (int frame = 0; frame < 20; ++frame) {
             const QRectF before = place();
-            QSignalSpy drawn(&app.window(), &QQuickWindow::frameSwapped);
-            app.window().update();
-            if (!drawn.wait(2000))
+            if (!frameDrawn())
                 return false;
             if (place() == before)
                 return true;
@@ -313,7 +319,9 @@ class TestAccessibilityView : public QObject
             QVERIFY2(outcomes.constLast() != before,
                      qPrintable(QStringLiteral("nothing happened on the %1:\n").arg(press ? u"press" : u"click") + before));
         }
-        QCOMPARE(outcomes.at(1), outcomes.at(0));
+        // Whole, where QCOMPARE would cut the texts short.
+        QVERIFY2(outcomes.at(1) == outcomes.at(0),
+                 qPrintable(QStringLiteral("the click:\n%1\nthe press:\n%2").arg(outcomes.at(0), outcomes.at(1))));
     }
 
     QVariant m_answer;
