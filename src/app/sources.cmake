@@ -6,6 +6,16 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   app/KelvuApp.qml
 )
+# What a screen reader and the keyboard reach of every page: what shows, the press, Enter, Esc, Tab and the
+# focus ring
+target_sources(app PRIVATE
+  app/sight.h app/sight.cpp
+  app/accessible_item.h app/accessible_item.cpp
+  app/keyboard_navigation.h app/keyboard_navigation.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  app/FocusRing.qml
+)
 
 # The app-wide controller, its lists and the completion QML awaits
 target_sources(app PRIVATE
