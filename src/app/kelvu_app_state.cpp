@@ -31,6 +31,8 @@ void KelvuAppState::start()
     keepMode(ThemeSettings::loadMode());
     keepBackgroundImage(ThemeSettings::loadBackgroundImage());
     keepBackgroundOpacity(ThemeSettings::loadBackgroundOpacity());
+    if (m_theme)
+        m_theme->settle();
 }
 
 void KelvuAppState::setSeed(const QColor &seed)

@@ -33,7 +33,8 @@ public:
     // The theme it drives; the application's by default.
     void setTheme(Theme *theme);
 
-    // Loads the four stored values; later calls do nothing.
+    // Loads the four stored values and shows them at once, without the theme's fade, so that the first
+    // frame already has them; later calls do nothing.
     Q_INVOKABLE void start();
 
     Q_INVOKABLE void setSeed(const QColor &seed);
