@@ -1,9 +1,11 @@
 #include "app/kelvu_app_state.h"
 
+#include "core/network/image_network.h"
 #include "core/theme/app_palette.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_settings.h"
 
+#include <QQmlEngine>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,12 @@ void KelvuAppState::setTheme(Theme *theme)
         m_theme->setSeed(m_seed);
         m_theme->setMode(m_mode);
     }
+}
+
+void KelvuAppState::classBegin()
+{
+    // Before any image of the view asks for its picture.
+    ImageNetwork::install(qmlEngine(this));
 }
 
 void KelvuAppState::start()
