@@ -37,6 +37,15 @@ struct Started
         view.show();
     }
 
+    // The shell builds its other tabs after its first frame; an engine that goes meanwhile would warn.
+    ~Started()
+    {
+        KelvuTest::waitUntil([this] {
+            QObject *home = rootView() ? rootView()->property("homeShell").value<QObject *>() : nullptr;
+            return !home || home->property("tabsBuilt").toBool();
+        }, 10000);
+    }
+
     bool shown() { return main && QTest::qWaitForWindowExposed(&view); }
     QQuickItem *rootView() const { return main ? main->rootView() : nullptr; }
     QObject *controller() const { return rootView() ? rootView()->property("controller").value<QObject *>() : nullptr; }
