@@ -1,4 +1,5 @@
 #include "core/platform/local_time_zone.h"
+#include "core/platform/memory_release.h"
 #include "core/platform/startup_trace.h"
 #include "host/host_window.h"
 #include "host/platform_services.h"
@@ -36,6 +37,7 @@ QString dataFolder()
 int main(int argc, char *argv[])
 {
     StartupTrace::mark("main");
+    MemoryRelease::limitPools();
     pinLocalTimeZone();
 #ifdef Q_OS_WIN
     // Before the application exists, so that its first words already reach the console.
