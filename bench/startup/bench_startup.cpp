@@ -11,6 +11,7 @@
 
 #include "app/app_controller.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/memory_release.h"
 #include "fake_service/fake_service.h"
 #include "features/home/content_preview.h"
 #include "host/host_window.h"
@@ -22,11 +23,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -119,6 +123,7 @@ bool settledFor(QQuickItem *root, int quietMs, int timeoutMs)
 // from the home recommendations (a content page, then its author's profile) and each closed again.
 int runWalk(int argc, char *argv[])
 {
+    MemoryRelease::limitPools();
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("com.orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("kelvu_client"));
@@ -287,6 +292,28 @@ Walk walk(const QString &program, const QProcessEnvironment &environment)
     qFatal("the page walk wrote no figures");
 }
 
+// The demo service paints each picture the first time it is asked for, on this thread; a real service has them
+// stored. Painted before the clocks start, so that the client's covers time the client, not the painting.
+void paintDemoPictures(FakeService &api)
+{
+    QFile seed(QStringLiteral(":/fake_service/data/home_content.json"));
+    if (!seed.open(QIODevice::ReadOnly))
+        qFatal("the demo service has no home content");
+    static const QRegularExpression picture(QStringLiteral("\"(/static/(?:cover|avatar)/[^\"]+)\""));
+    QNetworkAccessManager network;
+    int pending = 0;
+    for (const QRegularExpressionMatch &match : picture.globalMatch(QString::fromUtf8(seed.readAll()))) {
+        QNetworkReply *reply = network.get(QNetworkRequest(api.baseUrl().resolved(QUrl(match.captured(1)))));
+        ++pending;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &pending] {
+            --pending;
+            reply->deleteLater();
+        });
+    }
+    if (!waitUntil([&] { return pending == 0; }, childTimeoutMs))
+        qFatal("the demo service did not paint its pictures");
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -306,6 +333,7 @@ int main(int argc, char *argv[])
     if (!api.start() || !latest.start())
         qFatal("the demo service did not start");
     installDemoRoutes(api, latest);
+    paintDemoPictures(api);
 
     // One preference store for the whole run, written by the warm-up, as a user's is by earlier starts.
     QTemporaryDir data;
