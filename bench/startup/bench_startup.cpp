@@ -81,18 +81,6 @@ void settle(int ms)
     loop.exec();
 }
 
-qint64 residentKiBOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // ---- The walk: the program as the host builds it, opening and closing pages ----
 
 // Every image in the window has its picture or its error.
@@ -242,7 +230,7 @@ Sample measure(const QString &program, const QStringList &arguments, const QProc
     const bool done = waitUntil([&] { return reached || child.state() == QProcess::NotRunning; }, childTimeoutMs);
     if (done && reached) {
         settle(settleMs);
-        sample.rssKiB = residentKiBOf(child.processId());
+        sample.rssKiB = KelvuTest::residentKiBOf(QString::number(child.processId()));
     }
     child.kill();
     child.waitForFinished(10000);
