@@ -16,6 +16,10 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   app/FocusRing.qml
 )
+# The stages of a start, for whoever measures them
+target_sources(app PRIVATE
+  app/startup_stages.h app/startup_stages.cpp
+)
 
 # The app-wide controller, its lists and the completion QML awaits
 target_sources(app PRIVATE

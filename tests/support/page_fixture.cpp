@@ -148,11 +148,14 @@ bool PageFixture::start()
         return false;
     }
 
-    // The root view starts the controller; the home and category lists are what every page test expects.
+    // The root view starts the controller; the home and category lists are what every page test expects,
+    // and the tabs the shell builds after its first frame.
     const bool started = waitFor([this] {
+        QObject *shell = m_root->property("homeShell").value<QObject *>();
         return KelvuTest::api().requestCount(QStringLiteral("/v1/recommend/get")) > 0
                && KelvuTest::api().requestCount(QStringLiteral("/v1/category/all")) > 0
-               && !m_controller->homeLoading() && !m_controller->categoriesLoading();
+               && !m_controller->homeLoading() && !m_controller->categoriesLoading() && shell
+               && shell->property("tabsBuilt").toBool();
     });
     if (!started) {
         qWarning("The controller's start did not finish");

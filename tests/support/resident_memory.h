@@ -6,14 +6,13 @@
 #include <QTimer>
 #include <algorithm>
 
-// Header only, so that programs which must link nothing of the app (the bare window of the startup bench)
-// measure the same way as the tests.
+// Header only, so that programs which must link nothing of the app measure the same way as the tests.
 namespace KelvuTest {
 
-// This process's resident memory in KiB, or -1 where the system does not tell.
-inline qint64 residentKiB()
+// A process's resident memory in KiB, or -1 where the system does not tell.
+inline qint64 residentKiBOf(const QString &process)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -21,6 +20,12 @@ inline qint64 residentKiB()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// This process's.
+inline qint64 residentKiB()
+{
+    return residentKiBOf(QStringLiteral("self"));
 }
 
 // The highest resident memory seen while it lives, sampled from the event loop every few milliseconds: the

@@ -37,3 +37,8 @@ target_sources(app PRIVATE
   core/network/kelvu_link_target.h core/network/kelvu_link_target.cpp
   core/network/link_router.h core/network/link_router.cpp
 )
+
+# The QML engine's network access, which every picture from the service comes through
+target_sources(app PRIVATE
+  core/network/image_network.h core/network/image_network.cpp
+)
