@@ -1,6 +1,10 @@
 #include "features/video/danmaku_sprite_sheet.h"
 #include "support/test_main.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+
 using Sprite = DanmakuSpriteSheet::Sprite;
 
 class TestDanmakuSpriteSheet : public QObject
@@ -82,6 +86,63 @@ private Q_SLOTS:
             }
         }
         QVERIFY(strongest > 100);
+    }
+
+    // A picture is put together from pictures of its glyphs: it must show the text as painting it whole does,
+    // every glyph in its place, at any position of a glyph in the text.
+    void theGlyphsStandWherePaintingTheTextPutsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("fontPx");
+        QTest::newRow("Chinese") << QStringLiteral("弹幕压力测试 第1条") << 25.0;
+        QTest::newRow("Latin with descenders") << QStringLiteral("Hello, gjpqy fi!") << 25.0;
+        QTest::newRow("a glyph repeated") << QStringLiteral("哈哈哈哈哈 666") << 16.0;
+        QTest::newRow("mixed, large") << QStringLiteral("<b>弹幕</b> AVAWAY") << 54.0;
+    }
+    void theGlyphsStandWherePaintingTheTextPutsThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, fontPx);
+        DanmakuSpriteSheet sheet;
+        const Sprite sprite = sheet.draw(text, fontPx, Qt::white, 1);
+        QVERIFY(sprite.page >= 0);
+        const QImage picture = sheet.pages().at(sprite.page).image.copy(sprite.area);
+
+        // The text painted whole, its box at the picture's origin less the offset.
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(int(fontPx));
+        const QPoint box = -sprite.offset.toPoint();
+        QImage whole(picture.size(), QImage::Format_Alpha8);
+        whole.fill(0);
+        {
+            QPainter painter(&whole);
+            painter.setFont(font);
+            painter.drawText(QPointF(box.x(), box.y() + QFontMetricsF(font).ascent()), text);
+        }
+        // White text at full strength: the red channel is the text's coverage.
+        QRect drawnInk, paintedInk;
+        double drawn = 0, painted = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int coverage = qRed(picture.pixel(x, y));
+                const int reference = whole.constScanLine(y)[x];
+                drawn += coverage;
+                painted += reference;
+                if (coverage > 128)
+                    drawnInk |= QRect(x, y, 1, 1);
+                if (reference > 128)
+                    paintedInk |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!paintedInk.isEmpty());
+        for (const int edge : {drawnInk.left() - paintedInk.left(), drawnInk.right() - paintedInk.right(),
+                               drawnInk.top() - paintedInk.top(), drawnInk.bottom() - paintedInk.bottom()})
+            QVERIFY2(qAbs(edge) <= 1, qPrintable(QStringLiteral("drawn %1,%2 %3x%4, painted %5,%6 %7x%8")
+                                                      .arg(drawnInk.x()).arg(drawnInk.y()).arg(drawnInk.width())
+                                                      .arg(drawnInk.height()).arg(paintedInk.x()).arg(paintedInk.y())
+                                                      .arg(paintedInk.width()).arg(paintedInk.height())));
+        // As much ink: a glyph left out or drawn twice would show here.
+        QVERIFY2(qAbs(drawn - painted) < 0.03 * painted, qPrintable(QStringLiteral("%1 against %2").arg(drawn).arg(painted)));
     }
 
     void aScreenOfTwiceTheDensityGetsTwiceThePixels()
