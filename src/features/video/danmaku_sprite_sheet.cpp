@@ -270,14 +270,18 @@ int DanmakuSpriteSheet::place(QSize size, QRect *area)
 {
     if (size.width() + gap > pageWidth || size.height() + gap > pageHeight)
         return -1;
+    // A page whose pixels the scene graph still holds, for a texture not yet uploaded, is left alone: writing
+    // into it would copy the whole page.
     const auto fits = [&](const Page &page) {
+        if (!page.image.isDetached())
+            return false;
         if (page.cursor + size.width() <= pageWidth && size.height() <= page.shelfHeight)
             return true;
         return page.shelfTop + page.shelfHeight + size.height() <= pageHeight;
     };
     if (m_filling < 0 || !fits(m_pages[m_filling])) {
         // A page whose comments have all landed starts over; else a new one.
-        const auto empty = std::find_if(m_pages.begin(), m_pages.end(), [](const Page &page) { return page.live == 0; });
+        const auto empty = std::find_if(m_pages.begin(), m_pages.end(), [](const Page &page) { return page.live == 0 && page.image.isDetached(); });
         if (empty != m_pages.end()) {
             m_filling = int(empty - m_pages.begin());
             empty->image.fill(Qt::transparent);
