@@ -79,8 +79,9 @@ private:
     {
         QList<DanmakuItem> due;
         if (m_showing) {
-            // A tenth of what is in flight at most, so the comments start spread over the ticks.
-            const int wanted = std::min(m_goal - m_canvas->runningCount(), std::max(1, m_goal / 10));
+            // A quarter of what is in flight at most, so the comments start spread over the ticks, yet keep up
+            // when a loaded machine lets ticks come late.
+            const int wanted = std::min(m_goal - m_canvas->runningCount(), std::max(1, m_goal / 4));
             for (int i = 0; i < wanted; ++i, ++m_serial) {
                 const int mode = m_serial % 20 == 0 ? 5 : m_serial % 20 == 10 ? 4 : 1;
                 due.append(DanmakuItem(std::chrono::milliseconds(m_serial), mode, m_serial % 3 ? 0xFFFFFF : 0xFFD54F,

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -55,26 +54,6 @@ QString bodyOfHeight(int target)
     return body(paragraphs);
 }
 
-// The kernel's own high-water mark of resident memory, from the moment it was last reset; -1 where the system
-// does not tell. It catches a peak between two samples of the event loop.
-bool resetKernelPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
-qint64 kernelPeakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 template<typename T>
 QCoro::Task<> store(QCoro::Task<T> task, std::optional<T> *value, QEventLoop *loop)
 {
@@ -106,7 +85,7 @@ int measure(int target, const QTemporaryDir &home)
     ImageDownloader downloader;
     ExportCancellation cancellation;
     const qint64 startKiB = KelvuTest::residentKiB();
-    const bool kernelPeak = resetKernelPeak();
+    const bool kernelPeak = KelvuTest::resetResidentHighWater();
     KelvuTest::ResidentPeak peak;
     QElapsedTimer timer;
     timer.start();
@@ -116,7 +95,7 @@ int measure(int target, const QTemporaryDir &home)
     const qint64 ms = timer.elapsed();
     qint64 growth = peak.growthKiB();
     if (kernelPeak)
-        growth = std::max(growth, kernelPeakKiB() - startKiB);
+        growth = std::max(growth, KelvuTest::residentHighWaterKiB() - startKiB);
     growth *= 1024;
     const bool within = growth >= 0 && growth <= 3 * tileBytes;
 
@@ -149,6 +128,9 @@ int main(int argc, char **argv)
     const std::optional<QString> size = bench::sizeArgument(argc, argv);
     if (!size)
         return bench::eachSizeApart(argc, argv, {QStringLiteral("5000"), QStringLiteral("20000"), QStringLiteral("100000")});
+    // The page is painted off screen: no display is needed.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
