@@ -7,6 +7,8 @@
 #include "features/content/export/export_article_widget.h"
 #include "features/content/export/image_downloader.h"
 #include "features/content/export/image_exporter.h"
+#include "features/content/export/markdown_exporter.h"
+#include "features/content/rich_content_normalizer.h"
 #include "bench_figures.h"
 #include "support/resident_memory.h"
 
@@ -35,11 +37,17 @@ QString body(int paragraphs)
     return blocks.join(QStringLiteral("\n\n"));
 }
 
+ArticleExportData articleOf(const QString &markdown)
+{
+    return {QStringLiteral("基准"), QStringLiteral("作者"), markdown, {}};
+}
+
+// The page the exporter paints for that body: the same data, the body read as the exporter reads it.
 int heightOf(const QString &markdown)
 {
     ExportArticleWidget::Content content;
-    content.data.title = QStringLiteral("基准");
-    content.markdown = markdown;
+    content.data = articleOf(markdown);
+    content.markdown = stickerCodesFromPlaceholders(normalizeRichContent(markdown));
     return ExportArticleWidget(std::move(content)).height();
 }
 
@@ -90,7 +98,7 @@ int measure(int target, const QTemporaryDir &home)
     QElapsedTimer timer;
     timer.start();
     const QList<ExportResult> results = run(ImageExporter::exportArticle(
-        {QStringLiteral("基准"), QStringLiteral("作者"), markdown, {}}, cancellation, {}, downloader, false, 1.0, {},
+        articleOf(markdown), cancellation, {}, downloader, false, 1.0, {},
         ArticleExporter::exportRoot(), QColor(0xFB, 0x72, 0x99)));
     const qint64 ms = timer.elapsed();
     qint64 growth = peak.growthKiB();
