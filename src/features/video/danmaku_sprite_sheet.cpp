@@ -27,6 +27,12 @@ inline int div255(int a)
     return (a + 1 + (a >> 8)) >> 8;
 }
 
+// The same in sixteen bits, which the pixel loops run eight at a time.
+inline quint16 div255(quint16 a)
+{
+    return quint16(quint16(a + 1 + (a >> 8)) >> 8);
+}
+
 // A separable Gaussian over one-byte alpha, in fixed point: weights that sum to about 256, each pass summing
 // whole numbers, so the sums are exact; 65536 stands for full strength. The result has `radius` more on every
 // side than the coverage. The sums are kept as floats, which hold them exactly and which the compiler runs
@@ -93,12 +99,26 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
                                                     qreal ratio)
 {
     const QString text = oneLine(rawText);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(std::max(1, int(std::lround(fontPx * ratio))));
-    const QFontMetricsF metrics(font);
+    const int pixelSize = std::max(1, int(std::lround(fontPx * ratio)));
+    if (m_font.pixelSize() != pixelSize || m_baseFont != QGuiApplication::font()) {
+        m_baseFont = QGuiApplication::font();
+        m_font = m_baseFont;
+        m_font.setPixelSize(pixelSize);
+    }
+    const QFontMetricsF metrics(m_font);
     const double sigma = shadowSigma * ratio;
     const int pad = int(std::ceil(shadowReach * sigma));
-    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text)));
+    // The text is shaped once, for its width and its glyphs alike.
+    QTextLayout layout(text, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e9);
+    layout.endLayout();
+    const int textWidth = line.isValid() ? int(std::ceil(line.horizontalAdvance())) : 0;
     const int textHeight = int(std::ceil(metrics.height()));
     const int w = std::min(textWidth + 2 * pad, widestTexture);
     const int h = textHeight + 2 * pad;
@@ -110,22 +130,20 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     thread_local std::vector<quint32> sums;
     coverage.assign(size_t(w) * h, 0);
     sums.assign(size_t(w) * h, 0);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(1e9);
-    layout.endLayout();
+    // A stream of comments in many scripts would keep adding glyphs: past a bound they are drawn anew.
+    if (m_glyphCount >= maxGlyphs) {
+        m_glyphs.clear();
+        m_glyphCount = 0;
+    }
     const double baseline = pad + metrics.ascent() - (line.isValid() ? line.ascent() : 0);
     for (const QGlyphRun &run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
+        // The font's glyphs are looked up once per run, not per glyph.
+        QHash<quint32, Glyph> &glyphs = m_glyphs[FontKey{raw.familyName(), raw.styleName(), raw.pixelSize(), pad}];
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size(); ++i) {
-            const Glyph &glyph = glyphOf(raw, indexes.at(i), sigma, pad);
+            const Glyph &glyph = glyphOf(glyphs, raw, indexes.at(i), sigma, pad);
             if (glyph.coverage.isNull())
                 continue;
             // Whole pixels, as the text's own pen stands.
@@ -135,26 +153,30 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
             const int gy = penY - glyph.origin.y();
             const int gw = glyph.coverage.width();
             const int gh = glyph.coverage.height();
-            for (int y = std::max(0, -gy); y < gh && gy + y < h; ++y) {
-                const uchar *in = glyph.coverage.constScanLine(y);
-                uchar *out = &coverage[size_t(gy + y) * w];
-                for (int x = std::max(0, -gx); x < gw && gx + x < w; ++x) {
+            // The loops run over bounds known before they start, with rows that never overlap, so the compiler
+            // does many pixels at a time.
+            const int x0 = std::max(0, -gx);
+            const int x1 = std::min(gw, w - gx);
+            for (int y = std::max(0, -gy), y1 = std::min(gh, h - gy); y < y1; ++y) {
+                const uchar *__restrict in = glyph.coverage.constScanLine(y) + x0;
+                uchar *__restrict out = &coverage[size_t(gy + y) * w + size_t(gx + x0)];
+                for (int x = 0; x < x1 - x0; ++x) {
                     // Over what is there, as a painter puts one glyph over another.
                     const int c = in[x];
-                    out[gx + x] = uchar(c + div255(out[gx + x] * (255 - c)));
+                    out[x] = uchar(c + div255(quint16(out[x] * (255 - c))));
                 }
             }
             const int sw = gw + 2 * pad;
             const int sh = gh + 2 * pad;
             const int sx = gx - pad;
             const int sy = gy - pad;
-            for (int y = std::max(0, -sy); y < sh && sy + y < h; ++y) {
-                const quint32 *in = &glyph.shadow[size_t(y) * sw];
-                quint32 *out = &sums[size_t(sy + y) * w];
-                const int from = std::max(0, -sx);
-                const int to = std::min(sw, w - sx);
-                for (int x = from; x < to; ++x)
-                    out[sx + x] += in[x];
+            const int from = std::max(0, -sx);
+            const int to = std::min(sw, w - sx);
+            for (int y = std::max(0, -sy), y1 = std::min(sh, h - sy); y < y1; ++y) {
+                const quint32 *__restrict in = &glyph.shadow[size_t(y) * sw + size_t(from)];
+                quint32 *__restrict out = &sums[size_t(sy + y) * w + size_t(sx + from)];
+                for (int x = 0; x < to - from; ++x)
+                    out[x] += in[x];
             }
         }
     }
@@ -169,13 +191,13 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     alphas.resize(size_t(w) * h);
     int left = w, right = -1, top = h, bottom = -1;
     for (int y = 0; y < h; ++y) {
-        const uchar *cover = &coverage[size_t(y) * w];
-        const quint32 *shade = &sums[size_t(y) * w];
-        uchar *out = &alphas[size_t(y) * w];
+        const uchar *__restrict cover = &coverage[size_t(y) * w];
+        const quint32 *__restrict shade = &sums[size_t(y) * w];
+        uchar *__restrict out = &alphas[size_t(y) * w];
         for (int x = 0; x < w; ++x) {
-            const int textAlpha = div255(alpha * cover[x]);
+            const int textAlpha = div255(quint16(alpha * cover[x]));
             const int shadow = int(std::min<quint32>((shade[x] + (1u << 15)) >> 16, 255));
-            out[x] = uchar(textAlpha + div255(shadow * (255 - textAlpha)));
+            out[x] = uchar(textAlpha + div255(quint16(shadow * (255 - textAlpha))));
         }
         // What is fainter than the shadow's edge is cut away.
         int first = 0;
@@ -213,28 +235,28 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
         target = &page.image;
         at = sprite.area.topLeft();
     }
+    uchar *bits = target->bits();
+    const qsizetype bytesPerLine = target->bytesPerLine();
     for (int y = ink.top(); y <= ink.bottom(); ++y) {
-        const uchar *cover = &coverage[size_t(y) * w];
-        const uchar *alphaRow = &alphas[size_t(y) * w];
-        auto *out = reinterpret_cast<QRgb *>(target->scanLine(at.y() + y - ink.top())) + at.x() - ink.left();
-        for (int x = ink.left(); x <= ink.right(); ++x) {
+        const uchar *__restrict cover = &coverage[size_t(y) * w + size_t(ink.left())];
+        const uchar *__restrict alphaRow = &alphas[size_t(y) * w + size_t(ink.left())];
+        auto *__restrict out = reinterpret_cast<QRgb *>(bits + (at.y() + y - ink.top()) * bytesPerLine) + at.x();
+        for (int x = 0; x < ink.width(); ++x) {
             const int c = cover[x];
-            out[x] = QRgb(alphaRow[x]) << 24 | QRgb(div255(red * c)) << 16 | QRgb(div255(green * c)) << 8
-                | QRgb(div255(blue * c));
+            out[x] = QRgb(alphaRow[x]) << 24 | QRgb(div255(quint16(red * c))) << 16
+                | QRgb(div255(quint16(green * c))) << 8 | QRgb(div255(quint16(blue * c)));
         }
     }
     return sprite;
 }
 
-const DanmakuSpriteSheet::Glyph &DanmakuSpriteSheet::glyphOf(const QRawFont &font, quint32 index, double sigma, int pad)
+const DanmakuSpriteSheet::Glyph &DanmakuSpriteSheet::glyphOf(QHash<quint32, Glyph> &glyphs, const QRawFont &font,
+                                                             quint32 index, double sigma, int pad)
 {
-    const GlyphKey key{font.familyName(), font.styleName(), font.pixelSize(), index, pad};
-    const auto found = m_glyphs.constFind(key);
-    if (found != m_glyphs.cend())
+    const auto found = glyphs.constFind(index);
+    if (found != glyphs.cend())
         return *found;
-    // A stream of comments in many scripts would keep adding glyphs: past a bound they are drawn anew.
-    if (m_glyphs.size() >= maxGlyphs)
-        m_glyphs.clear();
+    ++m_glyphCount;
     Glyph glyph;
     const QRectF bounds = font.boundingRect(index);
     if (!bounds.isEmpty()) {
@@ -257,7 +279,7 @@ const DanmakuSpriteSheet::Glyph &DanmakuSpriteSheet::glyphOf(const QRawFont &fon
         }
         glyph.shadow = blurSums(glyph.coverage, sigma, pad);
     }
-    return *m_glyphs.insert(key, std::move(glyph));
+    return *glyphs.insert(index, std::move(glyph));
 }
 
 void DanmakuSpriteSheet::release(const Sprite &sprite)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -69,26 +70,30 @@ private:
         QImage coverage;
         std::vector<quint32> shadow;
     };
-    struct GlyphKey
+    // One font at one size, with the shadow's reach.
+    struct FontKey
     {
         QString family;
         QString style;
         qreal pixelSize = 0;
-        quint32 index = 0;
         int pad = 0;
-        bool operator==(const GlyphKey &) const = default;
-        friend size_t qHash(const GlyphKey &key, size_t seed = 0)
+        bool operator==(const FontKey &) const = default;
+        friend size_t qHash(const FontKey &key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.family, key.style, key.pixelSize, key.index, key.pad);
+            return qHashMulti(seed, key.family, key.style, key.pixelSize, key.pad);
         }
     };
     static constexpr qsizetype maxGlyphs = 4096;
 
-    const Glyph &glyphOf(const QRawFont &font, quint32 index, double sigma, int pad);
+    const Glyph &glyphOf(QHash<quint32, Glyph> &glyphs, const QRawFont &font, quint32 index, double sigma, int pad);
     // A free place of that size on a page, or -1 when none fits any page.
     int place(QSize size, QRect *area);
 
-    QHash<GlyphKey, Glyph> m_glyphs;
+    QHash<FontKey, QHash<quint32, Glyph>> m_glyphs;
+    qsizetype m_glyphCount = 0;
+    // The application's font at the last size drawn, kept so each comment does not resolve it again.
+    QFont m_baseFont;
+    QFont m_font;
     QList<Page> m_pages;
     int m_filling = -1;
     int m_lastVersion = 0;
