@@ -84,6 +84,24 @@ std::vector<quint32> blurSums(const QImage &coverage, double sigma, int radius)
     return result;
 }
 
+// The pixel on every side of the place, which sampling the picture may reach, is cleared: what a page held
+// before stays only where nothing is drawn from.
+void clearFrame(QImage &image, const QRect &area)
+{
+    const QRect frame = area.adjusted(-gap, -gap, gap, gap) & image.rect();
+    uchar *bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const auto line = [&](int y) { return reinterpret_cast<QRgb *>(bits + y * bytesPerLine); };
+    for (int y = frame.top(); y < area.top(); ++y)
+        std::fill(line(y) + frame.left(), line(y) + frame.right() + 1, 0);
+    for (int y = area.bottom() + 1; y <= frame.bottom(); ++y)
+        std::fill(line(y) + frame.left(), line(y) + frame.right() + 1, 0);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::fill(line(y) + frame.left(), line(y) + area.left(), 0);
+        std::fill(line(y) + area.right() + 1, line(y) + frame.right() + 1, 0);
+    }
+}
+
 // A bullet comment stands on one line.
 QString oneLine(QString text)
 {
@@ -297,7 +315,7 @@ int DanmakuSpriteSheet::place(QSize size, QRect *area)
     const auto fits = [&](const Page &page) {
         if (!page.image.isDetached())
             return false;
-        if (page.cursor + size.width() <= pageWidth && size.height() <= page.shelfHeight)
+        if (page.cursor + size.width() <= pageWidth && size.height() + gap <= page.shelfHeight)
             return true;
         return page.shelfTop + page.shelfHeight + size.height() <= pageHeight;
     };
@@ -305,8 +323,9 @@ int DanmakuSpriteSheet::place(QSize size, QRect *area)
         // A page whose comments have all landed starts over; else a new one.
         const auto empty = std::find_if(m_pages.begin(), m_pages.end(), [](const Page &page) { return page.live == 0 && page.image.isDetached(); });
         if (empty != m_pages.end()) {
+            // Not cleared whole: each picture writes every pixel of its place, and the frame around it is
+            // cleared below.
             m_filling = int(empty - m_pages.begin());
-            empty->image.fill(Qt::transparent);
             empty->shelfTop = empty->shelfHeight = empty->cursor = 0;
         } else {
             Page page;
@@ -317,7 +336,7 @@ int DanmakuSpriteSheet::place(QSize size, QRect *area)
         }
     }
     Page &page = m_pages[m_filling];
-    if (page.cursor + size.width() > pageWidth || size.height() > page.shelfHeight) {
+    if (page.cursor + size.width() > pageWidth || size.height() + gap > page.shelfHeight) {
         // A new shelf under the last one.
         page.shelfTop += page.shelfHeight;
         page.shelfHeight = size.height() + gap;
@@ -325,5 +344,6 @@ int DanmakuSpriteSheet::place(QSize size, QRect *area)
     }
     *area = QRect(QPoint(page.cursor, page.shelfTop), size);
     page.cursor += size.width() + gap;
+    clearFrame(page.image, *area);
     return m_filling;
 }

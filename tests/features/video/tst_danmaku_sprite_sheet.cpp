@@ -44,6 +44,45 @@ private Q_SLOTS:
         QCOMPARE(live, 60);
     }
 
+    // A page used again is not cleared whole: nothing of its earlier pictures may show around a new one, and no
+    // picture placed later may reach into one still flying. Sizes a pixel apart share shelves.
+    void aPageUsedAgainKeepsNothingOfItsEarlierPictures()
+    {
+        DanmakuSpriteSheet sheet;
+        QList<Sprite> landed;
+        for (int i = 0; i < 80; ++i)
+            landed.append(sheet.draw(QStringLiteral("满屏的大号弹幕 %1").arg(i), 36, Qt::white, 1));
+        for (const Sprite &sprite : std::as_const(landed))
+            sheet.release(sprite);
+        const qsizetype pagesBefore = sheet.pages().size();
+
+        // Once the page being filled is full, the next starts over where the big ones stood.
+        QList<Sprite> flying;
+        QList<QImage> asDrawn;
+        int overEarlier = 0;
+        for (int i = 0; i < 2000 && overEarlier < 60; ++i) {
+            flying.append(sheet.draw(QStringLiteral("小%1").arg(i), 16 + i % 3, QColor(0xFFD54F), 1));
+            QVERIFY(flying.last().page >= 0);
+            asDrawn.append(sheet.pages().at(flying.last().page).image.copy(flying.last().area));
+            if (flying.last().page != landed.last().page)
+                ++overEarlier;
+        }
+        QCOMPARE(overEarlier, 60);
+        QCOMPARE(sheet.pages().size(), pagesBefore);
+        for (qsizetype i = 0; i < flying.size(); ++i) {
+            const Sprite &sprite = flying.at(i);
+            const QImage &page = sheet.pages().at(sprite.page).image;
+            QCOMPARE(page.copy(sprite.area), asDrawn.at(i));
+            const QRect frame = sprite.area.adjusted(-1, -1, 1, 1) & page.rect();
+            for (int y = frame.top(); y <= frame.bottom(); ++y) {
+                for (int x = frame.left(); x <= frame.right(); ++x) {
+                    if (!sprite.area.contains(x, y))
+                        QVERIFY2(page.pixel(x, y) == 0, qPrintable(QStringLiteral("%1,%2 of picture %3").arg(x).arg(y).arg(i)));
+                }
+            }
+        }
+    }
+
     void aPictureTooWideForAPageHasItsOwn()
     {
         DanmakuSpriteSheet sheet;
