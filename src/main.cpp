@@ -1,8 +1,9 @@
 #include "main.h"
 
-#include "app/controller/app_controller.h"
-#include "app/controller/part_source_resolver.h"
-#include "app/shell/notification_tap_router.h"
+#include "app/app_controller.h"
+#include "app/notification_tap_router.h"
+#include "app/part_source_resolver.h"
+#include "app/startup_stages.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/media/kelvu_audio_handler.h"
@@ -10,6 +11,7 @@
 #include "core/network/link_router.h"
 #include "core/notify/local_message_notifier.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/startup_trace.h"
 #include "core/platform/window_manager.h"
 #include "kelvu_main.h"
 
@@ -85,6 +87,7 @@ QQuickItem *createRootView(KelvuMain *host, AppController *controller)
     // Kept with what it built, as the engine expects of a component whose objects live on.
     auto *component = new QQmlComponent(engine, host);
     component->setData("import Kelvu\nKelvuApp {}\n", QUrl(QStringLiteral("qrc:/kelvu/main/root_view.qml")));
+    StartupTrace::mark("root-view-begin");
     QObject *object = component->beginCreate(qmlContext(host));
     auto *view = qobject_cast<QQuickItem *>(object);
     if (!view) {
@@ -149,6 +152,7 @@ QCoro::Task<> kelvuMain(KelvuMain *host)
     };
 
     host->setRootView(createRootView(host, controller));
+    StartupStages::watch(host->rootView(), controller);
 
     auto *router = new LinkRouter(controller, navigatorKey(), host);
     startDetached(router->start());

@@ -1,5 +1,6 @@
 // The web-interface client against the same work done bare: sequential GETs on loopback against a bare
-// QNetworkAccessManager, and reading a large list reply against a bare nlohmann parse.
+// QNetworkAccessManager sending the same headers and parsing each reply with plain nlohmann::json, and reading
+// a large list reply against a plain nlohmann::json parse.
 
 #include "core/network/kelvu_api_client.h"
 #include "core/network/service_config.h"
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -25,9 +27,14 @@ QCoro::Task<qint64> bareGets(QNetworkAccessManager &network, QUrl url)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < getCount; ++i) {
-        QNetworkReply *reply = network.get(QNetworkRequest(url));
+        QNetworkRequest request(url);
+        request.setRawHeader("user-agent", ServiceConfig::userAgent());
+        request.setRawHeader("accept", "application/json");
+        QNetworkReply *reply = network.get(request);
         co_await reply;
-        if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty())
+        const QByteArray body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError
+            || nlohmann::json::parse(body.constBegin(), body.constEnd()).value("code", 0) != 1)
             qFatal("the bare request failed");
         reply->deleteLater();
     }
@@ -120,7 +127,7 @@ int main(int argc, char *argv[])
     const QByteArray reply = largeListReply();
     std::size_t sink = 0;
     const qint64 floorParse = bestOf(parseRepeats, [&] {
-        sink += Json::parse(reply.constBegin(), reply.constEnd()).size();
+        sink += nlohmann::json::parse(reply.constBegin(), reply.constEnd()).size();
     });
     const qint64 ownParse = bestOf(parseRepeats, [&] {
         sink += KelvuApiClient::readEnvelope(200, reply).data.size();
@@ -130,5 +137,6 @@ int main(int argc, char *argv[])
                 rounds, reply.size() / (1024.0 * 1024.0), parseRepeats, sink);
     const bool getsOk = report("sequential GETs", floorGets, ownGets);
     const bool parseOk = report("parse of the list reply", floorParse, ownParse);
+    std::printf("%s\n", getsOk && parseOk ? "PASS" : "FAIL");
     return getsOk && parseOk ? 0 : 1;
 }

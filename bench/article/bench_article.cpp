@@ -1,6 +1,7 @@
 // Opening a long article: a 200 KB HTML body with 50 pictures of 1600 x 900 from the fake CDN, in the real
-// article page on the real root view. The floor, in the same run: a bare TextEdit laying out the same body
-// as Markdown. Then the page is scrolled end to end; its resident memory may grow by less than the 50
+// article page on the real root view. The floor, in the same run and from the same point, once the root view
+// is up and the floor has laid the body out once untimed (so neither side pays for loading the fonts or the
+// Markdown reader): a bare TextEdit laying out the same body as Markdown. Then the page is scrolled end to end; its resident memory may grow by less than the 50
 // pictures would take decoded at the size they are shown, since only the rows near the view exist.
 
 #include "core/navigation/navigator.h"
@@ -125,11 +126,12 @@ int main(int argc, char *argv[])
     KelvuTest::api().setReply(QStringLiteral("/v1/article/get"),
                               FakeReply::envelope(Json{{"article", article}, {"tags", Json::array()}}));
 
-    const double floorMs = bareTextEditMs(normalizeRichContent(html));
-
     PageFixture app(windowSize);
     if (!app.start() || !waitForQuietService(app, 500))
         return 1;
+    const QString markdown = normalizeRichContent(html);
+    bareTextEditMs(markdown);
+    const double floorMs = bareTextEditMs(markdown);
     const qint64 rssBefore = KelvuTest::residentKiB();
     ContentPreview::Fields fields;
     fields.id = 7001;

@@ -1,16 +1,19 @@
 // Bullet comments over a playing video: frames per second and GUI-thread time per frame (its CPU time plus
-// the time it waits while the scene is synced) with about 300 comments in flight, beside the same window and
-// player with the comment layer empty, in the same run. A real clip plays through QtVideoController under a
-// window; the comments' owner assigns the due items every 100 ms in both phases, an empty list in the empty
-// one. The empty layer redraws only for new pictures, so its rate is the clip's.
+// the time it waits while the scene is synced) with 1,000 and with 3,000 comments in flight, each count in a
+// process of its own, beside the same window and player with the comment layer empty, in the same run. In both
+// phases a real clip plays through QtVideoController under the window, the comments' owner assigns the due
+// items every 100 ms (an empty list in the empty phase) and the layer is asked to redraw at every frame, so
+// the two phases draw as many frames for the same reasons and differ only by the comments.
+// Goals: at 1,000 in flight the layer adds at most 2 ms of GUI time per frame; at 3,000 the window keeps at
+// least 0.75 of the empty layer's frame rate.
 // It needs a display: xvfb-run -a build/bench/bench-bin/bench_danmaku
-
 #include "bench_figures.h"
 #include "core/common/detached_task.h"
 #include "core/platform/qt_video_controller_factory.h"
 #include "core/platform/video_controller.h"
 #include "features/video/danmaku_canvas.h"
 
+#include <QAbstractAnimation>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -37,9 +40,13 @@ namespace {
 constexpr int rounds = 3;
 constexpr int measuredMs = 3000;
 constexpr int feedIntervalMs = 100;
-constexpr int concurrentGoal = 300;
-constexpr double allowedFpsRatio = 0.9;
+// The counts in flight the goals are set at, and the goals.
+constexpr int msGoalInFlight = 1000;
 constexpr double allowedLayerMsPerFrame = 2.0;
+constexpr int fpsGoalInFlight = 3000;
+constexpr double allowedFpsRatio = 0.75;
+// Fewer in flight than this share of the count asked for, and the figures would not be the count's.
+constexpr double leastInFlightShare = 0.9;
 
 struct Phase
 {
@@ -49,11 +56,11 @@ struct Phase
     double meanInFlight = 0;
 };
 
-// The owner of the layer: at each tick the items due now, about concurrentGoal in flight at a steady rate.
+// The owner of the layer: at each tick the items due now, as many new ones as keep the count asked for in flight.
 class Owner : public QObject
 {
 public:
-    explicit Owner(DanmakuCanvas *canvas) : m_canvas(canvas)
+    Owner(DanmakuCanvas *canvas, int inFlight) : m_canvas(canvas), m_goal(inFlight)
     {
         m_timer.setInterval(feedIntervalMs);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -72,9 +79,10 @@ private:
     {
         QList<DanmakuItem> due;
         if (m_showing) {
-            // "弹幕压力测试 第nnnn条" flies 4.8 s at the neutral size, so this rate keeps ~300 aloft.
-            m_owed += double(concurrentGoal) * feedIntervalMs / 4800;
-            for (; m_owed >= 1; m_owed -= 1, ++m_serial) {
+            // A quarter of what is in flight at most, so the comments start spread over the ticks, yet keep up
+            // when a loaded machine lets ticks come late.
+            const int wanted = std::min(m_goal - m_canvas->runningCount(), std::max(1, m_goal / 4));
+            for (int i = 0; i < wanted; ++i, ++m_serial) {
                 const int mode = m_serial % 20 == 0 ? 5 : m_serial % 20 == 10 ? 4 : 1;
                 due.append(DanmakuItem(std::chrono::milliseconds(m_serial), mode, m_serial % 3 ? 0xFFFFFF : 0xFFD54F,
                                        QStringLiteral("弹幕压力测试 第%1条").arg(m_serial), 25));
@@ -86,17 +94,31 @@ private:
     }
 
     DanmakuCanvas *m_canvas;
+    int m_goal;
     QTimer m_timer;
     bool m_showing = false;
-    int m_serial = 1000;
-    double m_owed = 0;
+    int m_serial = 10000;
     qint64 m_inFlight = 0;
     int m_samples = 0;
 };
 
+// Asks the layer to redraw at every frame of the window, whatever it holds.
+class EveryFrame final : public QAbstractAnimation
+{
+public:
+    explicit EveryFrame(QQuickItem *layer) : QAbstractAnimation(layer), m_layer(layer) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override { m_layer->update(); }
+
+private:
+    QQuickItem *m_layer;
+};
+
 } // namespace
 
-int main(int argc, char *argv[])
+int measure(int inFlightGoal, int argc, char *argv[])
 {
     // The GUI thread's own time is what is measured: rendering goes to its thread.
     if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
@@ -170,8 +192,10 @@ int main(int argc, char *argv[])
         }
     });
 
-    Owner owner(canvas);
-    const auto measure = [&] {
+    Owner owner(canvas, inFlightGoal);
+    EveryFrame everyFrame(canvas);
+    everyFrame.start();
+    const auto measurePhase = [&] {
         owner.resetSamples();
         const int startFrames = frames.load();
         const qint64 startSync = syncNs.load();
@@ -196,10 +220,10 @@ int main(int argc, char *argv[])
         // The last round's comments finish their flight first.
         while (canvas->runningCount() > 0)
             runFor(100);
-        const Phase empty = measure();
+        const Phase empty = measurePhase();
         owner.setShowing(true);
         runFor(5000); // until the comments in flight settle near their goal
-        const Phase full = measure();
+        const Phase full = measurePhase();
         emptyFps.append(empty.fps);
         emptyGui.append(empty.guiMsPerFrame);
         fullFps.append(full.fps);
@@ -212,14 +236,32 @@ int main(int argc, char *argv[])
 
     const double fpsRatio = median(fullFps) / std::max(1e-9, median(emptyFps));
     const double layerMs = median(fullGui) - median(emptyGui);
-    std::printf("frames per second (median of %d): layer empty %.1f, %.0f comments in flight %.1f, ratio %.2f "
-                "(goal >= %.2f)\n",
-                rounds, median(emptyFps), median(inFlight), median(fullFps), fpsRatio, allowedFpsRatio);
-    std::printf("GUI-thread time per frame (median of %d): layer empty %.3f ms (%.3f waiting for the sync), with "
-                "comments %.3f ms (%.3f), the layer's share %.3f ms (goal <= %.1f)\n",
-                rounds, median(emptyGui), median(emptySync), median(fullGui), median(fullSync), layerMs,
-                allowedLayerMsPerFrame);
-    const bool passed = fpsRatio >= allowedFpsRatio && layerMs <= allowedLayerMsPerFrame;
+    const bool heldCount = median(inFlight) >= leastInFlightShare * inFlightGoal;
+    std::printf("%d comments asked in flight, %.0f held (median of %d rounds)\n", inFlightGoal, median(inFlight),
+                rounds);
+    std::printf("  frames per second: layer empty %.1f (floor), with comments %.1f, ratio %.2f%s\n", median(emptyFps),
+                median(fullFps), fpsRatio,
+                inFlightGoal == fpsGoalInFlight ? qPrintable(QStringLiteral(" (goal >= %1)").arg(allowedFpsRatio)) : "");
+    std::printf("  GUI-thread time per frame: layer empty %.3f ms (%.3f waiting for the sync) (floor), with comments "
+                "%.3f ms (%.3f), the layer's share %.3f ms%s\n",
+                median(emptyGui), median(emptySync), median(fullGui), median(fullSync), layerMs,
+                inFlightGoal == msGoalInFlight ? qPrintable(QStringLiteral(" (goal <= %1)").arg(allowedLayerMsPerFrame))
+                                               : "");
+    bool passed = heldCount;
+    if (!heldCount)
+        std::printf("  fewer than %.0f%% of the comments asked for were in flight\n", 100 * leastInFlightShare);
+    if (inFlightGoal == msGoalInFlight)
+        passed = passed && layerMs <= allowedLayerMsPerFrame;
+    if (inFlightGoal == fpsGoalInFlight)
+        passed = passed && fpsRatio >= allowedFpsRatio;
     std::printf("%s\n", passed ? "PASS" : "FAIL");
     return passed ? 0 : 1;
+}
+
+int main(int argc, char *argv[])
+{
+    const std::optional<QString> inFlight = bench::sizeArgument(argc, argv);
+    if (!inFlight)
+        return bench::eachSizeApart(argc, argv, {QString::number(msGoalInFlight), QString::number(fpsGoalInFlight)});
+    return measure(inFlight->toInt(), argc, argv);
 }

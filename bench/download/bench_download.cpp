@@ -1,8 +1,12 @@
-// The download manager against curl: one file from a loopback server, fetched by both in every round of the
-// same run, by the manager alone and with a download page's controller listening to its task stream; the
-// manager's peak resident memory for a small and a large file; then the bytes of the task file written per
-// media byte, for one large part and for a video of 400 small parts. The server and every manager run are
-// processes of their own, so that neither the served bytes nor an earlier run count in a measurement.
+// The download manager against curl, both fetching one file from a loopback server: straight, with a download
+// page's controller listening to the manager's task stream, and through 3 connection cuts (curl with --retry);
+// the manager alone through 5 cuts; its peak resident memory for a small and a large file; and the bytes of the
+// task file written per media byte, for one large part and for a video of 400 small parts.
+//
+// Both sides are timed alike, by the server: from the arrival of a download's first request to the hand-over
+// of the file's last byte. So neither a process start, an initialisation nor curl's own clock, which restarts
+// with every retry, weighs on one side only. The server, every curl and every manager run are processes of
+// their own. Each figure is printed beside its goal; a goal missed prints FAIL and the exit code is 1.
 
 #include "core/config/preference_store.h"
 #include "core/download/connectivity_download_environment.h"
@@ -19,9 +23,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -37,13 +43,16 @@ constexpr qint64 smallSize = 20 * megabyte;
 constexpr qint64 largeSize = 200 * megabyte;
 constexpr int rounds = 5;
 constexpr int attemptsPerRound = 3;
-// Every round's ratio to curl, and their median.
+// Every round's ratio of curl's time to the manager's, and their median.
 constexpr double throughputFloor = 0.9;
 constexpr double medianFloor = 0.95;
 constexpr double allowedGrowthMb = 16;
 constexpr int manyParts = 400;
 constexpr qint64 manyPartSize = 300 * 1000;
 constexpr double taskFileLimit = 0.05;
+// Through connection cuts: the manager's time at most this many times curl's, in every round.
+constexpr int cutRounds = 3;
+constexpr double cutRatioLimit = 1.5;
 // Prime, so that no buffer size lines up with the pattern.
 constexpr qsizetype patternSize = 1048573;
 
@@ -56,7 +65,10 @@ QByteArray pattern()
     return bytes;
 }
 
-// Serves "/<size>" as that many bytes of the pattern, honouring "bytes=<first>-".
+// Serves "/<size>" as that many bytes of the pattern, honouring "bytes=<first>-". "/<size>/<id>" names a
+// download: the server prints "done <id> <ms>" once it has handed over the last byte, <ms> after the first
+// request of that id arrived. "/<size>/<id>/<cut>,<cut>..." closes an answer at each of those positions once,
+// as a dropped connection does, although it announced the whole rest.
 class PatternServer : public QObject
 {
 public:
@@ -72,11 +84,20 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
 private:
+    struct Download
+    {
+        QElapsedTimer since;
+        QSet<qint64> cutsMade;
+        bool reported = false;
+    };
+
     struct Stream
     {
         QByteArray head;
+        QString id;
         qint64 position = 0;
-        qint64 end = 0;
+        qint64 end = 0;  // where this answer stops
+        qint64 size = 0; // of the file
         bool started = false;
     };
 
@@ -91,14 +112,33 @@ private:
             if (!stream->head.contains("\r\n\r\n"))
                 return;
             stream->started = true;
-            static const QRegularExpression target(QStringLiteral("^GET /(\\d+)"));
+            static const QRegularExpression target(QStringLiteral("^GET /(\\d+)(?:/([A-Za-z0-9_-]+)(?:/([0-9,]+))?)?"));
             static const QRegularExpression range(QStringLiteral("(?i)\\r\\nrange:\\s*bytes=(\\d+)-"));
             const QString head = QString::fromLatin1(stream->head);
-            const qint64 size = target.match(head).captured(1).toLongLong();
+            const QRegularExpressionMatch asked = target.match(head);
+            const qint64 size = asked.captured(1).toLongLong();
             const QRegularExpressionMatch ranged = range.match(head);
             const qint64 first = ranged.hasMatch() ? ranged.captured(1).toLongLong() : 0;
+            stream->id = asked.captured(2);
             stream->position = first;
+            stream->size = size;
             stream->end = size;
+            if (!stream->id.isEmpty()) {
+                Download &download = m_downloads[stream->id];
+                if (!download.since.isValid())
+                    download.since.start();
+                QList<qint64> cuts;
+                for (const QString &cut : asked.captured(3).split(u',', Qt::SkipEmptyParts))
+                    cuts.append(cut.toLongLong());
+                std::sort(cuts.begin(), cuts.end());
+                for (const qint64 cut : std::as_const(cuts)) {
+                    if (cut > first && cut < size && !download.cutsMade.contains(cut)) {
+                        download.cutsMade.insert(cut);
+                        stream->end = cut;
+                        break;
+                    }
+                }
+            }
             QByteArray response = ranged.hasMatch() ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
             response += "Content-Type: video/mp4\r\nConnection: close\r\nContent-Length: "
                 + QByteArray::number(size - first) + "\r\n";
@@ -119,12 +159,22 @@ private:
             socket->write(m_pattern.constData() + offset, length);
             stream->position += length;
         }
-        if (stream->started && stream->position >= stream->end && socket->bytesToWrite() == 0)
-            socket->disconnectFromHost();
+        if (!stream->started || stream->position < stream->end || socket->bytesToWrite() > 0)
+            return;
+        if (stream->end == stream->size && !stream->id.isEmpty()) {
+            Download &download = m_downloads[stream->id];
+            if (!download.reported) {
+                download.reported = true;
+                std::printf("done %s %lld\n", qPrintable(stream->id), download.since.elapsed());
+                std::fflush(stdout);
+            }
+        }
+        socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QByteArray m_pattern;
+    QHash<QString, Download> m_downloads;
 };
 
 bool matchesPattern(const QString &path, qint64 size)
@@ -156,9 +206,10 @@ double peakResidentMb()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-// One download of the given parts by the manager, in this process, with a page's controller following the
-// tasks when listening; prints "<ms> <peak MB> <task-file rewrites> <task-file bytes>".
-int fetch(const QUrl &base, qint64 partSize, int partCount, bool listening)
+// One download by the manager, in this process: one part at the address, or that many parts at it with
+// "?part=<n>", with a page's controller following the tasks when listening. Prints "<ms from enqueue> <peak MB>
+// <task-file rewrites> <task-file bytes>"; exits 1 when the download failed.
+int fetch(const QString &address, qint64 partSize, int partCount, bool listening)
 {
     QTemporaryDir dir;
     PreferenceStore preferences(dir.filePath(QStringLiteral("prefs.json")));
@@ -173,7 +224,6 @@ int fetch(const QUrl &base, qint64 partSize, int partCount, bool listening)
     dependencies.wakeLock = &wakeLock;
     dependencies.preferences = &preferences;
     auto manager = std::make_unique<DownloadManager>(std::move(dependencies));
-    // Started before the clock, alone or listening alike: the task file is empty.
     QCoro::waitFor(manager->initialize());
     std::unique_ptr<DownloadController> controller;
     if (listening) {
@@ -186,7 +236,7 @@ int fetch(const QUrl &base, qint64 partSize, int partCount, bool listening)
     request.title = QStringLiteral("bench");
     request.quality = QStringLiteral("1080p");
     for (int part = 1; part <= partCount; ++part)
-        request.parts.append({part, QStringLiteral("%1/%2?part=%3").arg(base.toString()).arg(partSize).arg(part)});
+        request.parts.append({part, partCount == 1 ? address : QStringLiteral("%1?part=%2").arg(address).arg(part)});
 
     QElapsedTimer timer;
     timer.start();
@@ -226,41 +276,99 @@ int fetch(const QUrl &base, qint64 partSize, int partCount, bool listening)
     return 0;
 }
 
+// The server process and what it tells of the downloads it served.
+class Server
+{
+public:
+    explicit Server(const QString &self)
+    {
+        m_process.start(self, {QStringLiteral("--serve")});
+        if (!m_process.waitForReadyRead(10000))
+            qFatal("the server did not start");
+        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_process.readLine().trimmed().toInt());
+    }
+    ~Server()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // A download of its own: "/<size>/<id>[/<cuts>]".
+    QString address(qint64 size, const QString &cuts = {})
+    {
+        QString address = QStringLiteral("%1/%2/d%3").arg(m_base).arg(size).arg(++m_downloads);
+        if (!cuts.isEmpty())
+            address += u'/' + cuts;
+        return address;
+    }
+    QString base() const { return m_base; }
+
+    // The server's time of the download at that address, from its first request to its last byte.
+    qint64 timeOf(const QString &address)
+    {
+        const QString id = address.section(u'/', 4, 4);
+        while (!m_done.contains(id)) {
+            if (!m_process.canReadLine() && !m_process.waitForReadyRead(30000))
+                qFatal("the server never finished %s", qPrintable(id));
+            while (m_process.canReadLine()) {
+                const QList<QByteArray> fields = m_process.readLine().trimmed().split(' ');
+                if (fields.value(0) == "done")
+                    m_done.insert(QString::fromLatin1(fields.value(1)), fields.value(2).toLongLong());
+            }
+        }
+        return m_done.take(id);
+    }
+
+private:
+    QProcess m_process;
+    QString m_base;
+    int m_downloads = 0;
+    QHash<QString, qint64> m_done;
+};
+
 struct Measured
 {
-    qint64 ms = 0;
+    bool ok = false;
+    qint64 ms = 0; // as the server timed it; for many parts, the manager's own
     double peakMb = 0;
     int rewrites = 0;
     qint64 taskFileBytes = 0;
 };
 
-Measured runManager(const QString &self, const QUrl &base, qint64 partSize, int partCount = 1,
+Measured runManager(const QString &self, Server &server, const QString &address, qint64 partSize, int partCount = 1,
                     bool listening = false)
 {
     QProcess child;
-    child.start(self, {QStringLiteral("--fetch"), base.toString(), QString::number(partSize),
-                       QString::number(partCount), listening ? QStringLiteral("listening") : QString()});
-    if (!child.waitForFinished(300000) || child.exitCode() != 0)
-        qFatal("the manager run failed: %s", child.readAllStandardError().constData());
+    child.start(self, {QStringLiteral("--fetch"), address, QString::number(partSize), QString::number(partCount),
+                       listening ? QStringLiteral("listening") : QString()});
+    if (!child.waitForFinished(300000))
+        qFatal("the manager run did not end");
+    if (child.exitCode() != 0) {
+        std::fprintf(stderr, "%s", child.readAllStandardError().constData());
+        return {};
+    }
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    return {fields.value(0).toLongLong(), fields.value(1).toDouble(), fields.value(2).toInt(),
-            fields.value(3).toLongLong()};
+    Measured measured{true, fields.value(0).toLongLong(), fields.value(1).toDouble(), fields.value(2).toInt(),
+                      fields.value(3).toLongLong()};
+    if (partCount == 1)
+        measured.ms = server.timeOf(address);
+    return measured;
 }
 
-qint64 runCurl(const QUrl &url, qint64 size, const QString &output)
+qint64 runCurl(Server &server, const QString &address, qint64 size, const QString &output, bool retrying = false)
 {
-    QElapsedTimer timer;
-    timer.start();
+    QStringList arguments{QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), output};
+    if (retrying)
+        arguments << QStringLiteral("-C") << QStringLiteral("-") << QStringLiteral("--retry") << QStringLiteral("5")
+                  << QStringLiteral("--retry-all-errors");
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), output,
-                                        url.toString()});
+    curl.start(QStringLiteral("curl"), arguments << address);
     if (!curl.waitForFinished(300000) || curl.exitCode() != 0)
         qFatal("curl failed");
-    const qint64 elapsed = timer.elapsed();
     if (!matchesPattern(output, size))
         qFatal("curl's file differs");
     QFile::remove(output);
-    return elapsed;
+    return server.timeOf(address);
 }
 
 double throughput(qint64 size, qint64 ms)
@@ -274,12 +382,26 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-QByteArray listed(const QList<double> &values)
+QByteArray listed(const QList<double> &values, int decimals = 3)
 {
     QByteArray text;
     for (const double value : values)
-        text += (text.isEmpty() ? "" : " ") + QByteArray::number(value, 'f', 3);
+        text += (text.isEmpty() ? "" : " ") + QByteArray::number(value, 'f', decimals);
     return text;
+}
+
+const char *verdict(bool passed)
+{
+    return passed ? "PASS" : "FAIL";
+}
+
+// That many cuts, spread evenly over the file.
+QString cutsOf(qint64 size, int count)
+{
+    QStringList cuts;
+    for (int i = 1; i <= count; ++i)
+        cuts.append(QString::number(size * i / (count + 1)));
+    return cuts.join(u',');
 }
 
 } // namespace
@@ -297,37 +419,35 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     if (arguments.value(1) == u"--fetch")
-        return fetch(QUrl(arguments.value(2)), arguments.value(3).toLongLong(), arguments.value(4).toInt(),
+        return fetch(arguments.value(2), arguments.value(3).toLongLong(), arguments.value(4).toInt(),
                      arguments.value(5) == u"listening");
 
-    QProcess server;
-    server.start(app.applicationFilePath(), {QStringLiteral("--serve")});
-    if (!server.waitForReadyRead(10000))
-        qFatal("the server did not start");
-    const int port = server.readLine().trimmed().toInt();
-    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    const auto url = [&base](qint64 size) { return QUrl(QStringLiteral("%1/%2").arg(base.toString()).arg(size)); };
-
+    const QString self = app.applicationFilePath();
+    Server server(self);
     QTemporaryDir dir;
     const QString curlOutput = dir.filePath(QStringLiteral("curl.mp4"));
+
     // Each manager run is compared with a curl run right before it, so that a slower moment of the machine,
     // or the write-back of the files before, weighs on both. A round keeps the fastest of a few such pairs for
     // each side: another program on the machine only ever slows a run down, so the fastest is the closest to
     // each one's own pace.
     QList<double> ratios, listeningRatios, curlRates, managerRates, listeningRates;
-    Measured managerBest{std::numeric_limits<qint64>::max(), 0, 0, 0};
+    Measured managerBest{true, std::numeric_limits<qint64>::max(), 0, 0, 0};
     double largePeak = 0;
     // Warm the page cache and the server up.
-    runCurl(url(largeSize), largeSize, curlOutput);
+    runCurl(server, server.address(largeSize), largeSize, curlOutput);
     for (int round = 0; round < rounds; ++round) {
         constexpr qint64 unmeasured = std::numeric_limits<qint64>::max();
         qint64 curlMs = unmeasured, aloneMs = unmeasured, curlBeforeListening = unmeasured,
                listeningMs = unmeasured;
         for (int attempt = 0; attempt < attemptsPerRound; ++attempt) {
-            curlMs = std::min(curlMs, runCurl(url(largeSize), largeSize, curlOutput));
-            const Measured alone = runManager(app.applicationFilePath(), base, largeSize);
-            curlBeforeListening = std::min(curlBeforeListening, runCurl(url(largeSize), largeSize, curlOutput));
-            const Measured listening = runManager(app.applicationFilePath(), base, largeSize, 1, true);
+            curlMs = std::min(curlMs, runCurl(server, server.address(largeSize), largeSize, curlOutput));
+            const Measured alone = runManager(self, server, server.address(largeSize), largeSize);
+            curlBeforeListening =
+                std::min(curlBeforeListening, runCurl(server, server.address(largeSize), largeSize, curlOutput));
+            const Measured listening = runManager(self, server, server.address(largeSize), largeSize, 1, true);
+            if (!alone.ok || !listening.ok)
+                qFatal("the manager's download failed");
             largePeak = std::max({largePeak, alone.peakMb, listening.peakMb});
             if (alone.ms < managerBest.ms)
                 managerBest = alone;
@@ -342,34 +462,77 @@ int main(int argc, char *argv[])
     }
     double smallPeak = 0;
     for (int round = 0; round < rounds; ++round)
-        smallPeak = std::max(smallPeak, runManager(app.applicationFilePath(), base, smallSize).peakMb);
-    const Measured many = runManager(app.applicationFilePath(), base, manyPartSize, manyParts);
-    server.kill();
-    server.waitForFinished();
+        smallPeak = std::max(smallPeak, runManager(self, server, server.address(smallSize), smallSize).peakMb);
+    const Measured many = runManager(self, server, server.base() + QStringLiteral("/%1").arg(manyPartSize),
+                                     manyPartSize, manyParts);
+    if (!many.ok)
+        qFatal("the manager's download of many parts failed");
 
-    std::printf("200 MB over loopback, %d rounds of the fastest of %d: curl %s MB/s; manager %s MB/s; with a page's controller "
-                "listening %s MB/s\n",
+    // Through cuts: curl waits 1, 2 and 4 s before its retries; the manager goes on at once while bytes flow.
+    QList<double> cutRatios, curlCutSeconds, managerCutSeconds;
+    for (int round = 0; round < cutRounds; ++round) {
+        const qint64 curlMs = runCurl(server, server.address(largeSize, cutsOf(largeSize, 3)), largeSize, curlOutput, true);
+        const Measured manager = runManager(self, server, server.address(largeSize, cutsOf(largeSize, 3)), largeSize);
+        if (!manager.ok) {
+            managerCutSeconds.append(-1);
+            cutRatios.append(std::numeric_limits<double>::infinity());
+            curlCutSeconds.append(curlMs / 1000.0);
+            continue;
+        }
+        curlCutSeconds.append(curlMs / 1000.0);
+        managerCutSeconds.append(manager.ms / 1000.0);
+        cutRatios.append(double(manager.ms) / double(std::max<qint64>(curlMs, 1)));
+    }
+    QList<double> fiveCutSeconds;
+    int fiveCutFailures = 0;
+    for (int round = 0; round < cutRounds; ++round) {
+        const Measured manager = runManager(self, server, server.address(largeSize, cutsOf(largeSize, 5)), largeSize);
+        if (manager.ok)
+            fiveCutSeconds.append(manager.ms / 1000.0);
+        else
+            ++fiveCutFailures;
+    }
+
+    std::printf("Times as the server sees them, from a download's first request to its last byte.\n");
+    std::printf("200 MB over loopback, %d rounds of the fastest of %d: curl %s MB/s; manager %s MB/s; with a page's "
+                "controller listening %s MB/s\n",
                 rounds, attemptsPerRound, listed(curlRates).constData(), listed(managerRates).constData(),
                 listed(listeningRates).constData());
-    std::printf("ratio to curl: manager %s (lowest %.3f, median %.3f); listening %s (lowest %.3f, median %.3f); "
-                "floors %.2f every round, %.2f median; %d task-file rewrites\n",
-                listed(ratios).constData(), *std::min_element(ratios.cbegin(), ratios.cend()), median(ratios),
-                listed(listeningRatios).constData(),
-                *std::min_element(listeningRatios.cbegin(), listeningRatios.cend()), median(listeningRatios),
-                throughputFloor, medianFloor, managerBest.rewrites);
-    std::printf("manager peak resident memory: %.1f MB for 20 MB, %.1f MB for 200 MB (growth allowed %.0f MB)\n",
-                smallPeak, largePeak, allowedGrowthMb);
-    const double manyFigure = double(many.taskFileBytes) / double(manyPartSize * manyParts);
-    const double oneFigure = double(managerBest.taskFileBytes) / double(largeSize);
-    std::printf("task-file bytes written per media byte: %.4f for %d parts of %lld KB (%d rewrites, %lld bytes in "
-                "%lld ms; limit %.2f), %.6f for one part of 200 MB\n",
-                manyFigure, manyParts, manyPartSize / 1000, many.rewrites, many.taskFileBytes, many.ms,
-                taskFileLimit, oneFigure);
     const auto fast = [](const QList<double> &values) {
         return *std::min_element(values.cbegin(), values.cend()) >= throughputFloor && median(values) >= medianFloor;
     };
-    const bool fastEnough = fast(ratios) && fast(listeningRatios);
+    const bool aloneFast = fast(ratios);
+    const bool listeningFast = fast(listeningRatios);
+    std::printf("curl's time / the manager's: %s (lowest %.3f, median %.3f); goal >= %.2f every round, >= %.2f "
+                "median: %s\n",
+                listed(ratios).constData(), *std::min_element(ratios.cbegin(), ratios.cend()), median(ratios),
+                throughputFloor, medianFloor, verdict(aloneFast));
+    std::printf("the same with a page's controller listening: %s (lowest %.3f, median %.3f); goal the same: %s\n",
+                listed(listeningRatios).constData(),
+                *std::min_element(listeningRatios.cbegin(), listeningRatios.cend()), median(listeningRatios),
+                verdict(listeningFast));
     const bool flat = largePeak - smallPeak <= allowedGrowthMb;
+    std::printf("manager peak resident memory: %.1f MB for 20 MB, %.1f MB for 200 MB; goal growth <= %.0f MB: %s\n",
+                smallPeak, largePeak, allowedGrowthMb, verdict(flat));
+    const double manyFigure = double(many.taskFileBytes) / double(manyPartSize * manyParts);
+    const double oneFigure = double(managerBest.taskFileBytes) / double(largeSize);
     const bool fewWrites = manyFigure <= taskFileLimit;
-    return fastEnough && flat && fewWrites ? 0 : 1;
+    std::printf("task-file bytes written per media byte: %.4f for %d parts of %lld KB (%d rewrites, %lld bytes in "
+                "%lld ms); goal <= %.2f: %s; %.6f for one part of 200 MB (%d rewrites)\n",
+                manyFigure, manyParts, manyPartSize / 1000, many.rewrites, many.taskFileBytes, many.ms,
+                taskFileLimit, verdict(fewWrites), oneFigure, managerBest.rewrites);
+    const bool throughCuts = std::all_of(cutRatios.cbegin(), cutRatios.cend(),
+                                         [](double ratio) { return ratio <= cutRatioLimit; });
+    std::printf("200 MB through 3 connection cuts, %d rounds: curl --retry %s s, manager %s s; the manager's time / "
+                "curl's %s; goal <= %.1f every round: %s\n",
+                cutRounds, listed(curlCutSeconds, 2).constData(), listed(managerCutSeconds, 2).constData(),
+                listed(cutRatios, 2).constData(), cutRatioLimit, verdict(throughCuts));
+    const bool neverFails = fiveCutFailures == 0;
+    std::printf("200 MB through 5 connection cuts, %d rounds: manager %s s, %d failed; goal never fails while bytes "
+                "flow: %s\n",
+                cutRounds, listed(fiveCutSeconds, 2).constData(), fiveCutFailures, verdict(neverFails));
+
+    const bool passed = aloneFast && listeningFast && flat && fewWrites && throughCuts && neverFails;
+    std::printf("%s\n", verdict(passed));
+    return passed ? 0 : 1;
 }

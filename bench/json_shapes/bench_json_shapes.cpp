@@ -1,12 +1,15 @@
 // Reading replies of hostile shapes through the envelope rule, per MB, against nlohmann's plain json parsing
 // the same bytes. Per MB the envelope's reading must not grow with the keys an object holds (ordered_json's own
-// insertion made it quadratic); each shape is held to a ratio against the floor, and the spread between the
-// narrowest and the widest objects is printed.
+// insertion made it quadratic); each shape, read in a process of its own, is held to a ratio against the floor,
+// and the spread between the narrowest and the widest objects is printed.
 
+#include "bench_figures.h"
 #include "core/network/kelvu_api_client.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -66,8 +69,8 @@ qint64 bestOf(Work work)
 
 struct Figure
 {
-    double ownPerMb;
-    double floorPerMb;
+    double ownPerMb = 0;
+    double floorPerMb = 0;
 };
 
 Figure measure(const char *name, const QByteArray &reply, std::size_t &sink)
@@ -85,23 +88,57 @@ Figure measure(const char *name, const QByteArray &reply, std::size_t &sink)
 
 int main(int argc, char *argv[])
 {
+    // Each shape's name, as the command line gives it, beside its title.
+    const QList<std::pair<QString, const char *>> shapes{
+        {QStringLiteral("keys-1"), "objects of 1 key"},
+        {QStringLiteral("keys-100"), "objects of 100 keys"},
+        {QStringLiteral("keys-10000"), "objects of 10,000 keys"},
+        {QStringLiteral("keys-100000"), "objects of 100,000 keys"},
+        {QStringLiteral("keys-370000"), "one object of ~370,000 keys"},
+        {QStringLiteral("string"), "one 4 MB string"},
+        {QStringLiteral("deep"), "arrays at the nesting limit"},
+    };
+    const std::optional<QString> shape = bench::sizeArgument(argc, argv);
+    if (!shape) {
+        QStringList names;
+        for (const auto &[name, title] : shapes)
+            names.append(name);
+        QHash<QString, Figure> seen;
+        std::printf("best of %d, each shape in a process of its own\n", repeats);
+        const int result = bench::eachSizeApart(argc, argv, names, [&](const QString &name, const QByteArray &output) {
+            static const QRegularExpression figures(QStringLiteral("floor \\(json\\) +([0-9.]+) ms/MB +envelope +([0-9.]+)"));
+            const QRegularExpressionMatch match = figures.match(QString::fromUtf8(output));
+            if (match.hasMatch())
+                seen.insert(name, Figure{match.captured(2).toDouble(), match.captured(1).toDouble()});
+        });
+        const Figure narrow = seen.value(QStringLiteral("keys-1"));
+        const Figure wide = seen.value(QStringLiteral("keys-370000"));
+        if (narrow.ownPerMb > 0 && narrow.floorPerMb > 0)
+            std::printf("widest / narrowest objects, envelope per MB: %.2f (floor %.2f)\n",
+                        wide.ownPerMb / narrow.ownPerMb, wide.floorPerMb / narrow.floorPerMb);
+        return result;
+    }
+
     QCoreApplication app(argc, argv);
     std::size_t sink = 0;
-    std::printf("best of %d\n", repeats);
-    const Figure narrow = measure("objects of 1 key", envelope(objectsOf(1)), sink);
-    const Figure some = measure("objects of 100 keys", envelope(objectsOf(100)), sink);
-    const Figure many = measure("objects of 10,000 keys", envelope(objectsOf(10000)), sink);
-    const Figure wider = measure("objects of 100,000 keys", envelope(objectsOf(100000)), sink);
-    const Figure wide = measure("one object of ~370,000 keys", envelope(objectsOf(370000)), sink);
-    const Figure text = measure("one 4 MB string", envelope(longString()), sink);
-    const Figure deep = measure("arrays at the nesting limit", envelope(deepArrays()), sink);
-    std::printf("(%zu)\n", sink);
-
-    std::printf("widest / narrowest objects, envelope per MB: %.2f (floor %.2f)\n", wide.ownPerMb / narrow.ownPerMb,
-                wide.floorPerMb / narrow.floorPerMb);
-    bool within = true;
-    for (const Figure &figure : {narrow, some, many, wider, wide, text, deep})
-        within = within && figure.ownPerMb / figure.floorPerMb < allowedRatio;
-    std::printf("ratios to the floor: allowed %.2f: %s\n", allowedRatio, within ? "ok" : "exceeded");
+    QByteArray reply;
+    const char *title = nullptr;
+    for (const auto &[name, shapeTitle] : shapes) {
+        if (name == *shape)
+            title = shapeTitle;
+    }
+    if (!title) {
+        std::fprintf(stderr, "no shape %s\n", qPrintable(*shape));
+        return 2;
+    }
+    if (shape->startsWith(QStringLiteral("keys-")))
+        reply = envelope(objectsOf(shape->mid(5).toInt()));
+    else if (*shape == QStringLiteral("string"))
+        reply = envelope(longString());
+    else
+        reply = envelope(deepArrays());
+    const Figure figure = measure(title, reply, sink);
+    const bool within = figure.ownPerMb / figure.floorPerMb < allowedRatio;
+    std::printf("(%zu) ratio to the floor allowed %.2f: %s\n", sink, allowedRatio, within ? "PASS" : "FAIL");
     return within ? 0 : 1;
 }

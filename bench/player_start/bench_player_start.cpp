@@ -1,8 +1,9 @@
-// Tap to first frame: from the play request on a ranged clip of the fake service to the first decoded picture
-// drawn, for the inline player (its state, the real video controller, the picture on its VideoOutput) beside a
-// bare QMediaPlayer with a VideoOutput playing the same address, alternating in the same run. Medians of the
-// rounds, the ratio against the goal. The play request is the bare player's setSource and the inline player's
-// request for a controller; building the player, the page's cost, is printed beside.
+// Tap to first frame: from the tap, when each player starts being built, to the first decoded picture of a
+// ranged clip of the fake service drawn, for the inline player (its state, the real video controller, the
+// picture on its VideoOutput) beside a bare QMediaPlayer with a VideoOutput playing the same address,
+// alternating in the same run. Both clocks start before the player's items are made and put in the window, and
+// stop at the same frame; each player's QML is compiled before. Medians of the rounds, the ratio against the
+// goal; of it, the time each took to be built is printed beside.
 // It needs a display: xvfb-run -a build/bench/bench-bin/bench_player_start
 
 #include "bench_figures.h"
@@ -43,23 +44,6 @@ double nowMs()
     return benchClock.nsecsElapsed() / 1e6;
 }
 
-// The real factory, stamping the moment the player asks it for a controller.
-class StampingFactory final : public VideoControllerFactory
-{
-public:
-    using VideoControllerFactory::VideoControllerFactory;
-    double requestedAt = -1;
-
-protected:
-    std::unique_ptr<VideoController> createController(const QUrl &source) override
-    {
-        requestedAt = nowMs();
-        return source.isLocalFile() ? m_real.createForFile(source.toLocalFile()) : m_real.createForNetwork(source);
-    }
-
-private:
-    QtVideoControllerFactory m_real;
-};
 constexpr double goalRatio = 1.3;
 
 // Runs the event loop until the flag is set or the time is up.
@@ -73,6 +57,14 @@ bool runUntil(const bool &flag, int timeoutMs)
         loop.exec();
     }
     return flag;
+}
+
+// Lets the last player's teardown pass before the next one is timed.
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The milliseconds from the play request (the time start() gives) to the first frame the window swaps after
@@ -151,8 +143,7 @@ int main(int argc, char *argv[])
         serverThread.wait();
     });
 
-    auto *factory = new StampingFactory(&application);
-    PlatformRegistry::registerService(VideoControllerFactory::serviceName(), factory);
+    PlatformRegistry::registerService(VideoControllerFactory::serviceName(), new QtVideoControllerFactory(&application));
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral(KELVU_DATA_DIR));
@@ -163,6 +154,7 @@ int main(int argc, char *argv[])
     QList<double> bare;
     QList<double> inline_;
     QList<double> built;
+    QList<double> bareBuilt;
     for (int round = 0; round < rounds; ++round) {
         {
             QQmlComponent component(view.engine());
@@ -171,24 +163,28 @@ int main(int argc, char *argv[])
                               "  MediaPlayer { id: player; videoOutput: picture }\n"
                               "  VideoOutput { id: picture; objectName: 'picture'; anchors.fill: parent } }\n",
                               QUrl(QStringLiteral("qrc:/bench/bare.qml")));
-            std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.create()));
-            if (!root) {
-                std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-                return 1;
-            }
-            root->setParentItem(view.contentItem());
-            root->setSize(QSizeF(640, 360));
-            auto *player = root->property("player").value<QMediaPlayer *>();
-            QObject *picture = root->findChild<QObject *>(QStringLiteral("picture"));
+            std::unique_ptr<QQuickItem> root;
+            QMediaPlayer *player = nullptr;
+            QObject *picture = nullptr;
             bare.append(timeToFirstFrame(
-                view, [&] { return picture->property("videoSink").value<QVideoSink *>(); },
+                view, [&] { return picture ? picture->property("videoSink").value<QVideoSink *>() : nullptr; },
                 [&] {
                     const double requestedAt = nowMs();
+                    root.reset(qobject_cast<QQuickItem *>(component.create()));
+                    if (!root)
+                        qFatal("%s", qPrintable(component.errorString()));
+                    root->setParentItem(view.contentItem());
+                    root->setSize(QSizeF(640, 360));
+                    player = root->property("player").value<QMediaPlayer *>();
+                    picture = root->findChild<QObject *>(QStringLiteral("picture"));
                     player->setSource(QUrl(address));
                     player->play();
+                    bareBuilt.append(nowMs() - requestedAt);
                     return requestedAt;
                 }));
             player->stop();
+            root.reset();
+            settle(100);
         }
         {
             KelvuVideoPlayerState::Dependencies deps = KelvuVideoPlayerState::defaultDependencies();
@@ -205,11 +201,9 @@ int main(int argc, char *argv[])
                     return picture ? picture->property("videoSink").value<QVideoSink *>() : nullptr;
                 },
                 [&] {
-                    // Made here, since the player asks for its source as soon as it is set up. It is in the
-                    // window before it completes, as a page's items are: a picture entering a window costs
-                    // the same for both players, and the bare one pays it before its clock starts.
-                    factory->requestedAt = -1;
-                    const double buildStart = nowMs();
+                    // It is in the window before it completes, as a page's items are, and asks for its source
+                    // as soon as it is set up.
+                    const double requestedAt = nowMs();
                     root.reset(qobject_cast<QQuickItem *>(component.beginCreate(view.engine()->rootContext())));
                     component.setInitialProperties(
                         root.get(), {{QStringLiteral("qualities"), qualities},
@@ -217,14 +211,12 @@ int main(int argc, char *argv[])
                     root->setParentItem(view.contentItem());
                     root->setSize(QSizeF(640, 360));
                     component.completeCreate();
-                    built.append(nowMs() - buildStart);
-                    return factory->requestedAt;
+                    built.append(nowMs() - requestedAt);
+                    return requestedAt;
                 }));
             KelvuVideoPlayerState::overrideDependencies(std::nullopt);
             root.reset();
-            QEventLoop settle;
-            QTimer::singleShot(100, &settle, &QEventLoop::quit);
-            settle.exec();
+            settle(100);
         }
     }
 
@@ -233,9 +225,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double ratio = median(inline_) / std::max(1e-9, median(bare));
-    std::printf("tap to first frame (median of %d): bare QMediaPlayer + VideoOutput %.1f ms, inline player %.1f ms, "
-                "ratio %.2f (goal <= %.1f); building the inline player %.1f ms, not counted\n",
-                rounds, median(bare), median(inline_), ratio, goalRatio, median(built));
-    std::printf("%s\n", ratio <= goalRatio ? "PASS" : "FAIL");
-    return 0;
+    std::printf("tap to first frame (median of %d): bare QMediaPlayer + VideoOutput %.1f ms (floor), inline player "
+                "%.1f ms, ratio %.2f (goal <= %.1f); of it, building the bare player %.1f ms, the inline one %.1f ms\n",
+                rounds, median(bare), median(inline_), ratio, goalRatio, median(bareBuilt), median(built));
+    const bool passed = ratio <= goalRatio;
+    std::printf("%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
 }

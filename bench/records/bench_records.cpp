@@ -1,4 +1,5 @@
-// Reading a large recommendations reply into cards against the floor of parsing the same bytes alone.
+// Reading a large recommendations reply into cards against the floor of parsing the same bytes alone with plain
+// nlohmann::json, as a client without records would.
 
 #include "core/network/kelvu_api_client.h"
 #include "core/network/service_config.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -61,7 +63,7 @@ qint64 bestOf(Work work)
 
 double readingRatio(const QByteArray &reply, std::size_t &sink, qint64 &floor, qint64 &own)
 {
-    floor = bestOf([&] { sink += Json::parse(reply.constBegin(), reply.constEnd()).size(); });
+    floor = bestOf([&] { sink += nlohmann::json::parse(reply.constBegin(), reply.constEnd()).size(); });
     own = bestOf([&] {
         const ApiResponse response = KelvuApiClient::readEnvelope(200, reply);
         sink += std::size_t(HomeRepository::toPreviewList(response.data).size());
@@ -100,5 +102,7 @@ int main(int argc, char *argv[])
                 floor / 1e6, own / 1e6, ratio, allowedRatio);
     std::printf("%-34s floor %9.2f ms   records %9.2f ms   ratio %.3f (allowed %.2f)\n", "the same, TZ unset",
                 floorWithoutZone / 1e6, ownWithoutZone / 1e6, ratioWithoutZone, allowedRatio);
-    return ratio < allowedRatio && ratioWithoutZone < allowedRatio ? 0 : 1;
+    const bool passed = ratio < allowedRatio && ratioWithoutZone < allowedRatio;
+    std::printf("%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
 }

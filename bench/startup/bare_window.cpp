@@ -1,14 +1,13 @@
 // The floor of the startup bench: a Qt Quick window with nothing in it, in a program that links only Qt.
-// Prints "frame" at its first frame and "rss <KiB>" right after, then ends.
-
-#include "support/resident_memory.h"
+// Writes "frame us=<microseconds>" at its first frame, on the monotonic clock the client's start-up trace
+// uses, then stays until it is ended, so that its resident memory can be read as the client's is.
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -22,18 +21,14 @@ int main(int argc, char *argv[])
     if (!root)
         return 1;
     view.setContent(QUrl(), &component, root);
-    view.resize(800, 900);
-    // Announced on the render thread the moment the frame is swapped, as the app's child does.
+    view.setGeometry(10, 10, 1280, 720);
+    // On the render thread the moment the frame is swapped, as the client's host marks its own.
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [] {
-        std::printf("frame\n");
+        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        std::printf("frame us=%lld\n", static_cast<long long>(now.count()));
         std::fflush(stdout);
     }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        const qint64 rss = KelvuTest::residentKiB();
-        std::printf("rss %lld\n", static_cast<long long>(rss));
-        std::fflush(stdout);
-        QTimer::singleShot(0, &application, &QCoreApplication::quit);
-    }, Qt::SingleShotConnection);
     view.show();
     return application.exec();
 }

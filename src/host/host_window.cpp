@@ -1,5 +1,7 @@
 #include "host/host_window.h"
 
+#include "core/platform/startup_trace.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -27,6 +29,10 @@ bool HostWindow::createHidden()
 void HostWindow::showAfterFirstFrame()
 {
     setOpacity(0.0);
+    // On the render thread, the moment the frame is out, before the reveal below gets its turn.
+    connect(
+        this, &QQuickWindow::frameSwapped, this, [] { StartupTrace::mark("first-frame"); },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     // The render thread may swap; the connection's context brings the reveal back to this thread.
     connect(
         this, &QQuickWindow::frameSwapped, this,

@@ -1,4 +1,6 @@
 #include "core/platform/local_time_zone.h"
+#include "core/platform/memory_release.h"
+#include "core/platform/startup_trace.h"
 #include "host/host_window.h"
 #include "host/platform_services.h"
 #include "host/qt_translations.h"
@@ -35,6 +37,8 @@ QString dataFolder()
 // QML module and root type; the app finds the platform services by name.
 int main(int argc, char *argv[])
 {
+    StartupTrace::mark("main");
+    MemoryRelease::limitPools();
     pinLocalTimeZone();
 #ifdef Q_OS_WIN
     // Before the application exists, so that its first words already reach the console.
@@ -44,6 +48,7 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral(KELVU_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(KELVU_PRODUCT_NAME));
+    StartupTrace::mark("application");
     installQtTranslations(dataFolder());
 
     // Declared before the window, so that they outlive the root view that uses them.
@@ -53,13 +58,16 @@ int main(int argc, char *argv[])
         qCritical("kelvu_client: the main window could not be created");
         return 1;
     }
+    StartupTrace::mark("window");
     registerPlatformServices(&services);
 
     window.engine()->addImportPath(dataFolder());
     QQmlComponent root(window.engine());
     const QByteArray document = QByteArray("import Kelvu\n") + rootTypeName + " {}\n";
     root.setData(document, QUrl(QStringLiteral("qrc:/kelvu_host.qml")));
+    StartupTrace::mark("module");
     QObject *created = root.isReady() ? root.create() : nullptr;
+    StartupTrace::mark("root");
     auto *item = qobject_cast<QQuickItem *>(created);
     if (!item) {
         qCritical().noquote() << "kelvu_client: the root view could not be created:"

@@ -18,6 +18,7 @@ BottomSheet {
 
             delegate: ItemDelegate {
                 id: row
+                focusPolicy: Qt.StrongFocus
                 required property int index
                 required property var modelData
                 objectName: "choice" + index
@@ -25,7 +26,6 @@ BottomSheet {
                 height: 52
                 text: modelData.text
                 Accessible.name: row.text
-                Accessible.onPressAction: row.clicked()
                 onClicked: sheet.finish(index)
 
                 contentItem: Label {

@@ -21,12 +21,10 @@ Popup {
         dialog.close()
     }
 
-    // A screen reader's press answers as a click does.
     component DialogButton: Button {
         id: button
         property color textColor
         Accessible.name: button.text
-        Accessible.onPressAction: button.clicked()
         contentItem: Label {
             text: button.text
             textFormat: Text.PlainText

@@ -19,7 +19,6 @@ AbstractButton {
     objectName: "contentCard"
     text: preview ? preview.title : ""
     Accessible.name: text
-    Accessible.onPressAction: card.clicked()
     onClicked: Navigator.push("ContentDetailPage", { controller: card.controller, preview: card.preview })
 
     background: Rectangle {

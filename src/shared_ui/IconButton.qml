@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 import Kelvu
 
-// The one icon-only control. Its tooltip is also its name for a screen reader, and the reader's press
-// clicks it: Qt 6.4's buttons ignore that press by themselves. Every icon-only control is one of these:
+// The one icon-only control. Its tooltip is also its name for a screen reader; the reader's press clicks it,
+// as it clicks every button (see AccessibleItem). Every icon-only control is one of these:
 //     IconButton {
 //         iconName: "search"   // src/shared_ui/icons/search.svg; an icon of its own: iconSource: Qt.resolvedUrl(...)
 //         toolTip: "搜索"
@@ -22,10 +22,6 @@ ToolButton {
     property real iconRotation: 0
 
     Accessible.name: button.toolTip
-    Accessible.onPressAction: {
-        if (button.enabled)
-            button.clicked()
-    }
     // hovered stays set when a page pushed over the button hides it, and the tip would show on that page.
     ToolTip.visible: button.hovered && button.visible && button.toolTip !== ""
     ToolTip.text: button.toolTip

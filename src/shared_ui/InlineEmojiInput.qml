@@ -115,6 +115,8 @@ Rectangle {
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 placeholderText: editor.isEmpty && field.text === "" ? input.hint : ""
+                // The prompt names the field for a screen reader after it has gone from sight.
+                Accessible.name: input.hint
                 color: Theme.palette.muted
                 font.pixelSize: input.fontSize
                 topPadding: 8

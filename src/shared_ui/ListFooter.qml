@@ -29,10 +29,6 @@ Item {
         flat: true
         Material.foreground: Theme.palette.brand
         Accessible.name: text
-        Accessible.onPressAction: {
-            if (button.enabled)
-                button.clicked()
-        }
         contentItem: Label {
             text: button.text
             textFormat: Text.PlainText

@@ -86,6 +86,7 @@ Popup {
                     model: searchState.results
                     delegate: ItemDelegate {
                         id: row
+                        focusPolicy: Qt.StrongFocus
                         required property var modelData
                         required property int index
                         objectName: "mentionResult"

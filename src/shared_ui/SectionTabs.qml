@@ -28,7 +28,9 @@ Item {
         Repeater {
             model: tabs.labels
 
-            delegate: AbstractButton {
+            // A tab to a screen reader, selected while its section is: a control keeps the role of its
+            // type, whatever QML declares.
+            delegate: TabButton {
                 id: label
                 required property int index
                 required property string modelData
@@ -37,13 +39,13 @@ Item {
                 objectName: "sectionTab"
                 width: tabs.width / Math.max(1, tabs.labels.length)
                 height: tabs.height
+                padding: 0
                 text: modelData
                 checkable: false
                 checked: index === tabs.currentIndex
-                Accessible.role: Accessible.PageTab
-                Accessible.name: text
-                Accessible.onPressAction: label.clicked()
                 onClicked: tabs.selected(index)
+
+                background: Item {}
 
                 contentItem: Item {
                     Label {

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <functional>
 
 namespace StartupTest {
 
@@ -18,7 +19,8 @@ struct Started
     QQuickView view;
     KelvuMain *main = nullptr;
 
-    explicit Started(QSize size = QSize(800, 900))
+    // beforeShow sees the window made and filled, before it is shown.
+    explicit Started(QSize size = QSize(800, 900), const std::function<void(QQuickView &)> &beforeShow = {})
     {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         QQmlComponent component(view.engine());
@@ -30,7 +32,18 @@ struct Started
         }
         view.setContent(QUrl(), &component, main);
         view.resize(size);
+        if (beforeShow)
+            beforeShow(view);
         view.show();
+    }
+
+    // The shell builds its other tabs after its first frame; an engine that goes meanwhile would warn.
+    ~Started()
+    {
+        KelvuTest::waitUntil([this] {
+            QObject *home = rootView() ? rootView()->property("homeShell").value<QObject *>() : nullptr;
+            return !home || home->property("tabsBuilt").toBool();
+        });
     }
 
     bool shown() { return main && QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs); }

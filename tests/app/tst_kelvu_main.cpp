@@ -27,7 +27,10 @@
 #include "support/fakes/recording_wake_lock.h"
 #include "support/fakes/recording_window_manager.h"
 
+#include "core/theme/theme_settings.h"
+
 #include <QDir>
+#include <QScopeGuard>
 
 // The application started as the host starts it, against the demo service, with every platform service a
 // recording fake.
@@ -141,6 +144,31 @@ private Q_SLOTS:
         QCOMPARE(sources.first().part, 1);
         QVERIFY(sources.first().url.contains(QStringLiteral("quality=720P")));
         links.initial.reset();
+    }
+
+    // The stored theme is the one of the first frame, not a fade to it from the light default.
+    void aStartInDarkModeDrawsItsFirstFrameDark()
+    {
+        Theme &theme = *Theme::instance();
+        theme.setMode(AppThemeMode::Light);
+        theme.setAnimationDuration(Theme::defaultAnimationDuration);
+        const auto restore = qScopeGuard([&] { theme.setAnimationDuration(0); });
+        ThemeSettings::saveMode(AppThemeMode::Dark);
+
+        // What the first frame is built from, taken while the scene is synchronised into it.
+        QColor firstBackground;
+        bool animatingAtFirstFrame = true;
+        StartupTest::Started app(QSize(800, 900), [&](QQuickView &view) {
+            QObject::connect(&view, &QQuickWindow::afterSynchronizing, &view, [&] {
+                firstBackground = theme.pageBackground();
+                animatingAtFirstFrame = theme.animating();
+            }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+        });
+        QVERIFY(app.shown());
+        QVERIFY(KelvuTest::waitUntil([&] { return firstBackground.isValid(); }, 5000));
+        QVERIFY(theme.dark());
+        QVERIFY2(firstBackground.lightness() < 80, qPrintable(firstBackground.name()));
+        QVERIFY(!animatingAtFirstFrame);
     }
 
     // The shell with the demo service's data, as a person sees it.

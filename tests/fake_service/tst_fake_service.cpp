@@ -95,6 +95,13 @@ qint64 number(const Json &value)
     return asInt(value).value_or(-1);
 }
 
+// A member's works, newest first, after the cursor (0: the first page).
+Json worksPage(const Demo &demo, bool videos, const QString &author, qint64 cursor)
+{
+    return demo.data(videos ? QStringLiteral("/v1/video/user_list") : QStringLiteral("/v1/article/user_list"),
+                     {{"user_id", author}, {videos ? "vid" : "aid", QString::number(cursor)}})["list"];
+}
+
 // Every object of the value that names a member: an "id" with a "name" or "username", a mention in a text.
 void collectNamed(const Json &value, QList<QPair<qint64, QString>> &named)
 {
@@ -315,6 +322,31 @@ private Q_SLOTS:
             ++checked;
         }
         QVERIFY(checked > 40);
+    }
+
+    // A card's author opens a profile that lists the author's videos and articles of the home tab.
+    void everyAuthorHasAProfileWithTheirWorks()
+    {
+        const Demo demo;
+        const Json seed = loadSeed(QStringLiteral("home_content.json"));
+        for (const bool videos : {true, false}) {
+            for (const Json &item : seed[videos ? "videos" : "articles"]) {
+                const QString author = QString::number(number(pick(item, {"user_id"})));
+                const Json profile = demo.data(QStringLiteral("/v1/user/get_user"), {{"id", author}});
+                QVERIFY2(!asText(pick(profile, {"name"})).isEmpty(), qPrintable(author));
+                // Newest first, a page at a time from the last id seen.
+                const qint64 id = number(pick(item, {"id"}));
+                bool listed = false;
+                qint64 cursor = 0;
+                for (Json page; !listed && !(page = worksPage(demo, videos, author, cursor)).empty();) {
+                    for (const Json &work : page) {
+                        listed = listed || number(pick(work, {"id"})) == id;
+                        cursor = number(pick(work, {"id"}));
+                    }
+                }
+                QVERIFY2(listed, qPrintable(QStringLiteral("%1 lists no %2").arg(author).arg(id)));
+            }
+        }
     }
 
     void seedDataIsEmbedded()

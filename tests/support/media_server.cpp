@@ -147,6 +147,7 @@ struct MediaServer::Connection
     bool stallAtLimit = false;
     int dripBytes = 0;
     QTimer *drip = nullptr;
+    qint64 headBytes = 0; // of the answer's head, not yet taken by the system
 };
 
 MediaServer::MediaServer(QObject *parent) : QObject(parent)
@@ -256,8 +257,11 @@ void MediaServer::onConnection()
                 onHead(connection, connection->inbox.left(end));
             }
         });
-        // A drip is paced by its timer alone.
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] {
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection](qint64 bytes) {
+            const qint64 head = std::min(bytes, connection->headBytes);
+            connection->headBytes -= head;
+            m_served[connection->path] += bytes - head;
+            // A drip is paced by its timer alone.
             if (!connection->drip)
                 pump(connection);
         });
@@ -356,6 +360,7 @@ void MediaServer::onHead(const std::shared_ptr<Connection> &connection, const QB
     for (const auto &[name, value] : reply.headers)
         response += name + ": " + value + "\r\n";
     response += "\r\n";
+    connection->headBytes = response.size();
     connection->socket->write(response);
 
     connection->body = body;
@@ -395,13 +400,11 @@ void MediaServer::pump(const std::shared_ptr<Connection> &connection)
             const qsizetype piece = std::min<qsizetype>(connection->dripBytes, connection->limit - connection->sent);
             socket->write(connection->body.constData() + connection->sent, piece);
             connection->sent += piece;
-            m_served[connection->path] += piece;
         } else {
             while (connection->sent < connection->limit && socket->bytesToWrite() < 4 * sliceBytes) {
                 const qsizetype piece = std::min(sliceBytes, connection->limit - connection->sent);
                 socket->write(connection->body.constData() + connection->sent, piece);
                 connection->sent += piece;
-                m_served[connection->path] += piece;
             }
         }
     }

@@ -93,7 +93,8 @@ public:
     bool waitForRequests(const QString &path, int count, int timeoutMs = KelvuTest::defaultTimeoutMs,
                          KelvuTest::WaitSite where = KelvuTest::WaitSite::here()) const;
 
-    // Body bytes handed to the connections of a path so far (a connection that dropped counts what was sent).
+    // Body bytes the system took for the connections of a path so far: a connection that dropped counts what
+    // was sent, not what still waited in the server's own buffer.
     qint64 bytesServed(const QString &path) const { return m_served.value(path); }
 
     // Connections that sent a request and are not closed yet, and the most there ever were at once.

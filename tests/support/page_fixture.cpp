@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -26,6 +27,9 @@
 #include <QtQuickTest/quicktest.h>
 #include <QWheelEvent>
 #include <algorithm>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -96,8 +100,12 @@ bool PageFixture::start()
     }
     m_previousHoldInterval = QGuiApplication::styleHints()->mousePressAndHoldInterval();
     QGuiApplication::styleHints()->setMousePressAndHoldInterval(holdIntervalMs);
-    // Controls tell a screen reader their roles only while one is active.
-    QAccessible::setActive(true);
+    // Controls tell a screen reader their roles only while one is active: activate the platform's bridge as a
+    // running screen reader does, so controls built later join the tree too.
+    if (QPlatformAccessibility *bridge = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        bridge->setActive(true);
+    else
+        QAccessible::setActive(true);
 
     KelvuTest::clearStandardFolders();
     Theme::instance()->setAnimationDuration(0);
@@ -140,11 +148,14 @@ bool PageFixture::start()
         return false;
     }
 
-    // The root view starts the controller; the home and category lists are what every page test expects.
+    // The root view starts the controller; the home and category lists are what every page test expects,
+    // and the tabs the shell builds after its first frame.
     const bool started = waitFor([this] {
+        QObject *shell = m_root->property("homeShell").value<QObject *>();
         return KelvuTest::api().requestCount(QStringLiteral("/v1/recommend/get")) > 0
                && KelvuTest::api().requestCount(QStringLiteral("/v1/category/all")) > 0
-               && !m_controller->homeLoading() && !m_controller->categoriesLoading();
+               && !m_controller->homeLoading() && !m_controller->categoriesLoading() && shell
+               && shell->property("tabsBuilt").toBool();
     });
     if (!started) {
         qWarning("The controller's start did not finish");
@@ -469,26 +480,89 @@ bool PageFixture::reveal(QQuickItem *flickable, QQuickItem *item)
 
 bool PageFixture::accessiblePress(QQuickItem *item)
 {
-    if (!waitForTransitions())
-        return false;
-    if (!item) {
-        qWarning("Cannot press: no such item");
-        return false;
-    }
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
-    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
-    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
-        qWarning().noquote() << "Cannot press" << item << ": a screen reader finds no press action on it";
-        return false;
-    }
-    actions->doAction(QAccessibleActionInterface::pressAction());
-    return true;
+    return accessibleAction(item, QAccessibleActionInterface::pressAction(), "press");
 }
 
 QString PageFixture::accessibleName(QQuickItem *item) const
 {
     QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
     return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+bool PageFixture::accessibleFocus(QQuickItem *item)
+{
+    return accessibleAction(item, QAccessibleActionInterface::setFocusAction(), "focus");
+}
+
+bool PageFixture::accessibleAction(QQuickItem *item, const QString &action, const char *verb)
+{
+    if (!waitForTransitions())
+        return false;
+    if (!item) {
+        qWarning("Cannot %s: no such item", verb);
+        return false;
+    }
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action)) {
+        qWarning().noquote() << "Cannot" << verb << item << ": a screen reader finds no such action on it";
+        return false;
+    }
+    actions->doAction(action);
+    return true;
+}
+
+// ---- What a screen reader finds ----
+
+QList<QAccessibleInterface *> PageFixture::accessibleNodes() const
+{
+    QList<QAccessibleInterface *> nodes;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(const_cast<QQuickView *>(&m_view))};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *node = pending.takeLast();
+        if (!node || !node->isValid())
+            continue;
+        nodes.append(node);
+        // Children pushed last first, so that they come out in their order.
+        for (int child = node->childCount() - 1; child >= 0; --child)
+            pending.append(node->child(child));
+    }
+    return nodes;
+}
+
+bool PageFixture::accessibleShowing(QAccessibleInterface *node)
+{
+    const QAccessible::State state = node->state();
+    return !state.invisible && !state.offscreen;
+}
+
+QQuickItem *PageFixture::accessibleItem(const QString &name, QAccessible::Role role) const
+{
+    for (QAccessibleInterface *node : accessibleNodes()) {
+        if (node->text(QAccessible::Name) == name && (role == QAccessible::NoRole || node->role() == role)
+            && accessibleShowing(node))
+            return qobject_cast<QQuickItem *>(node->object());
+    }
+    return nullptr;
+}
+
+QString PageFixture::describe(QAccessibleInterface *node)
+{
+    const QObject *object = node->object();
+    return QStringLiteral("%1 \"%2\" (%3 %4)")
+        .arg(QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(node->role())),
+             node->text(QAccessible::Name), object ? QString::fromLatin1(object->metaObject()->className()) : QString(),
+             object ? object->objectName() : QString());
+}
+
+QString PageFixture::accessibleTree() const
+{
+    QStringList lines;
+    for (QAccessibleInterface *node : accessibleNodes()) {
+        if (accessibleShowing(node))
+            lines.append(describe(node));
+    }
+    return lines.join(u'\n');
 }
 
 bool PageFixture::resize(QSize size)

@@ -20,6 +20,7 @@
 #include "support/fakes/recording_window_manager.h"
 #include "support/wait_site.h"
 
+#include <QAccessible>
 #include <QPointF>
 #include <QPointer>
 #include <QRegularExpression>
@@ -154,6 +155,47 @@ public:
     bool accessiblePress(const QString &objectName) { return accessiblePress(item(objectName)); }
     // The name a screen reader reads for the item.
     QString accessibleName(QQuickItem *item) const;
+    // The screen reader's focus action on the item, as it moves its own focus there.
+    bool accessibleFocus(QQuickItem *item);
+
+    // ---- Every page of the registry ----
+    // The card of a video (type 1) or an article (type 0), as a content page is pushed with it.
+    static QVariant contentCard(qint64 id, int type, const QString &title);
+    // The address of a path on the fake service's image host.
+    static QString cdn(const QString &path);
+    // What the named entry of the page registry opens with from the demo service's seeded data: the app
+    // controller where its file takes one, and the values it is built from. An entry not listed needs nothing
+    // more, so a page is opened with this as soon as it is registered.
+    QVariantMap demoArguments(const QString &name) const;
+    // Pushes the page or opens the sheet with its demo arguments, then waits for its loads.
+    bool openDemo(const QString &name);
+    // The item that holds the top page or sheet (a sheet's popup item); the root page at the root.
+    QQuickItem *topLayer() const;
+    // What shows in front: the topmost popup (a sheet, a dialog or one a page holds, a tooltip aside), else
+    // the top layer.
+    QQuickItem *frontLayer() const;
+    // Until no busy indicator turns in the top page or sheet, for at most the time, and what moves has settled.
+    bool waitForLoads(int timeoutMs = 10000);
+
+    // ---- What a screen reader finds ----
+    // Every node of the window's accessibility tree, depth first, the window's own first.
+    QList<QAccessibleInterface *> accessibleNodes() const;
+    // Showing, as a screen reader tells it: neither invisible nor offscreen.
+    static bool accessibleShowing(QAccessibleInterface *node);
+    // The item of the first showing node with the name (and the role, unless NoRole); null when none.
+    QQuickItem *accessibleItem(const QString &name, QAccessible::Role role = QAccessible::NoRole) const;
+    // One line a showing node (role, name, object name), for a failure's message.
+    QString accessibleTree() const;
+    static QString describe(QAccessibleInterface *node);
+    // What a screen reader finds amiss, one line each: a control that shows without a name, and anything that
+    // shows outside the top page or sheet (the transient notice aside).
+    QStringList accessibilityFaults() const;
+    // What the keyboard finds amiss, one line each, Tab pressed round the focus chain: a stop outside the top
+    // page or sheet, one that does not show or shows without the focus ring, and a control that shows but
+    // no stop reaches.
+    QStringList keyboardFaults();
+    // The focus ring shows around the whole of the item.
+    bool focusRingAround(const QQuickItem *item) const;
     // The window at a new size; waits until the root view has it.
     bool resize(QSize size);
     void setDarkTheme(bool dark);
@@ -216,6 +258,7 @@ private:
     QString movingAround(QQuickItem *item) const;
     bool laidOut() const;
     bool dragThenRelease(QQuickItem *item, QPointF delta, int steps, int releaseDelayMs);
+    bool accessibleAction(QQuickItem *item, const QString &action, const char *verb);
 
     QSize m_size;
     MemorySecureStorage m_storage;

@@ -6,21 +6,45 @@
 #include <QTimer>
 #include <algorithm>
 
-// Header only, so that programs which must link nothing of the app (the bare window of the startup bench)
-// measure the same way as the tests.
+// Header only, so that programs which must link nothing of the app measure the same way as the tests.
 namespace KelvuTest {
 
-// This process's resident memory in KiB, or -1 where the system does not tell.
-inline qint64 residentKiB()
+// A figure in KiB of a process's status ("VmRSS:", "VmHWM:"; "self" for this process), or -1 where the system
+// does not tell.
+inline qint64 statusKiB(const QString &process, const QByteArray &field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// A process's resident memory in KiB, or -1 where the system does not tell.
+inline qint64 residentKiBOf(const QString &process)
+{
+    return statusKiB(process, "VmRSS:");
+}
+
+// This process's.
+inline qint64 residentKiB()
+{
+    return residentKiBOf(QStringLiteral("self"));
+}
+
+// The kernel's own high-water mark of this process's resident memory, which no sampling can miss, from the last
+// reset on: false where the system cannot reset it, and the mark then counts from the start.
+inline bool resetResidentHighWater()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+inline qint64 residentHighWaterKiB()
+{
+    return statusKiB(QStringLiteral("self"), "VmHWM:");
 }
 
 // The highest resident memory seen while it lives, sampled from the event loop every few milliseconds: the

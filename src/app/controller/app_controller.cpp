@@ -2,6 +2,7 @@
 
 #include "core/common/detached_task.h"
 #include "core/config/user_preferences.h"
+#include "core/platform/startup_trace.h"
 
 #include <QDate>
 #include <QTime>
@@ -80,8 +81,10 @@ QCoro::Task<> AppController::initialize()
     Q_EMIT changed();
 
     try {
+        StartupTrace::mark("accounts-restore");
         auto restore = restoreAccounts();
         co_await std::move(restore);
+        StartupTrace::mark("accounts-restored");
     } catch (...) {
         // A start without the saved accounts is still a start; the member can log in again.
     }
@@ -93,6 +96,7 @@ QCoro::Task<> AppController::initialize()
     }
 
     // All three run together; the first failure ends the start once all have completed.
+    StartupTrace::mark("home-request");
     auto home = refreshHome();
     auto categories = loadCategories();
     auto levels = loadLevelSections();

@@ -32,8 +32,9 @@ Item {
         viewWidth: shell.width
         viewHeight: shell.height
         discoverState: discoverPage.pageState
-        timelineState: timelinePage.pageState
-        messageCenterState: messageCenterPage.pageState
+        timelineState: timelineTab.item ? timelineTab.item.pageState : null
+        messageCenterState: messageCenterTab.item ? messageCenterTab.item.pageState : null
+        homeAnswered: (shell.controller?.homeItems?.count ?? 0) > 0 || (shell.controller?.homeItems?.hasError ?? false)
         // Started, not awaited; a controller without these operations yet leaves them out.
         onUnreadCountsRefreshRequested: shell.controller?.startRefreshUnreadCounts?.()
         onHomeRefreshRequested: shell.controller?.startRefreshHome?.()
@@ -41,6 +42,13 @@ Item {
 
     // A tab requested before the shell existed applies once its first frame is drawn.
     property bool firstFrameSeen: false
+    // The other three tabs are built when the shell's state wants them, a little each frame, and then stay.
+    readonly property bool tabsBuilt: timelineTab.status === Loader.Ready && messageCenterTab.status === Loader.Ready
+                                      && profileTab.status === Loader.Ready
+    component DeferredTab: Loader {
+        active: shellState.otherTabsWanted
+        asynchronous: true
+    }
     Connections {
         target: shell.Window.window
         enabled: !shell.firstFrameSeen
@@ -246,20 +254,27 @@ Item {
                 controller: shell.controller
                 landscape: shellState.landscape
             }
-            TimelinePage {
-                id: timelinePage
-                objectName: "timelinePage"
-                controller: shell.controller
+            DeferredTab {
+                id: timelineTab
+                sourceComponent: TimelinePage {
+                    objectName: "timelinePage"
+                    controller: shell.controller
+                }
             }
-            MessageCenterPage {
-                id: messageCenterPage
-                objectName: "messageCenterPage"
-                controller: shell.controller
+            DeferredTab {
+                id: messageCenterTab
+                sourceComponent: MessageCenterPage {
+                    objectName: "messageCenterPage"
+                    controller: shell.controller
+                }
             }
-            ProfilePage {
-                objectName: "profilePage"
-                controller: shell.controller
-                appState: shell.appState
+            DeferredTab {
+                id: profileTab
+                sourceComponent: ProfilePage {
+                    objectName: "profilePage"
+                    controller: shell.controller
+                    appState: shell.appState
+                }
             }
         }
     }

@@ -19,6 +19,30 @@ Item {
     Material.accent: Theme.palette.brand
     Material.background: Theme.pageBackground
 
+    // A sheet, dialog or menu takes its style from the window, not from the item that declares it: the
+    // window carries the theme too, so each opens in the colours of the page under it.
+    Binding {
+        target: root.Window.window ? root.Window.window.Material : null
+        property: "theme"
+        value: root.Material.theme
+    }
+    Binding {
+        target: root.Window.window ? root.Window.window.Material : null
+        property: "primary"
+        value: root.Material.primary
+    }
+    Binding {
+        target: root.Window.window ? root.Window.window.Material : null
+        property: "accent"
+        value: root.Material.accent
+    }
+    // Drawn on the cards' colour, as the sheets built here are.
+    Binding {
+        target: root.Window.window ? root.Window.window.Material : null
+        property: "background"
+        value: Theme.palette.card
+    }
+
     KelvuAppState {
         id: appState
         objectName: "kelvuAppState"
@@ -102,5 +126,15 @@ Item {
         parent: root.Window.window ? root.Window.window.contentItem : root
         // Above the shell's navigation bar while the shell is the page shown.
         bottomInset: Navigator.depth <= 1 ? homeShell.bottomBarHeight : 0
+    }
+
+    // The keyboard's ways through every page, sheet and dialog, and the ring around its focus.
+    KeyboardNavigation {
+        id: keyboard
+        window: root.Window.window
+    }
+    FocusRing {
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        navigation: keyboard
     }
 }

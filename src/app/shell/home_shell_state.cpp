@@ -3,7 +3,31 @@
 #include "app/shell/refreshable_tab.h"
 #include "core/common/detached_task.h"
 
-HomeShellState::HomeShellState(QObject *parent) : QObject(parent) {}
+HomeShellState::HomeShellState(QObject *parent) : QObject(parent)
+{
+    m_otherTabsTimer.setSingleShot(true);
+    m_otherTabsTimer.setInterval(otherTabsDeadline);
+    connect(&m_otherTabsTimer, &QTimer::timeout, this, &HomeShellState::wantOtherTabs);
+}
+
+void HomeShellState::setHomeAnswered(bool answered)
+{
+    if (answered == m_homeAnswered)
+        return;
+    m_homeAnswered = answered;
+    Q_EMIT homeAnsweredChanged();
+    if (m_homeAnswered && m_firstFrameShown)
+        wantOtherTabs();
+}
+
+void HomeShellState::wantOtherTabs()
+{
+    m_otherTabsTimer.stop();
+    if (m_otherTabsWanted)
+        return;
+    m_otherTabsWanted = true;
+    Q_EMIT otherTabsWantedChanged();
+}
 
 void HomeShellState::setUnreadTotal(int total)
 {
@@ -68,6 +92,8 @@ void HomeShellState::setCurrentTab(int tab)
         return;
     m_currentTab = tab;
     Q_EMIT currentTabChanged();
+    if (m_currentTab != HomeTab)
+        wantOtherTabs();
 }
 
 void HomeShellState::switchTab(int index)
@@ -103,6 +129,13 @@ void HomeShellState::onTabRequest()
 
 void HomeShellState::firstFrameShown()
 {
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    if (m_homeAnswered)
+        wantOtherTabs();
+    else if (!m_otherTabsWanted)
+        m_otherTabsTimer.start();
     if (m_requestedTab != HomeTab && m_requestedTab != m_currentTab)
         setCurrentTab(m_requestedTab);
 }

@@ -3,7 +3,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <functional>
 
 // The home shell's decisions: the current tab, the unread dot, the navigation strip's placement and where
@@ -29,6 +31,12 @@ class HomeShellState : public QObject
     Q_PROPERTY(QObject *timelineState READ timelineState WRITE setTimelineState NOTIFY tabStatesChanged)
     Q_PROPERTY(QObject *messageCenterState READ messageCenterState WRITE setMessageCenterState NOTIFY
                    tabStatesChanged)
+    // The recommendations have had their first answer, items or an error.
+    Q_PROPERTY(bool homeAnswered READ homeAnswered WRITE setHomeAnswered NOTIFY homeAnsweredChanged)
+    // The first frame shows the home tab alone; the other three are built once the recommendations that the
+    // home shows have had their answer, or the user leaves the home tab, or some time after the first frame
+    // at the latest. Then they stay.
+    Q_PROPERTY(bool otherTabsWanted READ otherTabsWanted NOTIFY otherTabsWantedChanged)
 
 public:
     enum Tab { HomeTab = 0, TimelineTab = 1, MessagesTab = 2, ProfileTab = 3 };
@@ -38,6 +46,10 @@ public:
     using Refresh = std::function<QCoro::Task<>()>;
 
     explicit HomeShellState(QObject *parent = nullptr);
+
+    // How long after the first frame the other tabs wait at most for the recommendations' answer.
+    static constexpr std::chrono::milliseconds otherTabsDeadline{2000};
+    void setOtherTabsDeadline(std::chrono::milliseconds deadline) { m_otherTabsTimer.setInterval(deadline); }
 
     QObject *controller() const { return m_controller; }
     void setController(QObject *controller);
@@ -68,6 +80,10 @@ public:
     // shell only signals homeRefreshRequested and completes at once.
     void setHomeRefresh(Refresh refresh) { m_homeRefresh = std::move(refresh); }
 
+    bool homeAnswered() const { return m_homeAnswered; }
+    void setHomeAnswered(bool answered);
+    bool otherTabsWanted() const { return m_otherTabsWanted; }
+
     // A tap on the navigation strip; the messages tab also asks for fresh unread counts, every time.
     Q_INVOKABLE void switchTab(int index);
     // After the first frame: a request made before the shell existed (0 means none).
@@ -87,6 +103,8 @@ Q_SIGNALS:
     void viewSizeChanged();
     void landscapeChanged();
     void tabStatesChanged();
+    void homeAnsweredChanged();
+    void otherTabsWantedChanged();
     // Connected to the controller's unread-count refresh, which is started and not awaited.
     void unreadCountsRefreshRequested();
     // The recommendations' refresh, when no awaitable one is set.
@@ -97,6 +115,7 @@ private:
     // A tab request does not refresh the unread counts itself: the controller's request does that.
     void onTabRequest();
     void setViewSize(qreal width, qreal height);
+    void wantOtherTabs();
 
     QPointer<QObject> m_controller;
     int m_currentTab = HomeTab;
@@ -108,4 +127,8 @@ private:
     QPointer<QObject> m_timelineState;
     QPointer<QObject> m_messageCenterState;
     Refresh m_homeRefresh;
+    bool m_firstFrameShown = false;
+    bool m_homeAnswered = false;
+    bool m_otherTabsWanted = false;
+    QTimer m_otherTabsTimer;
 };

@@ -1,9 +1,11 @@
 #include "app/shell/kelvu_app_state.h"
 
+#include "core/network/image_network.h"
 #include "core/theme/app_palette.h"
 #include "core/theme/theme.h"
 #include "core/theme/theme_settings.h"
 
+#include <QQmlEngine>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,12 @@ void KelvuAppState::setTheme(Theme *theme)
     }
 }
 
+void KelvuAppState::classBegin()
+{
+    // Before any image of the view asks for its picture.
+    ImageNetwork::install(qmlEngine(this));
+}
+
 void KelvuAppState::start()
 {
     if (m_started)
@@ -31,6 +39,8 @@ void KelvuAppState::start()
     keepMode(ThemeSettings::loadMode());
     keepBackgroundImage(ThemeSettings::loadBackgroundImage());
     keepBackgroundOpacity(ThemeSettings::loadBackgroundOpacity());
+    if (m_theme)
+        m_theme->settle();
 }
 
 void KelvuAppState::setSeed(const QColor &seed)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,10 +13,12 @@ class Theme;
 
 // The root view's theme: seed, mode, background image and its opacity. It shows the stored values once
 // start() has loaded them (the defaults until then), applies seed and mode to the theme, and saves every
-// change without waiting.
-class KelvuAppState : public QObject
+// change without waiting. Made with the root view, it also gives the view's engine the network access that
+// every picture from the service comes through.
+class KelvuAppState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QColor seed READ seed NOTIFY seedChanged)
     Q_PROPERTY(AppThemeModes::AppThemeMode mode READ mode NOTIFY modeChanged)
@@ -33,7 +36,8 @@ public:
     // The theme it drives; the application's by default.
     void setTheme(Theme *theme);
 
-    // Loads the four stored values; later calls do nothing.
+    // Loads the four stored values and shows them at once, without the theme's fade, so that the first
+    // frame already has them; later calls do nothing.
     Q_INVOKABLE void start();
 
     Q_INVOKABLE void setSeed(const QColor &seed);
@@ -42,6 +46,9 @@ public:
     Q_INVOKABLE void setBackgroundImage(const QString &path);
     // Clamped to 0..1 before it is kept and stored.
     Q_INVOKABLE void setBackgroundOpacity(double opacity);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
 Q_SIGNALS:
     void seedChanged();

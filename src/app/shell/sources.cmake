@@ -6,6 +6,20 @@ target_sources(app PRIVATE
 qt_target_qml_sources(app QML_FILES
   app/shell/KelvuApp.qml
 )
+# What a screen reader and the keyboard reach of every page: what shows, the press, Enter, Esc, Tab and the
+# focus ring
+target_sources(app PRIVATE
+  app/shell/sight.h app/shell/sight.cpp
+  app/shell/accessible_item.h app/shell/accessible_item.cpp
+  app/shell/keyboard_navigation.h app/shell/keyboard_navigation.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  app/shell/FocusRing.qml
+)
+# The stages of a start, for whoever measures them
+target_sources(app PRIVATE
+  app/shell/startup_stages.h app/shell/startup_stages.cpp
+)
 # What start-up hands the local message notifier
 target_sources(app PRIVATE
   app/shell/notification_tap_router.h app/shell/notification_tap_router.cpp

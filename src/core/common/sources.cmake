@@ -10,6 +10,10 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/common/app_version.h core/common/app_version.cpp
 )
+# The size a picture declares before it is decoded
+target_sources(app PRIVATE
+  core/common/image_header.h core/common/image_header.cpp
+)
 # HTML fragments parsed the way a browser does
 target_sources(app PRIVATE
   core/common/html_fragment.h core/common/html_fragment.cpp

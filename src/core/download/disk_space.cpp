@@ -4,10 +4,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-std::optional<qint64> DiskSpace::available(const QString &path)
+namespace {
+
+std::optional<QStorageInfo> volumeOf(const QString &path)
 {
-    QFileInfo info(path);
-    QString existing = info.absoluteFilePath();
+    QString existing = QFileInfo(path).absoluteFilePath();
     while (!QFileInfo::exists(existing)) {
         const QString parent = QFileInfo(existing).absolutePath();
         if (parent == existing)
@@ -15,9 +16,27 @@ std::optional<qint64> DiskSpace::available(const QString &path)
         existing = parent;
     }
     const QStorageInfo storage(existing);
-    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
+    if (!storage.isValid() || !storage.isReady())
         return std::nullopt;
-    return storage.bytesAvailable();
+    return storage;
+}
+
+} // namespace
+
+std::optional<qint64> DiskSpace::available(const QString &path)
+{
+    const std::optional<QStorageInfo> volume = volumeOf(path);
+    if (!volume || volume->bytesAvailable() < 0)
+        return std::nullopt;
+    return volume->bytesAvailable();
+}
+
+std::optional<qint64> DiskSpace::capacity(const QString &path)
+{
+    const std::optional<QStorageInfo> volume = volumeOf(path);
+    if (!volume || volume->bytesTotal() <= 0)
+        return std::nullopt;
+    return volume->bytesTotal();
 }
 
 DiskSpace::WriteFailure DiskSpace::explainWriteFailure(QFileDevice::FileError error, const QString &errorString,

@@ -15,6 +15,8 @@ public:
 
     // Asks the nearest folder that exists, so a path not created yet can be asked about.
     static std::optional<qint64> available(const QString &path);
+    // The size of that volume.
+    static std::optional<qint64> capacity(const QString &path);
 
     struct WriteFailure
     {

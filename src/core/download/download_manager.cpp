@@ -13,7 +13,6 @@
 #include "core/platform/wake_lock.h"
 
 #include <QCoroFuture>
-#include <QFile>
 #include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
@@ -130,7 +129,9 @@ DownloadManager::DownloadManager(Dependencies dependencies, QObject *parent)
     }
     m_downloader = std::make_unique<DownloadPartDownloader>(
         *m_repository, *m_transport, m_clock, m_settings.timings, m_settings.limits,
-        [this](QString taskId) { return refreshPartSources(std::move(taskId)); });
+        [this](QString taskId, std::shared_ptr<DownloadTaskControl> control) {
+            return refreshPartSources(std::move(taskId), std::move(control));
+        });
     connect(m_repository.get(), &DownloadRepository::tasksChanged, this, &DownloadManager::tasksChanged);
 }
 
@@ -279,8 +280,9 @@ void DownloadManager::pump()
     qsizetype index = 0;
     while (m_running.size() < m_policy.maxConcurrent && index < m_queue.size()) {
         const QString taskId = m_queue.at(index);
-        // Kept while its run ends, so that a task queued again meanwhile is looked at afterwards.
-        if (m_running.contains(taskId)) {
+        // Kept while its run ends or its files are deleted, so that a task queued again meanwhile is looked at
+        // afterwards.
+        if (m_running.contains(taskId) || m_removing.contains(taskId)) {
             ++index;
             continue;
         }
@@ -328,8 +330,9 @@ QCoro::Task<> DownloadManager::runTask(QString taskId, std::shared_ptr<Run> run)
         if (m_repository->task(taskId)) {
             control = controlFor(taskId);
             run->control = control;
-            co_await refreshPartSources(taskId);
-            if (!self)
+            // A service that does not answer holds up no pause or cancel meanwhile.
+            co_await unlessStopped(refreshPartSources(taskId, control), control);
+            if (!self || control->cancelled)
                 throw DownloadCancelledException();
             // Not waited for either: the store's window would hold the first request back by up to a quarter
             // of a second after the queueing was written.
@@ -418,23 +421,38 @@ QCoro::Task<> DownloadManager::markStopped(QString taskId, std::shared_ptr<Downl
     const std::optional<DownloadTask> task = m_repository->task(taskId);
     if (!task)
         co_return;
-    QList<DownloadPartTask> parts = task->parts;
-    if (*control->stopStatus == DownloadStatus::canceled) {
-        for (DownloadPartTask &part : parts) {
-            if (part.status == DownloadStatus::completed)
-                continue;
-            part = part.copyWith({.status = DownloadStatus::canceled});
-            if (QFile::exists(part.tempFilePath))
-                QFile::remove(part.tempFilePath);
+    co_await recordStop(taskId, *control->stopStatus);
+    // Only now, once the run has closed the file (Windows deletes no open file), and once the task says so, so
+    // that a failed write costs no bytes.
+    if (*control->stopStatus != DownloadStatus::canceled)
+        co_return;
+    if (const std::optional<DownloadTask> canceled = m_repository->task(taskId)) {
+        for (const DownloadPartTask &part : canceled->parts) {
+            if (part.status != DownloadStatus::completed)
+                m_repository->storage().deleteTemporaryFile(part);
         }
-        co_await upsertPartsAndStatus(taskId, std::move(parts), DownloadStatus::canceled);
-    } else {
-        for (DownloadPartTask &part : parts) {
-            if (part.status == DownloadStatus::downloading)
-                part = part.copyWith({.status = DownloadStatus::paused});
-        }
-        co_await upsertPartsAndStatus(taskId, std::move(parts), DownloadStatus::paused);
     }
+}
+
+// The stopped state of a task, in memory at once; a pause or cancel of a running task shows before its run has
+// let go. Nothing is written when the task says so already.
+QCoro::Task<> DownloadManager::recordStop(QString taskId, DownloadStatus status)
+{
+    const std::optional<DownloadTask> task = m_repository->task(taskId);
+    if (!task)
+        co_return;
+    QList<DownloadPartTask> parts = task->parts;
+    bool changed = task->status != status || !task->errorMessage.isEmpty();
+    for (DownloadPartTask &part : parts) {
+        const bool stops = status == DownloadStatus::canceled ? part.status != DownloadStatus::completed
+                                                              : part.status == DownloadStatus::downloading;
+        if (stops && part.status != status) {
+            part = part.copyWith({.status = status});
+            changed = true;
+        }
+    }
+    if (changed)
+        co_await upsertPartsAndStatus(taskId, std::move(parts), status);
 }
 
 QCoro::Task<> DownloadManager::upsertPartsAndStatus(QString taskId, QList<DownloadPartTask> parts,
@@ -465,7 +483,7 @@ QCoro::Task<> DownloadManager::markTaskFailed(QString taskId, QString message)
     co_await std::move(statusWritten);
 }
 
-QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId)
+QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId, std::shared_ptr<DownloadTaskControl> control)
 {
     QPointer<DownloadManager> self(this);
     const PartSourceResolver resolver = partSourceResolver;
@@ -474,7 +492,8 @@ QCoro::Task<bool> DownloadManager::refreshPartSources(QString taskId)
         co_return false;
     try {
         QList<DownloadPartSource> sources = co_await resolver(task->videoId, task->quality);
-        if (!self)
+        // An answer that comes after the task was stopped changes nothing.
+        if (!self || (control && control->cancelled))
             co_return false;
         co_return co_await m_repository->updatePartSources(taskId, std::move(sources));
     } catch (...) {
@@ -510,9 +529,15 @@ QCoro::Task<> DownloadManager::pause(QString taskId)
             pump();
             std::rethrow_exception(error);
         }
+        pump();
+        co_return;
     }
+    // Shown at once; the run lets go of its connection behind it and records its last bytes.
+    QCoro::Task<> shown = recordStop(taskId, DownloadStatus::paused);
     pump();
     co_await waitForRun(taskId);
+    if (self)
+        co_await std::move(shown);
 }
 
 QCoro::Task<> DownloadManager::cancel(QString taskId)
@@ -538,8 +563,8 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
                 // Deleted only once the task says so, so that a failed write costs no bytes.
                 if (const std::optional<DownloadTask> canceled = m_repository->task(taskId)) {
                     for (const DownloadPartTask &part : canceled->parts) {
-                        if (part.status != DownloadStatus::completed && QFile::exists(part.tempFilePath))
-                            QFile::remove(part.tempFilePath);
+                        if (part.status != DownloadStatus::completed)
+                            m_repository->storage().deleteTemporaryFile(part);
                     }
                 }
             }
@@ -552,21 +577,46 @@ QCoro::Task<> DownloadManager::cancel(QString taskId)
             pump();
             std::rethrow_exception(error);
         }
+        pump();
+        co_return;
     }
+    // Shown at once; the run deletes the unfinished bytes once it has closed their file.
+    QCoro::Task<> shown = recordStop(taskId, DownloadStatus::canceled);
     pump();
     co_await waitForRun(taskId);
+    if (self)
+        co_await std::move(shown);
 }
 
-QCoro::Task<> DownloadManager::resume(QString taskId)
+QCoro::Task<> DownloadManager::refuseOnMobile(QString taskId, bool force)
+{
+    if (force) {
+        m_forced.insert(taskId);
+        co_return;
+    }
+    if (!m_policy.wifiOnly || m_forced.contains(taskId))
+        co_return;
+    QPointer<DownloadManager> self(this);
+    const DownloadNetworkType network = co_await m_environment->currentNetwork();
+    if (self && network == DownloadNetworkType::mobile)
+        throw DownloadException(mobileRefusal, DownloadErrorKind::network);
+}
+
+QCoro::Task<> DownloadManager::resume(QString taskId, bool force)
 {
     QPointer<DownloadManager> self(this);
-    if (m_controls.contains(taskId))
-        co_return; // its run, or a stop of it, is still under way
-    const std::optional<DownloadTask> task = m_repository->task(taskId);
-    if (!task)
+    const auto resumable = [this, &taskId] {
+        if (m_controls.contains(taskId))
+            return false; // its run, or a stop of it, is still under way
+        const std::optional<DownloadTask> task = m_repository->task(taskId);
+        return task && (isActive(task->status) || task->status == DownloadStatus::paused
+                        || task->status == DownloadStatus::failed);
+    };
+    if (!resumable())
         co_return;
-    const DownloadStatus status = task->status;
-    if (!isActive(status) && status != DownloadStatus::paused && status != DownloadStatus::failed)
+    // Queued without the user's word, it would wait unseen until the network changes.
+    co_await refuseOnMobile(taskId, force);
+    if (!self || !resumable())
         co_return;
     co_await m_repository->setTaskStatus(taskId, DownloadStatus::pending);
     if (!self)
@@ -576,14 +626,14 @@ QCoro::Task<> DownloadManager::resume(QString taskId)
     pump();
 }
 
-QCoro::Task<> DownloadManager::retry(QString taskId)
+QCoro::Task<> DownloadManager::retry(QString taskId, bool force)
 {
     QPointer<DownloadManager> self(this);
     std::optional<DownloadTask> task = m_repository->task(taskId);
     if (!task || task->status == DownloadStatus::completed)
         co_return;
     if (isActive(task->status) || task->status == DownloadStatus::paused) {
-        co_await resume(taskId);
+        co_await resume(taskId, force);
         co_return;
     }
     // A run that is still recording its end would take the queue entry with it.
@@ -591,10 +641,13 @@ QCoro::Task<> DownloadManager::retry(QString taskId)
         co_await waitForRun(taskId);
         if (!self)
             co_return;
-        task = m_repository->task(taskId);
-        if (!task || (task->status != DownloadStatus::failed && task->status != DownloadStatus::canceled))
-            co_return;
     }
+    co_await refuseOnMobile(taskId, force);
+    if (!self)
+        co_return;
+    task = m_repository->task(taskId);
+    if (!task || (task->status != DownloadStatus::failed && task->status != DownloadStatus::canceled))
+        co_return;
     QList<DownloadPartTask> parts = task->parts;
     for (DownloadPartTask &part : parts) {
         if (part.status != DownloadStatus::completed)
@@ -614,27 +667,37 @@ QCoro::Task<> DownloadManager::retry(QString taskId)
 QCoro::Task<> DownloadManager::remove(QString taskId)
 {
     QPointer<DownloadManager> self(this);
+    m_queue.removeAll(taskId);
+    m_forced.remove(taskId);
+    const std::optional<DownloadTask> task = m_repository->task(taskId);
+    const std::shared_ptr<Run> run = m_running.value(taskId);
     // A pause or cancel that is settling finishes first; the delete then removes what it left.
-    while (m_controls.value(taskId) && m_controls.value(taskId)->cancelled && m_running.contains(taskId)) {
-        co_await waitForRun(taskId);
+    if (run && run->control && !run->control->cancelled)
+        run->control->stop(std::nullopt);
+    // Gone from the list at once. The files of a run go once it has closed them: Windows deletes no open file,
+    // and a failed delete went unnoticed. Until then no task of the same name may start over them.
+    m_removing.insert(taskId);
+    QCoro::Task<> forgotten = m_repository->deleteTask(taskId, !run);
+    while (const std::shared_ptr<Run> running = m_running.value(taskId)) {
+        co_await running->ended;
         if (!self)
             co_return;
     }
-    const std::shared_ptr<DownloadTaskControl> control = m_controls.take(taskId);
-    if (control)
-        control->stop(std::nullopt);
-    m_queue.removeAll(taskId);
-    m_forced.remove(taskId);
-    co_await m_repository->deleteTask(taskId);
+    if (run && task)
+        m_repository->deleteFiles(*task);
+    std::exception_ptr error;
+    try {
+        co_await std::move(forgotten);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (!self)
         co_return;
-    if (control) {
-        const std::shared_ptr<Run> run = m_running.value(taskId);
-        if (run && run->control == control)
-            m_running.remove(taskId);
-    }
+    m_removing.remove(taskId);
     syncWakeLock();
     pump();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void DownloadManager::subscribeNetwork()
@@ -665,9 +728,13 @@ QCoro::Task<> DownloadManager::onNetworkChanged(DownloadNetworkType type)
 QCoro::Task<> DownloadManager::pauseRunning()
 {
     QPointer<DownloadManager> self(this);
+    // All stopped at once, each shown as it is stopped; then their runs are waited for.
+    std::vector<QCoro::Task<>> pauses;
     const QStringList running = m_running.keys();
-    for (const QString &taskId : running) {
-        co_await pause(taskId);
+    for (const QString &taskId : running)
+        pauses.push_back(pause(taskId));
+    for (QCoro::Task<> &paused : pauses) {
+        co_await std::move(paused);
         if (!self)
             co_return;
     }

@@ -32,7 +32,8 @@ class WakeLock;
 // the wake lock while anything may run, and carries out pause, resume, cancel, retry and delete.
 //
 // Under Wi-Fi only on a mobile network, queued tasks wait unless they were queued with force in this run;
-// they start once the network is no longer mobile. Running tasks pause when the network turns mobile.
+// they start once the network is no longer mobile. Running tasks pause when the network turns mobile. What the
+// user queues there (enqueue, resume, retry) is refused unless forced, so that the caller asks first.
 class DownloadManager : public QObject
 {
     Q_OBJECT
@@ -96,11 +97,13 @@ public:
     QCoro::Task<qint64> usedSpaceBytes() const;
 
     // The actions do nothing, and do not fail, for an identifier of no task. pause and cancel complete
-    // once the task's run has ended.
+    // once the task's run has ended; remove once the run has closed the task's files and they are deleted.
     QCoro::Task<> pause(QString taskId);
-    QCoro::Task<> resume(QString taskId);
+    // Under Wi-Fi only on a mobile network, resume and retry without force refuse, as enqueue does, a task
+    // that would wait there, leaving it as it was; with force (the user's confirmation) it runs on it.
+    QCoro::Task<> resume(QString taskId, bool force = false);
     QCoro::Task<> cancel(QString taskId);
-    QCoro::Task<> retry(QString taskId);
+    QCoro::Task<> retry(QString taskId, bool force = false);
     QCoro::Task<> remove(QString taskId);
 
     // Takes effect at once and is saved; Wi-Fi only on a mobile network pauses the running tasks.
@@ -125,12 +128,16 @@ private:
     void syncWakeLock();
     void subscribeNetwork();
     QCoro::Task<> waitForRun(QString taskId);
+    // Refuses what the Wi-Fi-only rule would hold back on the network of now, as enqueue does, unless forced:
+    // a forced task may run on a mobile network from then on.
+    QCoro::Task<> refuseOnMobile(QString taskId, bool force);
 
     QCoro::Task<> runTask(QString taskId, std::shared_ptr<Run> run);
     QCoro::Task<> markStopped(QString taskId, std::shared_ptr<DownloadTaskControl> control);
+    QCoro::Task<> recordStop(QString taskId, DownloadStatus status);
     QCoro::Task<> upsertPartsAndStatus(QString taskId, QList<DownloadPartTask> parts, DownloadStatus status);
     QCoro::Task<> markTaskFailed(QString taskId, QString message);
-    QCoro::Task<bool> refreshPartSources(QString taskId);
+    QCoro::Task<bool> refreshPartSources(QString taskId, std::shared_ptr<DownloadTaskControl> control);
     QCoro::Task<> onNetworkChanged(DownloadNetworkType type);
     QCoro::Task<> pauseRunning();
 
@@ -149,6 +156,7 @@ private:
     QHash<QString, std::shared_ptr<Run>> m_running;
     QStringList m_queue;
     QSet<QString> m_forced; // queued with the user's confirmation in this run
+    QSet<QString> m_removing; // being deleted: their runs end, then their files go
     DownloadNetworkType m_network = DownloadNetworkType::unknown;
     quint64 m_networkReports = 0;
     std::shared_ptr<Initialization> m_initialization; // while initialize() runs

@@ -25,11 +25,11 @@ qint64 fileLength(const QString &path)
 
 // Drops bytes that cannot be continued. Were they kept, new bytes would land behind them, so a failure to
 // delete fails the attempt.
-void discard(const QString &path)
+void discard(const DownloadStorage &storage, const QString &path)
 {
-    QFile file(path);
-    if (file.exists() && !file.remove())
-        throw DownloadException(QStringLiteral("文件写入失败：") + file.errorString(), DownloadErrorKind::disk);
+    if (!storage.deleteFile(path))
+        throw DownloadException(QStringLiteral("文件写入失败：无法删除 ") + QDir::toNativeSeparators(path),
+                                DownloadErrorKind::disk);
 }
 
 DownloadException httpFailure(int status)
@@ -120,6 +120,14 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
     const DownloadHeaders headers = DownloadTransport::mediaHeaders();
     int retries = 0;
     bool refreshed = false;
+    const auto bytesOnDisk = [this, &taskId, part] {
+        const std::optional<DownloadTask> task = m_repository.task(taskId);
+        const DownloadPartTask *record = task ? task->findPart(part) : nullptr;
+        return record ? fileLength(record->tempFilePath) : 0;
+    };
+    // The most the temporary file ever held in this loop: an attempt counts as delivering only beyond it, so
+    // a server that starts the part over each time cannot keep the loop going.
+    qint64 reached = bytesOnDisk();
     for (;;) {
         if (control->cancelled)
             throw DownloadCancelledException();
@@ -135,9 +143,17 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
         if (!self)
             throw DownloadCancelledException();
 
+        // A connection that broke off after it delivered bytes resumes at once from their end, as curl and wget
+        // do: only attempts that bring nothing count towards the four and wait.
+        const qint64 now = bytesOnDisk();
+        const bool delivered = now > reached;
+        reached = std::max(reached, now);
+
         if (!error) {
             if (complete)
                 co_return true;
+            if (delivered)
+                continue;
             if (retries >= maxRetries)
                 throw DownloadException(QStringLiteral("下载中断且自动重试次数已用完，请手动重试"),
                                         DownloadErrorKind::network);
@@ -151,7 +167,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
                 refreshed = true;
                 bool changed = false;
                 if (m_refresh)
-                    changed = co_await m_refresh(taskId);
+                    changed = co_await unlessStopped(m_refresh(taskId, control), control);
                 if (!self)
                     throw DownloadCancelledException();
                 if (changed)
@@ -159,12 +175,14 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartLoop(QString taskId, int p
             }
             if (*kind != DownloadErrorKind::network && *kind != DownloadErrorKind::timeout)
                 std::rethrow_exception(error);
+            if (delivered)
+                continue;
             if (retries >= maxRetries)
                 std::rethrow_exception(error);
         }
         ++retries;
-        // Not cut short by a stop: the stop is seen when the wait is over.
-        co_await QCoro::sleepFor(m_timings.retryDelay * (1 << retries));
+        // Cut short by a stop, which would otherwise show only once the wait is over.
+        co_await unlessStopped(QCoro::sleepFor(m_timings.retryDelay * (1 << retries)), control);
         if (!self)
             throw DownloadCancelledException();
     }
@@ -183,7 +201,8 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
     if (part.status == DownloadStatus::completed)
         co_return true;
     if (m_repository.storage().finishedFileInPlace(part)) {
-        recordBehind(m_repository.updatePartProgress(taskId, partNumber, part.totalBytes, part.totalBytes), control);
+        const qint64 length = QFileInfo(part.filePath).size();
+        recordBehind(m_repository.updatePartProgress(taskId, partNumber, length, length), control);
         co_return true;
     }
 
@@ -192,14 +211,15 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         co_return true;
     // More bytes than the file has cannot be the file.
     if (part.totalBytes >= 1 && existing > part.totalBytes) {
-        discard(part.tempFilePath);
+        discard(m_repository.storage(), part.tempFilePath);
         existing = 0;
     }
 
     for (;;) {
         const QUrl address(part.sourceUrl);
+        // A server that does not answer holds up no stop: the connection is closed behind it when it comes.
         const std::unique_ptr<DownloadConnection> connection =
-            co_await m_transport.connect(address, headers, existing);
+            co_await unlessStopped(m_transport.connect(address, headers, existing), control);
         if (!self)
             throw DownloadCancelledException();
         const LentConnection lent(*control, *connection);
@@ -213,12 +233,15 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         } else if (status == 206) {
             const std::optional<ContentRange> range = connection->contentRange();
             if (existing > 0) {
-                const bool continues = range && range->first == existing && range->total >= 1
-                    && range->total == part.totalBytes;
+                // The record's total lags the file by up to one write of the task file: where it is not known
+                // yet, the bytes on disk are continued all the same.
+                const bool sameTotal = part.totalBytes >= 1 ? range && range->total == part.totalBytes
+                                                            : range && range->total > existing;
+                const bool continues = range && range->first == existing && range->total >= 1 && sameTotal;
                 if (!continues) {
                     // Bytes from elsewhere in the file, or from another file, never follow those on disk:
                     // the part starts over at once.
-                    discard(part.tempFilePath);
+                    discard(m_repository.storage(), part.tempFilePath);
                     existing = 0;
                     recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, part.totalBytes), control);
                     continue;
@@ -241,7 +264,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
                 recordBehind(m_repository.updatePartProgress(taskId, partNumber, existing, known), control);
                 co_return true;
             }
-            discard(part.tempFilePath);
+            discard(m_repository.storage(), part.tempFilePath);
             recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, known), control);
             co_return false;
         } else {
@@ -259,7 +282,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         requireSpace(part, expected - offset, startsOver ? existing : 0);
         if (status == 200) {
             if (startsOver)
-                discard(part.tempFilePath);
+                discard(m_repository.storage(), part.tempFilePath);
             recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, connection->contentLength()), control);
         }
 
@@ -271,7 +294,7 @@ QCoro::Task<bool> DownloadPartDownloader::downloadPartAttempt(QString taskId, in
         if (body.length == expected)
             co_return true;
         if (body.length > expected) {
-            discard(part.tempFilePath);
+            discard(m_repository.storage(), part.tempFilePath);
             recordBehind(m_repository.updatePartProgress(taskId, partNumber, 0, expected), control);
         }
         co_return false;
@@ -304,6 +327,30 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
     bool interrupted = false;
     std::exception_ptr error;
 
+    // Without a length nothing says in advance whether the body fits: it may take what the volume has free
+    // beyond a reserve, asked for again whenever that is used up. Where the free space cannot be told, only
+    // the cap and the disk itself stop it.
+    const QString folder = QFileInfo(part.tempFilePath).absolutePath();
+    std::optional<qint64> reserve;
+    if (totalBytes < 1 && m_limits.freeSpace) {
+        const std::optional<qint64> size = m_limits.volumeSize ? m_limits.volumeSize(folder) : std::nullopt;
+        reserve = std::min(m_limits.maxReserve, size ? *size / 100 : m_limits.maxReserve);
+    }
+    std::optional<qint64> budget;
+    const auto fits = [&](qint64 bytes) {
+        if (!reserve)
+            return true;
+        if (!budget || *budget < bytes) {
+            const std::optional<qint64> free = m_limits.freeSpace(folder);
+            if (!free) {
+                reserve.reset();
+                return true;
+            }
+            budget = *free - *reserve;
+        }
+        return *budget >= bytes;
+    };
+
     try {
         for (;;) {
             std::optional<QByteArrayView> chunk;
@@ -323,8 +370,12 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
                                         DownloadErrorKind::disk);
             }
 
+            if (!fits(chunk->size()))
+                throw DownloadException(QStringLiteral("磁盘写入失败：磁盘空间不足"), DownloadErrorKind::disk);
             const qint64 written = writeAll(file, *chunk);
             received += written;
+            if (budget)
+                *budget -= written;
             if (written != chunk->size()) {
                 const DiskSpace::WriteFailure failure = DiskSpace::explainWriteFailure(
                     file.error(), file.errorString(), QFileInfo(part.tempFilePath).absolutePath(),

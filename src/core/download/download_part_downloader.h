@@ -22,6 +22,9 @@ struct DownloadLimits
     qint64 unknownLengthCap = 8LL * 1024 * 1024 * 1024;
     // Free space on the downloads' volume; a part whose remaining bytes do not fit fails before its body.
     DiskSpace::Probe freeSpace = &DiskSpace::available;
+    // A body that announces no length stops while the volume still keeps 1 % of its size free, at most this.
+    qint64 maxReserve = 64LL * 1024 * 1024;
+    DiskSpace::Probe volumeSize = &DiskSpace::capacity;
 };
 
 // The retry waits and how often progress is recorded; tests shorten them.
@@ -35,11 +38,13 @@ struct DownloadTimings
 };
 
 // Fetches one part of a running task into its temporary file: each attempt continues from the bytes on disk,
-// a loop around the attempts retries interruptions, network errors and time-outs after growing waits and
-// refreshes expired media addresses once.
+// a loop around the attempts retries interruptions, network errors and time-outs and refreshes expired media
+// addresses once. An attempt that delivered bytes is followed by the next at once; only those that bring
+// nothing count towards the four attempts, with their growing waits.
 //
 // Bytes are appended only to a continuation of what is on disk: a resume counts when the 206 answer's range
-// starts at the file's length and its total is the recorded total. Anything else starts the part over.
+// starts at the file's length and its total is the recorded total (or, while none is recorded yet, beyond the
+// file's length). Anything else starts the part over. A part whose finished file is in place is done.
 //
 // Its records of progress are not waited for (the store merges their writes); a failed one ends the loop at
 // its next step.
@@ -48,8 +53,9 @@ class DownloadPartDownloader : public QObject
     Q_OBJECT
 
 public:
-    // Asks the resolver for new addresses of a task's parts; true when any part's address changed.
-    using Refresh = std::function<QCoro::Task<bool>(QString taskId)>;
+    // Asks the resolver for new addresses of a task's parts; true when any part's address changed. An answer
+    // that comes after the control was stopped changes nothing.
+    using Refresh = std::function<QCoro::Task<bool>(QString taskId, std::shared_ptr<DownloadTaskControl> control)>;
 
     DownloadPartDownloader(DownloadRepository &repository, DownloadTransport &transport, const Clock &clock,
                            DownloadTimings timings, DownloadLimits limits, Refresh refresh,

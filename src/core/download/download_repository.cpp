@@ -141,7 +141,9 @@ QCoro::Task<> DownloadRepository::initialize()
                     continue;
                 if (m_storage.finishedFileInPlace(part)) {
                     // Moved to its name just before the run was cut off, ahead of the record that says so.
-                    part = part.copyWith({.downloadedBytes = part.totalBytes,
+                    const qint64 length = fileLength(part.filePath, part.totalBytes);
+                    part = part.copyWith({.downloadedBytes = length,
+                                          .totalBytes = length,
                                           .status = DownloadStatus::completed,
                                           .errorMessage = QString()});
                     movedUnrecorded = true;
@@ -168,6 +170,9 @@ QCoro::Task<> DownloadRepository::initialize()
                     ++passed;
                     continue;
                 }
+                // A finished file of the wrong length would otherwise pass for the part once its total is
+                // forgotten below.
+                m_storage.deleteFile(part.filePath);
                 part = part.copyWith({.downloadedBytes = 0,
                                       .totalBytes = 0,
                                       .status = DownloadStatus::pending,
@@ -197,7 +202,7 @@ QCoro::Task<> DownloadRepository::initialize()
     m_tasks = kept;
     // A list that was not read whole may not name every file that belongs to the user.
     if (m_store->loadedCleanly())
-        m_storage.removeOrphanFiles(kept);
+        m_storage.removeOrphanFiles(kept, m_store->setAsideLists());
     m_initialized = true;
     Q_EMIT tasksChanged(sortedTasks());
 }
@@ -363,13 +368,19 @@ QCoro::Task<bool> DownloadRepository::updatePartSources(QString taskId, QList<Do
     co_return changed;
 }
 
-QCoro::Task<> DownloadRepository::deleteTask(QString taskId)
+void DownloadRepository::deleteFiles(const DownloadTask &task) const
+{
+    for (const DownloadPartTask &part : task.parts)
+        m_storage.deletePartFiles(part);
+    m_storage.deleteVideoDirectory(task.videoId);
+}
+
+QCoro::Task<> DownloadRepository::deleteTask(QString taskId, bool withFiles)
 {
     QPointer<DownloadRepository> self(this);
     if (const auto current = find(taskId); current != m_tasks.end()) {
-        for (const DownloadPartTask &part : std::as_const(current->parts))
-            m_storage.deletePartFiles(part);
-        m_storage.deleteVideoDirectory(current->videoId);
+        if (withFiles)
+            deleteFiles(*current);
         m_tasks.erase(current);
     }
     co_await m_store->remove(taskId);

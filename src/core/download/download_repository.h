@@ -53,7 +53,10 @@ public:
     // Takes the non-empty addresses that differ, the first source of a part counting; true when any part
     // changed.
     QCoro::Task<bool> updatePartSources(QString taskId, QList<DownloadPartSource> sources);
-    QCoro::Task<> deleteTask(QString taskId);
+    // The record goes from memory at once; its files with it, unless the caller deletes them later (a run may
+    // still hold one open).
+    QCoro::Task<> deleteTask(QString taskId, bool withFiles = true);
+    void deleteFiles(const DownloadTask &task) const;
 
     qint64 usedSpaceBytes() const;
     const DownloadStorage &storage() const { return m_storage; }

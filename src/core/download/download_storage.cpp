@@ -78,7 +78,12 @@ QString DownloadStorage::defaultRoot()
     return QDir(AppPaths::documentsDir()).filePath(QStringLiteral("downloads"));
 }
 
-DownloadStorage::DownloadStorage(RootProvider rootProvider) : m_rootProvider(std::move(rootProvider)) {}
+DownloadStorage::DownloadStorage(RootProvider rootProvider, FileRemover remover)
+    : m_rootProvider(std::move(rootProvider)), m_remover(std::move(remover))
+{
+    if (!m_remover)
+        m_remover = [](const QString &path) { return QFile::remove(path); };
+}
 
 QString DownloadStorage::rootPath() const
 {
@@ -136,11 +141,12 @@ bool DownloadStorage::verifyCompletedFile(const DownloadPartTask &part) const
 
 bool DownloadStorage::finishedFileInPlace(const DownloadPartTask &part) const
 {
-    if (part.totalBytes < 1 || part.filePath.isEmpty() || part.filePath.endsWith(partSuffix())
-        || QFileInfo::exists(part.tempFilePath))
+    if (part.filePath.isEmpty() || part.filePath.endsWith(partSuffix()) || QFileInfo::exists(part.tempFilePath))
         return false;
     const QFileInfo info(part.filePath);
-    return info.isFile() && info.size() == part.totalBytes;
+    if (!info.isFile() || info.size() < 1)
+        return false;
+    return part.totalBytes >= 1 ? info.size() == part.totalBytes : info.size() >= part.downloadedBytes;
 }
 
 void DownloadStorage::completeFile(const DownloadPartTask &part) const
@@ -167,12 +173,22 @@ bool DownloadStorage::isInsideRoot(const QString &path) const
     return !root.isEmpty() && candidate.startsWith(root + u'/');
 }
 
+bool DownloadStorage::deleteFile(const QString &path) const
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return true;
+    return isInsideRoot(path) && m_remover(path);
+}
+
 void DownloadStorage::deletePartFiles(const DownloadPartTask &part) const
 {
-    for (const QString &path : {part.filePath, part.tempFilePath}) {
-        if (!path.isEmpty() && isInsideRoot(path) && QFileInfo::exists(path))
-            QFile::remove(path);
-    }
+    deleteFile(part.filePath);
+    deleteFile(part.tempFilePath);
+}
+
+void DownloadStorage::deleteTemporaryFile(const DownloadPartTask &part) const
+{
+    deleteFile(part.tempFilePath);
 }
 
 void DownloadStorage::deleteVideoDirectory(qint64 videoId) const
@@ -181,24 +197,44 @@ void DownloadStorage::deleteVideoDirectory(qint64 videoId) const
     QDir().rmdir(videoDirPath(videoId));
 }
 
-void DownloadStorage::removeOrphanFiles(const QList<DownloadTask> &tasks) const
+void DownloadStorage::removeOrphanFiles(const QList<DownloadTask> &tasks, const QList<QByteArray> &setAsideLists) const
 {
     QSet<QString> named;
+    QSet<QString> usedFolders;
     for (const DownloadTask &task : tasks) {
+        usedFolders.insert(QString::number(task.videoId));
         for (const DownloadPartTask &part : task.parts) {
             named.insert(comparable(part.filePath));
             named.insert(comparable(part.tempFilePath));
         }
     }
+    // "<video folder>/<part file>" wherever a list set aside mentions one, under any escaping of the separator.
+    static const QRegularExpression mentioned(QStringLiteral("(\\d+)[\\\\/]+(p[0-9]+_[a-z0-9]+\\.(?:%1)(?:\\.part)?)")
+                                                  .arg(mediaExtensions().join(u'|')));
+    QSet<QString> spared;
+    for (const QByteArray &list : setAsideLists) {
+        QRegularExpressionMatchIterator matches = mentioned.globalMatch(QString::fromUtf8(list));
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            spared.insert(comparable(match.captured(1) + u'/' + match.captured(2)));
+        }
+    }
+
     const QDir root(rootPath());
     const QFileInfoList videoDirs = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo &videoDir : videoDirs) {
         const QFileInfoList files =
             QDir(videoDir.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &file : files) {
-            if (isPartFileName(file.fileName()) && !named.contains(comparable(file.filePath())))
-                QFile::remove(file.filePath());
+            if (!isPartFileName(file.fileName()) || named.contains(comparable(file.filePath()))
+                || spared.contains(comparable(videoDir.fileName() + u'/' + file.fileName())))
+                continue;
+            deleteFile(file.filePath());
         }
+        // A deleted task's folder, left behind when its files could not be deleted then.
+        static const QRegularExpression videoFolder(QStringLiteral("^[0-9]+$"));
+        if (videoFolder.match(videoDir.fileName()).hasMatch() && !usedFolders.contains(videoDir.fileName()))
+            root.rmdir(videoDir.fileName());
     }
 }
 

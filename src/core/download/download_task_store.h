@@ -2,6 +2,7 @@
 
 #include "core/download/download_task.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -20,7 +21,9 @@ public:
     // Puts the task under its identifier (keeping its place) and completes when that state is written.
     virtual QCoro::Task<> upsert(DownloadTask task) = 0;
     virtual QCoro::Task<> remove(QString taskId) = 0;
-    // Whether init() read everything that was stored, so that a media file no task names is truly an
-    // orphan. False after any damage, also a damaged list of an earlier run that was set aside.
+    // Whether init() read everything that was stored, so that a media file that neither the list nor a list
+    // set aside names is truly an orphan.
     virtual bool loadedCleanly() const = 0;
+    // The text of every damaged list kept aside, by this run or an earlier one.
+    virtual QList<QByteArray> setAsideLists() const { return {}; }
 };

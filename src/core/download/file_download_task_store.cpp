@@ -212,16 +212,31 @@ FileDownloadTaskStore::FileDownloadTaskStore(QString filePath, const Clock &cloc
 {
     // One thread, so writes land in the order they were asked for.
     m_writer.setMaxThreadCount(1);
+    // A pause or a delete in the last moment before the window closed would otherwise come back at the next
+    // start.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        m_quitting = QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                                      [this] { writeWaitingNow(); });
 }
 
 FileDownloadTaskStore::~FileDownloadTaskStore()
 {
+    QObject::disconnect(m_quitting);
     *m_alive = false;
+    writeWaitingNow();
+}
+
+void FileDownloadTaskStore::writeWaitingNow()
+{
     m_writer.waitForDone();
     if (!m_next)
         return;
     const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});
-    const QString error = writeWhole(m_filePath, snapshot(), m_openWriter);
+    const QByteArray text = snapshot();
+    const QString error = writeWhole(m_filePath, text, m_openWriter);
+    m_lastWrite.start();
+    ++m_writeCount;
+    m_writtenBytes += text.size();
     // Its callers may be going away together with this store: they resume later, from the event loop.
     if (QCoreApplication *application = QCoreApplication::instance())
         QMetaObject::invokeMethod(application, [batch, error] { batch->finish(error); }, Qt::QueuedConnection);
@@ -329,17 +344,24 @@ void FileDownloadTaskStore::setAside(const QString &source, bool keepSource)
         QFile::rename(source, aside);
 }
 
-bool FileDownloadTaskStore::hasSetAsideFiles() const
+QList<QByteArray> FileDownloadTaskStore::setAsideLists() const
 {
-    const QFileInfo info(m_filePath);
-    return !QDir(info.absolutePath())
-                .entryList({corruptPrefix(m_filePath) + u'*'}, QDir::Files | QDir::Hidden | QDir::System)
-                .isEmpty();
+    QList<QByteArray> lists;
+    const QDir folder(QFileInfo(m_filePath).absolutePath());
+    const QStringList names =
+        folder.entryList({corruptPrefix(m_filePath) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (std::optional<QByteArray> bytes = readWhole(folder.filePath(name)))
+            lists.append(std::move(*bytes));
+    }
+    return lists;
 }
 
 bool FileDownloadTaskStore::loadedCleanly() const
 {
-    return m_loaded && m_readWhole && !hasSetAsideFiles();
+    // A list set aside in an earlier run no longer stops the sweep, which spares what it names: until then,
+    // files whose deletion failed once stayed for good.
+    return m_loaded && m_readWhole;
 }
 
 QList<DownloadTask> FileDownloadTaskStore::getAll() const
@@ -398,6 +420,9 @@ QCoro::Task<> FileDownloadTaskStore::drain()
                 co_await QCoro::sleepFor(m_minimumWriteInterval - since);
                 if (!*alive)
                     co_return;
+                // Written meanwhile, as the application quit.
+                if (!m_next)
+                    break;
             }
         }
         const std::shared_ptr<WriteBatch> batch = std::exchange(m_next, {});

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QThreadPool>
 #include <chrono>
 #include <memory>
@@ -38,7 +39,8 @@ public:
     explicit FileDownloadTaskStore(QString filePath = defaultFilePath(), const Clock &clock = Clock::system(),
                                    std::chrono::milliseconds minimumWriteInterval = std::chrono::milliseconds(250),
                                    TaskFileWriter::Factory writer = &TaskFileWriter::saveFile);
-    // Writes what is still waiting before it goes.
+    // Writes what is still waiting before it goes, as it does when the application quits: the process-wide
+    // manager, and so its store, is never destroyed.
     ~FileDownloadTaskStore() override;
 
     QString filePath() const { return m_filePath; }
@@ -52,14 +54,16 @@ public:
     QCoro::Task<> upsert(DownloadTask task) override;
     QCoro::Task<> remove(QString taskId) override;
     bool loadedCleanly() const override;
+    QList<QByteArray> setAsideLists() const override;
 
 private:
     void read();
     void removeLeftovers();
     void setAside(const QString &source, bool keepSource);
-    bool hasSetAsideFiles() const;
     QCoro::Task<> persist();
     QCoro::Task<> drain();
+    // The write that waits for its window, made now, once the one in flight has landed.
+    void writeWaitingNow();
     QByteArray snapshot() const;
 
     struct WriteBatch;
@@ -78,4 +82,5 @@ private:
     int m_writeCount = 0;
     qint64 m_writtenBytes = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QMetaObject::Connection m_quitting;
 };

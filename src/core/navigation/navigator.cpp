@@ -3,12 +3,25 @@
 #include "core/navigation/page_registry.h"
 #include "core/navigation/route_observer.h"
 
+#include "core/platform/memory_release.h"
+
 #include <QCoroSignal>
 #include <QJSEngine>
+#include <QQmlEngine>
+
+namespace {
+
+// After the page's exit transition, and long enough for the next pop of a row to come first.
+constexpr int releaseDelayMs = 1500;
+
+} // namespace
 
 Navigator::Navigator(RouteObserver *observer, PageRegistry *registry, QObject *parent)
     : QObject(parent), m_observer(observer), m_registry(registry)
 {
+    m_releaseTimer.setSingleShot(true);
+    m_releaseTimer.setInterval(releaseDelayMs);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &Navigator::releaseWhatWentWithPages);
 }
 
 Navigator::~Navigator()
@@ -121,6 +134,7 @@ NavigationRoute *Navigator::push(const QString &requested, const QVariantMap &pr
     m_routes.append(route);
     // A page or sheet that goes away by other means than a pop still completes its route.
     connect(page, &QObject::destroyed, route, [this, route] { removeDestroyed(route); });
+    connect(page, &QObject::destroyed, &m_releaseTimer, qOverload<>(&QTimer::start));
     if (!sheet)
         Q_EMIT depthChanged();
     if (covered)
@@ -228,4 +242,15 @@ void Navigator::removeDestroyed(NavigationRoute *route)
             m_observer->notifyUncovered(shown);
     }
     route->complete(QVariant());
+}
+
+void Navigator::releaseWhatWentWithPages()
+{
+    // A page's script objects wait for the collector, its compiled components stay cached for a next opening,
+    // and the allocator keeps what both free: without this a closed page's memory stays taken.
+    if (QQmlEngine *engine = m_stack ? qmlEngine(m_stack) : nullptr) {
+        engine->collectGarbage();
+        engine->trimComponentCache();
+    }
+    MemoryRelease::returnFreed();
 }

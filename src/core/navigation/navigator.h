@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -73,10 +74,13 @@ private:
     // What the newest route covers: its page or sheet, or the root page.
     QObject *topObject() const;
     void closeSheetOf(NavigationRoute *route);
+    // Some time after a page or sheet has gone, once for pages that go in a row.
+    void releaseWhatWentWithPages();
 
     RouteObserver *m_observer;
     PageRegistry *m_registry;
     QPointer<QObject> m_stack;
     QPointer<QObject> m_rootPage;
     QList<QPointer<NavigationRoute>> m_routes;
+    QTimer m_releaseTimer;
 };

@@ -42,3 +42,8 @@ target_sources(app PRIVATE
 )
 # The QML type registration includes the content record's header by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core/network)
+
+# The QML engine's network access, which every picture from the service comes through
+target_sources(app PRIVATE
+  core/network/image_network.h core/network/image_network.cpp
+)

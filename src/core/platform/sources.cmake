@@ -3,6 +3,16 @@ target_sources(kelvu_platform PRIVATE
   core/platform/platform_registry.h core/platform/platform_registry.cpp
 )
 
+# The start's stages, written for whoever measures them
+target_sources(kelvu_platform PRIVATE
+  core/platform/startup_trace.h core/platform/startup_trace.cpp
+)
+
+# What the allocator holds after a page has gone
+target_sources(kelvu_platform PRIVATE
+  core/platform/memory_release.h core/platform/memory_release.cpp
+)
+
 # Local notices
 target_sources(kelvu_platform PRIVATE
   core/platform/notification_service.h

@@ -61,13 +61,17 @@ void DesktopColorScheme::onReadFinished(QDBusPendingCallWatcher *call, const QSt
     if (reply.isError()) {
         // Portals before version 2 only know Read.
         if (method == QStringLiteral("ReadOne")
-            && reply.error().type() == QDBusError::UnknownMethod)
+            && reply.error().type() == QDBusError::UnknownMethod) {
             readFromPortal(QStringLiteral("Read"));
+            return;
+        }
+        Q_EMIT readAnswered();
         return;
     }
     // A change signalled while the read was under way is newer than the read's answer.
     if (!m_changedSinceRead)
         apply(reply.value().variant());
+    Q_EMIT readAnswered();
 }
 
 void DesktopColorScheme::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)

@@ -25,6 +25,9 @@ public:
 
 Q_SIGNALS:
     void prefersDarkChanged();
+    // Once, when the read at construction has come back, answered or not: a change that came with it is the
+    // desktop as it was at start, not one the user just made.
+    void readAnswered();
 
 private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);

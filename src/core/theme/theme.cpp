@@ -45,6 +45,8 @@ Theme *Theme::instance()
         created->setSystemDark(desktop->prefersDark());
         connect(desktop, &DesktopColorScheme::prefersDarkChanged, created,
                 [created, desktop] { created->setSystemDark(desktop->prefersDark()); });
+        // The first frame comes after the answer, in the desktop's appearance rather than a fade to it.
+        connect(desktop, &DesktopColorScheme::readAnswered, created, &Theme::settle);
         return created;
     }();
     return theme;
@@ -108,6 +110,15 @@ void Theme::setAnimationDuration(int msecs)
         return;
     m_animationDuration = msecs;
     Q_EMIT animationDurationChanged();
+}
+
+void Theme::settle()
+{
+    if (!animating())
+        return;
+    m_animation.stop();
+    m_shown = m_to;
+    Q_EMIT colorsChanged();
 }
 
 void Theme::retarget(bool wasDark)

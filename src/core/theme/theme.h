@@ -60,6 +60,10 @@ public:
     QColor pageBackground() const { return QColor::fromRgba(m_shown.pageBackground); }
     bool animating() const { return m_animation.state() == QAbstractAnimation::Running; }
 
+    // Ends a change under way at its colours at once: the stored theme, applied at start, must be the one the
+    // first frame shows, not a fade from the defaults.
+    void settle();
+
     int animationDuration() const { return m_animationDuration; }
     void setAnimationDuration(int msecs);
 

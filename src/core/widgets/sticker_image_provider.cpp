@@ -1,6 +1,7 @@
 #include "core/widgets/sticker_image_provider.h"
 
 #include "core/common/detached_task.h"
+#include "core/common/image_header.h"
 #include "core/emoji/emoji_pack_store.h"
 #include "core/network/http_client.h"
 #include "core/theme/theme.h"
@@ -103,6 +104,8 @@ QCoro::Task<QImage> StickerImageProvider::image(QString code, QSize size)
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         const QSize natural = reader.size();
+        if (!ImageHeader::withinBounds(natural))
+            co_return StickerImageProvider::placeholder(size);
         if (natural.isValid())
             reader.setScaledSize(natural.scaled(size, Qt::KeepAspectRatio));
         const QImage image = reader.read();

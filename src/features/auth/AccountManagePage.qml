@@ -29,6 +29,7 @@ Item {
 
     component AccountRow: ItemDelegate {
         id: row
+        focusPolicy: Qt.StrongFocus
         required property var modelData
         required property int index
         objectName: "accountRow"

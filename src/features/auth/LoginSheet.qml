@@ -23,6 +23,7 @@ BottomSheet {
 
     component SavedAccountRow: ItemDelegate {
         id: row
+        focusPolicy: Qt.StrongFocus
         required property var modelData
         objectName: "savedAccountRow"
         width: parent ? parent.width : 0

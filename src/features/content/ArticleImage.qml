@@ -70,6 +70,7 @@ Item {
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: root.alt
     Accessible.onPressAction: ImagePreview.open(root.address, root.alt, "article-image-" + root.address)

@@ -64,6 +64,7 @@ Item {
             id: field
             objectName: "article-copy-text"
             width: scroll.width
+            Accessible.name: "文章全文"
             height: Math.max(implicitHeight, scroll.height)
             readOnly: true
             selectByMouse: true

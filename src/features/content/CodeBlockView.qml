@@ -26,6 +26,10 @@ Rectangle {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
+        // A screen reader reads the code as it stands.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: view.code
+        Accessible.description: "代码块"
         ScrollBar.horizontal: ScrollBar {
             id: bar
             policy: scroll.contentWidth > scroll.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff

@@ -86,6 +86,12 @@ Item {
             readonly property bool item: block.blockKind === RichBlockKind.ListItem
             readonly property real markerWidth: item ? 22 : 0
             height: text.height
+            // A screen reader reads the block as its kind (a paragraph, a heading, a list item) and its
+            // plain text; a sticker's object character says nothing.
+            Accessible.role: block.blockKind === RichBlockKind.Heading ? Accessible.Heading
+                           : item ? Accessible.ListItem : Accessible.Paragraph
+            Accessible.name: (item && block.marker !== "" ? block.marker + " " : "")
+                             + text.getText(0, text.length).replace(/\uFFFC/g, "").trim()
 
             Loader {
                 active: parent.item && block.marker !== ""
@@ -175,6 +181,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentWidth > width
             clip: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: tableText.getText(0, tableText.length).replace(/\uFFFC/g, "").trim()
             ScrollBar.horizontal: ScrollBar {
                 id: scrollBar
                 policy: table.contentWidth > table.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff

@@ -32,14 +32,15 @@ Column {
                 id: segment
                 required property var modelData
                 objectName: "articleMode_" + modelData.text
+                // One of the two at a time, as a screen reader's radio buttons: a press on the chosen one
+                // keeps it chosen.
                 checkable: true
+                autoExclusive: true
                 checked: articleEditor.editor.preview === modelData.preview
                 text: modelData.text
                 icon.source: Qt.resolvedUrl(modelData.icon)
                 flat: !checked
                 highlighted: checked
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: articleEditor.editor.preview = modelData.preview
             }
         }

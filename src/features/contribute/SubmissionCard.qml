@@ -5,6 +5,7 @@ import Kelvu
 // One submission in the list: cover, title, status and time, and its pencil and bin.
 ItemDelegate {
     id: card
+    focusPolicy: Qt.StrongFocus
 
     // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
     required property string submissionId

@@ -36,7 +36,8 @@ Item {
             objectName: "submissionSave"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
-            focusPolicy: Qt.NoFocus
+            // The text keeps the keys when the bar's button is pressed; Tab still reaches it.
+            focusPolicy: Qt.TabFocus
             enabled: form.canSave
             text: form.saving ? "" : "保存"
             font.bold: true

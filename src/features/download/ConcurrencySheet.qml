@@ -19,6 +19,7 @@ BottomSheet {
 
             delegate: ItemDelegate {
                 id: row
+                focusPolicy: Qt.StrongFocus
                 required property int index
                 readonly property int count: index + 1
                 objectName: "concurrencyRow" + count

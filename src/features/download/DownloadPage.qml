@@ -226,13 +226,11 @@ Item {
                 objectName: "activeTab"
                 text: pageState.activeTabText
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
             }
             TabButton {
                 objectName: "completedTab"
                 text: pageState.completedTabText
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
             }
         }
 

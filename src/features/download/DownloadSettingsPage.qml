@@ -94,6 +94,7 @@ Item {
 
                     ItemDelegate {
                         id: wifiRow
+                        focusPolicy: Qt.StrongFocus
                         objectName: "wifiOnlyRow"
                         width: parent.width
                         height: 76
@@ -142,6 +143,7 @@ Item {
                     }
 
                     ItemDelegate {
+                        focusPolicy: Qt.StrongFocus
                         objectName: "maxConcurrentRow"
                         width: parent.width
                         height: 76

@@ -199,13 +199,20 @@ Rectangle {
             onReleased: player.pointerReleased()
             onPressAndHold: player.pointerHeld()
             onCanceled: player.pointerCanceled()
+            // Over the controls while they are hidden: a tap there shows them, as it did, instead of
+            // pressing what cannot be seen.
+            z: controls.opacity === 0 ? 1 : 0
         }
 
         Item {
             id: controls
             objectName: "playerControls"
             anchors.fill: parent
-            visible: player.controlsVisible
+            // Kept while hidden, so that the keyboard and a screen reader still reach them; reaching one
+            // shows them.
+            opacity: player.controlsVisible ? 1 : 0
+            Sight.revealable: true
+            Sight.onRevealRequested: player.showControls()
 
             Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top }

@@ -213,27 +213,48 @@ QCoro::Task<> DownloadController::measureSpace()
 
 QCoro::Task<> DownloadController::pause(QString taskId)
 {
-    return manager().pause(std::move(taskId));
+    return followed(manager().pause(std::move(taskId)));
 }
 
-QCoro::Task<> DownloadController::resume(QString taskId)
+QCoro::Task<> DownloadController::resume(QString taskId, bool force)
 {
-    return manager().resume(std::move(taskId));
+    return followed(manager().resume(std::move(taskId), force));
 }
 
-QCoro::Task<> DownloadController::retry(QString taskId)
+QCoro::Task<> DownloadController::retry(QString taskId, bool force)
 {
-    return manager().retry(std::move(taskId));
+    return followed(manager().retry(std::move(taskId), force));
 }
 
 QCoro::Task<> DownloadController::cancel(QString taskId)
 {
-    return manager().cancel(std::move(taskId));
+    return followed(manager().cancel(std::move(taskId)));
 }
 
 QCoro::Task<> DownloadController::remove(QString taskId)
 {
-    return manager().remove(std::move(taskId));
+    return followed(manager().remove(std::move(taskId)));
+}
+
+QCoro::Task<> DownloadController::followed(QCoro::Task<> action)
+{
+    // The action has changed the engine's list in memory by now; its publication waits for the task file.
+    applyLatest();
+    QPointer<DownloadController> self(this);
+    co_await std::move(action);
+    if (self)
+        applyLatest();
+}
+
+void DownloadController::applyLatest()
+{
+    if (!m_initialized || m_disposed)
+        return;
+    m_pending.reset();
+    m_applyTimer.stop();
+    applyTasks(byCreation(manager().getTasks()));
+    m_sinceApply.start();
+    refreshSpace();
 }
 
 QCoro::Task<> DownloadController::deleteMany(QStringList taskIds)

@@ -81,10 +81,11 @@ public:
     QString error() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }
 
-    // The manager's own actions, unchanged.
+    // The manager's own actions. What an action changes shows at once, without the wait for the task file
+    // and the coalescing of lists.
     QCoro::Task<> pause(QString taskId);
-    QCoro::Task<> resume(QString taskId);
-    QCoro::Task<> retry(QString taskId);
+    QCoro::Task<> resume(QString taskId, bool force = false);
+    QCoro::Task<> retry(QString taskId, bool force = false);
     QCoro::Task<> cancel(QString taskId);
     QCoro::Task<> remove(QString taskId);
     // Deletes one after the other in the given order; the first failure ends it and passes on.
@@ -102,6 +103,8 @@ private:
     void scheduleApply();
     void applyPending();
     void applyTasks(QList<DownloadTask> tasks);
+    QCoro::Task<> followed(QCoro::Task<> action);
+    void applyLatest();
     void refreshSpace();
     QCoro::Task<> measureSpace();
 

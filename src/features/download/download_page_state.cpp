@@ -9,6 +9,7 @@
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "features/download/export_progress_text.h"
+#include "features/download/mobile_data_confirmation.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -101,9 +102,9 @@ void DownloadPageState::act(const QString &action, const QString &taskId)
     if (action == u"pause")
         runAction(m_controller->pause(taskId));
     else if (action == u"resume")
-        runAction(m_controller->resume(taskId));
+        runAction(resume(taskId));
     else if (action == u"retry")
-        runAction(m_controller->retry(taskId));
+        runAction(retry(taskId));
     else if (action == u"cancel")
         runAction(m_controller->cancel(taskId));
     else if (action == u"delete")
@@ -123,6 +124,23 @@ void DownloadPageState::runAction(QCoro::Task<> action)
         if (const std::optional<QString> message = recoverableMessage(error))
             notice(QStringLiteral("操作失败：") + *message);
     });
+}
+
+// The controller is the page's own: the question runs the action only while the page is there.
+QCoro::Task<> DownloadPageState::resume(QString taskId)
+{
+    co_await MobileDataConfirmation::run(this, m_controller->manager(),
+                                         [controller = m_controller, taskId](bool force) {
+                                             return controller->resume(taskId, force);
+                                         });
+}
+
+QCoro::Task<> DownloadPageState::retry(QString taskId)
+{
+    co_await MobileDataConfirmation::run(this, m_controller->manager(),
+                                         [controller = m_controller, taskId](bool force) {
+                                             return controller->retry(taskId, force);
+                                         });
 }
 
 void DownloadPageState::pressAndHold(const QString &taskId)

@@ -76,7 +76,10 @@ public:
     // "删除所选（N）"
     Q_INVOKABLE void deleteSelected();
 
-    // The flows behind the buttons, awaitable for tests.
+    // The flows behind the buttons, awaitable for tests. Resume and retry ask first where the Wi-Fi-only rule
+    // would hold the task on the mobile network of now.
+    QCoro::Task<> resume(QString taskId);
+    QCoro::Task<> retry(QString taskId);
     QCoro::Task<> deleteOne(QString taskId);
     QCoro::Task<> deleteSelection();
     // True for "删除"; "取消" and a dismissed dialog give false.

@@ -1,8 +1,7 @@
 #include "features/download/download_picker_state.h"
 
-#include "app/controller/pending_result.h"
-#include "app/shell/dialogs.h"
-#include "app/shell/notice_host.h"
+#include "app/notice_host.h"
+#include "app/pending_result.h"
 #include "core/common/detached_task.h"
 #include "core/common/variant_lists.h"
 #include "core/download/download_exception.h"
@@ -10,6 +9,7 @@
 #include "core/download/format_bytes.h"
 #include "core/navigation/navigator.h"
 #include "features/download/download_labels.h"
+#include "features/download/mobile_data_confirmation.h"
 
 #include <QSet>
 #include <QVariantMap>
@@ -410,8 +410,9 @@ QCoro::Task<> DownloadPickerState::submitFlow(bool force)
             break;
         case DownloadStatus::paused:
             if (count == 0) {
-                co_await engine.resume(taskId);
-                if (self)
+                const bool resumed = co_await MobileDataConfirmation::run(
+                    this, engine, [&engine, taskId](bool force) { return engine.resume(taskId, force); });
+                if (self && resumed)
                     close({});
                 co_return;
             }
@@ -419,8 +420,9 @@ QCoro::Task<> DownloadPickerState::submitFlow(bool force)
         case DownloadStatus::failed:
         case DownloadStatus::canceled:
             if (count == 0) {
-                co_await engine.retry(taskId);
-                if (self)
+                const bool retried = co_await MobileDataConfirmation::run(
+                    this, engine, [&engine, taskId](bool force) { return engine.retry(taskId, force); });
+                if (self && retried)
                     close({});
                 co_return;
             }
@@ -431,33 +433,16 @@ QCoro::Task<> DownloadPickerState::submitFlow(bool force)
     m_submitting = true;
     Q_EMIT changed();
     const DownloadRequest asked = request();
-    for (;;) {
-        try {
-            co_await engine.enqueue(asked, force);
-            if (self)
-                close(QStringLiteral("已加入下载队列"));
-            break;
-        } catch (const DownloadException &error) {
-            if (!self)
-                co_return;
-            const bool mobileRefusal =
-                error.kind() == DownloadErrorKind::network && !force && engine.policy().wifiOnly;
-            if (!mobileRefusal) {
-                m_error = error.message();
-                break;
-            }
-        }
-        ConfirmRequest question;
-        question.title = mobileDialogTitle;
-        question.message = mobileDialogMessage;
-        question.confirmText = QStringLiteral("仍然下载");
-        question.cancelText = QStringLiteral("取消");
-        const bool confirmed = co_await Dialogs::confirm(question);
+    try {
+        const bool queued = co_await MobileDataConfirmation::run(
+            this, engine,
+            [&engine, asked](bool again) -> QCoro::Task<> { co_await engine.enqueue(asked, again); }, force);
+        if (self && queued)
+            close(QStringLiteral("已加入下载队列"));
+    } catch (const DownloadException &error) {
         if (!self)
             co_return;
-        if (!confirmed)
-            break;
-        force = true;
+        m_error = error.message();
     }
     if (!self)
         co_return;

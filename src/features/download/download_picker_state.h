@@ -50,10 +50,6 @@ class DownloadPickerState : public QObject
     Q_PROPERTY(bool probing READ probing NOTIFY changed FINAL)
 
 public:
-    static inline const QString mobileDialogTitle = QStringLiteral("使用移动网络下载？");
-    static inline const QString mobileDialogMessage =
-        QStringLiteral("当前连接的是移动网络，且已开启“仅 Wi-Fi 下载”。继续下载将消耗手机流量，是否继续？");
-
     explicit DownloadPickerState(QObject *parent = nullptr);
 
     // ---- Inputs ----

@@ -336,6 +336,16 @@ void LocalVideoPlayerState::toggleOptions()
     Q_EMIT stateChanged();
 }
 
+void LocalVideoPlayerState::showControls()
+{
+    const bool changed = !m_controlsVisible;
+    m_controlsVisible = true;
+    if (!m_optionsOpen)
+        scheduleHide();
+    if (changed)
+        Q_EMIT stateChanged();
+}
+
 void LocalVideoPlayerState::setVolume(double volume)
 {
     m_volume = std::clamp(volume, 0.0, 1.0);

@@ -138,6 +138,8 @@ public:
     Q_INVOKABLE void choosePart(int part);
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE void toggleOptions();
+    // Shows the controls for their time again: the keyboard or a screen reader reached one of them.
+    Q_INVOKABLE void showControls();
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void setSpeed(double speed);
     // The seek bar: pressed or released, and moved to a value in milliseconds.

@@ -4,6 +4,7 @@ target_sources(app PRIVATE
   features/download/download_task_view.h features/download/download_task_view.cpp
   features/download/download_task_list_model.h features/download/download_task_list_model.cpp
   features/download/download_controller.h features/download/download_controller.cpp
+  features/download/mobile_data_confirmation.h features/download/mobile_data_confirmation.cpp
 )
 # The download page, its export of finished parts, and the download settings page
 target_sources(app PRIVATE

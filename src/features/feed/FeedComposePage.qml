@@ -29,8 +29,8 @@ Item {
             objectName: "feedComposeSubmit"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
-            // The text keeps the keys when the bar's button is pressed.
-            focusPolicy: Qt.NoFocus
+            // The text keeps the keys when the bar's button is pressed; Tab still reaches it.
+            focusPolicy: Qt.TabFocus
             enabled: compose.canPublish
             text: compose.publishing ? "" : "发布"
             Material.foreground: Theme.appBarForeground

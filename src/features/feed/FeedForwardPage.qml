@@ -41,8 +41,8 @@ Item {
             objectName: "feed-forward-submit"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
-            // The text keeps the keys when the bar's button is pressed.
-            focusPolicy: Qt.NoFocus
+            // The text keeps the keys when the bar's button is pressed; Tab still reaches it.
+            focusPolicy: Qt.TabFocus
             enabled: !forward.publishing
             text: forward.publishing ? "" : "转发"
             Material.foreground: Theme.appBarForeground

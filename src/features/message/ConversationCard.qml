@@ -6,6 +6,7 @@ import Kelvu
 // One conversation: the other member, the time of the last message, its preview and the unread count.
 ItemDelegate {
     id: card
+    focusPolicy: Qt.StrongFocus
 
     required property var conversation
     // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.

@@ -78,13 +78,17 @@ Item {
                     color: parent.color
                 }
 
+                // A screen reader reads the message as the bubble's name; its press copies the text.
                 AbstractButton {
                     objectName: "bubbleCopy"
                     anchors.fill: parent
                     enabled: bubble.text !== ""
-                    focusPolicy: Qt.NoFocus
-                    Accessible.name: "复制消息"
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: bubble.text !== "" ? bubble.text
+                                     : bubble.images.length > 0 ? "私信图片" : "（空消息）"
+                    Accessible.description: "复制消息"
                     Accessible.onPressAction: bubble.detail.startCopy(bubble.index)
+                    Keys.onSpacePressed: bubble.detail.startCopy(bubble.index)
                     onPressAndHold: bubble.detail.startCopy(bubble.index)
                     background: Item {}
                 }

@@ -112,6 +112,7 @@ Rectangle {
                     objectName: "notifyOpenReference"
                     visible: !cardState.opening && cardState.canOpenReference
                     spacing: 4
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.Button
                     Accessible.name: "查看原内容"
                     Accessible.onPressAction: cardState.startOpenReference()

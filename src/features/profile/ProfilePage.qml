@@ -67,6 +67,7 @@ Item {
     // One entry as a row of the list card.
     component EntryRow: ItemDelegate {
         id: row
+        focusPolicy: Qt.StrongFocus
         required property var entry
         property bool last
         readonly property string entryKey: entry.key
@@ -150,6 +151,7 @@ Item {
     // One entry as a card of the grid.
     component EntryCard: ItemDelegate {
         id: card
+        focusPolicy: Qt.StrongFocus
         required property var entry
         readonly property string entryKey: entry.key
 

@@ -65,10 +65,14 @@ BottomSheet {
         implicitHeight: 36
         objectName: "modeSegment" + value
         Accessible.name: text
-        Accessible.role: Accessible.RadioButton
-        Accessible.checked: selected
-        Accessible.onPressAction: segment.clicked()
-        onClicked: themeState.chooseMode(value)
+        // One of three: a screen reader's radio buttons, checked as the mode is.
+        checkable: true
+        autoExclusive: true
+        checked: selected
+        onClicked: {
+            segment.checked = Qt.binding(() => segment.selected)
+            themeState.chooseMode(value)
+        }
 
         background: Rectangle {
             color: segment.selected ? Qt.rgba(Theme.palette.brand.r, Theme.palette.brand.g, Theme.palette.brand.b, 0.16)

@@ -45,6 +45,7 @@ Popup {
                 objectName: "aboutLogo"
                 width: 42
                 height: 42
+                activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: "Kelvu Client Logo"
                 Accessible.onPressAction: logo.tap()
@@ -138,6 +139,7 @@ Popup {
                 font.underline: true
                 font.pixelSize: 13
                 color: Theme.palette.brand
+                activeFocusOnTab: true
                 Accessible.role: Accessible.Link
                 Accessible.name: text
                 Accessible.onPressAction: about.openRepository()

@@ -19,6 +19,7 @@ BottomSheet {
 
             delegate: ItemDelegate {
                 id: row
+                focusPolicy: Qt.StrongFocus
                 required property int index
                 required property string modelData
                 readonly property bool chosen: modelData === sheet.current

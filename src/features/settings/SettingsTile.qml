@@ -6,6 +6,7 @@ import Kelvu
 // action the row is disabled. A switch row puts its switch where the chevron would be.
 ItemDelegate {
     id: tile
+    focusPolicy: Qt.StrongFocus
 
     property url badgeIcon
     property string title
@@ -25,7 +26,6 @@ ItemDelegate {
     Accessible.name: tile.subtitle !== "" ? tile.title + "，" + tile.subtitle : tile.title
     Accessible.checkable: tile.switchRow
     Accessible.checked: tile.switchOn
-    Accessible.onPressAction: if (tile.enabled) tile.clicked()
     onClicked: if (tile.switchRow) tile.switched(!tile.switchOn)
 
     contentItem: Item {

@@ -303,7 +303,9 @@ Item {
                             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                             onClicked: sign.startSignAgain(cell.modelData.day)
                         }
-                        Accessible.role: Accessible.Button
+                        // Only a day that can be signed again acts; the others are the calendar's text.
+                        activeFocusOnTab: cell.modelData.tappable
+                        Accessible.role: cell.modelData.tappable ? Accessible.Button : Accessible.StaticText
                         Accessible.name: cell.modelData.day + " 日"
                         Accessible.onPressAction: if (cell.modelData.tappable) sign.startSignAgain(cell.modelData.day)
                     }

@@ -6,6 +6,7 @@ import Kelvu
 // member's profile; a row without a member id cannot be tapped.
 ItemDelegate {
     id: row
+    focusPolicy: Qt.StrongFocus
 
     // SignBoard::rankRow
     required property var entry

@@ -12,6 +12,7 @@ BottomSheet {
 
     ItemDelegate {
         id: entry
+        focusPolicy: Qt.StrongFocus
         objectName: "markEntry"
         width: parent.width
         height: 68

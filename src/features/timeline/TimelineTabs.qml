@@ -53,7 +53,9 @@ Item {
         Repeater {
             model: tabs.labels
 
-            delegate: AbstractButton {
+            // A tab to a screen reader, selected while its segment is: a control keeps the role of its type,
+            // whatever QML declares.
+            delegate: TabButton {
                 id: segment
                 required property int index
                 required property string modelData
@@ -64,10 +66,10 @@ Item {
                 objectName: "timelineTab"
                 width: parent.width / Math.max(1, tabs.labels.length)
                 height: parent.height
+                padding: 0
                 text: modelData
-                Accessible.role: Accessible.PageTab
-                Accessible.name: text
-                Accessible.onPressAction: segment.clicked()
+                checkable: false
+                checked: tabs.valueAt(index) === tabs.selected
                 onClicked: tabs.segmentSelected(tabs.valueAt(index))
 
                 background: Item {

@@ -265,7 +265,6 @@ Item {
                     objectName: "profileTab_" + modelData
                     text: modelData
                     Accessible.name: text
-                    Accessible.onPressAction: clicked()
                 }
             }
         }

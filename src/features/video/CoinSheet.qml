@@ -46,6 +46,7 @@ BottomSheet {
             model: [1, 2, 5]
             delegate: ItemDelegate {
                 id: tile
+                focusPolicy: Qt.StrongFocus
                 required property int modelData
                 objectName: "coinTile" + modelData
                 width: parent ? parent.width : 0

@@ -43,6 +43,8 @@ Item {
                     fallbackLetter: "U"
                     address: card.cardState.shownAvatar
                     enabled: card.comment.userId !== 0
+                    // The member, not the letter drawn.
+                    Accessible.name: card.cardState.shownName !== "" ? card.cardState.shownName : fallbackLetter
                     onClicked: card.cardState.openAuthor()
                 }
                 Label {

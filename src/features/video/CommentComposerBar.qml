@@ -201,6 +201,7 @@ Item {
         }
     }
 
+    // A click leaves the keys with the input; Tab still reaches them.
     component ToolButtons: Row {
         id: tools
         property QtObject inputState
@@ -210,7 +211,7 @@ Item {
             iconName: "image"
             iconColor: Theme.colorScheme.primary
             toolTip: "添加图片"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: tools.inputState.pickImage()
         }
         IconButton {
@@ -218,7 +219,7 @@ Item {
             iconSource: Qt.resolvedUrl("icons/alternate_email.svg")
             iconColor: Theme.colorScheme.primary
             toolTip: "@ 用户"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: MentionPicker.pick(tools.controller, tools.inputState)
         }
         IconButton {
@@ -226,7 +227,7 @@ Item {
             iconName: "smile"
             iconColor: Theme.colorScheme.primary
             toolTip: "表情包"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: tools.inputState.pickEmoji()
         }
     }

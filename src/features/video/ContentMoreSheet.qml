@@ -25,6 +25,7 @@ BottomSheet {
             model: sheet.items
             delegate: ItemDelegate {
                 id: tile
+                focusPolicy: Qt.StrongFocus
                 required property string modelData
                 readonly property var entry: sheet.catalogue[modelData]
                 readonly property color tint: entry.danger === true ? Theme.colorScheme.error : Theme.palette.ink

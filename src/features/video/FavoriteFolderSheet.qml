@@ -12,6 +12,7 @@ BottomSheet {
 
     component SheetTile: ItemDelegate {
         id: tile
+        focusPolicy: Qt.StrongFocus
         property url glyph
         property string subtitle
         property color iconColor: Theme.palette.muted

@@ -43,15 +43,21 @@ Item {
             layer.enabled: overlay.visible
             layer.effect: ElevationEffect { elevation: 16 }
         }
-        VideoOutput {
-            id: picture
+        // Made only while it shows: a video output brings up the whole media backend, which the start and a
+        // run that never floats a video have no use for.
+        Loader {
             anchors.fill: parent
             anchors.margins: 2
-            fillMode: VideoOutput.PreserveAspectFit
-        }
-        VideoFrameRelay {
-            controller: overlayState.controller
-            videoSink: picture.videoSink
+            active: overlay.visible
+            sourceComponent: VideoOutput {
+                id: picture
+                fillMode: VideoOutput.PreserveAspectFit
+
+                VideoFrameRelay {
+                    controller: overlayState.controller
+                    videoSink: picture.videoSink
+                }
+            }
         }
 
         TapHandler {

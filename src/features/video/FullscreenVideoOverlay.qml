@@ -104,13 +104,21 @@ Item {
                                                               page.width, page.height)
         onReleased: overlayState.pointerReleased()
         onCanceled: overlayState.pointerCanceled()
+        // Over the controls while they are hidden: a tap there shows them, as it did, instead of pressing
+        // what cannot be seen.
+        z: controls.visible && controls.opacity === 0 ? 1 : 0
     }
 
     Item {
         id: controls
         objectName: "fullscreenControls"
         anchors.fill: parent
-        visible: overlayState.controlsVisible && !overlayState.switching
+        // Kept while hidden, so that the keyboard and a screen reader still reach them; reaching one shows
+        // them.
+        visible: !overlayState.switching
+        opacity: overlayState.controlsVisible ? 1 : 0
+        Sight.revealable: true
+        Sight.onRevealRequested: overlayState.showControls()
 
         Rectangle {
             anchors.fill: parent

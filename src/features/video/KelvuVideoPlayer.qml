@@ -100,6 +100,9 @@ Item {
                                                              view.Window.width, view.height)
         onReleased: playerState.pointerReleased()
         onCanceled: playerState.pointerCanceled()
+        // Over the controls while they are hidden: a tap there shows them, as it did, instead of pressing
+        // what cannot be seen.
+        z: controls.visible && !controls.shown ? 1 : 0
     }
 
     Column {
@@ -193,8 +196,11 @@ Item {
         readonly property bool shown: playerState.surface === KelvuVideoPlayerState.Surface.Ready
                                       && playerState.controlsVisible
         opacity: shown ? 1 : 0
-        visible: opacity > 0
-        enabled: playerState.controlsVisible
+        // Kept while they fade out, so that the keyboard and a screen reader still reach 返回 and the
+        // controls; reaching one shows them.
+        visible: playerState.surface === KelvuVideoPlayerState.Surface.Ready
+        Sight.revealable: true
+        Sight.onRevealRequested: playerState.showControls()
         Behavior on opacity { NumberAnimation { duration: 180 } }
 
         Rectangle {

@@ -3,10 +3,21 @@
 #include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSGGeometryNode>
 #include <QSGImageNode>
+#include <QSGTextureMaterial>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// Beyond its text box a picture reaches no further than its shadow, a few pixels: a lane or row further than
+// this outside the canvas shows nothing.
+constexpr double shadowMargin = 8;
+// A page's geometry grows and shrinks in steps of this many pictures, so a frame seldom allocates; the
+// unused corners stand at one point and draw nothing.
+constexpr int quadStep = 64;
+} // namespace
 
 // The window's animation clock: ticks with the frames the window draws, whatever the video does.
 class DanmakuCanvas::FrameClock final : public QAbstractAnimation
@@ -16,7 +27,7 @@ public:
     int duration() const override { return -1; }
 
 protected:
-    void updateCurrentTime(int) override { m_canvas->advance(); }
+    void updateCurrentTime(int) override { m_canvas->tick(); }
 
 private:
     DanmakuCanvas *m_canvas;
@@ -29,11 +40,19 @@ DanmakuCanvas::DanmakuCanvas(QQuickItem *parent) : QQuickItem(parent), m_clock(n
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptTouchEvents(false);
     setAcceptHoverEvents(false);
+    m_engine.setOnDropped([this](const DanmakuEngine::Entry &entry) {
+        const auto placed = m_sprites.constFind(entry.id);
+        if (placed == m_sprites.cend())
+            return;
+        m_sheet.release(placed->sprite);
+        m_sprites.erase(placed);
+    });
 }
 
 DanmakuCanvas::~DanmakuCanvas()
 {
     m_clock->stop();
+    m_engine.setOnDropped({});
 }
 
 void DanmakuCanvas::setItems(const QList<DanmakuItem> &items)
@@ -45,12 +64,8 @@ void DanmakuCanvas::setItems(const QList<DanmakuItem> &items)
         return;
     // The clock stops only once nothing is in flight, so starting it again from zero loses no one's progress.
     const bool restart = !m_frozenTime && m_clock->state() != QAbstractAnimation::Running;
-    const int started = m_engine.take(items, restart ? Ms(0) : now());
-    const auto &entries = m_engine.entries();
-    for (qsizetype i = entries.size() - started; i < entries.size(); ++i) {
-        const DanmakuEngine::Entry &entry = entries.at(i);
-        m_sprites.insert(entry.id, draw(entry.item));
-    }
+    m_engine.take(items, restart ? Ms(0) : now(),
+                  [this](const DanmakuEngine::Entry &entry) { m_sprites.insert(entry.id, draw(entry.item)); });
     if (m_engine.isEmpty())
         return;
     if (restart)
@@ -63,6 +78,7 @@ void DanmakuCanvas::setTextOpacity(double opacity)
     if (opacity == m_engine.opacity())
         return;
     m_engine.setDisplay(opacity, m_engine.fontSize());
+    ++m_display;
     Q_EMIT textOpacityChanged();
     if (!m_engine.isEmpty())
         advance();
@@ -73,6 +89,7 @@ void DanmakuCanvas::setFontSize(double fontSize)
     if (fontSize == m_engine.fontSize())
         return;
     m_engine.setDisplay(m_engine.opacity(), fontSize);
+    ++m_display;
     Q_EMIT fontSizeChanged();
     if (!m_engine.isEmpty())
         advance();
@@ -82,6 +99,7 @@ void DanmakuCanvas::setFrozenTime(std::optional<Ms> time)
 {
     if (!time) {
         m_engine.clear();
+        m_sprites.clear();
         m_sheet.clear();
         m_frozenTime.reset();
         advance();
@@ -95,8 +113,14 @@ void DanmakuCanvas::setFrozenTime(std::optional<Ms> time)
 void DanmakuCanvas::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    // A running clock places the comments at its next tick anyway.
-    if (m_frozenTime || m_clock->state() != QAbstractAnimation::Running)
+    advance();
+}
+
+void DanmakuCanvas::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    // Shown again (or in another window): the comments stand where their clock says by now.
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
         advance();
 }
 
@@ -105,43 +129,92 @@ DanmakuCanvas::Ms DanmakuCanvas::now() const
     return m_frozenTime ? *m_frozenTime : Ms(m_clock->currentTime());
 }
 
+void DanmakuCanvas::tick()
+{
+    if (isShown()) {
+        advance();
+        return;
+    }
+    // Nothing is drawn meanwhile; the comments still end on their clock.
+    if (now() >= m_engine.lastEnd()) {
+        m_engine.clear();
+        m_clock->stop();
+    }
+}
+
 void DanmakuCanvas::advance()
 {
-    const QList<DanmakuEngine::Placement> placements = m_engine.layout(width(), height(), now());
-    const qreal ratio = devicePixelRatio();
-    const auto snap = [ratio](double value) { return std::round(value * ratio) / ratio; };
+    polish();
+    update();
+}
 
-    QSet<quint64> live;
-    m_frame.clear();
-    m_frame.reserve(placements.size());
-    for (const DanmakuEngine::Placement &placement : placements) {
-        live.insert(placement.id);
-        auto placed = m_sprites.find(placement.id);
-        if (placed == m_sprites.end())
-            continue;
-        if (placed->sprite.fontPx != placement.fontPx || placed->sprite.color != placement.color.rgba()) {
-            // The viewer changed the size or opacity while this comment flew.
-            const auto entry = std::find_if(m_engine.entries().begin(), m_engine.entries().end(),
-                                            [&](const DanmakuEngine::Entry &e) { return e.id == placement.id; });
-            m_sheet.release(placed->sprite);
-            *placed = draw(entry->item);
-        }
-        const DanmakuSpriteSheet::Sprite &sprite = placed->sprite;
-        double left = placement.x + sprite.offset.x();
-        double top = placement.y + sprite.offset.y();
-        using Anchor = DanmakuEngine::Placement::Anchor;
-        if (placement.anchor != Anchor::TopLeft)
-            left -= sprite.textSize.width() / 2;
-        if (placement.anchor == Anchor::BottomCentre)
-            top -= sprite.textSize.height();
-        m_frame.append(Piece{placement.id, QRectF(QPointF(snap(left), snap(top)), sprite.size)});
+bool DanmakuCanvas::isShown() const
+{
+    return window() && isVisible() && width() > 0 && height() > 0;
+}
+
+void DanmakuCanvas::updatePolish()
+{
+    placeFrame();
+}
+
+void DanmakuCanvas::placeFrame()
+{
+    m_work = {};
+    m_pageQuads.resize(size_t(m_sheet.pages().size()));
+    for (std::vector<QSGGeometry::TexturedPoint2D> &quads : m_pageQuads)
+        quads.clear();
+    m_ownPieces.clear();
+
+    // The part of the canvas inside its window: a canvas scrolled out of it shows nothing.
+    QRectF shown = boundingRect();
+    if (QQuickWindow *within = window())
+        shown &= mapRectFromScene(QRectF(QPointF(0, 0), within->size()));
+    if (isShown() && !shown.isEmpty()) {
+        const qreal ratio = devicePixelRatio();
+        const auto snap = [ratio](double value) { return std::round(value * ratio) / ratio; };
+        m_engine.placeShown(
+            width(), height(), shadowMargin, now(),
+            [&](const DanmakuEngine::Entry &entry, DanmakuEngine::Placement::Anchor anchor, double x, double y) {
+                ++m_work.placed;
+                const auto placed = m_sprites.find(entry.id);
+                if (placed == m_sprites.end())
+                    return;
+                if (placed->display != m_display || placed->sprite.ratio != ratio) {
+                    // The viewer changed the size or opacity, or the screen, while this comment flew.
+                    m_sheet.release(placed->sprite);
+                    *placed = draw(entry.item);
+                    m_pageQuads.resize(size_t(m_sheet.pages().size()));
+                }
+                const DanmakuSpriteSheet::Sprite &sprite = placed->sprite;
+                double left = x + sprite.offset.x();
+                double top = y + sprite.offset.y();
+                using Anchor = DanmakuEngine::Placement::Anchor;
+                if (anchor != Anchor::TopLeft)
+                    left -= sprite.textSize.width() / 2;
+                if (anchor == Anchor::BottomCentre)
+                    top -= sprite.textSize.height();
+                const QRectF rect(QPointF(snap(left), snap(top)), sprite.size);
+                if (!rect.intersects(shown))
+                    return;
+                ++m_work.drawn;
+                if (sprite.page < 0) {
+                    m_ownPieces.append(OwnPiece{entry.id, rect});
+                    return;
+                }
+                const float u0 = float(sprite.area.x()) / DanmakuSpriteSheet::pageWidth;
+                const float v0 = float(sprite.area.y()) / DanmakuSpriteSheet::pageHeight;
+                const float u1 = float(sprite.area.x() + sprite.area.width()) / DanmakuSpriteSheet::pageWidth;
+                const float v1 = float(sprite.area.y() + sprite.area.height()) / DanmakuSpriteSheet::pageHeight;
+                const auto x0 = float(rect.left()), y0 = float(rect.top());
+                const auto x1 = float(rect.right()), y1 = float(rect.bottom());
+                std::vector<QSGGeometry::TexturedPoint2D> &quads = m_pageQuads[size_t(sprite.page)];
+                quads.push_back({x0, y0, u0, v0});
+                quads.push_back({x1, y0, u1, v0});
+                quads.push_back({x0, y1, u0, v1});
+                quads.push_back({x1, y1, u1, v1});
+            });
     }
-    m_sprites.removeIf([this, &live](const auto &placed) {
-        if (live.contains(placed.key()))
-            return false;
-        m_sheet.release(placed.value().sprite);
-        return true;
-    });
     if (m_engine.isEmpty())
         m_clock->stop();
     update();
@@ -153,6 +226,7 @@ DanmakuCanvas::PlacedSprite DanmakuCanvas::draw(const DanmakuItem &item)
     placed.sprite = m_sheet.draw(item.text(), DanmakuEngine::fontPxOf(item, m_engine.fontSize()),
                                  DanmakuEngine::colorOf(item, m_engine.opacity()), devicePixelRatio());
     placed.generation = m_nextGeneration++;
+    placed.display = m_display;
     return placed;
 }
 
@@ -163,86 +237,156 @@ qreal DanmakuCanvas::devicePixelRatio() const
     return qApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-// Holds the textures made of the sheet's pages, which its image nodes share; they go with the scene graph.
+// One geometry node per page of pictures, drawing all of that page's pictures that show in one batch; the nodes
+// of pictures too large for a page come after them.
 class DanmakuCanvas::RootNode final : public QSGNode
 {
 public:
+    RootNode()
+    {
+        appendChildNode(&pageNodes);
+        appendChildNode(&ownNodes);
+    }
     ~RootNode() override
     {
-        for (const PageTexture &page : std::as_const(pages))
+        // This node owns them all, whether in the tree or not yet.
+        removeAllChildNodes();
+        pageNodes.removeAllChildNodes();
+        ownNodes.removeAllChildNodes();
+        for (const Page &page : std::as_const(pages)) {
+            delete page.node;
             delete page.texture;
+        }
+        for (const Own &own : std::as_const(owns))
+            delete own.node;
     }
 
-    struct PageTexture
+    struct Page
     {
+        QSGGeometryNode *node = nullptr;
+        QSGTextureMaterial *material = nullptr;
         QSGTexture *texture = nullptr;
         int version = -1;
+        int capacity = 0; // pictures the geometry holds
+        bool empty = true;
     };
-    QHash<int, PageTexture> pages;
+    struct Own
+    {
+        QSGImageNode *node = nullptr;
+        int generation = -1;
+    };
+
+    QSGNode pageNodes;
+    QSGNode ownNodes;
+    QList<Page> pages;
+    QHash<quint64, Own> owns;
 };
 
 QSGNode *DanmakuCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *root = static_cast<RootNode *>(old);
-    if (!root) {
-        // A new scene graph: whatever nodes were kept belonged to the old one.
-        root = new RootNode;
-        m_nodes.clear();
+    auto *root = old ? static_cast<RootNode *>(old) : new RootNode;
+    QQuickWindow *shown = window();
+
+    // A page whose pixels changed becomes a new texture; its old one goes once the node shows the new one.
+    QList<QSGTexture *> replaced;
+    const QList<DanmakuSpriteSheet::Page> &pages = m_sheet.pages();
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const DanmakuSpriteSheet::Page &page = pages.at(index);
+        if (index == root->pages.size()) {
+            RootNode::Page created;
+            created.node = new QSGGeometryNode;
+            auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0,
+                                             QSGGeometry::UnsignedIntType);
+            geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+            geometry->setVertexDataPattern(QSGGeometry::DynamicPattern);
+            created.node->setGeometry(geometry);
+            created.node->setFlag(QSGNode::OwnsGeometry);
+            created.material = new QSGTextureMaterial;
+            created.material->setFiltering(QSGTexture::Nearest);
+            created.node->setMaterial(created.material);
+            created.node->setFlag(QSGNode::OwnsMaterial);
+            root->pages.append(created);
+        }
+        RootNode::Page &node = root->pages[index];
+        static const std::vector<QSGGeometry::TexturedPoint2D> none;
+        const std::vector<QSGGeometry::TexturedPoint2D> &quads =
+            size_t(index) < m_pageQuads.size() ? m_pageQuads[size_t(index)] : none;
+        const int count = int(quads.size() / 4);
+        if (count > 0 && node.version != page.version) {
+            if (node.texture)
+                replaced.append(node.texture);
+            else // in the tree only once it has a texture to draw with
+                root->pageNodes.appendChildNode(node.node);
+            node.texture = shown->createTextureFromImage(page.image);
+            node.version = page.version;
+            node.material->setTexture(node.texture);
+            node.node->markDirty(QSGNode::DirtyMaterial);
+        }
+        if (count == 0 && node.empty)
+            continue;
+        QSGGeometry *geometry = node.node->geometry();
+        if (count > node.capacity || count < node.capacity / 4) {
+            node.capacity = (count + quadStep - 1) / quadStep * quadStep;
+            geometry->allocate(node.capacity * 4, node.capacity * 6);
+            quint32 *indices = geometry->indexDataAsUInt();
+            for (int quad = 0; quad < node.capacity; ++quad) {
+                const quint32 corner = quint32(quad) * 4;
+                quint32 *six = indices + quad * 6;
+                six[0] = corner;
+                six[1] = corner + 1;
+                six[2] = corner + 2;
+                six[3] = corner + 2;
+                six[4] = corner + 1;
+                six[5] = corner + 3;
+            }
+            geometry->markIndexDataDirty();
+        }
+        QSGGeometry::TexturedPoint2D *vertices = geometry->vertexDataAsTexturedPoint2D();
+        std::copy(quads.begin(), quads.end(), vertices);
+        std::fill(vertices + quads.size(), vertices + size_t(node.capacity) * 4, QSGGeometry::TexturedPoint2D{0, 0, 0, 0});
+        geometry->markVertexDataDirty();
+        node.node->markDirty(QSGNode::DirtyGeometry);
+        node.empty = count == 0;
     }
+    // Pages the sheet let go of (it was cleared) show nothing.
+    for (qsizetype index = pages.size(); index < root->pages.size(); ++index) {
+        RootNode::Page &node = root->pages[index];
+        if (node.empty)
+            continue;
+        node.capacity = 0;
+        node.node->geometry()->allocate(0, 0);
+        node.node->markDirty(QSGNode::DirtyGeometry);
+        node.empty = true;
+    }
+
+    // The pictures of their own: a node each, made again only when the picture was drawn again.
     QSet<quint64> live;
-    for (const Piece &piece : std::as_const(m_frame))
+    for (const OwnPiece &piece : std::as_const(m_ownPieces)) {
         live.insert(piece.id);
-    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        const PlacedSprite &placed = *m_sprites.constFind(piece.id);
+        RootNode::Own &own = root->owns[piece.id];
+        if (own.generation != placed.generation) {
+            if (own.node) {
+                root->ownNodes.removeChildNode(own.node);
+                delete own.node;
+            }
+            own.node = shown->createImageNode();
+            own.node->setFiltering(QSGTexture::Nearest);
+            own.node->setTexture(shown->createTextureFromImage(placed.sprite.image));
+            own.node->setOwnsTexture(true);
+            own.generation = placed.generation;
+            root->ownNodes.appendChildNode(own.node);
+        }
+        own.node->setRect(piece.rect);
+    }
+    for (auto it = root->owns.begin(); it != root->owns.end();) {
         if (live.contains(it.key())) {
             ++it;
             continue;
         }
-        root->removeChildNode(it->node);
+        root->ownNodes.removeChildNode(it->node);
         delete it->node;
-        it = m_nodes.erase(it);
-    }
-
-    // A page whose pixels changed becomes a new texture; its old one goes once no node shows it.
-    QQuickWindow *shown = window();
-    QList<QSGTexture *> replaced;
-    const QList<DanmakuSpriteSheet::Page> &pages = m_sheet.pages();
-    for (int index = 0; index < pages.size(); ++index) {
-        const DanmakuSpriteSheet::Page &page = pages.at(index);
-        RootNode::PageTexture &uploaded = root->pages[index];
-        if (page.live == 0 || uploaded.version == page.version)
-            continue;
-        if (uploaded.texture)
-            replaced.append(uploaded.texture);
-        uploaded.texture = shown->createTextureFromImage(page.image);
-        uploaded.version = page.version;
-    }
-
-    for (const Piece &piece : std::as_const(m_frame)) {
-        const PlacedSprite &placed = *m_sprites.constFind(piece.id);
-        const DanmakuSpriteSheet::Sprite &sprite = placed.sprite;
-        RenderedNode &rendered = m_nodes[piece.id];
-        if (rendered.generation != placed.generation) {
-            if (rendered.node) {
-                root->removeChildNode(rendered.node);
-                delete rendered.node;
-            }
-            rendered.node = shown->createImageNode();
-            rendered.node->setFiltering(QSGTexture::Nearest);
-            rendered.generation = placed.generation;
-            if (sprite.page < 0) {
-                rendered.node->setTexture(shown->createTextureFromImage(sprite.image));
-                rendered.node->setOwnsTexture(true);
-            }
-            root->appendChildNode(rendered.node);
-        }
-        if (sprite.page >= 0) {
-            QSGTexture *texture = root->pages.value(sprite.page).texture;
-            if (rendered.node->texture() != texture) {
-                rendered.node->setTexture(texture);
-                rendered.node->setSourceRect(sprite.area);
-            }
-        }
-        rendered.node->setRect(piece.rect);
+        it = root->owns.erase(it);
     }
     qDeleteAll(replaced);
     return root;

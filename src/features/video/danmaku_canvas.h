@@ -9,15 +9,16 @@
 #include <QList>
 #include <QQuickItem>
 #include <QRectF>
+#include <QSGGeometry>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
-
-class QSGImageNode;
+#include <vector>
 
 // The bullet comments over a video picture: one item drawing every running comment through the scene graph.
-// A comment's text with its shadow is drawn into a texture once, when it starts; after that a frame only
-// moves the comments' nodes. Clipped to its box, transparent to pointer input, text drawn as plain text.
+// A comment's text with its shadow is drawn into a page of pictures once, when it starts; after that a frame
+// only writes the corners of the pictures that show, one geometry per page. Clipped to its box, transparent to
+// pointer input, text drawn as plain text.
 //
 // Inputs, set by the player that lays the canvas over its picture:
 // - items: the bullet comments due now. Every assignment is one rebuild by the owner: each item whose key
@@ -52,7 +53,16 @@ public:
     void setFontSize(double fontSize);
 
     // The comments in flight.
-    int runningCount() const { return int(m_engine.entries().size()); }
+    int runningCount() const { return m_engine.runningAt(now()); }
+
+    // What the last frame did: the comments it placed, of them the pictures it drew; comments in flight beyond
+    // the canvas, or on a canvas that is not shown, cost nothing.
+    struct FrameWork
+    {
+        int placed = 0;
+        int drawn = 0;
+    };
+    FrameWork lastFrame() const { return m_work; }
 
     // For screenshots and tests: the clock stands at the given time and nothing moves by itself; none goes back
     // to the window's animation clock and drops what was running.
@@ -65,32 +75,36 @@ Q_SIGNALS:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void updatePolish() override;
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     class FrameClock;
     class RootNode;
 
-    struct Piece
-    {
-        quint64 id = 0;
-        QRectF rect;
-    };
-    struct RenderedNode
-    {
-        QSGImageNode *node = nullptr;
-        int generation = -1;
-    };
     struct PlacedSprite
     {
         DanmakuSpriteSheet::Sprite sprite;
         int generation = 0;
+        int display = 0; // the settings it was drawn with
+    };
+    // A picture too large for a page, drawn by a node of its own.
+    struct OwnPiece
+    {
+        quint64 id = 0;
+        QRectF rect;
     };
 
     Ms now() const;
-    // One frame: places the running comments, draws a picture again only when its look changed, asks for a
-    // paint.
+    // Each tick of the clock: a frame is placed when the canvas shows.
+    void tick();
+    // Asks for the next frame to be placed.
     void advance();
+    bool isShown() const;
+    // One frame, just before the scene is synced: places the comments that can show, draws a picture again only
+    // when its look changed, and writes the quads of each page.
+    void placeFrame();
     PlacedSprite draw(const DanmakuItem &item);
     qreal devicePixelRatio() const;
 
@@ -99,10 +113,14 @@ private:
     FrameClock *m_clock;
     std::optional<Ms> m_frozenTime;
     int m_nextGeneration = 1;
+    // Raised whenever the size or opacity setting changes; a picture drawn before is drawn again when it shows.
+    int m_display = 0;
+    FrameWork m_work;
     // Written on the GUI thread; read by updatePaintNode while the GUI thread waits for the sync.
     DanmakuSpriteSheet m_sheet;
     QHash<quint64, PlacedSprite> m_sprites;
-    QList<Piece> m_frame;
-    // Render side only.
-    QHash<quint64, RenderedNode> m_nodes;
+    // Per page, the four corners of each picture shown, in the item's logical pixels; kept between frames so
+    // a frame allocates nothing.
+    std::vector<std::vector<QSGGeometry::TexturedPoint2D>> m_pageQuads;
+    QList<OwnPiece> m_ownPieces;
 };

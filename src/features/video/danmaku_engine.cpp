@@ -1,6 +1,5 @@
 #include "features/video/danmaku_engine.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -47,81 +46,166 @@ void DanmakuEngine::setDisplay(double opacity, double fontSize)
     m_fontSize = isUsable(fontSize) ? fontSize : neutralFontSize;
 }
 
-int DanmakuEngine::take(const QList<DanmakuItem> &items, Ms now)
+int DanmakuEngine::take(const QList<DanmakuItem> &items, Ms now, const std::function<void(const Entry &)> &started)
 {
     dropFinished(now);
-    QSet<QString> running;
-    for (const Entry &entry : std::as_const(m_entries))
-        running.insert(entry.key);
+    if (items.isEmpty())
+        return 0;
 
-    int started = 0;
+    double value[laneCount];
+    laneValues(now, value);
+    QList<QString> startedKeys;
     for (const DanmakuItem &item : items) {
         QString key = keyOf(item);
-        if (running.contains(key))
+        // Against the keys running before this rebuild only.
+        if (m_running.contains(key))
             continue;
         Entry entry;
         entry.id = m_nextId++;
         entry.item = item;
-        entry.key = std::move(key);
+        entry.key = key;
         entry.width = double(item.text().size()) * m_fontSize * widthPerCharacter;
         entry.duration = entry.isFixed()
             ? fixedDuration
             : Ms(std::llround((runUp + entry.width) / pixelsPerSecond * 1000.0));
-        entry.lane = nextLane(now);
+        // The lane whose entries have come furthest (1 when empty); the lower lane breaks a tie, so an empty
+        // lane is taken first. The new entry stands at progress 0 in it.
+        int lane = 0;
+        for (int other = 1; other < laneCount; ++other) {
+            if (value[other] > value[lane])
+                lane = other;
+        }
+        value[lane] = 0;
+        entry.lane = lane;
         entry.start = now;
-        m_entries.append(std::move(entry));
-        ++started;
+        m_lastEnd = std::max(m_lastEnd, now + entry.duration);
+        startedKeys.append(std::move(key));
+        ++m_count;
+        QList<Entry> &list = entry.item.mode() == topMode  ? m_tops
+                           : entry.item.mode() == bottomMode ? m_bottoms
+                                                             : m_lanes[size_t(lane)];
+        if (entry.isFixed())
+            m_lastFixedStart[size_t(lane)] = now;
+        list.append(std::move(entry));
+        if (started)
+            started(list.last());
     }
-    return started;
+    for (const QString &key : std::as_const(startedKeys))
+        ++m_running[key];
+    return int(startedKeys.size());
 }
 
 QList<DanmakuEngine::Placement> DanmakuEngine::layout(double width, double height, Ms now)
 {
     dropFinished(now);
     QList<Placement> placements;
-    placements.reserve(m_entries.size());
-    int tops = 0;
-    int bottoms = 0;
-    for (const Entry &entry : std::as_const(m_entries)) {
+    placements.reserve(m_count);
+    placeShown(width, height, qInf(), now, [&](const Entry &entry, Anchor anchor, double x, double y) {
         Placement placement;
         placement.id = entry.id;
+        placement.anchor = anchor;
+        placement.x = x;
+        placement.y = y;
         placement.fontPx = fontPxOf(entry.item, m_fontSize);
         placement.color = colorOf(entry.item, m_opacity);
-        if (entry.item.mode() == topMode) {
-            placement.anchor = Placement::Anchor::TopCentre;
-            placement.x = width / 2;
-            placement.y = tops++ * laneSpacing + edgeGap;
-        } else if (entry.item.mode() == bottomMode) {
-            placement.anchor = Placement::Anchor::BottomCentre;
-            placement.x = width / 2;
-            placement.y = height - (bottoms++ * laneSpacing + edgeGap);
-        } else {
-            // Starts just beyond the right edge and ends just beyond the left one, whatever the width now.
-            placement.x = width - entry.progress(now) * (entry.width + width);
-            placement.y = entry.lane * laneSpacing + edgeGap;
-        }
         placements.append(placement);
-    }
+    });
+    std::sort(placements.begin(), placements.end(),
+              [](const Placement &a, const Placement &b) { return a.id < b.id; });
     return placements;
+}
+
+QList<DanmakuEngine::Entry> DanmakuEngine::entries() const
+{
+    QList<Entry> all;
+    all.reserve(m_count);
+    for (const QList<Entry> &lane : m_lanes)
+        all.append(lane);
+    all.append(m_tops);
+    all.append(m_bottoms);
+    std::sort(all.begin(), all.end(), [](const Entry &a, const Entry &b) { return a.id < b.id; });
+    return all;
+}
+
+int DanmakuEngine::runningAt(Ms now) const
+{
+    const auto running = [now](const QList<Entry> &list) {
+        return int(std::count_if(list.begin(), list.end(), [now](const Entry &entry) { return entry.isRunning(now); }));
+    };
+    int count = running(m_tops) + running(m_bottoms);
+    for (const QList<Entry> &lane : m_lanes)
+        count += running(lane);
+    return count;
+}
+
+void DanmakuEngine::clear()
+{
+    if (m_onDropped) {
+        for (const QList<Entry> *list : {&m_tops, &m_bottoms})
+            for (const Entry &entry : *list)
+                m_onDropped(entry);
+        for (const QList<Entry> &lane : m_lanes)
+            for (const Entry &entry : lane)
+                m_onDropped(entry);
+    }
+    for (QList<Entry> &lane : m_lanes)
+        lane.clear();
+    m_tops.clear();
+    m_bottoms.clear();
+    m_running.clear();
+    m_lastFixedStart.fill(std::nullopt);
+    m_count = 0;
 }
 
 void DanmakuEngine::dropFinished(Ms now)
 {
-    m_entries.removeIf([now](const Entry &entry) { return !entry.isRunning(now); });
+    if (now >= m_lastEnd) {
+        clear();
+        return;
+    }
+    for (QList<Entry> &lane : m_lanes)
+        dropFinishedFrom(lane, now);
+    dropOldest(m_tops, now);
+    dropOldest(m_bottoms, now);
 }
 
-int DanmakuEngine::nextLane(Ms now) const
+void DanmakuEngine::dropOldest(QList<Entry> &stack, Ms now)
 {
-    // Each lane's value is how far its most recent entry has travelled (1 when empty); the furthest wins and
-    // the lower lane breaks a tie, so an empty lane is taken first.
-    double value[laneCount];
-    std::fill(std::begin(value), std::end(value), 1.0);
-    for (const Entry &entry : m_entries)
-        value[entry.lane] = std::min(value[entry.lane], entry.progress(now));
-    int best = 0;
-    for (int lane = 1; lane < laneCount; ++lane) {
-        if (value[lane] > value[best])
-            best = lane;
+    while (!stack.isEmpty() && !stack.first().isRunning(now)) {
+        forget(stack.first());
+        stack.removeFirst();
     }
-    return best;
+}
+
+void DanmakuEngine::dropFinishedFrom(QList<Entry> &list, Ms now)
+{
+    list.removeIf([this, now](const Entry &entry) {
+        if (entry.isRunning(now))
+            return false;
+        forget(entry);
+        return true;
+    });
+}
+
+void DanmakuEngine::forget(const Entry &entry)
+{
+    if (m_onDropped)
+        m_onDropped(entry);
+    --m_count;
+    const auto running = m_running.find(entry.key);
+    if (running != m_running.end() && --running.value() <= 0)
+        m_running.erase(running);
+}
+
+void DanmakuEngine::laneValues(Ms now, double (&value)[laneCount]) const
+{
+    // Each lane's value is the smallest progress among its entries, fixed ones included (1 when empty).
+    for (int lane = 0; lane < laneCount; ++lane) {
+        double least = 1.0;
+        for (const Entry &entry : m_lanes[size_t(lane)])
+            least = std::min(least, entry.progress(now));
+        if (const std::optional<Ms> fixedStart = m_lastFixedStart[size_t(lane)]; fixedStart && now - *fixedStart < fixedDuration)
+            least = std::min(least, std::max(0.0, double((now - *fixedStart).count()) / double(fixedDuration.count())));
+        value[lane] = least;
+    }
 }

@@ -3,15 +3,22 @@
 #include "features/home/danmaku_item.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <chrono>
+#include <functional>
+#include <optional>
 
 // The flight of bullet comments, apart from drawing them: which items start, in which lane, and where each
 // running one stands at a given moment. The time is passed in, so whoever owns the engine picks the clock.
 //
 // Ordinary modes scroll from the right edge to the left across six lanes; mode 5 stands centred at the top,
 // mode 4 centred at the bottom, each stack re-packed as its entries finish.
+//
+// Entries are kept by where they are drawn (each lane, each stack), so a frame touches only the lanes and the
+// rows of the stacks that fall inside the canvas, however many comments are in flight beyond it.
 class DanmakuEngine
 {
 public:
@@ -28,7 +35,7 @@ public:
 
     struct Entry
     {
-        quint64 id = 0;
+        quint64 id = 0; // rises in start order
         DanmakuItem item;
         QString key;
         double width = 0; // estimated from the character count, never measured
@@ -74,21 +81,91 @@ public:
 
     // One rebuild by the owner with the items due now: drops finished entries, then starts an entry for every
     // item whose key is not running. Keys are collected before starting, so two equal items in one list both
-    // start. Returns the number started; they are the last entries.
-    int take(const QList<DanmakuItem> &items, Ms now);
+    // start. Returns the number started; `started` sees each of them, in order.
+    int take(const QList<DanmakuItem> &items, Ms now, const std::function<void(const Entry &)> &started = {});
+
     // Drops finished entries and places the others over a canvas of W × H, in start order.
     QList<Placement> layout(double width, double height, Ms now);
 
-    const QList<Entry> &entries() const { return m_entries; }
-    bool isEmpty() const { return m_entries.isEmpty(); }
-    void clear() { m_entries.clear(); }
+    // One frame over a canvas of W × H: drops finished entries of the lanes and stacks it reaches and hands
+    // `visit` each running entry of them with its anchor and (x, y) as layout() gives them. A lane or a row of a
+    // stack whose text box, grown by `reach` on every side, stays outside the canvas is left alone, and so is
+    // every row after it.
+    template<typename Visit>
+    void placeShown(double width, double height, double reach, Ms now, Visit &&visit);
+
+    // In start order.
+    QList<Entry> entries() const;
+    // Entries kept, some of which may have ended since the last frame or rebuild dropped them.
+    int keptCount() const { return m_count; }
+    // Entries whose flight is not over at that moment.
+    int runningAt(Ms now) const;
+    bool isEmpty() const { return m_count == 0; }
+    // When the last running entry ends; nothing runs from then on.
+    Ms lastEnd() const { return m_lastEnd; }
+    void clear();
+    // Told of every entry as it is dropped, by any call above.
+    void setOnDropped(std::function<void(const Entry &)> onDropped) { m_onDropped = std::move(onDropped); }
 
 private:
-    void dropFinished(Ms now);
-    int nextLane(Ms now) const;
+    using Anchor = Placement::Anchor;
 
-    QList<Entry> m_entries;
+    void dropFinished(Ms now);
+    void dropFinishedFrom(QList<Entry> &list, Ms now);
+    // A stack loses its oldest rows first: all its entries stand as long.
+    void dropOldest(QList<Entry> &stack, Ms now);
+    void forget(const Entry &entry);
+    void laneValues(Ms now, double (&value)[laneCount]) const;
+
+    // Scrolling entries by lane, fixed ones by stack; each list in start order.
+    std::array<QList<Entry>, laneCount> m_lanes;
+    QList<Entry> m_tops;
+    QList<Entry> m_bottoms;
+    // The running entries of each key, so a rebuild looks up only its own items.
+    QHash<QString, int> m_running;
+    // The latest start of a fixed entry in each lane: fixed entries all stand as long, so the latest is the one
+    // that has come least far.
+    std::array<std::optional<Ms>, laneCount> m_lastFixedStart{};
+    std::function<void(const Entry &)> m_onDropped;
+    int m_count = 0;
+    Ms m_lastEnd{0};
     quint64 m_nextId = 1;
     double m_opacity = 1.0;
     double m_fontSize = neutralFontSize;
 };
+
+template<typename Visit>
+void DanmakuEngine::placeShown(double width, double height, double reach, Ms now, Visit &&visit)
+{
+    if (m_count == 0)
+        return;
+    if (now >= m_lastEnd) {
+        clear();
+        return;
+    }
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const double y = lane * laneSpacing + edgeGap;
+        if (y - reach >= height)
+            break;
+        QList<Entry> &entries = m_lanes[size_t(lane)];
+        dropFinishedFrom(entries, now);
+        for (const Entry &entry : std::as_const(entries)) {
+            // Starts just beyond the right edge and ends just beyond the left one, whatever the width now.
+            visit(entry, Anchor::TopLeft, width - entry.progress(now) * (entry.width + width), y);
+        }
+    }
+    dropOldest(m_tops, now);
+    dropOldest(m_bottoms, now);
+    for (qsizetype row = 0; row < m_tops.size(); ++row) {
+        const double y = double(row) * laneSpacing + edgeGap;
+        if (y - reach >= height)
+            break;
+        visit(m_tops.at(row), Anchor::TopCentre, width / 2, y);
+    }
+    for (qsizetype row = 0; row < m_bottoms.size(); ++row) {
+        const double y = height - (double(row) * laneSpacing + edgeGap);
+        if (y + reach <= 0)
+            break;
+        visit(m_bottoms.at(row), Anchor::BottomCentre, width / 2, y);
+    }
+}

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <vector>
+
+class QRawFont;
 
 // The pictures of the bullet comments in flight: each comment's text with its black shadow, drawn once as plain
 // text, packed with the others into a few large pages so the scene graph draws them in a batch or two. A page
@@ -29,6 +34,7 @@ public:
         QSizeF textSize; // logical: the text's advance and line height
         double fontPx = 0;
         QRgb color = 0;
+        qreal ratio = 1; // of the screen it was drawn for
     };
 
     struct Page
@@ -56,9 +62,38 @@ public:
     const QList<Page> &pages() const { return m_pages; }
 
 private:
+    // One glyph of one font at one size: its coverage, with where its pen origin falls, and the fixed-point
+    // sums of its shadow's blur, `pad` wider on every side.
+    struct Glyph
+    {
+        QPoint origin;
+        QImage coverage;
+        std::vector<quint32> shadow;
+    };
+    // One font at one size, with the shadow's reach.
+    struct FontKey
+    {
+        QString family;
+        QString style;
+        qreal pixelSize = 0;
+        int pad = 0;
+        bool operator==(const FontKey &) const = default;
+        friend size_t qHash(const FontKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.family, key.style, key.pixelSize, key.pad);
+        }
+    };
+    static constexpr qsizetype maxGlyphs = 4096;
+
+    const Glyph &glyphOf(QHash<quint32, Glyph> &glyphs, const QRawFont &font, quint32 index, double sigma, int pad);
     // A free place of that size on a page, or -1 when none fits any page.
     int place(QSize size, QRect *area);
 
+    QHash<FontKey, QHash<quint32, Glyph>> m_glyphs;
+    qsizetype m_glyphCount = 0;
+    // The application's font at the last size drawn, kept so each comment does not resolve it again.
+    QFont m_baseFont;
+    QFont m_font;
     QList<Page> m_pages;
     int m_filling = -1;
     int m_lastVersion = 0;

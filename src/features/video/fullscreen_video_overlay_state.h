@@ -209,6 +209,8 @@ public:
     bool handleKey(int key, bool autoRepeat);
 
     Q_INVOKABLE void toggleControls();
+    // Shows the controls for their time again: the keyboard or a screen reader reached one of them.
+    Q_INVOKABLE void showControls();
     Q_INVOKABLE void startTogglePlayback();
     QCoro::Task<> togglePlayback();
     Q_INVOKABLE void toggleOptions();
@@ -263,7 +265,6 @@ private:
     void rebuild() { Q_EMIT changed(); }
     void scheduleHide();
     void onHideTimer();
-    void showControls();
     void closePanels();
     QCoro::Task<> loadBrightness();
     QCoro::Task<> setBrightness(double value);

@@ -639,6 +639,15 @@ void KelvuVideoPlayerState::toggleControls()
         scheduleControlsHide();
 }
 
+void KelvuVideoPlayerState::showControls()
+{
+    if (!m_controlsVisible) {
+        m_controlsVisible = true;
+        rebuild();
+    }
+    scheduleControlsHide();
+}
+
 void KelvuVideoPlayerState::startTogglePlayback()
 {
     startDetached(togglePlayback());

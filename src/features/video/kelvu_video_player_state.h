@@ -217,6 +217,8 @@ public:
     Q_INVOKABLE void home();
 
     Q_INVOKABLE void toggleControls();
+    // Shows the controls for their time again: the keyboard or a screen reader reached one of them.
+    Q_INVOKABLE void showControls();
     Q_INVOKABLE void startTogglePlayback();
     QCoro::Task<> togglePlayback();
     QCoro::Task<> setLongPressSpeed(bool active);

@@ -35,6 +35,45 @@ class TestHomeShellState : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The first frame shows the home tab alone; the others come after it, once the recommendations have
+    // answered, or the user leaves the home tab, or the deadline has passed, and then stay.
+    void theOtherTabsWaitForTheHomesAnswer_data()
+    {
+        QTest::addColumn<bool>("answeredBeforeFrame");
+        QTest::addColumn<bool>("answeredAfterFrame");
+        QTest::addColumn<int>("switchedTo");
+        QTest::addColumn<bool>("wantedAtFrame");
+        QTest::addColumn<bool>("wantedAfter");
+        QTest::newRow("answered before the first frame") << true << false << -1 << true << true;
+        QTest::newRow("answered after it") << false << true << -1 << false << true;
+        QTest::newRow("no answer: the deadline") << false << false << -1 << false << true;
+        QTest::newRow("the user left the home tab") << false << false << 2 << false << true;
+    }
+    void theOtherTabsWaitForTheHomesAnswer()
+    {
+        QFETCH(bool, answeredBeforeFrame);
+        QFETCH(bool, answeredAfterFrame);
+        QFETCH(int, switchedTo);
+        QFETCH(bool, wantedAtFrame);
+        QFETCH(bool, wantedAfter);
+        HomeShellState state;
+        state.setOtherTabsDeadline(std::chrono::milliseconds(answeredAfterFrame || switchedTo >= 0 ? 60000 : 20));
+        state.setHomeAnswered(answeredBeforeFrame);
+        // Nothing is built before the first frame, whatever has answered.
+        QVERIFY(!state.otherTabsWanted());
+        state.firstFrameShown();
+        QCOMPARE(state.otherTabsWanted(), wantedAtFrame);
+        if (answeredAfterFrame)
+            state.setHomeAnswered(true);
+        if (switchedTo >= 0)
+            state.switchTab(switchedTo);
+        QVERIFY(KelvuTest::waitUntil([&] { return state.otherTabsWanted() == wantedAfter; }, 5000));
+        // Wanted for good: a failed refresh later builds nothing twice nor takes anything away.
+        state.setHomeAnswered(false);
+        state.switchTab(HomeShellState::HomeTab);
+        QVERIFY(state.otherTabsWanted());
+    }
+
     void theStripFollowsTheViewsShape_data()
     {
         QTest::addColumn<qreal>("width");

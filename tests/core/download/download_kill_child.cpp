@@ -5,8 +5,13 @@
 //
 // The point is "none", "mid-body:<part>" (a progress record past half of the part), "after-rename:<part>"
 // (the part moved to its name, its record not yet handed to the store) or "mid-list-write:<part>" (half of
-// the first list write that shows the part finished). Each kill waits until the part's total is on disk.
-// Exit codes: 0 the task is completed, 3 it failed, 4 the point was never reached, 5 out of time.
+// the first list write that shows the part finished). The first waits until the part's total is on disk.
+// "unrecorded-rename:<part>" kills right after the part's move while the task file, held to one write a
+// second, still holds the task as it was created; "after-ms:<ms>" kills that long after the download began.
+// "pause-then-quit" and "delete-then-quit" pause or delete the task once bytes have arrived and quit the
+// application 10 ms later, leaving the manager alive as the client does; the task file keeps its window.
+// Exit codes: 0 the task is completed (or the action taken), 3 it failed, 4 the point was never reached,
+// 5 out of time.
 
 #include "core/common/json.h"
 #include "core/config/preference_store.h"
@@ -18,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
-#include <atomic>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -35,7 +39,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Point { none, midBody, afterRename, midListWrite };
+enum class Point { none, midBody, afterRename, unrecordedRename, midListWrite, afterMs, pauseThenQuit, deleteThenQuit };
 
 [[noreturn]] void die()
 {
@@ -76,11 +80,9 @@ public:
                 && watched->downloadedBytes * 2 >= watched->totalBytes;
             if (m_point == Point::midBody && pastHalf && m_totalOnDisk)
                 die();
-            if (m_point == Point::afterRename && watched->status == DownloadStatus::completed) {
-                if (!m_totalOnDisk)
-                    std::_Exit(4);
+            const bool renamed = watched->status == DownloadStatus::completed;
+            if ((m_point == Point::afterRename || m_point == Point::unrecordedRename) && renamed)
                 die();
-            }
         }
         const bool carriesTotal = watched && watched->totalBytes > 0;
         co_await m_inner->upsert(std::move(task));
@@ -95,40 +97,26 @@ private:
     bool m_totalOnDisk = false;
 };
 
-// Writes the task file as ever, but dies halfway through the write that first shows the part finished,
-// provided an earlier write carried the part's total.
+// Writes the task file as ever, but dies halfway through the write that first shows the part finished.
 class CuttingWriter final : public TaskFileWriter
 {
 public:
-    CuttingWriter(const QString &filePath, int part, std::shared_ptr<std::atomic<bool>> totalOnDisk)
-        : m_inner(TaskFileWriter::saveFile(filePath)), m_part(part), m_totalOnDisk(std::move(totalOnDisk))
-    {
-    }
+    CuttingWriter(const QString &filePath, int part) : m_inner(TaskFileWriter::saveFile(filePath)), m_part(part) {}
 
     bool open() override { return m_inner->open(); }
     qint64 write(QByteArrayView bytes) override
     {
         const std::optional<DownloadPartTask> part = watchedPart(bytes);
         if (part && part->status == DownloadStatus::completed) {
-            if (!*m_totalOnDisk)
-                std::_Exit(4);
             m_inner->write(bytes.first(bytes.size() / 2));
             m_inner->flush();
             die();
         }
-        if (part && part->totalBytes > 0)
-            m_pendingTotal = true;
         return m_inner->write(bytes);
     }
     bool flush() override { return m_inner->flush(); }
     qint64 size() const override { return m_inner->size(); }
-    bool commit() override
-    {
-        const bool committed = m_inner->commit();
-        if (committed && m_pendingTotal)
-            *m_totalOnDisk = true;
-        return committed;
-    }
+    bool commit() override { return m_inner->commit(); }
     void cancel() override { m_inner->cancel(); }
     QFileDevice::FileError error() const override { return m_inner->error(); }
     QString errorString() const override { return m_inner->errorString(); }
@@ -146,8 +134,6 @@ private:
 
     std::unique_ptr<TaskFileWriter> m_inner;
     int m_part;
-    std::shared_ptr<std::atomic<bool>> m_totalOnDisk;
-    bool m_pendingTotal = false;
 };
 
 } // namespace
@@ -165,21 +151,29 @@ int main(int argc, char *argv[])
     const QString pointName = pointAndPart.value(0);
     const Point point = pointName == u"mid-body"       ? Point::midBody
         : pointName == u"after-rename"                 ? Point::afterRename
+        : pointName == u"unrecorded-rename"            ? Point::unrecordedRename
+        : pointName == u"after-ms"                     ? Point::afterMs
         : pointName == u"mid-list-write"               ? Point::midListWrite
+        : pointName == u"pause-then-quit"              ? Point::pauseThenQuit
+        : pointName == u"delete-then-quit"             ? Point::deleteThenQuit
                                                        : Point::none;
-    const int watchedPart = pointAndPart.value(1).toInt();
+    const bool quits = point == Point::pauseThenQuit || point == Point::deleteThenQuit;
+    const int watchedPart = pointAndPart.value(1).toInt(); // or the milliseconds of after-ms
 
     const QString listPath = folder.filePath(QStringLiteral("support/kelvu_downloads.json"));
     TaskFileWriter::Factory writer = &TaskFileWriter::saveFile;
     if (point == Point::midListWrite) {
-        auto totalOnDisk = std::make_shared<std::atomic<bool>>(false);
-        writer = [watchedPart, totalOnDisk](const QString &filePath) -> std::unique_ptr<TaskFileWriter> {
-            return std::make_unique<CuttingWriter>(filePath, watchedPart, totalOnDisk);
+        writer = [watchedPart](const QString &filePath) -> std::unique_ptr<TaskFileWriter> {
+            return std::make_unique<CuttingWriter>(filePath, watchedPart);
         };
     }
-    auto fileStore = std::make_unique<FileDownloadTaskStore>(listPath, Clock::system(), 20ms, writer);
+    // The client's own window, in which a change waits for its write.
+    const std::chrono::milliseconds window = point == Point::unrecordedRename ? 1000ms
+        : quits || point == Point::afterMs                                   ? 250ms
+                                                                             : 20ms;
+    auto fileStore = std::make_unique<FileDownloadTaskStore>(listPath, Clock::system(), window, writer);
     std::unique_ptr<DownloadTaskStore> store;
-    if (point == Point::midBody || point == Point::afterRename)
+    if (point == Point::midBody || point == Point::afterRename || point == Point::unrecordedRename)
         store = std::make_unique<KillingStore>(std::move(fileStore), point, watchedPart);
     else
         store = std::move(fileStore);
@@ -205,8 +199,18 @@ int main(int argc, char *argv[])
 
     int result = 5;
     QTimer poll;
+    bool acted = false;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         const std::optional<DownloadTask> task = manager->findTask(request.quality, request.videoId);
+        if (quits && !acted && task && task->downloadedBytes > 0) {
+            acted = true;
+            startDetached(point == Point::pauseThenQuit ? manager->pause(task->taskId) : manager->remove(task->taskId));
+            QTimer::singleShot(10, &app, [&] {
+                result = 0;
+                app.quit();
+            });
+            return;
+        }
         if (task && task->status == DownloadStatus::completed) {
             result = 0;
             app.quit();
@@ -226,9 +230,16 @@ int main(int argc, char *argv[])
             app.quit();
         });
         poll.start(2);
+        if (point == Point::afterMs)
+            QTimer::singleShot(watchedPart, &app, [] { die(); });
     });
     app.exec();
-    if (result == 0 && point != Point::none)
+    if (quits) {
+        // As the client ends: its manager is never destroyed.
+        manager.release();
+        return acted ? result : 4;
+    }
+    if (result == 0 && point != Point::none && point != Point::afterMs)
         result = 4; // finished without reaching the point
     // What the store still holds back is written as it goes.
     manager.reset();

@@ -13,6 +13,45 @@
 
 using namespace std::chrono_literals;
 
+struct ManagerFixture::HeldAnswers
+{
+    QList<DownloadPartSource> late;
+    std::vector<std::coroutine_handle<>> waiting;
+    bool released = false;
+    int calls = 0;
+
+    bool await_ready() const noexcept { return released; }
+    void await_suspend(std::coroutine_handle<> handle) { waiting.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+void ManagerFixture::holdResolver(QList<DownloadPartSource> late)
+{
+    m_held = std::make_shared<HeldAnswers>();
+    m_held->late = std::move(late);
+    resolver = [held = m_held](qint64, QString) -> QCoro::Task<QList<DownloadPartSource>> {
+        ++held->calls;
+        co_await *held;
+        co_return held->late;
+    };
+    if (m_manager)
+        m_manager->partSourceResolver = resolver;
+}
+
+int ManagerFixture::resolverCalls() const
+{
+    return m_held ? m_held->calls : 0;
+}
+
+void ManagerFixture::releaseResolver()
+{
+    if (!m_held)
+        return;
+    m_held->released = true;
+    for (std::coroutine_handle<> waiting : std::exchange(m_held->waiting, {}))
+        waiting.resume();
+}
+
 void ManagerFixture::reset()
 {
     stop();
@@ -23,7 +62,10 @@ void ManagerFixture::reset()
     connectivity.failChecks = false;
     wakeLock.toggles.clear();
     wakeLock.failToggles = false;
+    releaseResolver();
+    m_held.reset();
     resolver = {};
+    remover = [](const QString &path) { return !isOpenHere(path) && QFile::remove(path); };
     settings = {};
     settings.timings.retryDelay = 5ms; // waits of 10, 20 and 40 ms
     settings.transport.headTimeout = 400ms;
@@ -42,7 +84,7 @@ DownloadManager &ManagerFixture::create(std::unique_ptr<DownloadTransport> trans
         store = std::make_unique<FileDownloadTaskStore>(taskFile(), clock, 20ms);
     const QString downloads = root();
     dependencies.repository = std::make_unique<DownloadRepository>(
-        DownloadStorage([downloads] { return downloads; }), std::move(store), clock);
+        DownloadStorage([downloads] { return downloads; }, remover), std::move(store), clock);
     dependencies.environment = std::make_unique<ConnectivityDownloadEnvironment>(&connectivity);
     dependencies.wakeLock = &wakeLock;
     dependencies.preferences = m_preferences.get();
@@ -124,6 +166,18 @@ void ManagerFixture::writeTaskFile(const QList<DownloadTask> &tasks) const
     QFile file(taskFile());
     if (file.open(QIODevice::WriteOnly))
         file.write(JsonText::dumpUtf8(maps));
+}
+
+bool ManagerFixture::isOpenHere(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return false;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    const QStringList entries = descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return QFile::symLinkTarget(descriptors.filePath(entry)) == file;
+    });
 }
 
 QByteArray ManagerFixture::sha256(const QByteArray &bytes)

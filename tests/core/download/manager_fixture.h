@@ -11,7 +11,9 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <coroutine>
 #include <memory>
+#include <vector>
 #include <optional>
 
 // A download manager over a private folder, the media server, a fake network and a recording wake lock, with
@@ -51,6 +53,16 @@ public:
     QString taskFile() const { return m_dir->filePath(QStringLiteral("support/kelvu_downloads.json")); }
     PreferenceStore &preferences() { return *m_preferences; }
 
+    // From now on the resolver holds every answer back until releaseResolver(), which answers them all with
+    // these addresses, as a service that has stopped answering does.
+    void holdResolver(QList<DownloadPartSource> late);
+    void releaseResolver();
+    int resolverCalls() const;
+
+    // Whether this process holds the file open. The fixture's storage refuses to delete such a file, as Windows
+    // does; false where that cannot be told.
+    static bool isOpenHere(const QString &path);
+
     static QByteArray sha256(const QByteArray &bytes);
     static QByteArray fileSha256(const QString &path);
     static QByteArray readFile(const QString &path);
@@ -61,9 +73,14 @@ public:
     RecordingWakeLock wakeLock;
     DownloadManager::Settings settings;
     DownloadManager::PartSourceResolver resolver;
+    // Every delete of the downloads; by default it refuses a file that is open here.
+    DownloadStorage::FileRemover remover;
 
 private:
+    struct HeldAnswers;
+
     MediaServer &m_media;
+    std::shared_ptr<HeldAnswers> m_held;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_root;
     std::unique_ptr<PreferenceStore> m_preferences;

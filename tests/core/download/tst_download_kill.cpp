@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
@@ -83,6 +84,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("point");
         QTest::newRow("mid-body") << QStringLiteral("mid-body:2");
         QTest::newRow("right after a part's rename") << QStringLiteral("after-rename:2");
+        // The task file still shows the task as created: pending, 0 of 0 bytes, for the finished parts too.
+        for (int part = 1; part <= 3; ++part)
+            QTest::addRow("right after part %d's rename, none of it recorded", part)
+                << QStringLiteral("unrecorded-rename:%1").arg(part);
         QTest::newRow("mid-write of the list") << QStringLiteral("mid-list-write:3");
     }
     void survivesAKill()
@@ -136,6 +141,93 @@ private Q_SLOTS:
         beside.removeAll(QStringLiteral("kelvu_downloads.json"));
         beside.removeAll(QStringLiteral("prefs.json"));
         QCOMPARE(beside, QStringList());
+    }
+
+    // Killed at moments of a seeded random series until the download is done. Every restart asks each part
+    // from the bytes on disk on, and a finished part not at all; what is fetched again, the bytes in flight at
+    // each kill, stays under 2 % of the download.
+    void survivesASeriesOfKills()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the child kills itself with SIGKILL");
+#endif
+        QList<QByteArray> files;
+        qint64 total = 0;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            files.append(ManagerFixture::media(16 * 1024 * 1024 + 777 * i, quint32(40 + i)));
+            total += files.last().size();
+            m_media.setFile(paths.at(i), files.last());
+            m_media.setReply(paths.at(i), MediaReply().dripping(32 * 1024, 2));
+        }
+        QTemporaryDir folder;
+        const QString root = folder.filePath(QStringLiteral("downloads"));
+        QRandomGenerator series(20261216);
+        int kills = 0;
+        for (;;) {
+            QList<qint64> kept;
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                kept.append(bytesOnDisk(root, int(i + 1)));
+            const qsizetype requestsBefore = m_media.requests().size();
+            const QString point =
+                kills < 8 ? QStringLiteral("after-ms:%1").arg(600 + series.bounded(800)) : QStringLiteral("none");
+            const Ended ended = runChild(folder.path(), point);
+            for (qsizetype r = requestsBefore; r < m_media.requests().size(); ++r) {
+                const MediaRequest &request = m_media.requests().at(r);
+                const qint64 onDisk = kept.at(paths.indexOf(request.path));
+                QVERIFY2(onDisk < files.at(paths.indexOf(request.path)).size(),
+                         qPrintable(request.path + QStringLiteral(" asked again once finished")));
+                QCOMPARE(request.header("range"), onDisk > 0 ? "bytes=" + QByteArray::number(onDisk) + '-' : QByteArray());
+            }
+            if (ended.status == QProcess::NormalExit && ended.code == 0)
+                break;
+            QVERIFY2(ended.status == QProcess::CrashExit && point != u"none",
+                     qPrintable(QStringLiteral("exit code %1: %2").arg(ended.code).arg(QString::fromUtf8(ended.errors))));
+            ++kills;
+        }
+
+        const std::optional<Json> stored = JsonText::parse(
+            ManagerFixture::readFile(folder.filePath(QStringLiteral("support/kelvu_downloads.json"))));
+        QVERIFY(stored && stored->is_array() && stored->size() == 1);
+        const DownloadTask task = DownloadTask::fromMap(stored->front());
+        QCOMPARE(int(task.status), int(DownloadStatus::completed));
+        qint64 served = 0;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            QCOMPARE(ManagerFixture::fileSha256(task.parts.at(i).filePath), ManagerFixture::sha256(files.at(i)));
+            served += m_media.bytesServed(paths.at(i));
+        }
+        const qint64 again = served - total;
+        qInfo("%d kills; %lld bytes fetched again of %lld (%.2f %%)", kills, again, total, 100.0 * again / total);
+        QVERIFY(kills >= 1);
+        QVERIFY2(again * 50 < total, qPrintable(QStringLiteral("%1 bytes fetched again").arg(again)));
+    }
+
+    // The client quits within moments of a pause or a delete, while the task file still waits for its window:
+    // the next start reads the change.
+    void aChangeRightBeforeQuittingIsKept_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::newRow("pause") << QStringLiteral("pause-then-quit");
+        QTest::newRow("delete") << QStringLiteral("delete-then-quit");
+    }
+    void aChangeRightBeforeQuittingIsKept()
+    {
+        QFETCH(QString, point);
+        QTemporaryDir folder;
+        const QString list = folder.filePath(QStringLiteral("support/kelvu_downloads.json"));
+        const Ended quit = runChild(folder.path(), point);
+        QVERIFY2(quit.status == QProcess::NormalExit && quit.code == 0,
+                 qPrintable(QStringLiteral("exit code %1: %2").arg(quit.code).arg(QString::fromUtf8(quit.errors))));
+
+        const std::optional<Json> stored = JsonText::parse(ManagerFixture::readFile(list));
+        QVERIFY(stored && stored->is_array());
+        if (point.startsWith(u"delete")) {
+            QCOMPARE(stored->size(), size_t(0));
+            QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("downloads/1"))));
+            return;
+        }
+        QCOMPARE(stored->size(), size_t(1));
+        const DownloadTask task = DownloadTask::fromMap(stored->front());
+        QCOMPARE(int(task.status), int(DownloadStatus::paused));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
+#include "support/stalled_listener.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -311,6 +312,9 @@ private Q_SLOTS:
         enqueue(1);
         enqueue(2);
         QVERIFY(waitForBytesOnDisk(1, 300000));
+        // The fixture's storage refuses to delete an open file, as Windows does.
+        if (QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+            QVERIFY(ManagerFixture::isOpenHere(tempFileOf(1)));
 
         KelvuTest::await(manager().remove(taskIdOf(1)));
         QVERIFY(!manager().findTask(QStringLiteral("1080p"), 1));
@@ -321,6 +325,41 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
+    }
+
+    // A file that could not be deleted (another program held it) goes at the next start, also beside a damaged
+    // task list that an earlier start set aside.
+    void aFileLeftByADeleteGoesAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("listSetAside");
+        QTest::newRow("clean list") << false;
+        QTest::newRow("a damaged list set aside before") << true;
+    }
+    void aFileLeftByADeleteGoesAtTheNextStart()
+    {
+        QFETCH(bool, listSetAside);
+        auto held = std::make_shared<QStringList>();
+        m_fixture.remover = [held](const QString &path) { return !held->contains(path) && QFile::remove(path); };
+        stallAfter(1, 300000);
+        m_fixture.start();
+        enqueue(1);
+        QVERIFY(waitForBytesOnDisk(1, 300000));
+        KelvuTest::await(manager().pause(taskIdOf(1)));
+        held->append(tempFileOf(1));
+        KelvuTest::await(manager().remove(taskIdOf(1)));
+        QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
+        QVERIFY(QFileInfo::exists(tempFileOf(1)));
+        m_fixture.stop();
+        if (listSetAside) {
+            QFile aside(m_fixture.taskFile() + QStringLiteral(".corrupt-20260301-120000-000"));
+            QVERIFY(aside.open(QIODevice::WriteOnly));
+            aside.write("[{\"task_id\":\"v7_720p\",\"parts_json\":\"[{\\\"file_path\\\":\\\"/d/7/p1_720p.mp4");
+        }
+
+        held->clear();
+        m_fixture.start();
+        QVERIFY(!QFileInfo::exists(tempFileOf(1)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(tempFileOf(1)).absolutePath()));
     }
 
     void deleteWhilePauseSettlesDeletesAfterIt()
@@ -352,6 +391,64 @@ private Q_SLOTS:
         QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::paused));
         QTest::qWait(50);
         QCOMPARE(m_media.requestsTo(mediaPath(1)).size(), 1);
+    }
+
+    // A service that does not answer (the address of a run, a connection's head, or a retry's wait) holds up no
+    // pause and no cancel: the task says so at once, the action ends as soon as the run has let go, and the late
+    // answer changes nothing.
+    void stopsDoNotWaitForWhatDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("waitingFor");
+        QTest::addColumn<bool>("cancels");
+        for (const QString &waitingFor : {QStringLiteral("address"), QStringLiteral("head"), QStringLiteral("retry")}) {
+            QTest::addRow("%s, paused", qPrintable(waitingFor)) << waitingFor << false;
+            QTest::addRow("%s, canceled", qPrintable(waitingFor)) << waitingFor << true;
+        }
+    }
+    void stopsDoNotWaitForWhatDoesNotAnswer()
+    {
+        QFETCH(QString, waitingFor);
+        QFETCH(bool, cancels);
+        const QString lateAddress = m_media.url(QStringLiteral("/late.mp4")).toString();
+        KelvuTest::StalledListener silent;
+        DownloadRequest request = m_fixture.request(1, {mediaPath(1)});
+        if (waitingFor == u"address") {
+            m_fixture.holdResolver({{1, lateAddress}});
+        } else if (waitingFor == u"head") {
+            if (!silent.start())
+                QSKIP("the loopback accept queue could not be filled");
+            m_fixture.settings.transport.headTimeout = 60s;
+            request.parts.first().url = silent.baseUrl().toString() + mediaPath(1);
+        } else {
+            m_fixture.settings.timings.retryDelay = 30s;
+            request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
+        }
+        m_fixture.start();
+        const QString taskId = KelvuTest::await(manager().enqueue(request));
+        if (waitingFor == u"address")
+            QVERIFY(KelvuTest::waitUntil([&] { return m_fixture.resolverCalls() == 1; }));
+        else
+            QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::downloading));
+        QTest::qWait(100); // well into the wait
+
+        const DownloadStatus stopped = cancels ? DownloadStatus::canceled : DownloadStatus::paused;
+        QElapsedTimer waited;
+        waited.start();
+        QCoro::Task<> stopping = cancels ? manager().cancel(taskId) : manager().pause(taskId);
+        QCOMPARE(int(manager().getTasks().first().status), int(stopped));
+        KelvuTest::await(std::move(stopping), 20000);
+        QCOMPARE_LT(waited.elapsed(), 10000);
+        QVERIFY(m_fixture.waitForStatus(taskId, stopped));
+
+        m_fixture.releaseResolver();
+        QTest::qWait(100);
+        const DownloadTask after = manager().getTasks().first();
+        QCOMPARE(int(after.status), int(stopped));
+        QCOMPARE(after.parts.first().sourceUrl, request.parts.first().url);
+        QVERIFY(m_media.requests().isEmpty());
+        const DownloadTask stored = *m_fixture.storedTask(taskId);
+        QCOMPARE(int(stored.status), int(stopped));
+        QCOMPARE(stored.parts.first().sourceUrl, request.parts.first().url);
     }
 
     void actionsOnAnUnknownTaskDoNothing()
@@ -396,6 +493,55 @@ private Q_SLOTS:
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
 
         enqueue(1, true);
+        verifyCompleted(1);
+    }
+
+    // Under Wi-Fi only on a mobile network, a resume or retry that would leave the task waiting there is refused
+    // as a new download is, and changes nothing; with force, the user's word, it runs. A VPN counts as mobile.
+    void resumeAndRetryOnAMobileNetwork_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("retries");
+        QTest::newRow("resume a paused task") << int(DownloadStatus::paused) << false;
+        QTest::newRow("retry a paused task") << int(DownloadStatus::paused) << true;
+        QTest::newRow("resume a failed task") << int(DownloadStatus::failed) << false;
+        QTest::newRow("retry a failed task") << int(DownloadStatus::failed) << true;
+        QTest::newRow("retry a canceled task") << int(DownloadStatus::canceled) << true;
+    }
+    void resumeAndRetryOnAMobileNetwork()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, retries);
+        const QString root = m_fixture.root();
+        const DownloadStorage storage([root] { return root; });
+        DownloadTask stored;
+        stored.taskId = taskIdOf(1);
+        stored.videoId = 1;
+        stored.quality = QStringLiteral("1080p");
+        stored.status = DownloadStatus::Value(status);
+        stored.createdAt = stored.updatedAt = QDateTime::currentDateTime();
+        DownloadPartTask part;
+        part.sourceUrl = m_media.url(mediaPath(1)).toString();
+        part.filePath = storage.filePathFor(1, 1, stored.quality, part.sourceUrl);
+        part.tempFilePath = storage.tempFilePathFor(1, 1, stored.quality, part.sourceUrl);
+        part.status = status == DownloadStatus::failed ? DownloadStatus(DownloadStatus::pending) : stored.status;
+        stored.parts = {part};
+        m_fixture.writeTaskFile({stored});
+        m_fixture.connectivity.setKinds({Kind::vpn, Kind::wifi});
+        m_fixture.start();
+        const auto goOn = [&](bool force) {
+            return retries ? manager().retry(taskIdOf(1), force) : manager().resume(taskIdOf(1), force);
+        };
+
+        const DownloadException refused = KelvuTest::awaitFailure<DownloadException>(goOn(false));
+        QCOMPARE(refused.message(), QStringLiteral("当前为移动网络，请连接 Wi-Fi 或手动确认后继续下载"));
+        QCOMPARE(int(refused.kind()), int(DownloadErrorKind::network));
+        QTest::qWait(50);
+        QCOMPARE(int(manager().getTasks().first().status), status);
+        QCOMPARE(int(m_fixture.storedTask(taskIdOf(1))->status), status);
+        QVERIFY(m_media.requests().isEmpty());
+
+        KelvuTest::await(goOn(true));
         verifyCompleted(1);
     }
 

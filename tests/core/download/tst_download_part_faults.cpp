@@ -1,3 +1,4 @@
+#include "core/download/disk_space.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
 #include "manager_fixture.h"
@@ -281,10 +282,11 @@ private Q_SLOTS:
         QTest::newRow("416 short of the file starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply::withStatus(416, QByteArray()).forRange(cut)}
             << startedOver << QString() << qsizetype(0);
-        QTest::newRow("four interrupted bodies fail and keep the bytes")
-            << QList<qint64>{50000, 100000, 150000, 200000} << plain
-            << QList<QByteArray>{range(0), range(50000), range(100000), range(150000)}
-            << QStringLiteral("下载中断且自动重试次数已用完，请手动重试") << qsizetype(200000);
+        // Each cut came after bytes: no attempt counts against the four.
+        QTest::newRow("five drops after bytes, then the rest")
+            << QList<qint64>{50000, 100000, 150000, 200000, 250000} << plain
+            << QList<QByteArray>{range(0), range(50000), range(100000), range(150000), range(200000), range(250000)}
+            << QString() << qsizetype(0);
         QTest::newRow("server error fails at once")
             << none << QList<MediaReply>{MediaReply::withStatus(500, "oops")} << QList<QByteArray>{range(0)}
             << QStringLiteral("下载失败（HTTP 500）") << qsizetype(0);
@@ -293,12 +295,18 @@ private Q_SLOTS:
             << QString() << qsizetype(0);
         QTest::newRow("silence over the limit is retried")
             << none << QList<MediaReply>{MediaReply().stallingAfter(cut)} << resumed << QString() << qsizetype(0);
-        QTest::newRow("silence four times fails")
+        QTest::newRow("silence after bytes four times, then the rest")
             << none
             << QList<MediaReply>{MediaReply().stallingAfter(50000), MediaReply().stallingAfter(50000),
                                  MediaReply().stallingAfter(50000), MediaReply().stallingAfter(50000)}
-            << QList<QByteArray>{range(0), range(50000), range(100000), range(150000)}
-            << QStringLiteral("下载超时（30 秒无数据），请检查网络后重试") << qsizetype(200000);
+            << QList<QByteArray>{range(0), range(50000), range(100000), range(150000), range(200000)} << QString()
+            << qsizetype(0);
+        QTest::newRow("silence before any byte four times fails")
+            << none
+            << QList<MediaReply>{MediaReply().stallingAfter(0), MediaReply().stallingAfter(0),
+                                 MediaReply().stallingAfter(0), MediaReply().stallingAfter(0)}
+            << QList<QByteArray>{range(0)} << QStringLiteral("下载超时（30 秒无数据），请检查网络后重试")
+            << qsizetype(0);
         // Both requests are from the start; the first never answers.
         QTest::newRow("no head is retried")
             << none << QList<MediaReply>{MediaReply().stallingBeforeHead()} << QList<QByteArray>{range(0), range(0)}
@@ -409,12 +417,19 @@ private Q_SLOTS:
             << fileSize + 100 << none << qint64(fileSize) << false << QList<QByteArray>{range(0)};
         QTest::newRow("part of the bytes resume with a range")
             << qsizetype(250000) << none << qint64(fileSize) << false << QList<QByteArray>{range(250000)};
-        QTest::newRow("part of the bytes, total unknown: start over")
-            << qsizetype(250000) << none << qint64(0) << false << QList<QByteArray>{range(250000), range(0)};
+        // Killed before the record of the total was written: the bytes are the start of the same file.
+        QTest::newRow("part of the bytes, total unknown: resume with a range")
+            << qsizetype(250000) << none << qint64(0) << false << QList<QByteArray>{range(250000)};
+        QTest::newRow("part of the bytes, total unknown, retried: resume with a range")
+            << qsizetype(250000) << none << qint64(0) << true << QList<QByteArray>{range(250000)};
         QTest::newRow("moved, not recorded: no request")
             << none << fileSize << qint64(fileSize) << false << QList<QByteArray>{};
         QTest::newRow("moved, not recorded, retried: no request")
             << none << fileSize << qint64(fileSize) << true << QList<QByteArray>{};
+        QTest::newRow("moved, total never recorded: no request")
+            << none << fileSize << qint64(0) << false << QList<QByteArray>{};
+        QTest::newRow("moved, total never recorded, retried: no request")
+            << none << fileSize << qint64(0) << true << QList<QByteArray>{};
         QTest::newRow("finished file of another length: fetched again")
             << none << fileSize - 10 << qint64(fileSize) << true << QList<QByteArray>{range(0)};
     }
@@ -533,8 +548,9 @@ private Q_SLOTS:
                 QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume->error()));
             QVERIFY(volume->fill(150 * 1024));
             m_fixture.setRoot(volume->path() + QStringLiteral("/downloads"));
-            // Unannounced, so that no check of the free space stops it first.
+            // Unannounced, and the free space cannot be told, so that no check of it stops the body first.
             m_media.setReply(path, MediaReply().withoutContentLength());
+            m_fixture.settings.limits.freeSpace = [](const QString &) { return std::optional<qint64>(); };
         } else if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
             QSKIP("no /dev/full here");
         }
@@ -556,6 +572,33 @@ private Q_SLOTS:
         }
         QCOMPARE(m_media.requestsTo(path).size(), 1);
         m_fixture.stop();
+    }
+
+    // A body without a length into a small volume stops while the volume still keeps its reserve, 1 % of it
+    // here, with the disk-full text; the bytes stay for a resume.
+    void bodyOfUnknownLengthLeavesTheReserve()
+    {
+        SmallVolume volume(8 * 1024 * 1024);
+        if (!volume.isMounted())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume.error()));
+        m_fixture.setRoot(volume.path() + QStringLiteral("/downloads"));
+        m_media.setFile(path, ManagerFixture::media(12 * 1024 * 1024, 8));
+        m_media.setReply(path, MediaReply().withoutContentLength());
+        DownloadManager &manager = m_fixture.start();
+        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
+        const DownloadTask stored = *m_fixture.storedTask(taskId);
+        QCOMPARE(stored.errorMessage, QStringLiteral("磁盘写入失败：磁盘空间不足"));
+        const QByteArray kept = ManagerFixture::readFile(stored.parts.first().tempFilePath);
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(stored.parts.first().downloadedBytes, qint64(kept.size()));
+        QCOMPARE(m_media.requestsTo(path).size(), 1);
+
+        const qint64 reserve = *DiskSpace::capacity(volume.path()) / 100;
+        const qint64 free = *DiskSpace::available(volume.path());
+        // Up to the reserve, short of it by less than one of the fixture's 64 KiB chunks.
+        QVERIFY2(free >= reserve && free < reserve + 64 * 1024 + 4096,
+                 qPrintable(QStringLiteral("%1 bytes free, reserve %2").arg(free).arg(reserve)));
     }
 
     void progressIsRecordedInSteps_data()
@@ -608,6 +651,8 @@ private Q_SLOTS:
                  ManagerFixture::sha256(answer.body));
     }
 
+    // A body that ends short and comes again from its start each time: the first brought bytes and is followed
+    // at once; the ones after it bring nothing new, so they count and wait, longer each time.
     void retriesWaitLongerEachTime()
     {
         m_fixture.settings.timings.retryDelay = 20ms;
@@ -620,9 +665,65 @@ private Q_SLOTS:
         const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
         QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("下载中断且自动重试次数已用完，请手动重试"));
-        QCOMPARE(script.connectedAtMs.size(), 4);
+        QCOMPARE(script.connectedAtMs.size(), 5);
         const QList<qint64> at = script.connectedAtMs;
         // Twice the base, then doubled; a coarse timer may fire a few percent early.
+        QVERIFY2(at[2] - at[1] >= 36 && at[3] - at[2] >= 72 && at[4] - at[3] >= 144,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4 %5").arg(at[0]).arg(at[1]).arg(at[2]).arg(at[3]).arg(at[4])));
+    }
+
+    // A connection cut after it delivered bytes resumes at once, however often; cuts that deliver nothing end
+    // the part after the first attempt and three more, 4, 8 and 16 (here 40, 80 and 160) ms apart.
+    void cutsCountOnlyWhenNothingArrived_data()
+    {
+        QTest::addColumn<int>("cuts");
+        QTest::addColumn<bool>("bytesBeforeEachCut");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("five cuts after bytes") << 5 << true << QString();
+        QTest::newRow("four cuts before any byte") << 4 << false
+                                                   << QStringLiteral("下载中断且自动重试次数已用完，请手动重试");
+    }
+    void cutsCountOnlyWhenNothingArrived()
+    {
+        QFETCH(int, cuts);
+        QFETCH(bool, bytesBeforeEachCut);
+        QFETCH(QString, failure);
+        // Far longer than the test may take: a wait would show.
+        m_fixture.settings.timings.retryDelay = bytesBeforeEachCut ? 60s : 20ms;
+        const QByteArray body = ManagerFixture::media(60000, 6);
+        const qint64 total = body.size();
+        QList<ScriptedAnswer> answers;
+        QList<qint64> offsets;
+        for (int cut = 0; cut <= cuts; ++cut) {
+            const qint64 from = bytesBeforeEachCut ? total * cut / (cuts + 1) : 0;
+            const qint64 to = bytesBeforeEachCut && cut < cuts ? total * (cut + 1) / (cuts + 1) : total;
+            ScriptedAnswer answer;
+            answer.status = from > 0 ? 206 : 200;
+            answer.contentLength = total - from;
+            if (from > 0)
+                answer.range = ContentRange{from, total - 1, total};
+            answer.body = cut < cuts && !bytesBeforeEachCut ? QByteArray() : body.mid(from, to - from);
+            answer.chunkBytes = 1000;
+            answer.breakOff = cut < cuts;
+            answers.append(answer);
+            offsets.append(from);
+        }
+        auto transport = std::make_unique<ScriptedTransport>(answers);
+        ScriptedTransport &script = *transport;
+        DownloadManager &manager = m_fixture.start(std::move(transport));
+        QElapsedTimer timer;
+        timer.start();
+        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        if (failure.isEmpty()) {
+            verifyCompleted(taskId, body);
+            QCOMPARE(script.offsets, offsets);
+            QCOMPARE_LT(timer.elapsed(), 30000);
+            return;
+        }
+        QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
+        QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, failure);
+        const QList<qint64> at = script.connectedAtMs;
+        QCOMPARE(at.size(), 4);
         QVERIFY2(at[1] - at[0] >= 36 && at[2] - at[1] >= 72 && at[3] - at[2] >= 144,
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(at[0]).arg(at[1]).arg(at[2]).arg(at[3])));
     }
@@ -652,7 +753,7 @@ private Q_SLOTS:
         QCOMPARE(script.offsets.size(), connects);
     }
 
-    // 50 connection drops at random places in 20 MB; the user retries whenever the automatic retries run out.
+    // 50 connection drops at random places in 20 MB, each after bytes: no retry by hand is ever needed.
     void soakThroughFiftyDrops()
     {
         const QByteArray large = ManagerFixture::media(20 * 1000 * 1000, 5);
@@ -685,7 +786,7 @@ private Q_SLOTS:
         // Every drop costs at least one more request; bytes that were in flight when the connection closed may
         // cost a second.
         QVERIFY(distinct(rangesSent()).size() >= 51);
-        QVERIFY(retries >= 12);
+        QCOMPARE(retries, 0);
         qInfo("20 MB through 50 drops in %lld ms, %d retries by hand", timer.elapsed(), retries);
     }
 };

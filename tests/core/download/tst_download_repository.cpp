@@ -204,8 +204,10 @@ private Q_SLOTS:
             << D << QList<PartFixture>{{D, 600, 1000, 1001, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
         QTest::newRow("finished and temporary file both there")
             << D << QList<PartFixture>{{D, 600, 1000, 1000, 400}} << P << QList<PartExpectation>{{P, 400, 1000}};
-        QTest::newRow("finished file, total unknown")
-            << P << QList<PartFixture>{{P, 0, 0, 1000, -1}} << P << QList<PartExpectation>{{P, 0, 0}};
+        // Killed after the move and before any write that knew the part's total.
+        QTest::newRow("moved, total never recorded: completed, not fetched")
+            << P << QList<PartFixture>{{P, 0, 0, 1000, -1}, {P, 0, 0, -1, 300}} << P
+            << QList<PartExpectation>{{C, 1000, 1000}, {P, 300, 0}};
         QTest::newRow("pending with a stale count")
             << P << QList<PartFixture>{{P, 900, 1000, -1, -1}} << P << QList<PartExpectation>{{P, 0, 1000}};
         QTest::newRow("paused stays") << Pa << QList<PartFixture>{{Pa, 300, 1000, -1, 400}} << Pa
@@ -251,6 +253,11 @@ private Q_SLOTS:
         }
         QCOMPARE(task->downloadedBytes, downloaded);
         QCOMPARE(task->totalBytes, total);
+        // A finished file that failed its check goes, or it would pass for the part once the total is forgotten.
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts.at(i).status == C && expected.at(i).status != C)
+                QVERIFY(!QFileInfo::exists(task->parts.at(i).filePath));
+        }
 
         const bool untouched = status == Pa || status == F || status == X;
         QCOMPARE(task->updatedAt, untouched ? stored.updatedAt : m_clock.now());
@@ -284,6 +291,8 @@ private Q_SLOTS:
         QTest::newRow("damaged list") << "damaged" << true;
         QTest::newRow("list with an unreadable entry") << "bad entry" << true;
         QTest::newRow("no list") << "missing" << false;
+        // Only what that list names stays: files of an earlier delete go.
+        QTest::newRow("a list set aside earlier") << "set aside" << false;
     }
     void sweepsOrphansOnlyAfterACleanLoad()
     {
@@ -314,9 +323,23 @@ private Q_SLOTS:
             file.write("]]");
         }
 
+        const QString named = m_root + QStringLiteral("/8/p2_720p.mp4");
+        if (list == u"set aside") {
+            writeTaskFile({kept});
+            writeFile(named, 3);
+            // Cut off, its slashes escaped as a JSON writer may.
+            QFile aside(m_file + QStringLiteral(".corrupt-20260301-120000-000"));
+            QVERIFY(aside.open(QIODevice::WriteOnly));
+            aside.write("[{\"parts_json\":\"[{\\\"file_path\\\":\\\"" + named.toUtf8().replace("/", "\\/"));
+        }
+
         KelvuTest::await(repository().initialize());
+        if (list == u"set aside")
+            QVERIFY(QFileInfo::exists(named));
         QCOMPARE(QFileInfo::exists(orphan), orphanSurvives);
         QCOMPARE(QFileInfo::exists(finishedOrphan), orphanSurvives);
+        // The folder of a video that no task has any more goes with its last file.
+        QCOMPARE(QFileInfo::exists(QFileInfo(finishedOrphan).absolutePath()), orphanSurvives);
         QVERIFY(QFileInfo::exists(notes));
         QVERIFY(QFileInfo::exists(loose));
         if (list == u"missing")

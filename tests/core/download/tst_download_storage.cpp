@@ -1,4 +1,5 @@
 #include "core/common/app_paths.h"
+#include "core/common/json.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_storage.h"
 #include "support/test_main.h"
@@ -141,23 +142,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("finished"); // "<none>": no file
         QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("recorded"); // bytes the record counts
         QTest::addColumn<bool>("inPlace");
-        QTest::newRow("finished file of the total: done") << QByteArray("finished earlier") << qint64(16) << true;
-        QTest::newRow("shorter than the total") << QByteArray("finished earl") << qint64(16) << false;
-        QTest::newRow("longer than the total") << QByteArray("finished earlier!") << qint64(16) << false;
-        QTest::newRow("total unknown") << QByteArray("finished earlier") << qint64(0) << false;
-        QTest::newRow("no finished file") << QByteArray("<none>") << qint64(16) << false;
+        QTest::newRow("finished file of the total: done")
+            << QByteArray("finished earlier") << qint64(16) << qint64(10) << true;
+        QTest::newRow("shorter than the total") << QByteArray("finished earl") << qint64(16) << qint64(10) << false;
+        QTest::newRow("longer than the total") << QByteArray("finished earlier!") << qint64(16) << qint64(10) << false;
+        // Moved before any record of the total was written: only a complete part gets the final name.
+        QTest::newRow("total unknown: done") << QByteArray("finished earlier") << qint64(0) << qint64(0) << true;
+        QTest::newRow("total unknown, shorter than the bytes recorded")
+            << QByteArray("finished") << qint64(0) << qint64(10) << false;
+        QTest::newRow("empty") << QByteArray() << qint64(0) << qint64(0) << false;
+        QTest::newRow("no finished file") << QByteArray("<none>") << qint64(16) << qint64(10) << false;
     }
     void completingWithoutTemporaryFile()
     {
         QFETCH(QByteArray, finished);
         QFETCH(qint64, total);
+        QFETCH(qint64, recorded);
         QFETCH(bool, inPlace);
         const QString path = at(QStringLiteral("42/p1_hd.mp4"));
         if (finished != "<none>")
             writeFile(path, finished);
         DownloadPartTask part = finishedPart(path, total);
         part.status = DownloadStatus::downloading;
+        part.downloadedBytes = recorded;
         QCOMPARE(storage().finishedFileInPlace(part), inPlace);
         try {
             storage().completeFile(part);
@@ -205,21 +214,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path"); // below the root
         QTest::addColumn<bool>("named");
+        QTest::addColumn<QByteArray>("setAside"); // a damaged list kept aside
         QTest::addColumn<bool>("survives");
-        QTest::newRow("orphan temporary file") << "42/p1_1080p.mp4.part" << false << false;
-        QTest::newRow("orphan finished file") << "43/p2_hd.flv" << false << false;
-        QTest::newRow("named finished file") << "42/p2_1080p.mp4" << true << true;
-        QTest::newRow("named temporary file") << "42/p3_1080p.mp4.part" << true << true;
-        QTest::newRow("unrelated file") << "42/notes.txt" << false << true;
-        QTest::newRow("directly in the root") << "p1_1080p.mp4" << false << true;
-        QTest::newRow("deeper down") << "42/old/p1_1080p.mp4" << false << true;
-        QTest::newRow("capital letters") << "42/P1_1080P.mp4" << false << true;
-        QTest::newRow("foreign extension") << "42/p1_1080p.exe" << false << true;
+        const QByteArray none;
+        // As a Windows client wrote it, the parts' JSON inside the task's, and cut off.
+        const Json part = {{"file_path", "C:\\Users\\me\\Documents\\downloads\\43\\p2_hd.flv"}};
+        const Json task = {{"task_id", "v43_hd"}, {"parts_json", JsonText::dumpUtf8(Json::array({part})).toStdString()}};
+        const QByteArray aside = JsonText::dumpUtf8(Json::array({task})).chopped(4);
+        QTest::newRow("orphan temporary file") << "42/p1_1080p.mp4.part" << false << none << false;
+        QTest::newRow("orphan finished file") << "43/p2_hd.flv" << false << none << false;
+        QTest::newRow("named finished file") << "42/p2_1080p.mp4" << true << none << true;
+        QTest::newRow("named temporary file") << "42/p3_1080p.mp4.part" << true << none << true;
+        QTest::newRow("named by a list set aside") << "43/p2_hd.flv" << false << aside << true;
+        QTest::newRow("another video's file beside such a list") << "44/p2_hd.flv" << false << aside << false;
+        QTest::newRow("unrelated file") << "42/notes.txt" << false << none << true;
+        QTest::newRow("directly in the root") << "p1_1080p.mp4" << false << none << true;
+        QTest::newRow("deeper down") << "42/old/p1_1080p.mp4" << false << none << true;
+        QTest::newRow("capital letters") << "42/P1_1080P.mp4" << false << none << true;
+        QTest::newRow("foreign extension") << "42/p1_1080p.exe" << false << none << true;
     }
     void sweepRemovesOnlyOrphanPartFiles()
     {
         QFETCH(QString, path);
         QFETCH(bool, named);
+        QFETCH(QByteArray, setAside);
         QFETCH(bool, survives);
         const QString file = at(path);
         writeFile(file, "bytes");
@@ -233,7 +251,7 @@ private Q_SLOTS:
             }
             task.parts.append(part);
         }
-        storage().removeOrphanFiles({task});
+        storage().removeOrphanFiles({task}, setAside.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{setAside});
         QCOMPARE(QFileInfo::exists(file), survives);
     }
 

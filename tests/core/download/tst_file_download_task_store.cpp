@@ -268,11 +268,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(QFileInfo(m_path).absolutePath() + u'/' + setAside().first()), file);
         QCOMPARE(idsOf(onDisk(m_path)), QStringList{QStringLiteral("new")});
 
-        // A later run reads a sound file, but the list set aside may still name files: never clean.
+        // A later run reads a sound file; what the list set aside may still name is there to be spared.
         FileDownloadTaskStore later(m_path, m_clock);
         KelvuTest::await(later.init());
         QCOMPARE(idsOf(later.getAll()), QStringList{QStringLiteral("new")});
-        QVERIFY(!later.loadedCleanly());
+        QVERIFY(later.loadedCleanly());
+        QCOMPARE(later.setAsideLists(), QList<QByteArray>{file});
     }
 
     void interruptedWriteOfAnOlderVersionIsRecovered()

@@ -95,11 +95,9 @@ private Q_SLOTS:
         const QString name = serve(portal.get());
 
         DesktopColorScheme scheme(nullptr, name);
-        QVERIFY(KelvuTest::waitUntil([&] { return portal->reads > 0; }));
-        if (dark)
-            QVERIFY(KelvuTest::waitUntil([&] { return scheme.prefersDark(); }));
-        else
-            QTest::qWait(30);
+        QSignalSpy answered(&scheme, &DesktopColorScheme::readAnswered);
+        QVERIFY(answered.wait());
+        QCOMPARE(portal->reads, 1);
         QCOMPARE(scheme.prefersDark(), dark);
         bus().unregisterService(name);
     }
@@ -127,7 +125,8 @@ private Q_SLOTS:
     void withoutAPortalTheDesktopIsLight()
     {
         DesktopColorScheme scheme(nullptr, QStringLiteral("org.kelvu.test.NobodyHere"));
-        QTest::qWait(50);
+        QSignalSpy answered(&scheme, &DesktopColorScheme::readAnswered);
+        QVERIFY(answered.wait());
         QVERIFY(!scheme.prefersDark());
     }
 };

@@ -79,6 +79,42 @@ FakeReply noSuchMember()
     return FakeReply::failure(404, QStringLiteral("用户不存在"));
 }
 
+// The authors of the home tab's videos and articles are members too, their works those videos and articles, so
+// that a card's author opens a filled profile.
+void addHomeAuthors(UserState &state, const QUrl &base)
+{
+    const Json home = loadSeed(QStringLiteral("home_content.json"));
+    const QString root = base.toString();
+    for (const Json &user : home["users"]) {
+        const qint64 id = idOf(user);
+        if (state.members.contains(id))
+            continue;
+        Json member = Json::object();
+        member["id"] = id;
+        member["name"] = pick(user, {"name"});
+        member["avatar"] = JsonText::toStd(root + QStringLiteral("/static/avatar/%1.png").arg(id));
+        member["bio"] = pick(user, {"sign"});
+        member["level_id"] = 3;
+        member["exp"] = 1200;
+        member["total_likes_count"] = 0;
+        state.members.insert(id, member);
+        state.memberIds.append(id);
+    }
+    std::sort(state.memberIds.begin(), state.memberIds.end());
+    for (const auto &[kind, type] : {std::pair{"videos", 1}, std::pair{"articles", 0}}) {
+        for (const Json &item : home[kind]) {
+            Json work = Json::object();
+            for (const char *key : {"id", "title", "summary", "user_id", "view_count", "like_count", "comment_count",
+                                    "created_at"})
+                work[key] = pick(item, {key});
+            work["type"] = type;
+            const QString cover = asText(pick(item, {"cover"}));
+            work["cover"] = JsonText::toStd(cover.startsWith(u'/') ? root + cover : cover);
+            state.works.append(work);
+        }
+    }
+}
+
 std::shared_ptr<UserState> loadState(const QUrl &base)
 {
     auto state = std::make_shared<UserState>();
@@ -99,6 +135,7 @@ std::shared_ptr<UserState> loadState(const QUrl &base)
     state->levelSections = seed["level_sections"];
     for (const Json &work : seed["works"])
         state->works.append(work);
+    addHomeAuthors(*state, base);
     return state;
 }
 

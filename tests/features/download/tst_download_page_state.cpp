@@ -275,6 +275,65 @@ private Q_SLOTS:
         QVERIFY(NoticeHost::instance()->history().constLast().startsWith(QStringLiteral("删除失败：")));
     }
 
+    // Under Wi-Fi only on a mobile network, 继续 and 重试 ask what a new download asks: "仍然下载" runs the task,
+    // "取消" and a dismissed dialog leave it paused or failed.
+    void resumeAndRetryAskOnAMobileNetwork_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("runs");
+        for (const int status : {int(DownloadStatus::paused), int(DownloadStatus::failed)}) {
+            const char *name = status == DownloadStatus::paused ? "继续" : "重试";
+            QTest::addRow("%s, 仍然下载", name) << status << QVariant(true) << true;
+            QTest::addRow("%s, 取消", name) << status << QVariant(false) << false;
+            QTest::addRow("%s, dismissed", name) << status << QVariant() << false;
+        }
+    }
+    void resumeAndRetryAskOnAMobileNetwork()
+    {
+        QFETCH(int, status);
+        QFETCH(QVariant, answer);
+        QFETCH(bool, runs);
+        const QString path = QStringLiteral("/v/9.mp4");
+        media.reset();
+        media.setFile(path, QByteArray(1000, 'v'));
+        // Held, so that a task that runs stays under way.
+        media.setReply(path, MediaReply{.stallBeforeHead = true});
+        fixture.settings.transport.headTimeout = 5s;
+        DownloadTask stopped = task(9, DownloadStatus::Value(status),
+                                    {status == DownloadStatus::paused ? DownloadStatus(DownloadStatus::paused)
+                                                                      : DownloadStatus(DownloadStatus::pending)});
+        DownloadPartTask &part = stopped.parts.first();
+        part.sourceUrl = media.url(path).toString();
+        const DownloadStorage storage([root = fixture.root()] { return root; });
+        part.filePath = storage.filePathFor(9, 1, stopped.quality, part.sourceUrl);
+        part.tempFilePath = storage.tempFilePathFor(9, 1, stopped.quality, part.sourceUrl);
+        fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
+        DownloadManager &manager = startManager({stopped});
+        DownloadPageState page;
+        page.setManagerObject(&manager);
+        page.start();
+        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+
+        dialogs.answerWith(answer);
+        KelvuTest::await(status == DownloadStatus::paused ? page.resume(stopped.taskId) : page.retry(stopped.taskId));
+        QCOMPARE(stack.sheets.size(), 1);
+        QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("使用移动网络下载？"));
+        QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("confirmText")).toString(),
+                 QStringLiteral("仍然下载"));
+        if (runs) {
+            QVERIFY(media.waitForRequests(path, 1));
+            QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::downloading));
+        } else {
+            QTest::qWait(50);
+            QVERIFY(media.requests().isEmpty());
+            QCOMPARE(int(manager.getTasks().first().status), status);
+        }
+        QCOMPARE(int(page.controller()->activeTasks().first().status), int(manager.getTasks().first().status));
+        QVERIFY(NoticeHost::instance()->history().isEmpty());
+    }
+
     void playingStartsAtTheFirstFinishedPart_data()
     {
         QTest::addColumn<DownloadStatus>("status");

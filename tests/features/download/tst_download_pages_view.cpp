@@ -147,7 +147,8 @@ private Q_SLOTS:
 
         QVERIFY(openDownloadPage());
         QVERIFY(app.waitForText(QStringLiteral("已下载（1）")));
-        QVERIFY(app.waitForText(QStringLiteral("占用 3.0 MB")));
+        // The finished 3 MB and the 100 KB under way.
+        QVERIFY(app.waitForText(QStringLiteral("占用 3.1 MB")));
         QVERIFY(app.screenshot(QStringLiteral("download_page_completed")));
 
         QVERIFY(app.tap(QStringLiteral("activeTab")));
@@ -180,6 +181,78 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("local_player_playing")));
         QVERIFY(app.tap(QStringLiteral("playerExit")));
         QVERIFY(app.waitFor([&] { return app.topPageName() == u"DownloadPage"; }));
+    }
+
+    // The service stopped answering while a download asks it for the address: 暂停 and 取消 show on the card
+    // at once, before the next frame, and its late answer changes nothing.
+    void aStopShowsAtOnceWhileTheServiceHangs()
+    {
+        media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));
+        fixture.holdResolver({{1, media.url(QStringLiteral("/late.mp4")).toString()}});
+        DownloadManager &manager = fixture.start();
+        KelvuTest::await(manager.enqueue(fixture.request(1, {QStringLiteral("/v.mp4")})));
+        QVERIFY(openDownloadPage());
+        QVERIFY(app.tap(QStringLiteral("activeTab")));
+        QVERIFY(app.waitFor([&] { return textOf(app.item(QStringLiteral("taskStatus"))) == u"等待中"; }));
+        QCOMPARE(fixture.resolverCalls(), 1);
+
+        QVERIFY(app.tap(QStringLiteral("taskAction_pause")));
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已暂停"));
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.screenshot(QStringLiteral("download_paused_while_service_hangs")));
+
+        // Resumed, it asks again and waits again; cancelled, it says so at once as well.
+        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitFor([&] { return fixture.resolverCalls() == 2; }));
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_cancel")));
+        QVERIFY(app.tap(QStringLiteral("taskAction_cancel")));
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
+
+        fixture.releaseResolver();
+        QTest::qWait(200);
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
+        QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::canceled));
+        QVERIFY(media.requests().isEmpty());
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_retry")));
+        QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
+    }
+
+    // Under Wi-Fi only on a mobile network 继续 asks the question a new download asks; "取消" leaves the task
+    // paused, "仍然下载" runs it.
+    void resumingOnMobileDataAsksFirst()
+    {
+        media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));
+        // Held, so that the task that runs stays under way.
+        media.setReply(QStringLiteral("/v.mp4"), MediaReply{.stallBeforeHead = true});
+        fixture.settings.transport.headTimeout = std::chrono::seconds(10);
+        DownloadTask paused = task(1, DownloadStatus::paused, {part(1, DownloadStatus::paused)});
+        DownloadPartTask &stopped = paused.parts.first();
+        stopped.sourceUrl = media.url(QStringLiteral("/v.mp4")).toString();
+        const DownloadStorage storage([root = fixture.root()] { return root; });
+        stopped.filePath = storage.filePathFor(1, 1, paused.quality, stopped.sourceUrl);
+        stopped.tempFilePath = storage.tempFilePathFor(1, 1, paused.quality, stopped.sourceUrl);
+        fixture.writeTaskFile({paused});
+        fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
+        fixture.start();
+        QVERIFY(openDownloadPage());
+        QVERIFY(app.tap(QStringLiteral("activeTab")));
+        QVERIFY(app.waitForItem(QStringLiteral("taskAction_resume")));
+
+        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitForText(QStringLiteral("使用移动网络下载？")));
+        QVERIFY(app.itemWithText(QStringLiteral("当前连接的是移动网络，且已开启“仅 Wi-Fi 下载”。继续下载将消耗手机流量，是否继续？")));
+        QVERIFY(app.screenshot(QStringLiteral("download_resume_on_mobile_data")));
+        QVERIFY(app.tap(QStringLiteral("cancelButton")));
+        QVERIFY(app.waitFor([&] { return !app.itemWithText(QStringLiteral("使用移动网络下载？")); }));
+        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已暂停"));
+        QVERIFY(media.requests().isEmpty());
+
+        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitForText(QStringLiteral("仍然下载")));
+        QVERIFY(app.tap(QStringLiteral("confirmButton")));
+        QVERIFY(media.waitForRequests(QStringLiteral("/v.mp4"), 1));
+        QVERIFY(app.waitFor([&] { return textOf(app.item(QStringLiteral("taskStatus"))) == u"下载中"; }));
+        QVERIFY(app.itemWithText(QStringLiteral("暂停")));
     }
 
     void theCardAndTheButtonInEveryState()

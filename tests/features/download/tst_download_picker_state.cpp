@@ -290,18 +290,35 @@ private Q_SLOTS:
         QCOMPARE(NoticeHost::instance()->history(), QStringList{QStringLiteral("该清晰度已在下载队列中")});
     }
 
+    // On a mobile network under Wi-Fi only a new download asks first, and so do "继续下载" and "重新下载" of an
+    // existing task; a no leaves the sheet, and the task, as they were.
     void onMobileDataTheUserIsAsked_data()
     {
+        QTest::addColumn<int>("existing"); // the status of the task of that quality; -1: none
         QTest::addColumn<QVariant>("reply");
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("仍然下载") << QVariant(true) << true;
-        QTest::newRow("取消") << QVariant(false) << false;
-        QTest::newRow("dismissed") << QVariant() << false;
+        QTest::addColumn<bool>("goesOn");
+        for (const int existing : {-1, int(DownloadStatus::paused), int(DownloadStatus::failed)}) {
+            const char *button = existing < 0 ? "下载选中的 3 个分P"
+                : existing == DownloadStatus::paused ? "继续下载"
+                                                     : "重新下载";
+            QTest::addRow("%s, 仍然下载", button) << existing << QVariant(true) << true;
+            QTest::addRow("%s, 取消", button) << existing << QVariant(false) << false;
+            QTest::addRow("%s, dismissed", button) << existing << QVariant() << false;
+        }
     }
     void onMobileDataTheUserIsAsked()
     {
+        QFETCH(int, existing);
         QFETCH(QVariant, reply);
-        QFETCH(bool, queued);
+        QFETCH(bool, goesOn);
+        if (existing >= 0) {
+            const DownloadStatus status = DownloadStatus::Value(existing);
+            seedTask(status, {1, 2, 3}, status == DownloadStatus::failed ? DownloadStatus(DownloadStatus::pending) : status);
+            // Held: what runs stays under way.
+            for (int part = 1; part <= 3; ++part)
+                media.setReply(QStringLiteral("/p%1_1080.mp4").arg(part), MediaReply{.stallBeforeHead = true});
+            fixture.settings.transport.headTimeout = std::chrono::seconds(5);
+        }
         fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
         fixture.start();
         QVERIFY(fixture.manager().policy().wifiOnly);
@@ -315,10 +332,19 @@ private Q_SLOTS:
                  QStringLiteral("使用移动网络下载？"));
         QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("confirmText")).toString(),
                  QStringLiteral("仍然下载"));
-        QCOMPARE(fixture.manager().findTask(QStringLiteral("1080p"), 42).has_value(), queued);
-        QCOMPARE(closed.size(), queued ? 1 : 0);
-        QCOMPARE(NoticeHost::instance()->history(),
-                 queued ? QStringList{QStringLiteral("已加入下载队列")} : QStringList());
+        QCOMPARE(closed.size(), goesOn ? 1 : 0);
+        const std::optional<DownloadTask> task = fixture.manager().findTask(QStringLiteral("1080p"), 42);
+        if (existing < 0) {
+            QCOMPARE(task.has_value(), goesOn);
+            QCOMPARE(NoticeHost::instance()->history(),
+                     goesOn ? QStringList{QStringLiteral("已加入下载队列")} : QStringList());
+        } else if (goesOn) {
+            QVERIFY(task->status == DownloadStatus::pending || task->status == DownloadStatus::downloading);
+            QVERIFY(NoticeHost::instance()->history().isEmpty());
+        } else {
+            QCOMPARE(int(task->status), existing);
+            QVERIFY(NoticeHost::instance()->history().isEmpty());
+        }
         QVERIFY(state.errorText().isEmpty());
         QVERIFY(!state.submitting());
         QCOMPARE(state.selectedParts().size(), 3);

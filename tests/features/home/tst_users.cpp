@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserVideos(10002, 0))), QList<qint64>{29001});
         QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserArticles(10005, 0))), QList<qint64>{29101});
         QCOMPARE(idsOf(KelvuTest::await(m_repository.searchUsers(QStringLiteral("海")))),
-                 (QList<qint64>{10005, 10018}));
+                 (QList<qint64>{107, 10005, 10018}));
         QCOMPARE(KelvuTest::await(m_repository.getUserBackpack()).size(), 4);
         QCOMPARE(KelvuTest::await(m_repository.getLevelSections()).size(), 6);
 

@@ -177,6 +177,59 @@ private Q_SLOTS:
         QCOMPARE(canvas->runningCount(), 1);
     }
 
+    // A frame places what can show and nothing else: rows of a stack past the canvas's edge, lanes below a short
+    // canvas, a canvas out of its window or hidden cost nothing, however many comments fly there.
+    void aFrameWorksOnlyForWhatShows_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("placed");
+        QTest::addColumn<int>("drawn");
+        // Rows stand 30 apart from 8: twelve reach into 360.
+        QTest::newRow("top stack that fits") << 5 << 12 << 0.0 << 360.0 << true << 12 << 12;
+        QTest::newRow("top stack past the bottom edge") << 5 << 200 << 0.0 << 360.0 << true << 12 << 12;
+        QTest::newRow("bottom stack past the top edge") << 4 << 200 << 0.0 << 360.0 << true << 12 << 12;
+        // Lanes 0 and 1 of six reach into 60; ten comments in each lane.
+        QTest::newRow("lanes below a short canvas") << 1 << 60 << 0.0 << 60.0 << true << 20 << 20;
+        QTest::newRow("canvas out of its window") << 1 << 60 << 1000.0 << 360.0 << true << 0 << 0;
+        QTest::newRow("hidden canvas") << 1 << 60 << 0.0 << 360.0 << false << 0 << 0;
+    }
+    void aFrameWorksOnlyForWhatShows()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, count);
+        QFETCH(double, top);
+        QFETCH(double, height);
+        QFETCH(bool, visible);
+        QFETCH(int, placed);
+        QFETCH(int, drawn);
+        QQmlComponent component(m_view.engine());
+        component.setData("import Kelvu\nDanmakuCanvas {}\n", QUrl(QStringLiteral("qrc:/test/sized.qml")));
+        std::unique_ptr<DanmakuCanvas> canvas(qobject_cast<DanmakuCanvas *>(component.create()));
+        QVERIFY(canvas);
+        canvas->setParentItem(m_view.rootObject());
+        canvas->setPosition(QPointF(0, top));
+        canvas->setSize(QSizeF(640, height));
+        canvas->setVisible(visible);
+        // Six at a time, ten milliseconds apart, so each batch takes one comment into every lane.
+        for (int i = 0; i < count; i += 6) {
+            canvas->setFrozenTime(std::chrono::milliseconds(i / 6 * 10));
+            QList<DanmakuItem> batch;
+            for (int j = i; j < std::min(count, i + 6); ++j)
+                batch.append(DanmakuItem(std::chrono::milliseconds(j), mode, 0xFFFFFF,
+                                         QStringLiteral("第%1条").arg(j, 3, 10, QLatin1Char('0')), 25));
+            canvas->setItems(batch);
+        }
+        canvas->setFrozenTime(100ms);
+        QCOMPARE(canvas->runningCount(), count);
+        grab();
+        QCOMPARE(canvas->lastFrame().placed, placed);
+        QCOMPARE(canvas->lastFrame().drawn, drawn);
+    }
+
 private:
     QImage grab(const QString &name = {})
     {

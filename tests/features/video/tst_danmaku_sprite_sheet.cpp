@@ -1,6 +1,10 @@
 #include "features/video/danmaku_sprite_sheet.h"
 #include "support/test_main.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+
 using Sprite = DanmakuSpriteSheet::Sprite;
 
 class TestDanmakuSpriteSheet : public QObject
@@ -38,6 +42,45 @@ private Q_SLOTS:
         for (const auto &page : sheet.pages())
             live += page.live;
         QCOMPARE(live, 60);
+    }
+
+    // A page used again is not cleared whole: nothing of its earlier pictures may show around a new one, and no
+    // picture placed later may reach into one still flying. Sizes a pixel apart share shelves.
+    void aPageUsedAgainKeepsNothingOfItsEarlierPictures()
+    {
+        DanmakuSpriteSheet sheet;
+        QList<Sprite> landed;
+        for (int i = 0; i < 80; ++i)
+            landed.append(sheet.draw(QStringLiteral("满屏的大号弹幕 %1").arg(i), 36, Qt::white, 1));
+        for (const Sprite &sprite : std::as_const(landed))
+            sheet.release(sprite);
+        const qsizetype pagesBefore = sheet.pages().size();
+
+        // Once the page being filled is full, the next starts over where the big ones stood.
+        QList<Sprite> flying;
+        QList<QImage> asDrawn;
+        int overEarlier = 0;
+        for (int i = 0; i < 2000 && overEarlier < 60; ++i) {
+            flying.append(sheet.draw(QStringLiteral("小%1").arg(i), 16 + i % 3, QColor(0xFFD54F), 1));
+            QVERIFY(flying.last().page >= 0);
+            asDrawn.append(sheet.pages().at(flying.last().page).image.copy(flying.last().area));
+            if (flying.last().page != landed.last().page)
+                ++overEarlier;
+        }
+        QCOMPARE(overEarlier, 60);
+        QCOMPARE(sheet.pages().size(), pagesBefore);
+        for (qsizetype i = 0; i < flying.size(); ++i) {
+            const Sprite &sprite = flying.at(i);
+            const QImage &page = sheet.pages().at(sprite.page).image;
+            QCOMPARE(page.copy(sprite.area), asDrawn.at(i));
+            const QRect frame = sprite.area.adjusted(-1, -1, 1, 1) & page.rect();
+            for (int y = frame.top(); y <= frame.bottom(); ++y) {
+                for (int x = frame.left(); x <= frame.right(); ++x) {
+                    if (!sprite.area.contains(x, y))
+                        QVERIFY2(page.pixel(x, y) == 0, qPrintable(QStringLiteral("%1,%2 of picture %3").arg(x).arg(y).arg(i)));
+                }
+            }
+        }
     }
 
     void aPictureTooWideForAPageHasItsOwn()
@@ -82,6 +125,63 @@ private Q_SLOTS:
             }
         }
         QVERIFY(strongest > 100);
+    }
+
+    // A picture is put together from pictures of its glyphs: it must show the text as painting it whole does,
+    // every glyph in its place, at any position of a glyph in the text.
+    void theGlyphsStandWherePaintingTheTextPutsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("fontPx");
+        QTest::newRow("Chinese") << QStringLiteral("弹幕压力测试 第1条") << 25.0;
+        QTest::newRow("Latin with descenders") << QStringLiteral("Hello, gjpqy fi!") << 25.0;
+        QTest::newRow("a glyph repeated") << QStringLiteral("哈哈哈哈哈 666") << 16.0;
+        QTest::newRow("mixed, large") << QStringLiteral("<b>弹幕</b> AVAWAY") << 54.0;
+    }
+    void theGlyphsStandWherePaintingTheTextPutsThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, fontPx);
+        DanmakuSpriteSheet sheet;
+        const Sprite sprite = sheet.draw(text, fontPx, Qt::white, 1);
+        QVERIFY(sprite.page >= 0);
+        const QImage picture = sheet.pages().at(sprite.page).image.copy(sprite.area);
+
+        // The text painted whole, its box at the picture's origin less the offset.
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(int(fontPx));
+        const QPoint box = -sprite.offset.toPoint();
+        QImage whole(picture.size(), QImage::Format_Alpha8);
+        whole.fill(0);
+        {
+            QPainter painter(&whole);
+            painter.setFont(font);
+            painter.drawText(QPointF(box.x(), box.y() + QFontMetricsF(font).ascent()), text);
+        }
+        // White text at full strength: the red channel is the text's coverage.
+        QRect drawnInk, paintedInk;
+        double drawn = 0, painted = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int coverage = qRed(picture.pixel(x, y));
+                const int reference = whole.constScanLine(y)[x];
+                drawn += coverage;
+                painted += reference;
+                if (coverage > 128)
+                    drawnInk |= QRect(x, y, 1, 1);
+                if (reference > 128)
+                    paintedInk |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!paintedInk.isEmpty());
+        for (const int edge : {drawnInk.left() - paintedInk.left(), drawnInk.right() - paintedInk.right(),
+                               drawnInk.top() - paintedInk.top(), drawnInk.bottom() - paintedInk.bottom()})
+            QVERIFY2(qAbs(edge) <= 1, qPrintable(QStringLiteral("drawn %1,%2 %3x%4, painted %5,%6 %7x%8")
+                                                      .arg(drawnInk.x()).arg(drawnInk.y()).arg(drawnInk.width())
+                                                      .arg(drawnInk.height()).arg(paintedInk.x()).arg(paintedInk.y())
+                                                      .arg(paintedInk.width()).arg(paintedInk.height())));
+        // As much ink: a glyph left out or drawn twice would show here.
+        QVERIFY2(qAbs(drawn - painted) < 0.03 * painted, qPrintable(QStringLiteral("%1 against %2").arg(drawn).arg(painted)));
     }
 
     void aScreenOfTwiceTheDensityGetsTwiceThePixels()

@@ -16,20 +16,24 @@ Popup {
         dialog.close()
     }
 
+    // A check box row: a screen reader finds one check box, the row, checked as the choice is.
     component ChoiceRow: ItemDelegate {
         id: row
         property string subtitle
         property bool on: false
-        signal toggled(bool value)
+        signal turned(bool value)
         width: parent ? parent.width : 0
         leftPadding: 4
         rightPadding: 4
+        focusPolicy: Qt.StrongFocus
+        checkable: true
+        checked: row.on
         Accessible.name: row.text
-        Accessible.role: Accessible.CheckBox
-        Accessible.checkable: true
-        Accessible.checked: row.on
-        Accessible.onPressAction: row.clicked()
-        onClicked: row.toggled(!row.on)
+        onClicked: {
+            // What the owner holds decides, not the row's own turn.
+            row.checked = Qt.binding(() => row.on)
+            row.turned(!row.on)
+        }
         contentItem: Row {
             spacing: 6
             CheckBox {
@@ -38,7 +42,8 @@ Popup {
                 checked: row.on
                 checkable: false
                 focusPolicy: Qt.NoFocus
-                onClicked: row.toggled(!row.on)
+                Accessible.ignored: true
+                onClicked: row.turned(!row.on)
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -74,11 +79,15 @@ Popup {
         flat: !selected
         highlighted: selected
         Material.background: selected ? Theme.palette.brand : "transparent"
-        Accessible.checkable: true
-        Accessible.checked: selected
+        // One of two: a screen reader finds radio buttons, checked as the format is.
+        checkable: true
+        autoExclusive: true
+        checked: selected
         Accessible.name: part.text
-        Accessible.onPressAction: part.clicked()
-        onClicked: choices.format = part.key
+        onClicked: {
+            part.checked = Qt.binding(() => part.selected)
+            choices.format = part.key
+        }
         contentItem: Row {
             spacing: 6
             SvgIcon {
@@ -136,14 +145,14 @@ Popup {
             text: "带评论导出"
             on: choices.includeComments
             subtitle: choices.includeComments ? choices.commentSubtitle : ""
-            onToggled: (value) => choices.toggleComments(value)
+            onTurned: (value) => choices.toggleComments(value)
         }
         ChoiceRow {
             objectName: "exportFooter"
             text: "在导出底部加入Kelvu Client开源项目说明"
             subtitle: "正文之后附加项目介绍与 GitHub 地址"
             on: choices.includeFooter
-            onToggled: (value) => choices.includeFooter = value
+            onTurned: (value) => choices.includeFooter = value
         }
         Label {
             topPadding: 4

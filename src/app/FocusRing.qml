@@ -1,0 +1,40 @@
+import QtQuick
+import Kelvu
+
+// The keyboard's focus, drawn over the edge of the control that holds it, above every page, sheet and
+// notice: the text colour outside, the card colour inside, so that it shows on any background in both
+// themes. The root view puts it straight into the window's content.
+Rectangle {
+    id: ring
+
+    property KeyboardNavigation navigation
+    // The focused control while the keyboard is in use; none hides the ring.
+    readonly property Item target: navigation ? navigation.ringTarget : null
+
+    // Round on a small square control (an icon button, an avatar), else the corners of its background.
+    readonly property bool round: Math.max(width, height) <= 56 && Math.abs(width - height) <= 8
+    readonly property real backgroundRadius: target && target.background && typeof target.background.radius === "number"
+                                             ? target.background.radius : 6
+
+    objectName: "focusRing"
+    visible: target !== null
+    x: navigation ? navigation.ringRect.x : 0
+    y: navigation ? navigation.ringRect.y : 0
+    width: navigation ? navigation.ringRect.width : 0
+    height: navigation ? navigation.ringRect.height : 0
+    // Above the notice (2000000) and the sheets' layer under it.
+    z: 3000000
+    radius: round ? Math.min(width, height) / 2 : backgroundRadius
+    color: "transparent"
+    border.width: 2
+    border.color: Theme.palette.ink
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: ring.border.width
+        radius: Math.max(0, ring.radius - ring.border.width)
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.palette.card
+    }
+}

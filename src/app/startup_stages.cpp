@@ -1,0 +1,88 @@
+#include "app/startup_stages.h"
+
+#include "app/app_controller.h"
+#include "core/platform/startup_trace.h"
+
+#include <QQuickWindow>
+
+namespace {
+
+QList<QQuickItem *> itemsBelow(QQuickItem *item)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : item->childItems()) {
+        found.append(child);
+        found.append(itemsBelow(child));
+    }
+    return found;
+}
+
+} // namespace
+
+void StartupStages::watch(QQuickItem *rootView, AppController *controller)
+{
+    if (!StartupTrace::enabled() || !rootView || !controller)
+        return;
+    StartupTrace::mark("root-view");
+    auto *stages = new StartupStages(rootView);
+    QAbstractItemModel *home = controller->homeModel();
+    const auto replied = [stages] {
+        if (stages->m_replied)
+            return;
+        stages->m_replied = true;
+        StartupTrace::mark("home-reply");
+    };
+    connect(home, &QAbstractItemModel::rowsInserted, stages, replied);
+    connect(home, &QAbstractItemModel::modelReset, stages, replied);
+}
+
+StartupStages::StartupStages(QQuickItem *rootView) : QObject(rootView), m_rootView(rootView)
+{
+    // The host puts the root view into its window once start-up has built it.
+    if (rootView->window())
+        watchWindow(rootView->window());
+    else
+        connect(rootView, &QQuickItem::windowChanged, this, &StartupStages::watchWindow, Qt::SingleShotConnection);
+}
+
+void StartupStages::watchWindow(QQuickWindow *window)
+{
+    m_window = window;
+    // Looked at on this thread after each frame; covers decode between frames.
+    if (window)
+        connect(window, &QQuickWindow::frameSwapped, this, &StartupStages::frameShown, Qt::QueuedConnection);
+}
+
+void StartupStages::frameShown()
+{
+    if (!m_replied || !m_window || !homeFilled())
+        return;
+    disconnect(m_window, nullptr, this, nullptr);
+    // The next frame is the one that shows what is filled now.
+    connect(m_window, &QQuickWindow::frameSwapped, this, [] { StartupTrace::mark("home-filled"); },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    m_window->update();
+}
+
+bool StartupStages::homeFilled() const
+{
+    if (!m_rootView)
+        return false;
+    const QRectF shown(0, 0, m_window->width(), m_window->height());
+    int cards = 0;
+    for (QQuickItem *card : itemsBelow(m_rootView)) {
+        if (card->objectName() != u"contentCard" || !card->isVisible())
+            continue;
+        if (!card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).intersects(shown))
+            continue;
+        for (QQuickItem *image : itemsBelow(card)) {
+            // Image.Ready is 1, Image.Error 3; an empty source shows the fallback at once.
+            const int status = image->property("status").toInt();
+            if (image->objectName() == u"coverImage" && !image->property("source").toUrl().isEmpty()
+                && status != 1 && status != 3)
+                return false;
+        }
+        ++cards;
+    }
+    return cards > 0;
+}

@@ -1,0 +1,205 @@
+#include "core/navigation/navigator.h"
+#include "features/home/content_preview.h"
+#include "features/video/kelvu_video_player_state.h"
+#include "support/page_fixture.h"
+#include "support/test_main.h"
+
+#include <QQuickItem>
+#include <functional>
+
+namespace {
+
+bool holds(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    return ancestor && item && (ancestor == item || ancestor->isAncestorOf(item));
+}
+
+std::function<bool(QQuickItem *)> named(const QString &objectName)
+{
+    return [objectName](QQuickItem *item) { return item->objectName() == objectName; };
+}
+
+} // namespace
+
+// The keyboard alone, on the real root view: Esc and the mouse's Back button, Tab to what a list scrolled
+// away, and a walk through the home tab, the video page, the settings page and a dialog.
+class TestKeyboardView : public QObject
+{
+    Q_OBJECT
+    PageFixture app;
+
+    // The popup in front, by its object name.
+    bool popupShown(const QString &objectName) const
+    {
+        const QQuickItem *front = app.frontLayer();
+        return front && front->parent() && front->parent()->objectName() == objectName;
+    }
+
+    bool playerReady() const
+    {
+        QObject *page = Navigator::instance()->topPage();
+        auto *player = page ? page->findChild<KelvuVideoPlayerState *>(QStringLiteral("videoPlayerState")) : nullptr;
+        return player && player->surface() == KelvuVideoPlayerState::Surface::Ready;
+    }
+
+    // Tabs until the focus reaches what is wanted, every stop on the way with the ring around it; false with
+    // the stops logged when it never does.
+    bool tabTo(const std::function<bool(QQuickItem *)> &wanted, int most = 80)
+    {
+        QStringList stops;
+        for (int stop = 0; stop < most; ++stop) {
+            app.key(Qt::Key_Tab);
+            QQuickItem *focus = app.window().activeFocusItem();
+            if (!focus)
+                break;
+            stops.append(focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
+                                                       : focus->objectName());
+            if (focus->activeFocusOnTab() && !app.waitFor([&] { return app.focusRingAround(focus); }, 1000)) {
+                qWarning().noquote() << "No ring around" << focus << "after" << stops.join(u' ');
+                return false;
+            }
+            if (wanted(focus))
+                return app.waitForTransitions();
+        }
+        qWarning().noquote() << "Tab never reached what was wanted:" << stops.join(u' ');
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(app.start()); }
+    void cleanup() { app.finishTest(); }
+
+    // Esc and the mouse's Back button close the topmost sheet, dialog or preview, else pop the top page, and
+    // never leave the home shell; in a page's text field Esc first leaves the field, keeping what was typed.
+    void escAndBackCloseThenPop_data()
+    {
+        QTest::addColumn<bool>("backButton");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("the Back button") << true;
+    }
+    void escAndBackCloseThenPop()
+    {
+        QFETCH(bool, backButton);
+        const auto back = [&] {
+            if (backButton)
+                QTest::mouseClick(&app.window(), Qt::BackButton, Qt::NoModifier, QPoint(400, 450));
+            else
+                app.key(Qt::Key_Escape);
+            return app.waitForTransitions();
+        };
+        QVERIFY(app.openDemo(QStringLiteral("SettingsPage")));
+        QVERIFY(app.openDemo(QStringLiteral("ChoiceSheet")));
+        QVERIFY(back());
+        QCOMPARE(app.topPageName(), QStringLiteral("SettingsPage"));
+
+        // A dialog the page holds, with the focus left on the page under it, as a screen reader may leave it.
+        QVERIFY(app.accessiblePress(QStringLiteral("acceleratorTile")));
+        QVERIFY(app.waitForText(QStringLiteral("GitHub 加速地址")));
+        app.item(QStringLiteral("backButton"))->forceActiveFocus();
+        QVERIFY(back());
+        QVERIFY(!popupShown(QStringLiteral("acceleratorDialog")));
+        QCOMPARE(app.topPageName(), QStringLiteral("SettingsPage"));
+
+        QVERIFY(app.openDemo(QStringLiteral("ImagePreviewPage")));
+        QVERIFY(back());
+        QCOMPARE(app.topPageName(), QStringLiteral("SettingsPage"));
+
+        if (!backButton) {
+            QVERIFY(app.openDemo(QStringLiteral("SearchPage")));
+            QQuickItem *field = app.item(QStringLiteral("searchField"));
+            QVERIFY(app.typeInto(field, QStringLiteral("烟花")));
+            QVERIFY(back());
+            QCOMPARE(app.topPageName(), QStringLiteral("SearchPage"));
+            QVERIFY(!field->hasActiveFocus());
+            QCOMPARE(field->property("text").toString(), QStringLiteral("烟花"));
+            QVERIFY(back());
+            QCOMPARE(app.topPageName(), QStringLiteral("SettingsPage"));
+        }
+        QVERIFY(back());
+        QCOMPARE(app.topPageName(), QString());
+        QVERIFY(back());
+        QCOMPARE(Navigator::instance()->depth(), 1);
+        QVERIFY(app.isShown(app.item(QStringLiteral("bottomNavigation"))));
+    }
+
+    // A walk on the keyboard alone through the home tab, the video page, the settings page and a dialog, in
+    // both themes: every stop carries the ring; Enter opens the focused card and the focused row; Esc closes
+    // the dialog and then pops the page.
+    void aKeyboardWalk_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aKeyboardWalk()
+    {
+        QFETCH(bool, dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        app.setDarkTheme(dark);
+        QVERIFY(app.waitForItem(QStringLiteral("contentCard")));
+
+        QVERIFY(tabTo(named(QStringLiteral("refreshButton"))));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_masthead_") + theme));
+        QVERIFY(tabTo([](QQuickItem *item) {
+            return item->objectName() == QStringLiteral("contentCard")
+                   && item->property("preview").value<ContentPreview>().type() == 1;
+        }));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_home_card_") + theme));
+        app.key(Qt::Key_Return);
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("VideoDetailPage"); }));
+        QVERIFY(app.waitFor([&] { return playerReady(); }) && app.waitForTransitions());
+        QVERIFY(tabTo(named(QStringLiteral("playerPlayPause"))));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_video_player_") + theme));
+        QVERIFY(tabTo([&](QQuickItem *item) { return !holds(app.item(QStringLiteral("playerControls")), item); }));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_video_page_") + theme));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }) && app.waitForTransitions());
+
+        QVERIFY(app.openDemo(QStringLiteral("SettingsPage")));
+        QVERIFY(tabTo(named(QStringLiteral("autoSignInTile"))));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_settings_") + theme));
+        QVERIFY(tabTo(named(QStringLiteral("acceleratorTile"))));
+        QQuickItem *tile = app.item(QStringLiteral("acceleratorTile"));
+        QQuickItem *list = app.item(QStringLiteral("settingsList"));
+        QVERIFY(list->mapRectToScene(QRectF(0, 0, list->width(), list->height()))
+                    .contains(tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()))));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_settings_scrolled_") + theme));
+        app.key(Qt::Key_Return);
+        QVERIFY(app.waitForText(QStringLiteral("GitHub 加速地址")));
+        QVERIFY(tabTo(named(QStringLiteral("acceleratorSave"))));
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_dialog_") + theme));
+        QVERIFY(tabTo(named(QStringLiteral("acceleratorField")), 4));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(!popupShown(QStringLiteral("acceleratorDialog")));
+        QCOMPARE(app.topPageName(), QStringLiteral("SettingsPage"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
+    }
+
+    // Tab to what a list has scrolled far away (the article's author, above the body the reader scrolled to)
+    // scrolls it back into view.
+    void tabScrollsToWhatIsScrolledAway()
+    {
+        QVERIFY(app.openDemo(QStringLiteral("ArticleDetailPage")));
+        QQuickItem *list = app.item(QStringLiteral("articleList"));
+        QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 3; }, 20000));
+        QVERIFY(app.scrollToEnd(list));
+        QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
+        app.item(QStringLiteral("backButton"))->forceActiveFocus(Qt::TabFocusReason);
+        QStringList path;
+        bool leftTheBar = false;
+        for (int stop = 0; stop < 12; ++stop) {
+            app.key(Qt::Key_Tab);
+            QQuickItem *focus = app.window().activeFocusItem();
+            QVERIFY(focus);
+            path.append(focus->objectName());
+            leftTheBar = leftTheBar || holds(list, focus);
+            QVERIFY2(app.isShown(focus), qPrintable(path.join(u' ')));
+        }
+        QVERIFY2(leftTheBar, qPrintable(path.join(u' ')));
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestKeyboardView)
+#include "tst_keyboard_view.moc"

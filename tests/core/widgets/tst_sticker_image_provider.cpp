@@ -1,0 +1,55 @@
+#include "core/emoji/emoji_pack_store.h"
+#include "core/widgets/sticker_image_provider.h"
+#include "fake_service/fake_service.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+QByteArray png(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Stickers of styled text come through their own provider, past the QML engine's guarded network: it keeps
+// to the same bound on a picture's declared size.
+class TestStickerImageProvider : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { installDemoRoutes(KelvuTest::api(), KelvuTest::latest()); }
+    void cleanup() { KelvuTest::api().reset(); }
+
+    void aPictureBeyondTheBoundGivesThePlaceholder_data()
+    {
+        QTest::addColumn<QSize>("served");
+        QTest::addColumn<bool>("placeholder");
+        QTest::newRow("a sticker") << QSize(96, 96) << false;
+        QTest::newRow("wider than the bound") << QSize(16385, 400) << true;
+    }
+    void aPictureBeyondTheBoundGivesThePlaceholder()
+    {
+        QFETCH(QSize, served);
+        QFETCH(bool, placeholder);
+        KelvuTest::api().setReply(QStringLiteral("/static/emoji/tv/doge.png"),
+                                  FakeReply::raw(png(served), 200, "image/png"));
+        const QSize size(42, 42);
+        const QImage image = KelvuTest::await(StickerImageProvider::image(QStringLiteral("tv-doge"), size));
+        QCOMPARE(image == StickerImageProvider::placeholder(size), placeholder);
+    }
+};
+
+KELVU_GUI_TEST_MAIN(TestStickerImageProvider)
+#include "tst_sticker_image_provider.moc"
