@@ -1,9 +1,9 @@
 #include "main.h"
 
-#include "app/app_controller.h"
-#include "app/notification_tap_router.h"
-#include "app/part_source_resolver.h"
-#include "app/startup_stages.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/part_source_resolver.h"
+#include "app/shell/notification_tap_router.h"
+#include "app/shell/startup_stages.h"
 #include "core/common/detached_task.h"
 #include "core/download/download_manager.h"
 #include "core/media/kelvu_audio_handler.h"

@@ -9,7 +9,7 @@
 // - the resident memory after 20 pages opened and closed, beside the same program's before the first.
 // The client's start-up trace (KELVU_HOST_TRACE) gives the stages in between, printed as medians.
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/memory_release.h"
 #include "fake_service/fake_service.h"

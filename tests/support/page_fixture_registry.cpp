@@ -2,7 +2,7 @@
 // screen reader and the keyboard find amiss on what shows.
 #include "support/page_fixture.h"
 
-#include "app/sight.h"
+#include "app/shell/sight.h"
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"

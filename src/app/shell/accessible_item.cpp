@@ -1,6 +1,6 @@
-#include "app/accessible_item.h"
+#include "app/shell/accessible_item.h"
 
-#include "app/sight.h"
+#include "app/shell/sight.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "app/keyboard_navigation.h"
+#include "app/shell/keyboard_navigation.h"
 
-#include "app/accessible_item.h"
-#include "app/sight.h"
+#include "app/shell/accessible_item.h"
+#include "app/shell/sight.h"
 #include "core/navigation/navigator.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/sight.h"
+#include "app/shell/sight.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,6 +1,6 @@
-#include "app/startup_stages.h"
+#include "app/shell/startup_stages.h"
 
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/platform/startup_trace.h"
 
 #include <QQuickWindow>

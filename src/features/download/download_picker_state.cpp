@@ -1,7 +1,7 @@
 #include "features/download/download_picker_state.h"
 
-#include "app/notice_host.h"
-#include "app/pending_result.h"
+#include "app/controller/pending_result.h"
+#include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
 #include "core/common/variant_lists.h"
 #include "core/download/download_exception.h"

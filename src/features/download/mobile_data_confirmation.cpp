@@ -1,6 +1,6 @@
 #include "features/download/mobile_data_confirmation.h"
 
-#include "app/dialogs.h"
+#include "app/shell/dialogs.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
 

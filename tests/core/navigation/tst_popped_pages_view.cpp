@@ -1,4 +1,4 @@
-#include "app/app_controller.h"
+#include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
 #include "features/home/content_preview.h"
 #include "support/page_fixture.h"
