@@ -11,9 +11,9 @@
 
 #include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
+#include "core/network/content_preview.h"
 #include "core/platform/memory_release.h"
 #include "fake_service/fake_service.h"
-#include "features/home/content_preview.h"
 #include "host/host_window.h"
 #include "host/platform_services.h"
 #include "support/item_tree.h"

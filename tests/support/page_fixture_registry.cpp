@@ -6,8 +6,8 @@
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
+#include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
-#include "features/home/content_preview.h"
 #include "features/home/favorite_folder.h"
 #include "features/settings/star_map_items.h"
 

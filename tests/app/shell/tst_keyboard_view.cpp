@@ -1,5 +1,5 @@
 #include "core/navigation/navigator.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "features/video/kelvu_video_player_state.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"

@@ -1,6 +1,6 @@
 #include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
-#include "features/home/content_preview.h"
+#include "core/network/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

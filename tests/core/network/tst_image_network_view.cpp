@@ -1,6 +1,6 @@
 #include "core/navigation/navigator.h"
+#include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
-#include "features/home/content_preview.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
