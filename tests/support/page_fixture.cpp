@@ -564,8 +564,13 @@ QString PageFixture::movingAround(QQuickItem *item) const
     for (QQuickItem *level = item; level; level = level->parentItem()) {
         if ((level->inherits("QQuickFlickable") || level->inherits("QQuickPathView"))
             && level->property("moving").toBool()) {
+            // How it moves, for the message of a wait that gave up on it: a drag never released, a fling, or
+            // a rebound to its bounds.
             QString name;
-            QDebug(&name).nospace() << level;
+            QDebug(&name).nospace() << level << " (dragging " << level->property("dragging").toBool()
+                                    << ", flicking " << level->property("flicking").toBool() << ", contentY "
+                                    << level->property("contentY").toReal() << ", originY "
+                                    << level->property("originY").toReal() << ")";
             return name;
         }
     }
