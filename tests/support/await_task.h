@@ -129,7 +129,7 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-// Spins the event loop until the condition holds or the time is up; returns the condition. Silent: for a wait
+// Spins the event loop until the condition holds or the time is up; true once it held. Silent: for a wait
 // whose end of time is no failure by itself.
 template<typename Condition>
 bool waitUntilQuietly(Condition condition, int timeoutMs)
@@ -140,15 +140,20 @@ bool waitUntilQuietly(Condition condition, int timeoutMs)
     QTimer poll;
     QTimer deadline;
     deadline.setSingleShot(true);
+    // The loop hands out the rest of its turn's events after the quit: on a loaded machine these often undo a
+    // condition that is always briefly true (a window's layout between two frames), so it is not asked again.
+    bool held = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
+        if (!held && condition()) {
+            held = true;
             loop.quit();
+        }
     });
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(2);
     deadline.start(timeoutMs);
     loop.exec();
-    return condition();
+    return held || condition();
 }
 
 // The same, logging where it was awaited when the condition never held.

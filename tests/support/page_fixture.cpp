@@ -315,7 +315,8 @@ bool PageFixture::canAct(QQuickItem *item, const char *action)
     // Rows and other laid-out items take their places in the polish before the next frame; until then the
     // item's centre is where it was.
     if (!KelvuTest::waitUntilQuietly([this] { return laidOut(); }, KelvuTest::defaultTimeoutMs)) {
-        qWarning().noquote() << "Cannot" << action << item << ": the window's layout never settled";
+        qWarning().noquote() << "Cannot" << action << item << ": the window's layout never settled, awaited by"
+                             << awaitingLayout();
         return false;
     }
     if (!isShown(item)) {
@@ -637,8 +638,13 @@ QString PageFixture::movingAround(QQuickItem *item) const
     for (QQuickItem *level = item; level; level = level->parentItem()) {
         if ((level->inherits("QQuickFlickable") || level->inherits("QQuickPathView"))
             && level->property("moving").toBool()) {
+            // How it moves, for the message of a wait that gave up on it: a drag never released, a fling, or
+            // a rebound to its bounds.
             QString name;
-            QDebug(&name).nospace() << level;
+            QDebug(&name).nospace() << level << " (dragging " << level->property("dragging").toBool()
+                                    << ", flicking " << level->property("flicking").toBool() << ", contentY "
+                                    << level->property("contentY").toReal() << ", originY "
+                                    << level->property("originY").toReal() << ")";
             return name;
         }
     }
@@ -658,11 +664,27 @@ bool PageFixture::laidOut() const
     return !QQuickTest::qIsPolishScheduled(&m_view);
 }
 
+QString PageFixture::awaitingLayout() const
+{
+    QList<QQuickItem *> all;
+    collect(const_cast<QQuickView &>(m_view).contentItem(), all);
+    QStringList pending;
+    for (QQuickItem *candidate : std::as_const(all)) {
+        if (QQuickTest::qIsPolishScheduled(candidate)) {
+            QString name;
+            QDebug(&name).nospace() << candidate << " in " << candidate->parentItem();
+            pending.append(name);
+        }
+    }
+    return pending.join(QStringLiteral("; "));
+}
+
 bool PageFixture::waitForLayout(int timeoutMs, KelvuTest::WaitSite where)
 {
     if (KelvuTest::waitUntilQuietly([this] { return laidOut(); }, timeoutMs))
         return true;
-    KelvuTest::reportTimeout("the window's layout", timeoutMs, where);
+    const QString what = QStringLiteral("the window's layout, awaited by ") + awaitingLayout();
+    KelvuTest::reportTimeout(qPrintable(what), timeoutMs, where);
     return false;
 }
 
@@ -700,7 +722,9 @@ bool PageFixture::settle(int quietMs, KelvuTest::WaitSite where)
         return ++idleTurns >= 20 && sinceRequest.elapsed() >= quietMs;
     }, KelvuTest::defaultTimeoutMs);
     if (!quiet) {
-        const QString going = stillGoing();
+        QString going = stillGoing();
+        if (going == QLatin1String("the window's layout"))
+            going += QStringLiteral(", awaited by ") + awaitingLayout();
         const QString what =
             going.isEmpty() ? QStringLiteral("a time without requests") : QStringLiteral("the end of ") + going;
         KelvuTest::reportTimeout(qPrintable(what), KelvuTest::defaultTimeoutMs, where);

@@ -257,6 +257,8 @@ private:
     QString transitionUnderWay() const;
     QString movingAround(QQuickItem *item) const;
     bool laidOut() const;
+    // The items whose layout is still to be done, for the message of a wait that gave up on it.
+    QString awaitingLayout() const;
     bool dragThenRelease(QQuickItem *item, QPointF delta, int steps, int releaseDelayMs);
     bool accessibleAction(QQuickItem *item, const QString &action, const char *verb);
 

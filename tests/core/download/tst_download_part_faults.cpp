@@ -541,6 +541,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, partly);
         const QString taskId = DownloadTask::buildTaskId(QStringLiteral("1080p"), 1);
+        // No stall here: a loaded machine's late head or chunk would be taken for one and asked again.
+        m_fixture.settings.transport.headTimeout = std::chrono::seconds(30);
+        m_fixture.settings.transport.silenceLimit = std::chrono::seconds(30);
         std::unique_ptr<SmallVolume> volume;
         if (partly) {
             volume = std::make_unique<SmallVolume>(1024 * 1024);

@@ -261,10 +261,10 @@ private Q_SLOTS:
             // Held drags: a fling would have to be waited out after every one.
             for (int step = 0; step < 60 && api.requestCount(recordsPath) == asked; ++step) {
                 QVERIFY(app.dragAndHold(list, QPointF(0, 300)));
-                QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
+                QVERIFY(app.waitForRest(list));
             }
             QVERIFY(app.waitFor([&] { return api.heldCount(recordsPath) == 1; }));
-            QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
+            QVERIFY(app.waitForRest(list));
             QQuickItem *anchor = bubbleAt(readingY);
             QVERIFY(anchor);
             const QString id = anchor->property("messageId").toString();
@@ -272,7 +272,7 @@ private Q_SLOTS:
             api.releaseHeld(recordsPath);
             api.stopHolding(recordsPath);
             QVERIFY(app.waitFor([&] { return state->records()->rowCount() > before; }));
-            QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
+            QVERIFY(app.waitForRest(list));
             QVERIFY(app.waitForLayout());
             QQuickItem *after = nullptr;
             for (QQuickItem *bubble : bubbles()) {
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), 0);
         for (int step = 0; step < 20 && !app.isShown(app.itemWithText(QStringLiteral("没有更早的消息了"))); ++step) {
             QVERIFY(app.dragAndHold(list, QPointF(0, 400)));
-            QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
+            QVERIFY(app.waitForRest(list));
         }
         QVERIFY(app.isShown(app.itemWithText(QStringLiteral("没有更早的消息了"))));
         QVERIFY(app.isShown(app.itemWithText(QStringLiteral("第 1 条消息"))));

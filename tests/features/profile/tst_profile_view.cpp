@@ -70,17 +70,28 @@ class TestProfileView : public QObject
         qWarning().noquote() << "No entry" << key << "among" << shownKeys();
         return nullptr;
     }
-    // Scrolls the flickable until the item is in its view, as a user would before tapping it.
-    static void scrollTo(QQuickItem *target, QQuickItem *scroller)
+    // Scrolls the flickable until the item is in its view, as a user would before tapping it. Measured only
+    // once the page is laid out: a row measured before its column placed it seems in view, then stands under
+    // the bottom edge, where a tap lands on whatever covers it.
+    void scrollTo(QQuickItem *target, QQuickItem *scroller)
     {
         if (!target || !scroller)
             return;
-        const QPointF top = target->mapToItem(scroller, QPointF(0, 0));
-        if (top.y() >= 0 && top.y() + target->height() <= scroller->height())
-            return;
-        const qreal contentY = scroller->property("contentY").toReal();
-        const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
-        scroller->setProperty("contentY", std::clamp<qreal>(contentY + top.y() - 20, 0, maxY));
+        app.waitFor([&] {
+            if (!app.waitForLayout())
+                return false;
+            const QPointF top = target->mapToItem(scroller, QPointF(0, 0));
+            if (top.y() >= 0 && top.y() + target->height() <= scroller->height())
+                return true;
+            const qreal contentY = scroller->property("contentY").toReal();
+            const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+            const qreal wanted = std::clamp<qreal>(contentY + top.y() - 20, 0, maxY);
+            // As far as the content goes, for an item taller than the view.
+            if (qFuzzyCompare(wanted + 1, contentY + 1))
+                return true;
+            scroller->setProperty("contentY", wanted);
+            return false;
+        });
     }
     // An item of the sheet, scrolled into its view.
     QQuickItem *inSheet(const QString &name)
