@@ -659,9 +659,20 @@ bool PageFixture::waitForRest(QQuickItem *item, int timeoutMs, KelvuTest::WaitSi
     return false;
 }
 
+namespace {
+
+// The bullet-comment layer places its running comments in the polish of every frame, as an animation moves
+// its item: a layout that waits for it never settles while comments fly.
+bool polishesEveryFrame(const QQuickItem *item)
+{
+    return item->inherits("DanmakuCanvas");
+}
+
+} // namespace
+
 bool PageFixture::laidOut() const
 {
-    return !QQuickTest::qIsPolishScheduled(&m_view);
+    return !QQuickTest::qIsPolishScheduled(&m_view) || awaitingLayout().isEmpty();
 }
 
 QString PageFixture::awaitingLayout() const
@@ -670,7 +681,7 @@ QString PageFixture::awaitingLayout() const
     collect(const_cast<QQuickView &>(m_view).contentItem(), all);
     QStringList pending;
     for (QQuickItem *candidate : std::as_const(all)) {
-        if (QQuickTest::qIsPolishScheduled(candidate)) {
+        if (QQuickTest::qIsPolishScheduled(candidate) && !polishesEveryFrame(candidate)) {
             QString name;
             QDebug(&name).nospace() << candidate << " in " << candidate->parentItem();
             pending.append(name);
