@@ -175,15 +175,26 @@ private Q_SLOTS:
     {
         QVERIFY(openList());
         QVERIFY(app.waitForText(QStringLiteral("入门手绘：三步画出有光感的水杯")));
+        // The topmost card and its own cover: the items' order is the order they were made in, not shown in.
+        QQuickItem *card = nullptr;
         QQuickItem *listCover = nullptr;
+        QVERIFY(app.waitForLayout());
         QVERIFY(app.waitFor([&] {
-            const QList<QQuickItem *> covers = shown(QStringLiteral("submissionCover"));
-            listCover = covers.isEmpty() ? nullptr : covers.constFirst();
+            card = nullptr;
+            for (QQuickItem *candidate : shown(QStringLiteral("submissionCard"))) {
+                if (!card || candidate->mapToScene({0, 0}).y() < card->mapToScene({0, 0}).y())
+                    card = candidate;
+            }
+            listCover = nullptr;
+            for (QQuickItem *cover : shown(QStringLiteral("submissionCover"))) {
+                if (card && card->isAncestorOf(cover))
+                    listCover = cover;
+            }
             return listCover && listCover->property("status").toInt() == 1;
         }));
         const QColor listColour = meanColour(listCover);
 
-        QVERIFY(app.tap(shown(QStringLiteral("submissionCard")).constFirst()));
+        QVERIFY(app.tap(card));
         QVERIFY(app.waitForItem(QStringLiteral("submissionDetailTitle")));
         QVERIFY(app.waitForTransitions());
         QQuickItem *box = app.item(QStringLiteral("submissionDetailCover"));
