@@ -10,6 +10,7 @@
 #include "fake_service/fake_service.h"
 #include "features/home/favorite_folder.h"
 #include "features/settings/star_map_items.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
