@@ -668,24 +668,35 @@ bool polishesEveryFrame(const QQuickItem *item)
     return item->inherits("DanmakuCanvas");
 }
 
+// The items whose polish before the next frame is still to come, but for those that polish every frame.
+QList<QQuickItem *> awaitingPolish(QQuickView &view)
+{
+    QList<QQuickItem *> pending;
+    if (!QQuickTest::qIsPolishScheduled(&view))
+        return pending;
+    QList<QQuickItem *> all;
+    collect(view.contentItem(), all);
+    for (QQuickItem *candidate : std::as_const(all)) {
+        if (QQuickTest::qIsPolishScheduled(candidate) && !polishesEveryFrame(candidate))
+            pending.append(candidate);
+    }
+    return pending;
+}
+
 } // namespace
 
 bool PageFixture::laidOut() const
 {
-    return !QQuickTest::qIsPolishScheduled(&m_view) || awaitingLayout().isEmpty();
+    return awaitingPolish(const_cast<QQuickView &>(m_view)).isEmpty();
 }
 
 QString PageFixture::awaitingLayout() const
 {
-    QList<QQuickItem *> all;
-    collect(const_cast<QQuickView &>(m_view).contentItem(), all);
     QStringList pending;
-    for (QQuickItem *candidate : std::as_const(all)) {
-        if (QQuickTest::qIsPolishScheduled(candidate) && !polishesEveryFrame(candidate)) {
-            QString name;
-            QDebug(&name).nospace() << candidate << " in " << candidate->parentItem();
-            pending.append(name);
-        }
+    for (QQuickItem *item : awaitingPolish(const_cast<QQuickView &>(m_view))) {
+        QString name;
+        QDebug(&name).nospace() << item << " in " << item->parentItem();
+        pending.append(name);
     }
     return pending.join(QStringLiteral("; "));
 }
