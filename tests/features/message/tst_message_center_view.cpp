@@ -171,17 +171,23 @@ private Q_SLOTS:
         QCOMPARE(api.requestCount(countsPath), before + 2);
     }
 
-    // The shell's refresh: on "私信" the first page of conversations again, on "通知" the counts alone.
+    // The shell's refresh: on "私信" the first page of conversations again, on "通知" the counts alone. The
+    // shell's button asks for the counts itself besides what the sub-tab reloads.
     void theShellsRefreshReloadsTheShownSubTab()
     {
         auto &api = KelvuTest::api();
         QVERIFY(memberOnTab());
         const int conversations = api.requestCount(conversationsPath);
+        const int beforeRefresh = api.requestCount(countsPath);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
         QVERIFY(api.waitForRequests(conversationsPath, conversations + 1));
         QCOMPARE(api.lastRequest(conversationsPath).queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        // Sent beside the conversations, it may land after them.
+        QVERIFY(api.waitForRequests(countsPath, beforeRefresh + 1));
+        QVERIFY(app.waitForTransitions());
 
         const int beforeSwitch = api.requestCount(countsPath);
+        QCOMPARE(beforeSwitch, beforeRefresh + 1);
         QVERIFY(app.tap(segment(QStringLiteral("通知"))));
         QVERIFY(settledOn(1));
         QVERIFY(api.waitForRequests(noticesPath, 1));
@@ -193,8 +199,9 @@ private Q_SLOTS:
         KelvuTest::await(center()->reloadActiveTab());
         QCOMPARE(api.requestCount(countsPath), counted + 1);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
-        QVERIFY(api.waitForRequests(countsPath, counted + 2));
+        QVERIFY(api.waitForRequests(countsPath, counted + 3));
         QVERIFY(app.waitForTransitions());
+        QCOMPARE(api.requestCount(countsPath), counted + 3);
         QCOMPARE(api.requestCount(conversationsPath), conversationsOnNotices);
         // The list of likes keeps its first page.
         QCOMPARE(api.requestCount(noticesPath) + api.requestCount(siteNoticesPath), 1);
