@@ -219,7 +219,7 @@ class TestAccessibilityView : public QObject
     {
         QSignalSpy drawn(&app.window(), &QQuickWindow::frameSwapped);
         app.window().update();
-        return drawn.wait(2000);
+        return drawn.wait(KelvuTest::defaultTimeoutMs);
     }
 
     // Opens the sheet by name and keeps what it closes with.
@@ -481,7 +481,7 @@ private Q_SLOTS:
                                     {{QStringLiteral("controller"), controller()},
                                      {QStringLiteral("preview"), PageFixture::contentCard(901, 0, QStringLiteral("一篇用来读的文章"))}});
         // The detail, its body's conversion and the first rows: seconds on a busy machine.
-        QVERIFY(app.waitFor([&] { return app.accessibleItem(QStringLiteral("第一段正文，带粗体。"), QAccessible::Paragraph); }, 20000));
+        QVERIFY(app.waitFor([&] { return app.accessibleItem(QStringLiteral("第一段正文，带粗体。"), QAccessible::Paragraph); }));
         QVERIFY(app.accessibleItem(QStringLiteral("一级标题"), QAccessible::Heading));
         QVERIFY(app.accessibleItem(QStringLiteral("• 第一项"), QAccessible::ListItem));
         QVERIFY(app.accessibleItem(QStringLiteral("int main()\n{\n    return 0;\n}"), QAccessible::StaticText));
@@ -505,7 +505,7 @@ private Q_SLOTS:
     {
         QVERIFY(openVideo());
         QVERIFY(app.tap(QStringLiteral("commentTab")));
-        QVERIFY(app.waitForItem(QStringLiteral("commentAvatar"), 10000));
+        QVERIFY(app.waitForItem(QStringLiteral("commentAvatar")));
         for (QQuickItem *avatar : app.items(QStringLiteral("commentAvatar"))) {
             const QString name = app.accessibleName(avatar);
             QVERIFY2(name.size() > 1, qPrintable(name));
@@ -647,7 +647,7 @@ private Q_SLOTS:
                     composer = item;
             }
             return composer != nullptr;
-        }, 10000));
+        }));
         // The video page's tabs swipe over before its composer comes up.
         QStringList shown;
         app.waitFor([&] { return !(shown = showingInside(app, composer)).isEmpty(); });

@@ -183,7 +183,7 @@ private Q_SLOTS:
     {
         QVERIFY(app.openDemo(QStringLiteral("ArticleDetailPage")));
         QQuickItem *list = app.item(QStringLiteral("articleList"));
-        QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 3; }, 20000));
+        QVERIFY(app.waitFor([&] { return list->property("count").toInt() > 3; }));
         QVERIFY(app.scrollToEnd(list));
         QVERIFY(app.waitFor([&] { return !list->property("moving").toBool(); }));
         app.item(QStringLiteral("backButton"))->forceActiveFocus(Qt::TabFocusReason);

@@ -40,7 +40,7 @@ class TestImageNetworkView : public QObject
     Q_OBJECT
     PageFixture app;
 
-    bool shownText(const QString &text) { return app.waitForText(text, 10000); }
+    bool shownText(const QString &text) { return app.waitForText(text); }
 
 private Q_SLOTS:
     void initTestCase()
