@@ -260,7 +260,7 @@ QStringList PageFixture::keyboardFaults()
         else if (!isShown(focus))
             faults.append(QStringLiteral("focus on what does not show: ") + whereIs(focus));
         // The ring follows its control a frame later when the control moves on taking the focus.
-        else if (focus->activeFocusOnTab() && !waitFor([&] { return focusRingAround(focus); }, 1000))
+        else if (focus->activeFocusOnTab() && !waitFor([&] { return focusRingAround(focus); }))
             faults.append(QStringLiteral("no focus ring on: ") + whereIs(focus));
     }
     const auto isControl = [&](const QQuickItem *item) {

@@ -54,7 +54,7 @@ class TestKeyboardView : public QObject
                 break;
             stops.append(focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className())
                                                        : focus->objectName());
-            if (focus->activeFocusOnTab() && !app.waitFor([&] { return app.focusRingAround(focus); }, 1000)) {
+            if (focus->activeFocusOnTab() && !app.waitFor([&] { return app.focusRingAround(focus); })) {
                 qWarning().noquote() << "No ring around" << focus << "after" << stops.join(u' ');
                 return false;
             }

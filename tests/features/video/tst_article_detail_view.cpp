@@ -273,7 +273,7 @@ private Q_SLOTS:
         QObject *state = app.item(QStringLiteral("articleDetailPage"))->property("articleState").value<QObject *>();
         QVERIFY(state);
         auto *body = state->property("body").value<QObject *>();
-        QVERIFY(app.waitFor([&] { return body->property("converting").toBool(); }, 10000));
+        QVERIFY(app.waitFor([&] { return body->property("converting").toBool(); }));
 
         // The window's timer keeps firing while the body converts.
         int ticks = 0;
