@@ -20,7 +20,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSignalSpy>
 #include <cstdio>
 
 namespace {
@@ -46,11 +45,15 @@ QString articleHtml(const QString &cdn)
     return html;
 }
 
+// The frame is swapped on the render thread: heard here through the event loop, never by a spy that the render
+// thread would append to while this thread reads or frees it.
 bool waitForFrame(QQuickWindow *window)
 {
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    bool drawn = false;
+    QObject heard;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &heard, [&] { drawn = true; }, Qt::QueuedConnection);
     window->requestUpdate();
-    return frames.wait(10000);
+    return QTest::qWaitFor([&] { return drawn; }, 10000);
 }
 
 // The floor: the same body as one Markdown text, laid out by a bare TextEdit of the card's text width.

@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -201,25 +200,36 @@ class TestAccessibilityView : public QObject
         });
     }
 
-    // After the dialog's button acted: what shows, once its work is done and it has stopped changing.
+    // After the dialog's button acted: what shows, once its work is done and it has stopped changing. A tab's
+    // list may ask for its page only after the tab has moved, so the requests are awaited too.
     QString outcomeAfter(const QString &before)
     {
         QString last = before;
-        app.waitFor([&] {
+        const auto changedAndStill = [&] {
             const QString now = outcome();
             const bool settled = now == last && now != before && !busy();
             last = now;
             // A list lays out the rows of a page that came in at the next frame: unchanged once one is drawn.
             return settled && app.waitForTransitions() && frameDrawn() && outcome() == now;
-        });
+        };
+        for (int round = 0; round < 10; ++round) {
+            app.waitFor(changedAndStill);
+            const QString settled = last;
+            if (!app.settle() || (!busy() && outcome() == settled))
+                break;
+        }
         return last;
     }
 
+    // The frame is swapped on the render thread: heard here through the event loop, so that nothing of this
+    // wait is touched from there (a spy's list, appended to there while read or freed here, was corrupted).
     bool frameDrawn()
     {
-        QSignalSpy drawn(&app.window(), &QQuickWindow::frameSwapped);
+        bool drawn = false;
+        QObject heard;
+        QObject::connect(&app.window(), &QQuickWindow::frameSwapped, &heard, [&] { drawn = true; }, Qt::QueuedConnection);
         app.window().update();
-        return drawn.wait(KelvuTest::defaultTimeoutMs);
+        return app.waitFor([&] { return drawn; });
     }
 
     // Opens the sheet by name and keeps what it closes with.

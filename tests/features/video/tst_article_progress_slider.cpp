@@ -36,15 +36,16 @@ struct ListFixture
     }
 
     // The slider hears scrolls from the frame after it met the list: what moves before is the first layout.
+    // The frame is swapped on the render thread; both the slider and this wait hear of it through the event
+    // loop, the slider first, as it connected first.
     bool attach(ArticleProgressSliderState &slider)
     {
-        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         slider.setList(list.get());
+        bool drawn = false;
+        QObject heard;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &heard, [&] { drawn = true; }, Qt::QueuedConnection);
         window.update();
-        if (!frames.wait(2000))
-            return false;
-        QTest::qWait(30); // the slider hears of the frame through the event loop
-        return true;
+        return KelvuTest::waitUntil([&] { return drawn; });
     }
 
     double contentY() const { return list->property("contentY").toDouble(); }
