@@ -1,9 +1,12 @@
 // Bullet comments over a playing video: frames per second and GUI-thread time per frame (its CPU time plus
 // the time it waits while the scene is synced) with 1,000 and with 3,000 comments in flight, each count in a
-// process of its own, beside the same window and player with the comment layer empty, in the same run. In both
-// phases a real clip plays through QtVideoController under the window, the comments' owner assigns the due
-// items every 100 ms (an empty list in the empty phase) and the layer is asked to redraw at every frame, so
-// the two phases draw as many frames for the same reasons and differ only by the comments.
+// process of its own, beside the same window and player with the comment layer empty, in the same run. In every
+// phase a real clip plays through QtVideoController under the window, the comments' owner assigns the due
+// items every 100 ms (an empty list while the layer is empty) and the layer is asked to redraw at every frame,
+// so the phases draw their frames for the same reasons and differ only by the comments.
+// The floor of the GUI time is the empty layer held to the frame rate the comments left: the player's and the
+// timers' work comes per second, not per frame, and spread over the empty layer's many more frames it would
+// count against the comments. The floor of the frame rate is the empty layer drawing as fast as it can.
 // Goals: at 1,000 in flight the layer adds at most 2 ms of GUI time per frame; at 3,000 the window keeps at
 // least 0.75 of the empty layer's frame rate.
 // It needs a display: xvfb-run -a build/bench/bench-bin/bench_danmaku
@@ -154,6 +157,20 @@ int measure(int inFlightGoal, int argc, char *argv[])
     std::atomic<int> frames{0};
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&frames] { frames.fetch_add(1); },
                      Qt::DirectConnection);
+    // While set, the render thread waits after each frame until this much time has passed since the last one.
+    std::atomic<qint64> paceNs{0};
+    QElapsedTimer paceClock;
+    paceClock.start();
+    qint64 lastFrameEnd = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        const qint64 interval = paceNs.load();
+        qint64 now = paceClock.nsecsElapsed();
+        if (interval > 0 && now < lastFrameEnd + interval) {
+            QThread::usleep(quint64(lastFrameEnd + interval - now) / 1000);
+            now = paceClock.nsecsElapsed();
+        }
+        lastFrameEnd = now;
+    }, Qt::DirectConnection);
     // While the render thread syncs the scene (updatePaintNode), the GUI thread waits for it: that is GUI-thread
     // time too, though not its CPU time.
     std::atomic<qint64> syncNs{0};
@@ -214,37 +231,45 @@ int measure(int inFlightGoal, int argc, char *argv[])
     };
 
     runFor(1000);
-    QList<double> emptyFps, fullFps, emptyGui, fullGui, emptySync, fullSync, inFlight;
-    for (int round = 0; round < rounds; ++round) {
+    const auto untilLanded = [&] {
         owner.setShowing(false);
-        // The last round's comments finish their flight first.
         while (canvas->runningCount() > 0)
             runFor(100);
+    };
+    QList<double> emptyFps, fullFps, pacedFps, pacedGui, fullGui, pacedSync, fullSync, inFlight;
+    for (int round = 0; round < rounds; ++round) {
+        untilLanded(); // the last round's comments
         const Phase empty = measurePhase();
         owner.setShowing(true);
         runFor(5000); // until the comments in flight settle near their goal
         const Phase full = measurePhase();
+        untilLanded();
+        paceNs.store(qint64(1e9 / std::max(1.0, full.fps)));
+        runFor(1000);
+        const Phase paced = measurePhase();
+        paceNs.store(0);
         emptyFps.append(empty.fps);
-        emptyGui.append(empty.guiMsPerFrame);
         fullFps.append(full.fps);
+        pacedFps.append(paced.fps);
+        pacedGui.append(paced.guiMsPerFrame);
         fullGui.append(full.guiMsPerFrame);
-        emptySync.append(empty.syncMsPerFrame);
+        pacedSync.append(paced.syncMsPerFrame);
         fullSync.append(full.syncMsPerFrame);
         inFlight.append(full.meanInFlight);
     }
     owner.setShowing(false);
 
     const double fpsRatio = median(fullFps) / std::max(1e-9, median(emptyFps));
-    const double layerMs = median(fullGui) - median(emptyGui);
+    const double layerMs = median(fullGui) - median(pacedGui);
     const bool heldCount = median(inFlight) >= leastInFlightShare * inFlightGoal;
     std::printf("%d comments asked in flight, %.0f held (median of %d rounds)\n", inFlightGoal, median(inFlight),
                 rounds);
     std::printf("  frames per second: layer empty %.1f (floor), with comments %.1f, ratio %.2f%s\n", median(emptyFps),
                 median(fullFps), fpsRatio,
                 inFlightGoal == fpsGoalInFlight ? qPrintable(QStringLiteral(" (goal >= %1)").arg(allowedFpsRatio)) : "");
-    std::printf("  GUI-thread time per frame: layer empty %.3f ms (%.3f waiting for the sync) (floor), with comments "
-                "%.3f ms (%.3f), the layer's share %.3f ms%s\n",
-                median(emptyGui), median(emptySync), median(fullGui), median(fullSync), layerMs,
+    std::printf("  GUI-thread time per frame: layer empty at %.1f frames per second %.3f ms (%.3f waiting for the sync) "
+                "(floor), with comments %.3f ms (%.3f), the layer's share %.3f ms%s\n",
+                median(pacedFps), median(pacedGui), median(pacedSync), median(fullGui), median(fullSync), layerMs,
                 inFlightGoal == msGoalInFlight ? qPrintable(QStringLiteral(" (goal <= %1)").arg(allowedLayerMsPerFrame))
                                                : "");
     bool passed = heldCount;

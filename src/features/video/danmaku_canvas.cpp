@@ -265,6 +265,7 @@ public:
     {
         QSGGeometryNode *node = nullptr;
         QSGTextureMaterial *material = nullptr;
+        QSGOpaqueTextureMaterial *fullOpacity = nullptr;
         QSGTexture *texture = nullptr;
         int version = -1;
         int capacity = 0; // pictures the geometry holds
@@ -305,6 +306,13 @@ QSGNode *DanmakuCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             created.material->setFiltering(QSGTexture::Nearest);
             created.node->setMaterial(created.material);
             created.node->setFlag(QSGNode::OwnsMaterial);
+            // While nothing above the canvas fades it, the pixels are drawn as they are, without being scaled
+            // by the opacity: the cheaper shader for what is nearly all of the layer's cost in a frame.
+            created.fullOpacity = new QSGOpaqueTextureMaterial;
+            created.fullOpacity->setFiltering(QSGTexture::Nearest);
+            created.fullOpacity->setFlag(QSGMaterial::Blending);
+            created.node->setOpaqueMaterial(created.fullOpacity);
+            created.node->setFlag(QSGNode::OwnsOpaqueMaterial);
             root->pages.append(created);
         }
         RootNode::Page &node = root->pages[index];
@@ -320,6 +328,7 @@ QSGNode *DanmakuCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             node.texture = shown->createTextureFromImage(page.image);
             node.version = page.version;
             node.material->setTexture(node.texture);
+            node.fullOpacity->setTexture(node.texture);
             node.node->markDirty(QSGNode::DirtyMaterial);
         }
         if (count == 0 && node.empty)

@@ -126,8 +126,10 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     const QFontMetricsF metrics(m_font);
     const double sigma = shadowSigma * ratio;
     const int pad = int(std::ceil(shadowReach * sigma));
-    // The text is shaped once, for its width and its glyphs alike.
+    // The text is shaped once, for its width and its glyphs alike: without the cache, ending the layout drops the
+    // shaped glyphs and asking for them shapes the text again.
     QTextLayout layout(text, m_font);
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -212,17 +214,21 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
         const uchar *__restrict cover = &coverage[size_t(y) * w];
         const quint32 *__restrict shade = &sums[size_t(y) * w];
         uchar *__restrict out = &alphas[size_t(y) * w];
+        // The row's strongest alpha comes with the same pass, so a row of nothing but faint shadow is not
+        // searched pixel by pixel.
+        uchar strongest = 0;
         for (int x = 0; x < w; ++x) {
             const int textAlpha = div255(quint16(alpha * cover[x]));
             const int shadow = int(std::min<quint32>((shade[x] + (1u << 15)) >> 16, 255));
             out[x] = uchar(textAlpha + div255(quint16(shadow * (255 - textAlpha))));
+            strongest = std::max(strongest, out[x]);
         }
         // What is fainter than the shadow's edge is cut away.
-        int first = 0;
-        while (first < w && out[first] < faintestAlpha)
-            ++first;
-        if (first == w)
+        if (strongest < faintestAlpha)
             continue;
+        int first = 0;
+        while (out[first] < faintestAlpha)
+            ++first;
         int last = w - 1;
         while (out[last] < faintestAlpha)
             --last;
@@ -255,10 +261,17 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     }
     uchar *bits = target->bits();
     const qsizetype bytesPerLine = target->bytesPerLine();
+    // White, the colour of most comments, and the greys need one product per pixel instead of three.
+    const bool grey = red == green && green == blue;
     for (int y = ink.top(); y <= ink.bottom(); ++y) {
         const uchar *__restrict cover = &coverage[size_t(y) * w + size_t(ink.left())];
         const uchar *__restrict alphaRow = &alphas[size_t(y) * w + size_t(ink.left())];
         auto *__restrict out = reinterpret_cast<QRgb *>(bits + (at.y() + y - ink.top()) * bytesPerLine) + at.x();
+        if (grey) {
+            for (int x = 0; x < ink.width(); ++x)
+                out[x] = QRgb(alphaRow[x]) << 24 | QRgb(div255(quint16(red * cover[x]))) * 0x010101u;
+            continue;
+        }
         for (int x = 0; x < ink.width(); ++x) {
             const int c = cover[x];
             out[x] = QRgb(alphaRow[x]) << 24 | QRgb(div255(quint16(red * c))) << 16

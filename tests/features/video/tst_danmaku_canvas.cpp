@@ -151,6 +151,27 @@ private Q_SLOTS:
         QVERIFY(centre.lightness() <= backdrop.lightness());
     }
 
+    // Faded from above (the player's own opacity), the comments fade with it, though the layer draws its
+    // pictures as they are while nothing fades it.
+    void aFadedCanvasFadesItsComments()
+    {
+        m_canvas->setFrozenTime(0ms);
+        m_canvas->setItems({DanmakuItem(0ms, 5, 0xFFFFFF, QStringLiteral("一起变淡"), 25)});
+        const auto brightest = [&](const QImage &shot) {
+            int most = 0;
+            for (int y = 8; y < 8 + 30; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    most = std::max(most, qRed(shot.pixel(x, y)));
+            return most;
+        };
+        QCOMPARE(brightest(grab()), 255);
+        m_canvas->setOpacity(0.5);
+        const int faded = brightest(grab(QStringLiteral("danmaku_faded_canvas.png")));
+        m_canvas->setOpacity(1);
+        // Half of white over the backdrop's red, give or take the shadow beneath.
+        QVERIFY2(faded > backdrop.red() + 60 && faded < 170, qPrintable(QString::number(faded)));
+    }
+
     void itTakesNoPointerInput()
     {
         QCOMPARE(m_canvas->acceptedMouseButtons(), Qt::NoButton);

@@ -127,6 +127,41 @@ private Q_SLOTS:
         QVERIFY(strongest > 100);
     }
 
+    // Whatever the colour, a pixel is that colour, premultiplied, times the text's coverage there (which a white
+    // picture shows in its red), over the same alpha.
+    void aColourTintsTheCoverage_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("grey") << QColor(0x80, 0x80, 0x80);
+        QTest::newRow("yellow") << QColor(0xFF, 0xD5, 0x4F);
+        QTest::newRow("translucent green") << QColor(0x69, 0xF0, 0xAE, 0x99);
+        QTest::newRow("translucent white") << QColor(0xFF, 0xFF, 0xFF, 0x40);
+    }
+    void aColourTintsTheCoverage()
+    {
+        QFETCH(QColor, color);
+        DanmakuSpriteSheet whiteSheet;
+        DanmakuSpriteSheet tintedSheet;
+        const Sprite white = whiteSheet.draw(QStringLiteral("颜色 Colour"), 25, Qt::white, 1);
+        const Sprite tinted = tintedSheet.draw(QStringLiteral("颜色 Colour"), 25, color, 1);
+        QCOMPARE(tinted.area.size(), white.area.size());
+        const QImage coverage = whiteSheet.pages().at(0).image.copy(white.area);
+        const QImage picture = tintedSheet.pages().at(0).image.copy(tinted.area);
+        const double alpha = color.alphaF();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                const double c = qRed(coverage.pixel(x, y)) / 255.0;
+                const auto near = [&](int channel, double expected) { return qAbs(channel - expected) <= 1.5; };
+                QVERIFY2(near(qRed(pixel), color.red() * alpha * c) && near(qGreen(pixel), color.green() * alpha * c)
+                             && near(qBlue(pixel), color.blue() * alpha * c),
+                         qPrintable(QStringLiteral("%1,%2: %3 at coverage %4").arg(x).arg(y).arg(pixel, 8, 16).arg(c)));
+                if (alpha == 1)
+                    QCOMPARE(qAlpha(pixel), qAlpha(coverage.pixel(x, y)));
+            }
+        }
+    }
+
     // A picture is put together from pictures of its glyphs: it must show the text as painting it whole does,
     // every glyph in its place, at any position of a glyph in the text.
     void theGlyphsStandWherePaintingTheTextPutsThem_data()
