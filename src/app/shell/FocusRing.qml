@@ -2,8 +2,10 @@ import QtQuick
 import Kelvu
 
 // The keyboard's focus, drawn over the edge of the control that holds it, above every page, sheet and
-// notice: the text colour outside, the card colour inside, so that it shows on any background in both
-// themes. The root view puts it straight into the window's content.
+// notice: two bands of 2 px, the scheme's text colour outside and its surface inside, nearly black and
+// nearly white, so that one of them stands out 3:1 on any background in both themes, a bar in a
+// mid-toned brand colour included (the palette's blue-grey text does not). The root view puts it straight
+// into the window's content.
 Rectangle {
     id: ring
 
@@ -27,14 +29,14 @@ Rectangle {
     radius: round ? Math.min(width, height) / 2 : backgroundRadius
     color: "transparent"
     border.width: 2
-    border.color: Theme.palette.ink
+    border.color: Theme.colorScheme.onSurface
 
     Rectangle {
         anchors.fill: parent
         anchors.margins: ring.border.width
         radius: Math.max(0, ring.radius - ring.border.width)
         color: "transparent"
-        border.width: 1
-        border.color: Theme.palette.card
+        border.width: 2
+        border.color: Theme.colorScheme.surface
     }
 }

@@ -4,7 +4,10 @@
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -17,6 +20,34 @@ bool holds(const QQuickItem *ancestor, const QQuickItem *item)
 std::function<bool(QQuickItem *)> named(const QString &objectName)
 {
     return [objectName](QQuickItem *item) { return item->objectName() == objectName; };
+}
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &one, const QColor &other)
+{
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The outlines the ring is drawn with, its own and those of what it holds: colour and width.
+QList<std::pair<QColor, qreal>> bandsOf(const QQuickItem *ring)
+{
+    QList<std::pair<QColor, qreal>> bands;
+    QList<const QQuickItem *> pending{ring};
+    while (!pending.isEmpty()) {
+        const QQuickItem *item = pending.takeFirst();
+        if (const QObject *border = item->property("border").value<QObject *>())
+            bands.append({border->property("color").value<QColor>(), border->property("width").toReal()});
+        for (const QQuickItem *child : item->childItems())
+            pending.append(child);
+    }
+    return bands;
 }
 
 } // namespace
@@ -42,8 +73,55 @@ class TestKeyboardView : public QObject
         return player && player->surface() == KelvuVideoPlayerState::Surface::Ready;
     }
 
-    // Tabs until the focus reaches what is wanted, every stop on the way with the ring around it; false with
-    // the stops logged when it never does.
+    // What the ring lies over, drawn without it: every pixel across the middle of each of its sides must
+    // stand out 3:1 from one of the ring's bands that is 2 px wide or more, or the ring is lost there.
+    QStringList ringFaults()
+    {
+        QQuickItem *ring = app.item(QStringLiteral("focusRing"));
+        ring->setOpacity(0);
+        const QImage ground = app.window().grabWindow();
+        ring->setOpacity(1);
+        QList<QColor> bands;
+        qreal depth = 0;
+        for (const auto &[colour, width] : bandsOf(ring)) {
+            depth += width;
+            if (width >= 2)
+                bands.append(colour);
+        }
+        const qreal scale = ground.devicePixelRatio();
+        const QRectF box = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+        const QPointF centre = box.center();
+        const QList<std::pair<const char *, QPointF>> sides = {{"top", {centre.x(), box.top()}},
+                                                               {"bottom", {centre.x(), box.bottom() - 1}},
+                                                               {"left", {box.left(), centre.y()}},
+                                                               {"right", {box.right() - 1, centre.y()}}};
+        const QList<QPointF> inwards = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+        QStringList faults;
+        for (qsizetype side = 0; side < sides.size(); ++side) {
+            for (int step = 0; step < int(depth); ++step) {
+                const QPoint pixel = ((sides.at(side).second + inwards.at(side) * step) * scale).toPoint();
+                if (!ground.rect().contains(pixel))
+                    continue;
+                const QColor under = ground.pixelColor(pixel);
+                const bool seen = std::any_of(bands.cbegin(), bands.cend(),
+                                              [&](const QColor &band) { return contrast(band, under) >= 3; });
+                if (!seen) {
+                    QStringList ratios;
+                    for (const auto &[colour, width] : bandsOf(ring)) {
+                        const QString ratio = QString::number(contrast(colour, under), 'f', 2);
+                        ratios.append(QStringLiteral("%1 px %2 at %3:1").arg(width).arg(colour.name(), ratio));
+                    }
+                    faults.append(QStringLiteral("%1 side over %2: %3")
+                                      .arg(QLatin1StringView(sides.at(side).first), under.name(), ratios.join(u", ")));
+                    break;
+                }
+            }
+        }
+        return faults;
+    }
+
+    // Tabs until the focus reaches what is wanted, every stop on the way with the ring around it, standing
+    // out from what it lies over; false with the stops logged when it never does.
     bool tabTo(const std::function<bool(QQuickItem *)> &wanted, int most = 80)
     {
         QStringList stops;
@@ -56,6 +134,10 @@ class TestKeyboardView : public QObject
                                                        : focus->objectName());
             if (focus->activeFocusOnTab() && !app.waitFor([&] { return app.focusRingAround(focus); })) {
                 qWarning().noquote() << "No ring around" << focus << "after" << stops.join(u' ');
+                return false;
+            }
+            if (const QStringList faint = focus->activeFocusOnTab() ? ringFaults() : QStringList(); !faint.isEmpty()) {
+                qWarning().noquote() << "The ring around" << focus << "is lost on what it lies over:\n" << faint.join(u'\n');
                 return false;
             }
             if (wanted(focus))
