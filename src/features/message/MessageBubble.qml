@@ -46,7 +46,11 @@ Item {
                 fallbackLetter: ""
                 address: bubble.mine ? (bubble.detail ? bubble.detail.myAvatar : "") : (bubble.detail ? bubble.detail.peerAvatar : "")
                 enabled: (bubble.mine ? bubble.detail.myUserId : Number(bubble.uid)) > 0
-                Accessible.name: bubble.mine ? "我的主页" : "TA 的主页"
+                // The member, as the other avatars are named; what it opens where the name is not known.
+                Accessible.name: {
+                    const name = !bubble.detail ? "" : bubble.mine ? bubble.detail.myName : bubble.detail.userName
+                    return name !== "" ? name : bubble.mine ? "我的主页" : "TA 的主页"
+                }
                 // As text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
                 onClicked: bubble.detail.openProfile(String(bubble.mine ? bubble.detail.myUserId : bubble.uid))
                 SvgIcon {

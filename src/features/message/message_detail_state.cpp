@@ -88,6 +88,13 @@ QString MessageDetailState::myAvatar() const
     return m_controller->session()->avatarUrl;
 }
 
+QString MessageDetailState::myName() const
+{
+    if (!m_controller || !m_controller->session())
+        return QString();
+    return m_controller->session()->name;
+}
+
 QString MessageDetailState::blockEntry() const
 {
     if (m_blockCheckRunning)

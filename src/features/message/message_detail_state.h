@@ -56,6 +56,7 @@ class MessageDetailState : public QObject
     // 0 while nobody is signed in.
     Q_PROPERTY(qint64 myUserId READ myUserId NOTIFY changed FINAL)
     Q_PROPERTY(QString myAvatar READ myAvatar NOTIFY changed FINAL)
+    Q_PROPERTY(QString myName READ myName NOTIFY changed FINAL)
     Q_PROPERTY(QString peerAvatar READ peerAvatar NOTIFY changed FINAL)
     // The title bar's menu: not in one's own conversation.
     Q_PROPERTY(bool hasMenu READ hasMenu NOTIFY changed FINAL)
@@ -87,6 +88,7 @@ public:
     const std::optional<QString> &cursor() const { return m_cursor; }
     qint64 myUserId() const;
     QString myAvatar() const;
+    QString myName() const;
     QString peerAvatar() const { return m_peerAvatar; }
     bool hasMenu() const { return m_userId != myUserId(); }
     QString blockEntry() const;

@@ -510,16 +510,53 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.platform().clipboard.texts.contains(QStringLiteral("期待！到时候第一个来三连")); }));
     }
 
-    // A comment's avatar is named by its author, not by the letter it draws.
+    // An avatar is named by its member, not by the letter or the icon it draws: a comment's by the author
+    // named beside it, a message's by whoever sent it, the member the page is titled with or the one signed in.
+    void anAvatarIsNamedByItsMember_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("avatar");
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("a comment's") << QStringLiteral("VideoDetailPage") << QStringLiteral("commentAvatar")
+                                     << QStringLiteral("commentAuthor") << QStringList();
+        QTest::newRow("a message's") << QStringLiteral("MessageDetailPage") << QStringLiteral("bubbleAvatar") << QString()
+                                     << QStringList{QStringLiteral("老周修相机"), QStringLiteral("林晓雨")};
+    }
     void anAvatarIsNamedByItsMember()
     {
-        QVERIFY(openVideo());
-        QVERIFY(app.tap(QStringLiteral("commentTab")));
-        QVERIFY(app.waitForItem(QStringLiteral("commentAvatar")));
-        for (QQuickItem *avatar : app.items(QStringLiteral("commentAvatar"))) {
-            const QString name = app.accessibleName(avatar);
-            QVERIFY2(name.size() > 1, qPrintable(name));
+        QFETCH(QString, page);
+        QFETCH(QString, avatar);
+        QFETCH(QString, beside);
+        QFETCH(QStringList, members);
+        QVERIFY(app.signIn());
+        if (page == QStringLiteral("VideoDetailPage")) {
+            QVERIFY(openVideo());
+            QVERIFY(app.tap(QStringLiteral("commentTab")));
+        } else {
+            QVERIFY(app.openDemo(page));
         }
+        QVERIFY(app.waitForItem(avatar));
+        QStringList named;
+        for (QQuickItem *shown : app.items(avatar)) {
+            if (!app.isShown(shown))
+                continue;
+            const QString name = app.accessibleName(shown);
+            named.append(name);
+            if (beside.isEmpty()) {
+                QVERIFY2(members.contains(name), qPrintable(name));
+                continue;
+            }
+            const QQuickItem *label = nullptr;
+            for (QQuickItem *level = shown->parentItem(); level && !label; level = level->parentItem()) {
+                const QList<QQuickItem *> found = KelvuTest::itemsNamed(level, beside);
+                label = found.isEmpty() ? nullptr : found.constFirst();
+            }
+            QVERIFY(label);
+            QCOMPARE(name, label->property("text").toString());
+        }
+        for (const QString &member : std::as_const(members))
+            QVERIFY2(named.contains(member), qPrintable(named.join(u'|')));
     }
 
     // The players' controls fade out but stay in reach: a screen reader finds the way back and the others,
