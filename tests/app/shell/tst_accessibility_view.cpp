@@ -567,10 +567,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("back");
         QTest::addColumn<QString>("backName");
         QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("controlsName");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("left");
         QTest::newRow("the video page") << QStringLiteral("VideoDetailPage") << QStringLiteral("返回")
-                                        << QStringLiteral("playerBack") << QStringLiteral("全屏");
+                                        << QStringLiteral("playerBack") << QStringLiteral("全屏")
+                                        << QStringLiteral("playerControls") << QStringLiteral("playerGestures") << QString();
         QTest::newRow("the local player") << QStringLiteral("LocalVideoPlayer") << QStringLiteral("退出")
-                                          << QStringLiteral("playerExit") << QStringLiteral("退出全屏");
+                                          << QStringLiteral("playerExit") << QStringLiteral("退出全屏")
+                                          << QStringLiteral("playerControls") << QStringLiteral("playerGestures") << QString();
+        QTest::newRow("full screen") << QStringLiteral("FullscreenVideoOverlay") << QStringLiteral("退出全屏")
+                                     << QStringLiteral("fullscreenBack") << QStringLiteral("退出全屏（Esc）")
+                                     << QStringLiteral("fullscreenControls") << QStringLiteral("fullscreenGestures")
+                                     << QStringLiteral("VideoDetailPage");
     }
     void thePlayerControlsStayInReach()
     {
@@ -578,17 +587,26 @@ private Q_SLOTS:
         QFETCH(QString, back);
         QFETCH(QString, backName);
         QFETCH(QString, other);
-        if (page == QStringLiteral("VideoDetailPage"))
-            QVERIFY(openVideo());
-        else
+        QFETCH(QString, controlsName);
+        QFETCH(QString, picture);
+        QFETCH(QString, left);
+        if (page == QStringLiteral("LocalVideoPlayer")) {
             QVERIFY(app.openDemo(page));
-        QQuickItem *controls = app.item(QStringLiteral("playerControls"));
+        } else {
+            QVERIFY(openVideo());
+            // Full screen as the video page opens it, over its own player.
+            if (page == QStringLiteral("FullscreenVideoOverlay")) {
+                QVERIFY(app.tap(QStringLiteral("playerFullscreen")));
+                QVERIFY(app.waitFor([&] { return app.topPageName() == page; }) && app.waitForTransitions());
+            }
+        }
+        QQuickItem *controls = app.item(controlsName);
         QVERIFY(controls);
         // Hidden as a user hides them, by a tap on the picture.
         const auto hide = [&] {
             if (!app.waitFor([&] { return app.isShown(controls); }))
                 return false;
-            return app.tap(QStringLiteral("playerGestures")) && app.waitFor([&] { return !app.isShown(controls); });
+            return app.tap(picture) && app.waitFor([&] { return !app.isShown(controls); });
         };
         QVERIFY(hide());
         QQuickItem *backButton = app.accessibleItem(back, QAccessible::Button);
@@ -607,7 +625,7 @@ private Q_SLOTS:
 
         QVERIFY(hide());
         QVERIFY(app.accessiblePress(app.accessibleItem(back, QAccessible::Button)));
-        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == left; }));
     }
 
     // The editor's 编辑/预览 chips: one chosen at a time, switched by the reader's press as by a click.
@@ -666,6 +684,51 @@ private Q_SLOTS:
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
         QCOMPARE(int(node->role()), role);
         QCOMPARE(node->state().checked, checked);
+    }
+
+    // The fields a screen reader reached without a name, and the check boxes it took for push buttons: each
+    // says what it takes, and what it is.
+    void aFieldSaysWhatItTakes_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::newRow("the login account") << QStringLiteral("LoginSheet") << QStringLiteral("loginAccount")
+                                           << QStringLiteral("用户名 / ID / 邮箱 / 手机号") << int(QAccessible::EditableText);
+        QTest::newRow("the login password") << QStringLiteral("LoginSheet") << QStringLiteral("loginPassword")
+                                            << QStringLiteral("密码") << int(QAccessible::EditableText);
+        QTest::newRow("a reply") << QStringLiteral("CommentReplyDialog") << QStringLiteral("inlineEmojiField")
+                                 << QStringLiteral("友善交流，理性发言") << int(QAccessible::EditableText);
+        QTest::newRow("a message") << QStringLiteral("MessageDetailPage") << QStringLiteral("inlineEmojiField")
+                                   << QStringLiteral("说点什么…") << int(QAccessible::EditableText);
+        QTest::newRow("the editor's category") << QStringLiteral("SubmissionEditorPage") << QStringLiteral("submissionCategory")
+                                               << QStringLiteral("分类") << int(QAccessible::ComboBox);
+        QTest::newRow("export with comments") << QStringLiteral("ExportArticleDialog") << QStringLiteral("exportComments")
+                                              << QStringLiteral("带评论导出") << int(QAccessible::CheckBox);
+        QTest::newRow("export with the footer") << QStringLiteral("ExportArticleDialog") << QStringLiteral("exportFooter")
+                                                << QStringLiteral("在导出底部加入Kelvu Client开源项目说明")
+                                                << int(QAccessible::CheckBox);
+    }
+    void aFieldSaysWhatItTakes()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(page));
+        QQuickItem *item = nullptr;
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> named = app.items(field);
+            const auto shown = std::find_if(named.cbegin(), named.cend(), [&](QQuickItem *one) { return app.isShown(one); });
+            item = shown == named.cend() ? nullptr : *shown;
+            return item != nullptr;
+        }));
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(node && PageFixture::accessibleShowing(node));
+        QCOMPARE(node->text(QAccessible::Name), name);
+        QCOMPARE(int(node->role()), role);
     }
 
     // ---- What does not show ----
