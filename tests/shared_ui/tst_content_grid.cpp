@@ -1,4 +1,4 @@
-#include "features/discover/ranking_model.h"
+#include "app/controller/content_list_model.h"
 #include "shared_ui/card_text.h"
 #include "shared_ui/content_grid_rows.h"
 #include "shared_ui/content_grid_state.h"
@@ -18,13 +18,12 @@ namespace {
 
 using Kind = ScrollNotification::Kind;
 
-ContentPreview card(int type, qint64 id, qint64 views = 0, const QString &title = QString())
+ContentPreview card(int type, qint64 id)
 {
     ContentPreview::Fields fields;
     fields.type = type;
     fields.id = id;
-    fields.viewCount = views;
-    fields.title = title.isEmpty() ? QStringLiteral("卡片%1").arg(id) : title;
+    fields.title = QStringLiteral("卡片%1").arg(id);
     return ContentPreview(fields);
 }
 
@@ -48,18 +47,10 @@ QString shape(const QList<ContentGridRows::Row> &rows)
     return parts.join(u' ');
 }
 
-QStringList titlesOf(const QAbstractItemModel &model)
-{
-    QStringList titles;
-    for (int row = 0; row < model.rowCount(); ++row)
-        titles.append(model.index(row, 0).data(ContentListModel::TitleRole).toString());
-    return titles;
-}
-
 } // namespace
 
 // The pure decisions of the shared list pieces: when scrolling asks for more, the tiles' geometry, the
-// states of a list, the rows of the grid, the ranking's order and the cards' texts.
+// states of a list, the rows of the grid and the cards' texts.
 class TestContentGrid : public QObject
 {
     Q_OBJECT
@@ -263,29 +254,6 @@ private Q_SLOTS:
         state.setLandscape(true);
         QCOMPARE(resets.size(), 2);
         QCOMPARE(shape(rows->rows()), QStringLiteral("C0+3 J C3+4 C7+1"));
-    }
-
-    void theRankingSortsACopyByViews()
-    {
-        ContentListModel items;
-        items.setItems({card(1, 1, 10, QStringLiteral("十")), card(0, 2, 30, QStringLiteral("三十")),
-                        card(3, 3, 20, QStringLiteral("二十")), card(1, 4, 5, QStringLiteral("五"))});
-        RankingModel ranking;
-        ranking.setItems(&items);
-        QCOMPARE(titlesOf(ranking), (QStringList{"三十", "二十", "十", "五"}));
-        QCOMPARE(titlesOf(items), (QStringList{"十", "三十", "二十", "五"}));
-        QList<int> ranks;
-        QList<bool> podium;
-        for (int row = 0; row < ranking.rowCount(); ++row) {
-            ranks.append(ranking.index(row, 0).data(RankingModel::RankRole).toInt());
-            podium.append(ranking.index(row, 0).data(RankingModel::PodiumRole).toBool());
-        }
-        QCOMPARE(ranks, (QList<int>{1, 2, 3, 4}));
-        QCOMPARE(podium, (QList<bool>{true, true, true, false}));
-
-        // A new ranking is sorted again.
-        items.setItems({card(1, 5, 1, QStringLiteral("一")), card(1, 6, 99, QStringLiteral("九十九"))});
-        QCOMPARE(titlesOf(ranking), (QStringList{"九十九", "一"}));
     }
 
     void emphasisFollowsTheSwipe_data()
