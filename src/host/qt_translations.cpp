@@ -37,11 +37,19 @@ public:
     }
 };
 
+// What Windows' deployment tool writes beside a program: the modules' catalogues merged into one.
+const QString merged = QStringLiteral("qt");
+
+bool holds(const QString &folder, const QString &catalogue)
+{
+    return QFileInfo::exists(QDir(folder).filePath(catalogue + u'_' + language + QStringLiteral(".qm")));
+}
+
 QString folderWithCatalogues(const QString &dataFolder)
 {
     for (const QString &folder : {QDir(dataFolder).filePath(QStringLiteral("translations")),
                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
-        if (QFileInfo::exists(QDir(folder).filePath(catalogues.constFirst() + u'_' + language + QStringLiteral(".qm"))))
+        if (holds(folder, catalogues.constFirst()) || holds(folder, merged))
             return folder;
     }
     return QString();
@@ -56,7 +64,8 @@ QString installQtTranslations(const QString &dataFolder)
     const QString folder = folderWithCatalogues(dataFolder);
     if (folder.isEmpty())
         return folder;
-    for (const QString &catalogue : catalogues) {
+    // Qt's own folder also holds a catalogue named like the merged one, which only points at some modules'.
+    for (const QString &catalogue : holds(folder, catalogues.constFirst()) ? catalogues : QStringList{merged}) {
         auto *translator = new QTranslator(application);
         if (translator->load(catalogue + u'_' + language, folder))
             QCoreApplication::installTranslator(translator);

@@ -7,5 +7,6 @@
 //
 // The catalogues are looked for in the data folder's "translations" (where a deployment ships them beside
 // the app), then in the Qt installation's own folder (on Windows the "translations" folder beside a
-// deployed program). Answers the folder they were loaded from, or "" when neither has them.
+// deployed program, where the deployment tool merges the modules' catalogues into one, "qt_zh_CN.qm").
+// Answers the folder they were loaded from, or "" when neither has them.
 QString installQtTranslations(const QString &dataFolder);

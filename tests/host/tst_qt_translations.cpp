@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QMap>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -13,6 +14,9 @@
 #include <QTranslator>
 
 namespace {
+
+// The files shipped in the data folder's "translations", by the Qt installation's file each is a copy of.
+using Shipped = QMap<QString, QString>;
 
 QStringList shownTexts(QQuickItem *item)
 {
@@ -41,25 +45,31 @@ private Q_SLOTS:
         qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly));
     }
 
-    // The data folder's own catalogues first, then those of the Qt installation.
+    // The data folder's own catalogues first, one per module or merged into one as Windows' deployment tool
+    // writes them, then those of the Qt installation.
     void theFolder_data()
     {
-        QTest::addColumn<bool>("shipped");
-        QTest::newRow("shipped in the data folder") << true;
-        QTest::newRow("only in Qt's folder") << false;
+        QTest::addColumn<Shipped>("shipped");
+        QTest::newRow("shipped in the data folder")
+            << Shipped{{QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qtbase_zh_CN.qm")},
+                       {QStringLiteral("qtdeclarative_zh_CN.qm"), QStringLiteral("qtdeclarative_zh_CN.qm")},
+                       {QStringLiteral("qtmultimedia_zh_CN.qm"), QStringLiteral("qtmultimedia_zh_CN.qm")}};
+        // Base's catalogue stands in for the merged one, which holds its texts among others'.
+        QTest::newRow("merged, as deployed on Windows")
+            << Shipped{{QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qt_zh_CN.qm")}};
+        QTest::newRow("only in Qt's folder") << Shipped{};
     }
     void theFolder()
     {
-        QFETCH(bool, shipped);
+        QFETCH(Shipped, shipped);
         const QString system = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         QTemporaryDir data;
         const QString own = QDir(data.path()).filePath(QStringLiteral("translations"));
-        if (shipped) {
+        if (!shipped.isEmpty())
             QVERIFY(QDir().mkpath(own));
-            for (const char *name : {"qtbase_zh_CN.qm", "qtdeclarative_zh_CN.qm", "qtmultimedia_zh_CN.qm"})
-                QVERIFY(QFile::copy(QDir(system).filePath(QLatin1String(name)), QDir(own).filePath(QLatin1String(name))));
-        }
-        QCOMPARE(installQtTranslations(data.path()), shipped ? own : system);
+        for (auto file = shipped.cbegin(); file != shipped.cend(); ++file)
+            QVERIFY(QFile::copy(QDir(system).filePath(file.key()), QDir(own).filePath(file.value())));
+        QCOMPARE(installQtTranslations(data.path()), shipped.isEmpty() ? system : own);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
         QCOMPARE(QCoreApplication::translate("FileDialog", "Filter"), QStringLiteral("筛选"));
         QCOMPARE(QCoreApplication::translate("FileDialog", "Unknown text"), QStringLiteral("Unknown text"));

@@ -269,6 +269,15 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.notices().contains(refused); }));
         QCOMPARE(api.requestCount(QStringLiteral("/v1/contribute/article/update")), 0);
         QCOMPARE(field->property("text").toString(), localPath);
+        // Pictured once the notice has faded in: early in its fade its words do not show yet.
+        QVERIFY(app.waitFor([&] {
+            QQuickItem *notice = app.itemWithText(refused);
+            for (QQuickItem *level = notice; level; level = level->parentItem()) {
+                if (level->opacity() < 1)
+                    return false;
+            }
+            return notice != nullptr;
+        }));
         QVERIFY(app.screenshot(QStringLiteral("submission_cover_refused")));
         QVERIFY(imageRequestsToward(mark, localPath).isEmpty());
 

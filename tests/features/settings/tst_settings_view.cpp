@@ -325,6 +325,10 @@ private Q_SLOTS:
             QVERIFY2(lines.at(i).startsWith(QStringLiteral("✓ ") + roots.at(i)), qPrintable(lines.at(i)));
         ServiceConfig::setCurrent(kept);
         QVERIFY(app.screenshot(QStringLiteral("diagnostics_after_run")));
+        // The last row, with the hosts it asked.
+        QVERIFY(app.scrollToEnd(app.item(QStringLiteral("diagnosticsList"))));
+        QVERIFY(app.settle());
+        QVERIFY(app.screenshot(QStringLiteral("diagnostics_after_run_hosts")));
     }
 
     // Only the gender changes: it alone is sent, then the page closes.

@@ -79,6 +79,20 @@ class TestCommentView : public QObject
             return retry && app.isShown(retry);
         });
     }
+    // As retryInSight, and still so once nothing is left to happen by itself, for a picture: one taken as soon as
+    // the list had reached its end still showed the article's body above the section. What arrives late and
+    // pushes the section down has the end sought again.
+    bool restsInSight(const QString &list)
+    {
+        for (int round = 0; round < 20; ++round) {
+            if (!retryInSight(list) || !app.settle())
+                return false;
+            if (app.isShown(onTop(QStringLiteral("commentsRetry"))))
+                return true;
+        }
+        qWarning("The comment section never stayed in sight at the end of the list");
+        return false;
+    }
     // Until the item has stopped moving across the window (the tabs' swipe has come to rest).
     bool settled(QQuickItem *item)
     {
@@ -297,6 +311,7 @@ private Q_SLOTS:
         QVERIFY(!app.isShown(onTop(QStringLiteral("commentsEmpty"))));
         QVERIFY(settled(onTop(QStringLiteral("commentsError"))));
         QVERIFY(app.waitForTransitions());
+        QVERIFY(restsInSight(list));
         QVERIFY(app.screenshot(shot));
 
         // Asked again, the section shows what the area holds (the feed's none).
