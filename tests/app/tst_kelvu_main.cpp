@@ -26,6 +26,7 @@
 #include "support/fakes/recording_url_launcher.h"
 #include "support/fakes/recording_wake_lock.h"
 #include "support/fakes/recording_window_manager.h"
+#include "support/first_frame.h"
 
 #include "core/theme/theme_settings.h"
 
@@ -155,20 +156,34 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { theme.setAnimationDuration(0); });
         ThemeSettings::saveMode(AppThemeMode::Dark);
 
-        // What the first frame is built from, taken while the scene is synchronised into it.
+        // What the first frame is built from, taken while the scene is synchronised into it, and its pixels.
         QColor firstBackground;
         bool animatingAtFirstFrame = true;
+        KelvuTest::FirstFrame first;
         StartupTest::Started app(QSize(800, 900), [&](QQuickView &view) {
             QObject::connect(&view, &QQuickWindow::afterSynchronizing, &view, [&] {
                 firstBackground = theme.pageBackground();
                 animatingAtFirstFrame = theme.animating();
             }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+            first.watch(view);
         });
         QVERIFY(app.shown());
         QVERIFY(KelvuTest::waitUntil([&] { return firstBackground.isValid(); }, 5000));
         QVERIFY(theme.dark());
         QVERIFY2(firstBackground.lightness() < 80, qPrintable(firstBackground.name()));
         QVERIFY(!animatingAtFirstFrame);
+
+        // Four fifths of the pixels dark at least: the light default's page and bars fill nearly all of them.
+        QVERIFY(KelvuTest::waitUntil([&] { return !first.image().isNull(); }, 5000));
+        const QImage frame = first.image();
+        QVERIFY(frame.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("start_dark_first_frame.png"))));
+        qint64 dark = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x)
+                dark += qGray(frame.pixel(x, y)) < 80 ? 1 : 0;
+        }
+        const qint64 all = qint64(frame.width()) * frame.height();
+        QVERIFY2(dark * 5 >= all * 4, qPrintable(QStringLiteral("%1 of %2 pixels dark").arg(dark).arg(all)));
     }
 
     // The shell with the demo service's data, as a person sees it.

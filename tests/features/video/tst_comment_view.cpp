@@ -408,9 +408,9 @@ private Q_SLOTS:
         KelvuTest::api().clearReply(QStringLiteral("/v1/comment/list"));
     }
 
-    // "刷新评论" on a list scrolled to its comments, the first in view with its replies open where it has any:
-    // the old cards go without a QML warning, and the first card in view comes back where it was (its panel
-    // closed, as every card is built anew).
+    // "刷新评论" on a list scrolled to its comments, the replies of a card in view open: the old cards, their
+    // reply panels and tiles go without a QML warning, and the first card in view comes back where it was
+    // (every panel closed, as every card is built anew).
     void aRefreshKeepsTheReadingPlace_data()
     {
         QTest::addColumn<QString>("page");
@@ -453,17 +453,22 @@ private Q_SLOTS:
         });
         QVERIFY(down);
         QVERIFY(app.waitForTransitions());
-        QQuickItem *first = firstShownCard(list);
-        QVERIFY(first);
-        for (QQuickItem *count : app.items(QStringLiteral("commentReplyCount"))) {
-            if (app.isShown(count) && first->isAncestorOf(count)) {
-                QVERIFY(app.tap(count));
-                QVERIFY(app.waitFor([&] { return app.item(QStringLiteral("commentReplyTile")) != nullptr; }));
-                break;
-            }
+        QVERIFY(firstShownCard(list));
+        // Released with an open panel, its tiles were read after they had gone.
+        QQuickItem *count = nullptr;
+        for (QQuickItem *candidate : app.items(QStringLiteral("commentReplyCount"))) {
+            if (app.isShown(candidate) && list->isAncestorOf(candidate)
+                && (!count || candidate->mapToScene(QPointF(0, 0)).y() < count->mapToScene(QPointF(0, 0)).y()))
+                count = candidate;
         }
+        QVERIFY2(count, "no card in view has replies");
+        QVERIFY(app.tap(count));
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> tiles = app.items(QStringLiteral("commentReplyTile"));
+            return std::any_of(tiles.cbegin(), tiles.cend(), [&](QQuickItem *tile) { return app.isShown(tile); });
+        }));
         QVERIFY(app.waitForTransitions());
-        first = firstShownCard(list);
+        QQuickItem *first = firstShownCard(list);
         const qint64 id = commentIdOf(first);
         const qreal y = first->mapToScene(QPointF(0, 0)).y();
         QVERIFY(app.screenshot(QStringLiteral("comments_refresh_before_%1").arg(page)));
@@ -479,6 +484,11 @@ private Q_SLOTS:
         QVERIFY2(back, qPrintable(QStringLiteral("%1 against %2").arg(again ? again->mapToScene(QPointF(0, 0)).y() : -1).arg(y)));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("comments_refresh_after_%1").arg(page)));
+        // And it stays there once the page has settled, rather than passing by on its way.
+        again = firstShownCard(list);
+        QVERIFY(again && commentIdOf(again) == id);
+        QVERIFY2(std::abs(again->mapToScene(QPointF(0, 0)).y() - y) <= 4,
+                 qPrintable(QStringLiteral("%1 against %2").arg(again->mapToScene(QPointF(0, 0)).y()).arg(y)));
     }
 
     void theFeedPage_data()
