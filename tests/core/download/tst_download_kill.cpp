@@ -1,5 +1,7 @@
 #include "core/common/json.h"
+#include "core/download/download_repository.h"
 #include "core/download/download_task.h"
+#include "core/download/file_download_task_store.h"
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
@@ -239,16 +241,20 @@ private Q_SLOTS:
         QVERIFY2(quit.status == QProcess::NormalExit && quit.code == 0,
                  qPrintable(QStringLiteral("exit code %1: %2").arg(quit.code).arg(QString::fromUtf8(quit.errors))));
 
-        const std::optional<Json> stored = JsonText::parse(ManagerFixture::readFile(list));
-        QVERIFY(stored && stored->is_array());
-        if (point.startsWith(u"delete")) {
-            QCOMPARE(stored->size(), size_t(0));
-            QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("downloads/1"))));
+        const QString root = folder.filePath(QStringLiteral("downloads"));
+        const bool deleted = point.startsWith(u"delete");
+        if (deleted)
+            QVERIFY(!QFileInfo::exists(root + QStringLiteral("/1")));
+
+        // The next start.
+        DownloadRepository next(DownloadStorage([root] { return root; }), std::make_unique<FileDownloadTaskStore>(list));
+        KelvuTest::await(next.initialize());
+        if (deleted) {
+            QVERIFY(next.tasks().isEmpty());
             return;
         }
-        QCOMPARE(stored->size(), size_t(1));
-        const DownloadTask task = DownloadTask::fromMap(stored->front());
-        QCOMPARE(int(task.status), int(DownloadStatus::paused));
+        QCOMPARE(next.tasks().size(), 1);
+        QCOMPARE(int(next.tasks().first().status), int(DownloadStatus::paused));
     }
 };
 
