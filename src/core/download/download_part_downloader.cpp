@@ -17,6 +17,9 @@ namespace {
 // A part gets the first attempt and three more.
 constexpr int maxRetries = 3;
 
+// The allocation unit of common volumes (NTFS, ext4, tmpfs).
+constexpr qint64 volumeBlockBytes = 4096;
+
 qint64 fileLength(const QString &path)
 {
     const QFileInfo info(path);
@@ -346,7 +349,8 @@ DownloadPartDownloader::appendPartBody(QString taskId, DownloadPartTask part, Do
                 reserve.reset();
                 return true;
             }
-            budget = *free - *reserve;
+            // The volume gives the file whole blocks, so its last one may take up to a block beyond its bytes.
+            budget = *free - *reserve - volumeBlockBytes;
         }
         return *budget >= bytes;
     };

@@ -1,5 +1,5 @@
 // Runs the download manager over a folder until the download of one video has ended, for the test that kills
-// it (SIGKILL, raised from inside at an exact point of its work) and starts it again:
+// it (SIGKILL, raised from inside at an exact point of its work or sent from outside) and starts it again:
 //
 //   download_kill_child <folder> <point> <part address>...
 //
@@ -7,7 +7,8 @@
 // (the part moved to its name, its record not yet handed to the store) or "mid-list-write:<part>" (half of
 // the first list write that shows the part finished). The first waits until the part's total is on disk.
 // "unrecorded-rename:<part>" kills right after the part's move while the task file, held to one write a
-// second, still holds the task as it was created; "after-ms:<ms>" kills that long after the download began.
+// second, still holds the task as it was created; "until-killed" downloads with the client's own window
+// until the test kills it from outside, at a moment that nothing in here chooses.
 // "pause-then-quit" and "delete-then-quit" pause or delete the task once bytes have arrived and quit the
 // application 10 ms later, leaving the manager alive as the client does; the task file keeps its window.
 // Exit codes: 0 the task is completed (or the action taken), 3 it failed, 4 the point was never reached,
@@ -39,7 +40,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Point { none, midBody, afterRename, unrecordedRename, midListWrite, afterMs, pauseThenQuit, deleteThenQuit };
+enum class Point {
+    none,
+    midBody,
+    afterRename,
+    unrecordedRename,
+    midListWrite,
+    untilKilled,
+    pauseThenQuit,
+    deleteThenQuit,
+};
 
 [[noreturn]] void die()
 {
@@ -152,13 +162,13 @@ int main(int argc, char *argv[])
     const Point point = pointName == u"mid-body"       ? Point::midBody
         : pointName == u"after-rename"                 ? Point::afterRename
         : pointName == u"unrecorded-rename"            ? Point::unrecordedRename
-        : pointName == u"after-ms"                     ? Point::afterMs
+        : pointName == u"until-killed"                 ? Point::untilKilled
         : pointName == u"mid-list-write"               ? Point::midListWrite
         : pointName == u"pause-then-quit"              ? Point::pauseThenQuit
         : pointName == u"delete-then-quit"             ? Point::deleteThenQuit
                                                        : Point::none;
     const bool quits = point == Point::pauseThenQuit || point == Point::deleteThenQuit;
-    const int watchedPart = pointAndPart.value(1).toInt(); // or the milliseconds of after-ms
+    const int watchedPart = pointAndPart.value(1).toInt();
 
     const QString listPath = folder.filePath(QStringLiteral("support/kelvu_downloads.json"));
     TaskFileWriter::Factory writer = &TaskFileWriter::saveFile;
@@ -169,7 +179,7 @@ int main(int argc, char *argv[])
     }
     // The client's own window, in which a change waits for its write.
     const std::chrono::milliseconds window = point == Point::unrecordedRename ? 1000ms
-        : quits || point == Point::afterMs                                   ? 250ms
+        : quits || point == Point::untilKilled                               ? 250ms
                                                                              : 20ms;
     auto fileStore = std::make_unique<FileDownloadTaskStore>(listPath, Clock::system(), window, writer);
     std::unique_ptr<DownloadTaskStore> store;
@@ -230,8 +240,6 @@ int main(int argc, char *argv[])
             app.quit();
         });
         poll.start(2);
-        if (point == Point::afterMs)
-            QTimer::singleShot(watchedPart, &app, [] { die(); });
     });
     app.exec();
     if (quits) {
@@ -239,7 +247,7 @@ int main(int argc, char *argv[])
         manager.release();
         return acted ? result : 4;
     }
-    if (result == 0 && point != Point::none && point != Point::afterMs)
+    if (result == 0 && point != Point::none && point != Point::untilKilled)
         result = 4; // finished without reaching the point
     // What the store still holds back is written as it goes.
     manager.reset();

@@ -584,6 +584,10 @@ private Q_SLOTS:
         SmallVolume volume(8 * 1024 * 1024);
         if (!volume.isMounted())
             QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume.error()));
+        // No stall here: a loaded machine's late chunk would be taken for one, and the resume asked for the
+        // announced rest, which does not fit.
+        m_fixture.settings.transport.headTimeout = std::chrono::seconds(30);
+        m_fixture.settings.transport.silenceLimit = std::chrono::seconds(30);
         m_fixture.setRoot(volume.path() + QStringLiteral("/downloads"));
         m_media.setFile(path, ManagerFixture::media(12 * 1024 * 1024, 8));
         m_media.setReply(path, MediaReply().withoutContentLength());
@@ -599,7 +603,8 @@ private Q_SLOTS:
 
         const qint64 reserve = *DiskSpace::capacity(volume.path()) / 100;
         const qint64 free = *DiskSpace::available(volume.path());
-        // Up to the reserve, short of it by less than one of the fixture's 64 KiB chunks.
+        // The reserve is kept whole, also the last block of the file; above it less than a block and one of the
+        // fixture's 64 KiB chunks.
         QVERIFY2(free >= reserve && free < reserve + 64 * 1024 + 4096,
                  qPrintable(QStringLiteral("%1 bytes free, reserve %2").arg(free).arg(reserve)));
     }

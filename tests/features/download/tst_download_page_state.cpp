@@ -313,7 +313,7 @@ private Q_SLOTS:
         DownloadPageState page;
         page.setManagerObject(&manager);
         page.start();
-        QVERIFY(QTest::qWaitFor([&] { return !page.controller()->loading(); }));
+        QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
 
         dialogs.answerWith(answer);
         KelvuTest::await(status == DownloadStatus::paused ? page.resume(stopped.taskId) : page.retry(stopped.taskId));

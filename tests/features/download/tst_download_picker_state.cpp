@@ -325,6 +325,8 @@ private Q_SLOTS:
         DownloadPickerState &state = open();
         QVERIFY(settled());
         QSignalSpy closed(&state, &DownloadPickerState::closeRequested);
+        const QString firstPart = QStringLiteral("/p1_1080.mp4");
+        const int askedBefore = int(media.requestsTo(firstPart).size());
         dialogs.answerWith(reply);
         KelvuTest::await(state.submitFlow());
         QCOMPARE(stack.sheets.size(), 1);
@@ -339,7 +341,10 @@ private Q_SLOTS:
             QCOMPARE(NoticeHost::instance()->history(),
                      goesOn ? QStringList{QStringLiteral("已加入下载队列")} : QStringList());
         } else if (goesOn) {
-            QVERIFY(task->status == DownloadStatus::pending || task->status == DownloadStatus::downloading);
+            // It runs on the mobile network; queued without the user's word, it would wait there as 等待中.
+            QVERIFY(media.waitForRequests(firstPart, askedBefore + 1));
+            QCOMPARE(int(fixture.manager().findTask(QStringLiteral("1080p"), 42)->status),
+                     int(DownloadStatus::downloading));
             QVERIFY(NoticeHost::instance()->history().isEmpty());
         } else {
             QCOMPARE(int(task->status), existing);
