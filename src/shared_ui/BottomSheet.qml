@@ -27,6 +27,7 @@ Popup {
     }
 
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0

@@ -37,6 +37,7 @@ Popup {
     }
 
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent

@@ -12,6 +12,7 @@ Popup {
 
     objectName: "mentionUserDialog"
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent

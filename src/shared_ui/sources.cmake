@@ -44,6 +44,7 @@ qt_target_qml_sources(app
     shared_ui/BottomSheet.qml
     shared_ui/ConfirmDialog.qml
     shared_ui/ChoiceSheet.qml
+    shared_ui/ModalDim.qml
 )
 # The paged list and the letter avatar, which the timeline, the search page and the community pages share;
 # the tabs' sections that swipe

@@ -8,6 +8,7 @@ Drawer {
 
     edge: Qt.BottomEdge
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     width: parent ? parent.width : 0
     height: column.implicitHeight + 24 + 24

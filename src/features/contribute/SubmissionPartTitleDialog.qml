@@ -17,6 +17,7 @@ Popup {
 
     objectName: "partTitleDialog"
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent

@@ -15,6 +15,7 @@ Popup {
 
     objectName: "exportProgressDialog"
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent

@@ -23,6 +23,7 @@ Popup {
 
     objectName: "aboutDialog"
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent

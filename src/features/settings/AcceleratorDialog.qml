@@ -19,6 +19,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 420, 440)
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: "GitHub 加速地址"

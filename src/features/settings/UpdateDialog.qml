@@ -17,6 +17,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 460, 460)
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: info.title || ""

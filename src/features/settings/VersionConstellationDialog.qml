@@ -27,6 +27,7 @@ Popup {
 
     objectName: "versionConstellation"
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: Popup.CloseOnEscape
     x: 0

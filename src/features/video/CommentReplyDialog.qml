@@ -17,6 +17,7 @@ Popup {
 
     objectName: "commentReplyDialog"
     modal: true
+    Overlay.modal: ModalDim {}
     focus: true
     closePolicy: replyState.submitting ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent

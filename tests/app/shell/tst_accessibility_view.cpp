@@ -18,6 +18,8 @@
 #include <QColor>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <cmath>
@@ -477,6 +479,20 @@ private Q_SLOTS:
                                  .arg(QString::fromLatin1(item->metaObject()->className()), item->property("text").toString(),
                                       ink.name(QColor::HexArgb), ground->name(), QString::number(ratio, 'f', 2)));
         }
+        // The page under it is dimmed, never washed out: the dim is darker than the page it lies over.
+        const QColor page = QQmlExpression(qmlContext(app.rootView()), app.rootView(), QStringLiteral("Theme.pageBackground"))
+                                .evaluate()
+                                .value<QColor>();
+        QList<QColor> dims;
+        for (QQuickItem *layerItem : front->parentItem()->childItems()) {
+            if (layerItem != front && !layerItem->inherits("QQuickPopupItem") && layerItem->isVisible()
+                && layerItem->inherits("QQuickRectangle"))
+                dims.append(layerItem->property("color").value<QColor>());
+        }
+        QVERIFY2(!dims.isEmpty(), "no dim under the dialog");
+        for (const QColor &dim : std::as_const(dims))
+            QVERIFY2(luminance(dim) < luminance(page), qPrintable(QStringLiteral("the dim %1 over the page %2")
+                                                                      .arg(dim.name(QColor::HexArgb), page.name())));
         QVERIFY(app.screenshot(QStringLiteral("dialog_theme_%1_%2").arg(shot, dark ? u"dark" : u"light")));
         QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u'\n')));
     }
