@@ -171,6 +171,7 @@ Item {
         }
 
         ProgressRing {
+            objectName: "previewLoading"
             x: viewer.contentX + (viewer.width - width) / 2
             y: viewer.contentY + (viewer.height - height) / 2
             visible: image.status === Image.Loading

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QQmlEngine>
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
         QMutex mutex;
         PictureResponse *response = nullptr;
         bool cancelled = false;
+        // The UI thread's alone.
+        QPointer<QNetworkReply> reply;
 
         bool wanted()
         {
@@ -44,8 +47,23 @@ public:
     }
     ~PictureResponse() override
     {
-        QMutexLocker lock(&m_link->mutex);
-        m_link->response = nullptr;
+        {
+            QMutexLocker lock(&m_link->mutex);
+            m_link->response = nullptr;
+        }
+        abortLater(m_link);
+    }
+
+    // A picture nobody waits for any more stops arriving, even when its server has gone quiet.
+    static void abortLater(const std::shared_ptr<Link> &link)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [link] {
+                if (link->reply && link->reply->isRunning())
+                    link->reply->abort();
+            },
+            Qt::QueuedConnection);
     }
 
     std::shared_ptr<Link> link() const { return m_link; }
@@ -82,8 +100,11 @@ public:
     }
     void cancel() override
     {
-        QMutexLocker lock(&m_link->mutex);
-        m_link->cancelled = true;
+        {
+            QMutexLocker lock(&m_link->mutex);
+            m_link->cancelled = true;
+        }
+        abortLater(m_link);
     }
 
 private:
@@ -122,6 +143,7 @@ void fetch(const std::shared_ptr<PictureResponse::Link> &link, const QString &ad
         return;
     PictureLoad::report(address, 0, 0);
     QNetworkReply *reply = pictureNetwork().get(QNetworkRequest(QUrl(address)));
+    link->reply = reply;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [link, reply, address](qint64 received, qint64 total) {
         if (!link->wanted())
             return reply->abort();

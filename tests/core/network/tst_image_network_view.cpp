@@ -1,6 +1,7 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
+#include "support/media_server.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
@@ -351,6 +352,54 @@ private Q_SLOTS:
         }
         Navigator::instance()->popToRoot();
         QVERIFY(app.waitForTransitions());
+    }
+
+    // While a picture arrives, the ring of the preview and of an article picture shows the received fraction;
+    // leaving the page stops a picture whose server went quiet.
+    void theRingShowsHowMuchOfThePictureArrived_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("article picture") << Place::Article;
+        QTest::newRow("preview") << Place::Preview;
+    }
+    void theRingShowsHowMuchOfThePictureArrived()
+    {
+        QFETCH(Place, place);
+        MediaServer media;
+        QVERIFY(media.start());
+        QImage noise(QSize(400, 300), QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 241, (x + y * 31) % 239));
+        }
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        media.setFile(QStringLiteral("/half.png"), picture);
+        media.setReply(QStringLiteral("/half.png"), MediaReply().dripping(2048, 20).stallingAfter(picture.size() * 3 / 4));
+
+        const qint64 id = 970000 + ++m_attempt;
+        QQuickItem *image = show(place, media.url(QStringLiteral("/half.png")).toString(), id);
+        QVERIFY(image);
+        const QString ringName = place == Place::Preview ? QStringLiteral("previewLoading") : QStringLiteral("articleImageLoading");
+        QQuickItem *ring = nullptr;
+        for (QQuickItem *candidate : app.items(ringName)) {
+            if (candidate->parentItem()->isAncestorOf(image))
+                ring = candidate;
+        }
+        QVERIFY(ring);
+        // Qt tells the progress a few times a second at most, so the ring is awaited between its ends.
+        QVERIFY(app.waitFor([&] {
+            const qreal value = ring->property("value").toReal();
+            return value > 0 && value < 1;
+        }));
+        QVERIFY(app.isShown(ring));
+        QCOMPARE(image->property("status").toInt(), 2); // Image.Loading
+
+        Navigator::instance()->popToRoot();
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.waitFor([&] { return media.openConnections() == 0; }));
     }
 };
 
