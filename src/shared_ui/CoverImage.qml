@@ -27,16 +27,12 @@ Item {
         color: Theme.palette.softFill
     }
 
-    Image {
+    ServicePicture {
         id: image
         objectName: "coverImage"
         anchors.fill: parent
         visible: !cover.failed
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
-        // Decoded at the box's size, never at the file's.
-        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-        source: width > 0 && height > 0 ? cover.address : ""
+        address: cover.address
     }
 
     // Built only for a cover that has no image, so a grid of covers pays nothing for it.

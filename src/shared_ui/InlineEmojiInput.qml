@@ -62,13 +62,10 @@ Rectangle {
                         radius: 4
                         color: Theme.palette.canvas
                         clip: true
-                        Image {
+                        ServicePicture {
                             id: thumb
                             anchors.fill: parent
-                            source: modelData.source
-                            sourceSize: Qt.size(60, 60)
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
+                            address: modelData.source
                         }
                         SvgIcon {
                             anchors.centerIn: parent

@@ -43,15 +43,12 @@ AbstractButton {
             font.pixelSize: Math.round(avatar.size * 0.42)
             font.bold: true
         }
-        Image {
+        ServicePicture {
             id: image
             objectName: "avatarImage"
             anchors.fill: parent
             visible: status === Image.Ready
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize: Qt.size(Math.ceil(avatar.size * Screen.devicePixelRatio), Math.ceil(avatar.size * Screen.devicePixelRatio))
-            source: avatar.source
+            address: avatar.source
         }
         // A ring in the surrounding colour hides the square image's corners.
         Rectangle {

@@ -170,6 +170,9 @@ bool PageFixture::start()
 
 void PageFixture::finishTest()
 {
+    QStringList bare = m_barePictures + barePictures();
+    bare.removeDuplicates();
+    m_barePictures.clear();
     reset();
     QStringList warnings = qmlWarnings();
     warnings.removeIf([this](const QString &warning) {
@@ -180,6 +183,28 @@ void PageFixture::finishTest()
     if (recordedWarnings)
         recordedWarnings->clear();
     QVERIFY2(warnings.isEmpty(), qPrintable(QStringLiteral("The QML engine warned:\n") + warnings.join(u'\n')));
+    // Qt's Image decodes a fit or a crop at the larger ratio of its box's sides, whatever the picture's shape.
+    QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("Images that load a service address without ServicePicture:\n")
+                                        + bare.join(u'\n')));
+}
+
+QStringList PageFixture::barePictures() const
+{
+    QStringList found;
+    QList<QQuickItem *> pending{m_view.contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        pending += item->childItems();
+        if (!item->inherits("QQuickImageBase"))
+            continue;
+        const QUrl source = item->property("source").toUrl();
+        if (source.scheme() != u"http" && source.scheme() != u"https")
+            continue;
+        const QQmlContext *context = qmlContext(item);
+        found.append(QStringLiteral("%1 in %2: %3")
+                         .arg(item->objectName(), context ? context->baseUrl().toString() : QString(), source.toString()));
+    }
+    return found;
 }
 
 void PageFixture::reset()
@@ -810,6 +835,7 @@ QStringList PageFixture::notices() const
 
 bool PageFixture::screenshot(const QString &name)
 {
+    m_barePictures += barePictures();
     const QImage image = m_view.grabWindow();
     const QString path = QDir(KelvuTest::artifactsDir()).filePath(name + QStringLiteral(".png"));
     if (image.isNull() || !image.save(path)) {

@@ -94,7 +94,8 @@ public:
 
     // Builds everything, shows the window and waits until the controller's start has loaded the home lists.
     bool start();
-    // Ends a test: fails it when the QML engine reported a warning during it, then resets.
+    // Ends a test: fails it when the QML engine reported a warning during it, or when an image of the window
+    // loaded a service address without ServicePicture (as it stood at a screenshot or at the end), then resets.
     void finishTest();
     // Back to the state after start(): the root page on tab 0, no sheet, signed out, no notices, fresh
     // platform fakes, the fake services' scripted replies and records dropped, the first size, light theme.
@@ -261,6 +262,8 @@ private:
     QString awaitingLayout() const;
     bool dragThenRelease(QQuickItem *item, QPointF delta, int steps, int releaseDelayMs);
     bool accessibleAction(QQuickItem *item, const QString &action, const char *verb);
+    // The images in the window that load a service address themselves, not through ServicePicture.
+    QStringList barePictures() const;
 
     QSize m_size;
     MemorySecureStorage m_storage;
@@ -271,4 +274,5 @@ private:
     QPointer<QQuickItem> m_root;
     int m_previousHoldInterval = 0;
     QList<QRegularExpression> m_expectedWarnings;
+    QStringList m_barePictures;
 };

@@ -14,6 +14,10 @@ target_sources(app PRIVATE
 target_sources(app PRIVATE
   core/common/image_header.h core/common/image_header.cpp
 )
+# The size a picture is decoded at for the box it is shown in
+target_sources(app PRIVATE
+  core/common/picture_decode.h core/common/picture_decode.cpp
+)
 # HTML fragments parsed the way a browser does
 target_sources(app PRIVATE
   core/common/html_fragment.h core/common/html_fragment.cpp

@@ -159,23 +159,23 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         interactive: zoom > 1
 
-        Image {
+        ServicePicture {
             id: image
             objectName: "previewImage"
             width: viewer.contentWidth
             height: viewer.contentHeight
             fillMode: Image.PreserveAspectFit
-            asynchronous: true
             sourceSize: Qt.size(Math.ceil(viewer.width * 2.5 * Screen.devicePixelRatio),
                                 Math.ceil(viewer.height * 2.5 * Screen.devicePixelRatio))
-            source: viewer.width > 0 ? viewer.address : ""
+            address: viewer.address
         }
 
         ProgressRing {
+            objectName: "previewLoading"
             x: viewer.contentX + (viewer.width - width) / 2
             y: viewer.contentY + (viewer.height - height) / 2
             visible: image.status === Image.Loading
-            value: image.progress
+            value: image.received
             color: "white"
         }
 

@@ -21,15 +21,13 @@ Item {
         code: root.code
     }
 
-    Image {
+    ServicePicture {
         id: image
         objectName: "stickerImage"
         anchors.fill: parent
         visible: status === Image.Ready
         fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio))
-        source: root.code !== "" ? lookup.address : ""
+        address: root.code !== "" ? lookup.address : ""
     }
 
     Rectangle {

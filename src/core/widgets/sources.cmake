@@ -48,6 +48,13 @@ qt_target_qml_sources(app QML_FILES
   core/widgets/EmojiPickerSheet.qml
   core/widgets/ProgressRing.qml
 )
+# Pictures from the service, decoded at the size their box shows
+target_sources(app PRIVATE
+  core/widgets/service_picture.h core/widgets/service_picture.cpp
+)
+qt_target_qml_sources(app QML_FILES
+  core/widgets/ServicePicture.qml
+)
 # The image preview and where its saved images go
 target_sources(app PRIVATE
   core/widgets/image_saver.h

@@ -1,7 +1,7 @@
 #include "core/widgets/sticker_image_provider.h"
 
 #include "core/common/detached_task.h"
-#include "core/common/image_header.h"
+#include "core/common/picture_decode.h"
 #include "core/emoji/emoji_pack_store.h"
 #include "core/network/http_client.h"
 #include "core/theme/theme.h"
@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QMutex>
 #include <QNetworkRequest>
 #include <QPainter>
@@ -101,14 +100,7 @@ QCoro::Task<QImage> StickerImageProvider::image(QString code, QSize size)
         QCoro::Task<qint64> reading = response.readBodyInto(&sink, maxStickerBytes);
         co_await std::move(reading);
 
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        const QSize natural = reader.size();
-        if (!ImageHeader::withinBounds(natural))
-            co_return StickerImageProvider::placeholder(size);
-        if (natural.isValid())
-            reader.setScaledSize(natural.scaled(size, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        const QImage image = PictureDecode::read(bytes, size, PictureDecode::Fill::Fit);
         co_return image.isNull() ? StickerImageProvider::placeholder(size) : image;
     } catch (...) {
         co_return StickerImageProvider::placeholder(size);

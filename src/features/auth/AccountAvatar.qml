@@ -25,14 +25,10 @@ Rectangle {
         font.pixelSize: avatar.size * 0.42
         font.bold: true
     }
-    Image {
+    ServicePicture {
         id: image
         anchors.fill: parent
         visible: status === Image.Ready
-        source: avatar.source
-        sourceSize.width: avatar.size * Screen.devicePixelRatio
-        sourceSize.height: avatar.size * Screen.devicePixelRatio
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
+        address: avatar.source
     }
 }

@@ -20,7 +20,7 @@ Item {
 
     implicitHeight: 16 + (ready ? image.height : failed ? 100 : 180)
 
-    Image {
+    ServicePicture {
         id: image
         objectName: "articleImage"
         y: 8
@@ -28,10 +28,10 @@ Item {
         height: root.ready && image.implicitWidth > 0 ? width * image.implicitHeight / image.implicitWidth : 0
         visible: root.ready
         fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        // Decoded at the width it is shown at, never at the file's.
-        sourceSize.width: Math.ceil(root.width * Screen.devicePixelRatio)
-        source: root.width > 0 ? root.address : ""
+        // The width it is shown at; its height follows the picture.
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), 0)
+        sized: root.width > 0
+        address: root.address
 
         Rectangle {
             readonly property real frame: 4
@@ -48,7 +48,7 @@ Item {
         objectName: "articleImageLoading"
         anchors.centerIn: parent
         visible: !root.ready && !root.failed
-        value: image.progress
+        value: image.received
     }
 
     Label {

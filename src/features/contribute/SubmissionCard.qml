@@ -47,16 +47,12 @@ ItemDelegate {
                 source: "../../shared_ui/icons/image.svg"
                 color: Theme.palette.muted
             }
-            Image {
+            ServicePicture {
                 id: picture
                 objectName: "submissionCover"
                 anchors.fill: parent
                 visible: status === Image.Ready
-                source: card.cover
-                sourceSize.width: 96 * Screen.devicePixelRatio
-                sourceSize.height: 60 * Screen.devicePixelRatio
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
+                address: card.cover
             }
         }
 

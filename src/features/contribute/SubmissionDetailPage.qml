@@ -169,16 +169,12 @@ Item {
                         source: "../../shared_ui/icons/image.svg"
                         color: Theme.palette.muted
                     }
-                    Image {
+                    ServicePicture {
                         id: coverImage
                         objectName: "submissionDetailCoverImage"
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: detail.cover
-                        sourceSize.width: width * Screen.devicePixelRatio
-                        sourceSize.height: height * Screen.devicePixelRatio
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
+                        address: detail.cover
                     }
                     // A frame in the page's colour over the picture's corners, so that they show round.
                     Rectangle {

@@ -177,15 +177,11 @@ Item {
                         source: "../../shared_ui/icons/image.svg"
                         color: Theme.palette.muted
                     }
-                    Image {
+                    ServicePicture {
                         id: coverImage
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: form.coverPreviewUrl
-                        sourceSize.width: 64 * Screen.devicePixelRatio
-                        sourceSize.height: 64 * Screen.devicePixelRatio
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
+                        address: form.coverPreviewUrl
                     }
                 }
                 Button {

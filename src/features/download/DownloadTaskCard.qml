@@ -91,16 +91,12 @@ Rectangle {
                     source: Qt.resolvedUrl("icons/videocam.svg")
                     color: Theme.palette.muted
                 }
-                Image {
+                ServicePicture {
                     id: image
                     objectName: "taskCover"
                     anchors.fill: parent
                     visible: !cover.failed
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
-                                        Math.ceil(height * Screen.devicePixelRatio))
-                    source: card.task.cover
+                    address: card.task.cover
                 }
                 // Rounds the corners: the frame's inner edge is the outline, its outer part lies on the card.
                 Rectangle {

@@ -115,16 +115,12 @@ Item {
                                 source: "../../shared_ui/icons/image.svg"
                                 color: Theme.palette.muted
                             }
-                            Image {
+                            ServicePicture {
                                 id: picture
                                 objectName: "feedComposeThumbnailImage"
                                 anchors.fill: parent
                                 visible: status === Image.Ready
-                                source: thumb.modelData
-                                sourceSize.width: 72 * Screen.devicePixelRatio
-                                sourceSize.height: 72 * Screen.devicePixelRatio
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
+                                address: thumb.modelData
                             }
                         }
                         IconButton {

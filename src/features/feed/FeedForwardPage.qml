@@ -113,15 +113,11 @@ Item {
                     radius: 6
                     color: Theme.palette.softFill
                     clip: true
-                    Image {
+                    ServicePicture {
                         id: coverImage
                         objectName: "feedForwardCover"
                         anchors.fill: parent
-                        source: forward.coverAddress
-                        sourceSize.width: 68 * Screen.devicePixelRatio
-                        sourceSize.height: 52 * Screen.devicePixelRatio
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
+                        address: forward.coverAddress
                     }
                 }
                 Column {

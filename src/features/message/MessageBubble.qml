@@ -150,13 +150,10 @@ Item {
                                 radius: 8
                                 color: Theme.palette.canvas
                                 clip: true
-                                Image {
+                                ServicePicture {
                                     id: picture
                                     anchors.fill: parent
-                                    fillMode: Image.PreserveAspectCrop
-                                    asynchronous: true
-                                    sourceSize: Qt.size(Math.ceil(76 * Screen.devicePixelRatio), Math.ceil(76 * Screen.devicePixelRatio))
-                                    source: bubble.detail.imageSource(thumb.modelData)
+                                    address: bubble.detail.imageSource(thumb.modelData)
                                 }
                                 SvgIcon {
                                     anchors.centerIn: parent

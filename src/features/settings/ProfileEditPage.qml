@@ -89,15 +89,11 @@ Item {
                         font.pixelSize: 26
                         font.bold: true
                     }
-                    Image {
+                    ServicePicture {
                         id: avatarImage
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: profile.avatarUrl
-                        sourceSize.width: 68 * Screen.devicePixelRatio
-                        sourceSize.height: 68 * Screen.devicePixelRatio
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
+                        address: profile.avatarUrl
                     }
                 }
                 Column {

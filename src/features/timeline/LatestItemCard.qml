@@ -182,15 +182,12 @@ AbstractButton {
                     color: Theme.palette.canvas
                     clip: true
 
-                    Image {
+                    ServicePicture {
                         id: cover
                         objectName: "latestCover"
                         anchors.fill: parent
                         visible: parent.address !== "" && status !== Image.Error
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                        source: parent.visible && width > 0 ? parent.address : ""
+                        address: parent.visible ? parent.address : ""
                     }
                     SvgIcon {
                         anchors.centerIn: parent

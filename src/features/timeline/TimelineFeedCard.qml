@@ -87,15 +87,12 @@ AbstractButton {
                 clip: true
 
                 readonly property string address: SafeAddress.http(resourceCard.preview ? resourceCard.preview.cover : "")
-                Image {
+                ServicePicture {
                     id: resourceCover
                     objectName: "resourceCover"
                     anchors.fill: parent
                     visible: parent.address !== "" && status !== Image.Error
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                    source: parent.address
+                    address: parent.address
                 }
                 SvgIcon {
                     anchors.centerIn: parent
@@ -263,15 +260,12 @@ AbstractButton {
                         color: Theme.palette.canvas
                     }
                     contentItem: Item {
-                        Image {
+                        ServicePicture {
                             id: thumb
                             objectName: "feedThumbnailImage"
                             anchors.fill: parent
                             visible: status !== Image.Error && thumbnail.address !== ""
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                            source: thumbnail.address
+                            address: thumbnail.address
                         }
                         SvgIcon {
                             objectName: "brokenImage"

@@ -116,15 +116,11 @@ Item {
                         source: "../../shared_ui/icons/person.svg"
                         color: Theme.palette.muted
                     }
-                    Image {
+                    ServicePicture {
                         id: image
                         anchors.fill: parent
                         visible: status === Image.Ready
-                        source: row.modelData.avatar
-                        sourceSize.width: 44 * Screen.devicePixelRatio
-                        sourceSize.height: 44 * Screen.devicePixelRatio
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
+                        address: row.modelData.avatar
                     }
                 }
                 Column {

@@ -130,15 +130,12 @@ Item {
                 PathLine { x: 0; y: 0 }
             }
         }
-        Image {
+        ServicePicture {
             id: bannerImage
             objectName: "bannerImage"
             anchors.fill: parent
             visible: banner.address !== "" && status === Image.Ready
-            source: banner.address
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            address: banner.address
         }
         Rectangle {
             anchors.fill: parent
@@ -172,14 +169,11 @@ Item {
                 font.pixelSize: 27 * 4 / 3
                 font.weight: Font.ExtraBold
             }
-            Image {
+            ServicePicture {
                 id: avatarImage
                 anchors.fill: parent
                 visible: status === Image.Ready
-                source: SafeAddress.http(header.profile ? header.profile.avatar : "")
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize: Qt.size(Math.ceil(78 * Screen.devicePixelRatio), Math.ceil(78 * Screen.devicePixelRatio))
+                address: SafeAddress.http(header.profile ? header.profile.avatar : "")
             }
             // The round mask of the square image.
             Rectangle {
@@ -194,16 +188,14 @@ Item {
             }
         }
         // The frame draws over the avatar and lets taps through (it holds no handler).
-        Image {
+        ServicePicture {
             objectName: "avatarFrame"
             anchors.centerIn: parent
             width: 94
             height: 94
             visible: status === Image.Ready
-            source: SafeAddress.http(header.profile ? header.profile.avatarFrame : "")
+            address: SafeAddress.http(header.profile ? header.profile.avatarFrame : "")
             fillMode: Image.PreserveAspectFit
-            asynchronous: true
-            sourceSize: Qt.size(Math.ceil(94 * Screen.devicePixelRatio), Math.ceil(94 * Screen.devicePixelRatio))
         }
     }
 

@@ -73,14 +73,11 @@ AbstractButton {
                 radius: 6
                 color: Theme.palette.canvas
                 clip: true
-                Image {
+                ServicePicture {
                     id: resourceCover
                     anchors.fill: parent
                     visible: resourceCard.address !== "" && status !== Image.Error
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    sourceSize: Qt.size(Math.ceil(72 * Screen.devicePixelRatio), Math.ceil(48 * Screen.devicePixelRatio))
-                    source: resourceCard.address
+                    address: resourceCard.address
                 }
                 SvgIcon {
                     anchors.centerIn: parent
@@ -190,14 +187,11 @@ AbstractButton {
                     color: Theme.palette.canvas
                 }
                 contentItem: Item {
-                    Image {
+                    ServicePicture {
                         id: thumb
                         anchors.fill: parent
                         visible: status !== Image.Error && thumbnail.address !== ""
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        sourceSize: Qt.size(Math.ceil(104 * Screen.devicePixelRatio), Math.ceil(104 * Screen.devicePixelRatio))
-                        source: thumbnail.address
+                        address: thumbnail.address
                     }
                     SvgIcon {
                         anchors.centerIn: parent

@@ -136,14 +136,11 @@ Item {
                         radius: 10
                         color: Theme.palette.softFill
                         clip: true
-                        Image {
+                        ServicePicture {
                             id: coverImage
                             anchors.fill: parent
                             visible: card.address !== "" && status !== Image.Error
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            sourceSize: Qt.size(Math.ceil(128 * Screen.devicePixelRatio), Math.ceil(96 * Screen.devicePixelRatio))
-                            source: card.address
+                            address: card.address
                         }
                         SvgIcon {
                             anchors.centerIn: parent

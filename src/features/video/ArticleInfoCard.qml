@@ -53,13 +53,10 @@ Item {
                 }
             }
 
-            Image {
+            ServicePicture {
                 id: cover
                 anchors.fill: parent
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                source: width > 0 && card.articleState ? card.articleState.cover : ""
+                address: card.articleState ? card.articleState.cover : ""
             }
 
             // The card's rounded top edge, cut from its surroundings.
@@ -134,12 +131,9 @@ Item {
                 color: Theme.palette.softFill
                 clip: true
 
-                Image {
+                ServicePicture {
                     anchors.fill: parent
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    sourceSize: Qt.size(Math.ceil(40 * Screen.devicePixelRatio), Math.ceil(40 * Screen.devicePixelRatio))
-                    source: card.articleState ? card.articleState.authorAvatar : ""
+                    address: card.articleState ? card.articleState.authorAvatar : ""
                 }
                 // Round, cut from the card.
                 Rectangle {

@@ -51,15 +51,12 @@ Item {
                 font.pixelSize: 18
                 font.bold: true
             }
-            Image {
+            ServicePicture {
                 id: picture
+                objectName: "authorBarAvatar"
                 anchors.fill: parent
-                readonly property string address: SafeAddress.http(bar.preview ? bar.preview.authorAvatar : "")
                 visible: address !== "" && status === Image.Ready
-                source: address
-                asynchronous: true
-                fillMode: Image.PreserveAspectCrop
-                sourceSize: Qt.size(Math.ceil(44 * Screen.devicePixelRatio), Math.ceil(44 * Screen.devicePixelRatio))
+                address: SafeAddress.http(bar.preview ? bar.preview.authorAvatar : "")
             }
         }
         contentItem: Item {}

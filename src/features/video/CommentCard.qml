@@ -110,13 +110,10 @@ Item {
                         radius: 8
                         color: Theme.palette.canvas
                         clip: true
-                        Image {
+                        ServicePicture {
                             id: picture
                             anchors.fill: parent
-                            source: thumb.modelData.source
-                            sourceSize: Qt.size(152, 152)
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
+                            address: thumb.modelData.source
                         }
                         SvgIcon {
                             anchors.centerIn: parent

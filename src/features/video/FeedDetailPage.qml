@@ -236,13 +236,10 @@ Item {
                                             radius: 10
                                             color: Theme.palette.canvas
                                             clip: true
-                                            Image {
+                                            ServicePicture {
                                                 id: picture
                                                 anchors.fill: parent
-                                                source: cell.modelData.source
-                                                sourceSize: Qt.size(Math.ceil(grid.cell * 2), Math.ceil(grid.cell * 2))
-                                                fillMode: Image.PreserveAspectCrop
-                                                asynchronous: true
+                                                address: cell.modelData.source
                                             }
                                             SvgIcon {
                                                 anchors.centerIn: parent
@@ -281,13 +278,10 @@ Item {
                                         radius: 7
                                         color: "transparent"
                                         clip: true
-                                        Image {
+                                        ServicePicture {
                                             anchors.fill: parent
                                             visible: feed.resourceCover !== ""
-                                            source: feed.resourceCover
-                                            sourceSize: Qt.size(108, 108)
-                                            fillMode: Image.PreserveAspectCrop
-                                            asynchronous: true
+                                            address: feed.resourceCover
                                         }
                                         SvgIcon {
                                             anchors.centerIn: parent

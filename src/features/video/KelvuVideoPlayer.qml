@@ -61,15 +61,12 @@ Item {
             controller: playerState.player
             videoSink: picture.videoSink
         }
-        Image {
+        ServicePicture {
             id: coverImage
             objectName: "videoCover"
             anchors.fill: parent
             visible: !playerState.started && source.toString() !== "" && status !== Image.Error
-            source: SafeAddress.http(playerState.cover)
-            sourceSize: Qt.size(width, height)
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
+            address: SafeAddress.http(playerState.cover)
         }
         DanmakuCanvas {
             objectName: "videoDanmaku"

@@ -30,15 +30,11 @@ AbstractButton {
             color: Theme.palette.canvas
             clip: true
 
-            Image {
+            ServicePicture {
                 id: image
                 anchors.fill: parent
-                readonly property string address: SafeAddress.http(tile.preview ? tile.preview.cover : "")
                 visible: address !== "" && status === Image.Ready
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize: Qt.size(Math.ceil(130 * Screen.devicePixelRatio), Math.ceil(90 * Screen.devicePixelRatio))
-                source: address
+                address: SafeAddress.http(tile.preview ? tile.preview.cover : "")
             }
         }
         Item {

@@ -1,12 +1,17 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
+#include "support/media_server.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
+
+#include "support/resident_memory.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QtQuick/private/qquickpixmapcache_p.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -95,7 +100,24 @@ QByteArray jpeg30000()
         + QByteArray((blocks * 2 + 7) / 8, '\0') + QByteArray("\xff\xd9", 2);
 }
 
-enum class Place { Cover, Article, Preview };
+// A picture of the size, a gradient from one end to the other, as PNG.
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, Qt::darkCyan);
+    gradient.setColorAt(1, Qt::darkMagenta);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+enum class Place { Cover, Article, Avatar, Preview };
 
 } // namespace
 
@@ -126,12 +148,17 @@ class TestImageNetworkView : public QObject
             objectName = QStringLiteral("coverImage");
             break;
         }
-        case Place::Article: {
-            const Json article{{"id", id}, {"title", "正文里的大图"},
-                               {"content", JsonText::toStd(QStringLiteral("开头。\n\n![大图](%1)\n\n结尾。").arg(address))},
+        case Place::Article:
+        case Place::Avatar: {
+            const bool avatar = place == Place::Avatar;
+            const QString content = avatar ? QStringLiteral("正文。") : QStringLiteral("开头。\n\n![大图](%1)\n\n结尾。").arg(address);
+            const Json article{{"id", id}, {"title", "正文里的大图"}, {"content", JsonText::toStd(content)},
                                {"comment_area_id", nullptr}};
+            Json user{{"id", 106}, {"name", "晚风"}};
+            if (avatar)
+                user["avatar"] = JsonText::toStd(address);
             KelvuTest::api().setReply(QStringLiteral("/v1/article/get"),
-                                      FakeReply::envelope(Json{{"article", article}, {"user", {{"id", 106}, {"name", "晚风"}}}}));
+                                      FakeReply::envelope(Json{{"article", article}, {"user", user}}));
             ContentPreview::Fields fields;
             fields.id = id;
             fields.title = QStringLiteral("正文里的大图");
@@ -139,7 +166,7 @@ class TestImageNetworkView : public QObject
             Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
                                         {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
                                          {QStringLiteral("preview"), QVariant::fromValue(ContentPreview(fields))}});
-            objectName = QStringLiteral("articleImage");
+            objectName = avatar ? QStringLiteral("authorBarAvatar") : QStringLiteral("articleImage");
             break;
         }
         case Place::Preview:
@@ -151,7 +178,7 @@ class TestImageNetworkView : public QObject
         QQuickItem *shown = nullptr;
         app.waitFor([&] {
             for (QQuickItem *image : app.items(objectName)) {
-                if (image->property("source").toUrl() == QUrl(address))
+                if (QUrl(image->property("address").toString()) == QUrl(address))
                     shown = image;
             }
             return shown != nullptr;
@@ -182,7 +209,7 @@ private Q_SLOTS:
             return FakeReply::raw(m_picture, 200, "application/octet-stream");
         });
     }
-    void init() { app.expectQmlWarning(QRegularExpression(QStringLiteral("QQuickImage: Operation canceled"))); }
+    void init() { app.expectQmlWarning(QRegularExpression(QStringLiteral("ServicePicture: Operation canceled"))); }
     void cleanup() { app.finishTest(); }
 
     void aPictureBeyondTheBoundShowsTheFallbackAtOnce_data()
@@ -240,6 +267,139 @@ private Q_SLOTS:
         }
         qInfo("refused %lld ms after its request", static_cast<long long>(least));
         QVERIFY2(least < 100, qPrintable(QStringLiteral("refused %1 ms after its request").arg(least)));
+    }
+
+    // A picture of any shape within the bound, in every place: it shows, decoded at no more than its own
+    // pixels and no more than its box (the image's sourceSize, device pixels) shows, yet at the box's full
+    // resolution, for a few megabytes. Qt's own decoding for a fit or a crop took the larger ratio of the
+    // box's two sides and scaled up: a 16384 x 12 picture in the preview crashed the client, 1200 x 8 took
+    // 3 GB. An ordinary picture in a cover, an article or an avatar decodes as Qt's own did (cropped to what
+    // shows, a smaller one at its own size); the preview, which Qt decoded for its fit at the crop's ratio,
+    // at what its fit shows.
+    void aPictureOfAnyShapeDecodesForItsBox_data()
+    {
+        QTest::addColumn<QSize>("shape");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<bool>("ordinary");
+        const QList<std::tuple<const char *, QSize, bool>> shapes{
+            {"16384 x 12", {16384, 12}, false}, {"12 x 16384", {12, 16384}, false}, {"1200 x 8", {1200, 8}, false},
+            {"8 x 1200", {8, 1200}, false},     {"12000 x 12", {12000, 12}, false}, {"1600 x 900", {1600, 900}, true},
+            {"900 x 1600", {900, 1600}, true},  {"square 640", {640, 640}, true},
+        };
+        const QList<std::pair<const char *, Place>> places{{"cover", Place::Cover},
+                                                           {"article picture", Place::Article},
+                                                           {"avatar", Place::Avatar},
+                                                           {"preview", Place::Preview}};
+        for (const auto &[shape, size, ordinary] : shapes) {
+            for (const auto &[place, where] : places)
+                QTest::addRow("%s, %s", shape, place) << size << where << ordinary;
+        }
+    }
+    void aPictureOfAnyShapeDecodesForItsBox()
+    {
+        QFETCH(QSize, shape);
+        QFETCH(Place, place);
+        QFETCH(bool, ordinary);
+        m_picture = pngOf(shape);
+        QVERIFY(!m_picture.isEmpty());
+        QVERIFY(KelvuTest::resetResidentHighWater());
+        const qint64 startKiB = KelvuTest::residentKiB();
+
+        const qint64 id = 980000 + ++m_attempt;
+        const QString address = cdn(QStringLiteral("/static/picture/shape-%1.png").arg(id));
+        QQuickItem *image = show(place, address, id);
+        QVERIFY(image);
+        QVERIFY(app.waitFor([&] { return image->property("status").toInt() != 2; })); // Image.Loading
+        QCOMPARE(image->property("status").toInt(), 1); // Image.Ready
+        const qint64 growthKiB = KelvuTest::residentHighWaterKiB() - startKiB;
+
+        // An image's implicit size is its decoded picture's.
+        const QSize decoded(qRound(image->implicitWidth()), qRound(image->implicitHeight()));
+        const QSize box = image->property("sourceSize").toSize();
+        const bool crop = image->property("fillMode").toInt() == 2; // Image.PreserveAspectCrop
+        qInfo("%s in a box of %d x %d: decoded %d x %d, resident memory +%lld KiB", crop ? "cropped" : "fitted",
+              box.width(), box.height(), decoded.width(), decoded.height(), static_cast<long long>(growthKiB));
+        QVERIFY(decoded.width() <= shape.width() && decoded.height() <= shape.height());
+        QVERIFY(box.width() > 0);
+        QVERIFY(decoded.width() <= box.width());
+        QVERIFY(box.height() <= 0 || decoded.height() <= box.height());
+        // At full resolution: a crop keeps every pixel the box shows, a fit reaches the box on a side or keeps
+        // its own size (a pixel of rounding aside).
+        const auto reaches = [&](int side, int boxSide, int own) { return boxSide > 0 && side >= std::min(boxSide, own) - 1; };
+        if (crop) {
+            QVERIFY(reaches(decoded.width(), box.width(), shape.width()));
+            QVERIFY(reaches(decoded.height(), box.height(), shape.height()));
+        } else {
+            QVERIFY(reaches(decoded.width(), box.width(), shape.width())
+                    || reaches(decoded.height(), box.height(), shape.height()));
+        }
+        if (ordinary && place != Place::Preview) {
+            QQuickImageProviderOptions options;
+            options.setPreserveAspectRatioCrop(crop);
+            options.setPreserveAspectRatioFit(!crop);
+            const QSize before = QQuickImageProviderWithOptions::loadSize(shape, box, "png", options);
+            // A picture smaller than its box Qt scaled up; it keeps its own pixels now, drawn larger.
+            const QSize expected = before.width() > shape.width() ? shape : before;
+            QCOMPARE(decoded, crop ? expected.boundedTo(box) : expected);
+        }
+        QVERIFY2(growthKiB < 48 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growthKiB)));
+
+        if (shape == QSize(1200, 8) || shape == QSize(1600, 900)) {
+            QVERIFY(app.waitForTransitions());
+            QString name = QStringLiteral("picture_shape_") + QString::fromUtf8(QTest::currentDataTag());
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+            QVERIFY(app.screenshot(name));
+        }
+        Navigator::instance()->popToRoot();
+        QVERIFY(app.waitForTransitions());
+    }
+
+    // While a picture arrives, the ring of the preview and of an article picture shows the received fraction;
+    // leaving the page stops a picture whose server went quiet.
+    void theRingShowsHowMuchOfThePictureArrived_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("article picture") << Place::Article;
+        QTest::newRow("preview") << Place::Preview;
+    }
+    void theRingShowsHowMuchOfThePictureArrived()
+    {
+        QFETCH(Place, place);
+        MediaServer media;
+        QVERIFY(media.start());
+        QImage noise(QSize(400, 300), QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 241, (x + y * 31) % 239));
+        }
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        media.setFile(QStringLiteral("/half.png"), picture);
+        media.setReply(QStringLiteral("/half.png"), MediaReply().dripping(2048, 20).stallingAfter(picture.size() * 3 / 4));
+
+        const qint64 id = 970000 + ++m_attempt;
+        QQuickItem *image = show(place, media.url(QStringLiteral("/half.png")).toString(), id);
+        QVERIFY(image);
+        const QString ringName = place == Place::Preview ? QStringLiteral("previewLoading") : QStringLiteral("articleImageLoading");
+        QQuickItem *ring = nullptr;
+        for (QQuickItem *candidate : app.items(ringName)) {
+            if (candidate->parentItem()->isAncestorOf(image))
+                ring = candidate;
+        }
+        QVERIFY(ring);
+        // Qt tells the progress a few times a second at most, so the ring is awaited between its ends.
+        QVERIFY(app.waitFor([&] {
+            const qreal value = ring->property("value").toReal();
+            return value > 0 && value < 1;
+        }));
+        QVERIFY(app.isShown(ring));
+        QCOMPARE(image->property("status").toInt(), 2); // Image.Loading
+
+        Navigator::instance()->popToRoot();
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.waitFor([&] { return media.openConnections() == 0; }));
     }
 };
 

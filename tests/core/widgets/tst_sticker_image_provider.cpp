@@ -49,6 +49,25 @@ private Q_SLOTS:
         const QImage image = KelvuTest::await(StickerImageProvider::image(QStringLiteral("tv-doge"), size));
         QCOMPARE(image == StickerImageProvider::placeholder(size), placeholder);
     }
+
+    // A sticker of any shape is drawn within its box and never above its own pixels.
+    void aStickerOfAnyShapeStaysWithinItsBox_data()
+    {
+        QTest::addColumn<QSize>("served");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("16384 x 12") << QSize(16384, 12) << QSize(42, 1);
+        QTest::newRow("8 x 1200") << QSize(8, 1200) << QSize(1, 42);
+        QTest::newRow("smaller than its box") << QSize(20, 30) << QSize(20, 30);
+    }
+    void aStickerOfAnyShapeStaysWithinItsBox()
+    {
+        QFETCH(QSize, served);
+        QFETCH(QSize, drawn);
+        KelvuTest::api().setReply(QStringLiteral("/static/emoji/tv/doge.png"),
+                                  FakeReply::raw(png(served), 200, "image/png"));
+        const QImage image = KelvuTest::await(StickerImageProvider::image(QStringLiteral("tv-doge"), QSize(42, 42)));
+        QCOMPARE(image.size(), drawn);
+    }
 };
 
 KELVU_GUI_TEST_MAIN(TestStickerImageProvider)
