@@ -406,6 +406,9 @@ private Q_SLOTS:
         QVERIFY(app.wheel(list(), -120));
         QVERIFY(app.waitFor([&] { return slider->opacity() == 1.0; }));
 
+        // The thumb is pressed where it stands once the wheel's scroll has ended and the page is laid out.
+        QVERIFY(app.waitForRest(list()));
+        QVERIFY(app.waitForLayout());
         QQuickItem *thumb = app.item(QStringLiteral("article-progress-thumb-area"));
         const QPointF start = thumb->mapToScene(QPointF(thumb->width() / 2, thumb->height() / 2));
         QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
