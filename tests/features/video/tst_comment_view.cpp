@@ -461,11 +461,14 @@ private Q_SLOTS:
         QVERIFY(down);
         QVERIFY(app.waitForTransitions());
         QVERIFY(firstShownCard(list));
-        // Released with an open panel, its tiles were read after they had gone.
+        // Released with an open panel, its tiles were read after they had gone. The topmost count wholly inside
+        // the list's own view: one scrolled under the page's bar still stands inside the window.
+        const QRectF inView = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         QQuickItem *count = nullptr;
         for (QQuickItem *candidate : app.items(QStringLiteral("commentReplyCount"))) {
-            if (app.isShown(candidate) && list->isAncestorOf(candidate)
-                && (!count || candidate->mapToScene(QPointF(0, 0)).y() < count->mapToScene(QPointF(0, 0)).y()))
+            const QRectF at = candidate->mapRectToScene(QRectF(0, 0, candidate->width(), candidate->height()));
+            if (app.isShown(candidate) && list->isAncestorOf(candidate) && inView.contains(at)
+                && (!count || at.y() < count->mapToScene(QPointF(0, 0)).y()))
                 count = candidate;
         }
         QVERIFY2(count, "no card in view has replies");
