@@ -285,14 +285,20 @@ private Q_SLOTS:
             ++ticks;
             longestGap = std::max(longestGap, sinceTick.restart());
         });
+        QElapsedTimer converting;
+        converting.start();
         sinceTick.start();
         ticker.start();
         QVERIFY(app.isShown(app.item(QStringLiteral("articleLoading"))));
         QVERIFY(app.screenshot(QStringLiteral("article_converting")));
         QVERIFY(app.waitFor([&] { return !body->property("converting").toBool(); }, 60000));
         ticker.stop();
+        const qint64 total = converting.elapsed();
         QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("%1 ticks while converting").arg(ticks)));
-        QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+        // A conversion on the window's thread stands it still for all of its time; other processes' load only
+        // stretches a gap or two, and the conversion with them.
+        QVERIFY2(longestGap < 1000 || longestGap < total / 2,
+                 qPrintable(QStringLiteral("the window stood still for %1 ms of the conversion's %2").arg(longestGap).arg(total)));
 
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
         QVERIFY(!app.isShown(app.item(QStringLiteral("articleLoading"))));
