@@ -27,6 +27,7 @@
 #include "support/fakes/recording_wake_lock.h"
 #include "support/fakes/recording_window_manager.h"
 #include "support/first_frame.h"
+#include "support/item_tree.h"
 
 #include "core/theme/theme_settings.h"
 
@@ -215,10 +216,13 @@ private Q_SLOTS:
 
         // The unread counts' poll has not landed, so the dot is given to the shell directly; the controller's
         // next change takes it back, so the picture counts only when the dot outlasted it.
+        // The covers decode off the GUI thread; the grab draws what has arrived.
+        QTRY_VERIFY2_WITH_TIMEOUT(KelvuTest::imagesLoading(app.rootView()).isEmpty(),
+                                  "the home list's pictures to finish loading before the picture",
+                                  KelvuTest::defaultTimeoutMs);
         QImage image;
         QVERIFY(KelvuTest::waitUntil([&] {
             app.shell()->setUnreadTotal(3);
-            QTest::qWait(100);
             image = app.view.grabWindow();
             return app.shell()->hasUnread();
         }));

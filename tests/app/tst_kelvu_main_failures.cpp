@@ -116,9 +116,12 @@ private Q_SLOTS:
     {
         audio.hold = true;
         const int configured = int(session.configurations.size());
+        const int initializations = audio.initializations;
         StartupTest::Started app;
         QVERIFY(app.shown());
-        QTest::qWait(50);
+        // The start stands at the audio service, which holds it there.
+        QVERIFY2(KelvuTest::waitUntil([&] { return audio.initializations > initializations; }),
+                 "the start to reach the audio service");
         QCOMPARE(int(session.configurations.size()), configured);
         QVERIFY(!app.rootView());
 

@@ -28,4 +28,17 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectNam
     return found;
 }
 
+// The images under the item that are still loading their pictures (Image.Loading), for a wait before a
+// screenshot: a grab draws what has arrived by then.
+inline QList<QQuickItem *> imagesLoading(QQuickItem *root)
+{
+    constexpr int loading = 2;
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : itemsBelow(root)) {
+        if (item->inherits("QQuickImageBase") && item->property("status").toInt() == loading)
+            found.append(item);
+    }
+    return found;
+}
+
 } // namespace KelvuTest

@@ -23,10 +23,12 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QtQuickTest/quicktest.h>
 #include <QWheelEvent>
 #include <algorithm>
+#include <vector>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -367,13 +369,61 @@ bool PageFixture::longPress(QQuickItem *item)
 {
     if (!canAct(item, "long-press"))
         return false;
-    const QPoint at = centreOf(item).toPoint();
+    return longPressAt(centreOf(item));
+}
+
+namespace {
+
+// The signal that a hold at the point sets off: a control's or mouse area's press-and-hold, a tap handler's
+// long press, of whatever stands under the point.
+std::vector<std::unique_ptr<QSignalSpy>> holdSignalsAt(QQuickItem *root, QPointF scenePoint)
+{
+    const auto spyOn = [](std::vector<std::unique_ptr<QSignalSpy>> &into, QObject *object, const char *name) {
+        const QMetaObject *meta = object->metaObject();
+        for (int index = 0; index < meta->methodCount(); ++index) {
+            const QMetaMethod method = meta->method(index);
+            if (method.methodType() == QMetaMethod::Signal && method.name() == name) {
+                into.push_back(std::make_unique<QSignalSpy>(object, method));
+                return;
+            }
+        }
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    QList<QQuickItem *> all{root};
+    collect(root, all);
+    for (QQuickItem *candidate : std::as_const(all)) {
+        if (!candidate->isVisible() || !candidate->contains(candidate->mapFromScene(scenePoint)))
+            continue;
+        spyOn(spies, candidate, "pressAndHold");
+        for (QObject *child : candidate->children()) {
+            if (child->inherits("QQuickPointerHandler"))
+                spyOn(spies, child, "longPressed");
+        }
+    }
+    return spies;
+}
+
+} // namespace
+
+bool PageFixture::longPressAt(QPointF scenePoint)
+{
+    const std::vector<std::unique_ptr<QSignalSpy>> held = holdSignalsAt(m_view.contentItem(), scenePoint);
+    if (held.empty()) {
+        qWarning().noquote() << "Cannot long-press at" << scenePoint << ": nothing there answers a hold";
+        return false;
+    }
+    const QPoint at = scenePoint.toPoint();
     QTest::mousePress(&m_view, Qt::LeftButton, Qt::NoModifier, at);
-    // Holding is time passing; nothing to await instead. A slow frame can hold the loop past the interval, so
-    // the hold timer, due by now, is given its turn before the release.
-    QTest::qWait(holdIntervalMs + 150);
-    QCoreApplication::processEvents();
+    // Released only once the hold timer has fired, however late a loaded machine lets it.
+    const bool recognised = KelvuTest::waitUntilQuietly([&] {
+        return std::any_of(held.cbegin(), held.cend(), [](const auto &spy) { return !spy->isEmpty(); });
+    }, KelvuTest::defaultTimeoutMs);
     QTest::mouseRelease(&m_view, Qt::LeftButton, Qt::NoModifier, at);
+    if (!recognised) {
+        qWarning().noquote() << "Cannot long-press at" << scenePoint << ": the hold was never recognised by"
+                             << held.size() << "press-and-hold signal(s) there";
+        return false;
+    }
     return true;
 }
 
@@ -485,7 +535,9 @@ bool PageFixture::scrollToEnd(QQuickItem *flickable)
         const qreal end = flickable->property("originY").toReal() + flickable->property("contentHeight").toReal()
                           + flickable->property("bottomMargin").toReal() - flickable->height();
         flickable->setProperty("contentY", std::min(end, contentY + flickable->height() * 0.8));
-        QTest::qWait(16);
+        // The rows that came into sight are made and placed in the polish before the next frame.
+        if (!waitForLayout())
+            return false;
     }
     qWarning().noquote() << "Scrolling" << flickable << "never reached its end";
     return false;

@@ -126,8 +126,11 @@ public:
     // A click at the item's centre.
     bool tap(QQuickItem *item);
     bool tap(const QString &objectName) { return tap(item(objectName)); }
-    // Held past the press-and-hold interval, which start() shortens to holdIntervalMs.
+    // Pressed at the item's centre and held until what stands there reports the hold (a press-and-hold or
+    // long-press signal; start() shortens the interval to holdIntervalMs), then released.
     bool longPress(QQuickItem *item);
+    // The same at a point of the window, for a part of an item (a link inside a text).
+    bool longPressAt(QPointF scenePoint);
     // Gives the item active focus and types into it; Latin-1 text as key clicks, anything else as a committed
     // input-method text, as a Chinese input method delivers it.
     bool typeInto(QQuickItem *item, const QString &text);

@@ -399,7 +399,7 @@ private Q_SLOTS:
         api.setReply(QStringLiteral("/v1/reward/reward"), FakeReply::envelope(Json(), 1, QStringLiteral("投币成功")));
         QPointer<PendingResult> reward(controller.startReward(21, 0, 2));
         QSignalSpy rewarded(reward.get(), &PendingResult::finished);
-        QVERIFY(rewarded.wait());
+        QVERIFY2(rewarded.wait(KelvuTest::defaultTimeoutMs), "the end of the reward");
         QCOMPARE(rewarded.at(0).at(0).toString(), QStringLiteral("投币成功"));
         QVERIFY(reward->succeeded());
         QVERIFY(KelvuTest::waitUntil([&] { return reward.isNull(); }));
@@ -409,14 +409,14 @@ private Q_SLOTS:
         QPointer<PendingResult> refused(controller.startSetReaction(QStringLiteral("love"), 5, 0));
         QSignalSpy failed(refused.get(), &PendingResult::failed);
         QVERIFY(!refused->done());
-        QVERIFY(failed.wait());
+        QVERIFY2(failed.wait(KelvuTest::defaultTimeoutMs), "the refusal of the unknown reaction");
         QVERIFY(!refused->succeeded());
         QCOMPARE(int(api.requests().size()), requests);
 
         api.setReply(QStringLiteral("/v1/like/status"), FakeReply::failure(3, QStringLiteral("资源不存在")));
         QPointer<PendingResult> status(controller.startReactionStatus(5, 0));
         QSignalSpy statusFailed(status.get(), &PendingResult::failed);
-        QVERIFY(statusFailed.wait());
+        QVERIFY2(statusFailed.wait(KelvuTest::defaultTimeoutMs), "the failure of the reaction status");
         QCOMPARE(statusFailed.at(0).at(0).toString(), QStringLiteral("资源不存在"));
         QCOMPARE(status->errorMessage(), QStringLiteral("资源不存在"));
     }

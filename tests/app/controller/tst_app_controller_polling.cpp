@@ -2,6 +2,10 @@
 #include "core/config/user_preferences.h"
 
 #include <QSignalSpy>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace ControllerTest;
 using namespace std::chrono_literals;
@@ -51,10 +55,21 @@ FakeReply signListReply(std::initializer_list<int> days)
     return FakeReply::envelope(Json{{"list", list}});
 }
 
-// A few ticks of the short timers go by; for what must not happen.
-void letTicksPass()
+// For what must not happen: until each of the controller's running short timers has fired a few times, so
+// that what a tick would start has had the ticks after it to arrive.
+bool letTicksPass(const AppController &controller)
 {
-    QTest::qWait(120);
+    std::vector<std::unique_ptr<QSignalSpy>> ticks;
+    for (QTimer *timer : controller.findChildren<QTimer *>()) {
+        if (timer->isActive() && timer->interval() <= 100)
+            ticks.push_back(std::make_unique<QSignalSpy>(timer, &QTimer::timeout));
+    }
+    const bool ticked = KelvuTest::waitUntil([&] {
+        return std::all_of(ticks.cbegin(), ticks.cend(), [](const auto &spy) { return spy->size() >= 3; });
+    });
+    if (!ticked)
+        qWarning("The controller's short timers never fired three times");
+    return ticked;
 }
 
 } // namespace
@@ -265,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(f.controller->autoSignIn());
         QVERIFY(f.controller->autoSignActive());
         QVERIFY(api.waitForRequests(signListPath, 1));
-        letTicksPass();
+        QVERIFY(letTicksPass(*f.controller));
         QCOMPARE(api.requestCount(signListPath), 1);
         QCOMPARE(api.requestCount(signPath), 0);
 
@@ -274,7 +289,7 @@ private Q_SLOTS:
         api.setReply(signListPath, signListReply({}));
         api.setReply(signPath, FakeReply::envelope(Json(), 1, QStringLiteral("签到成功")));
         QVERIFY(api.waitForRequests(signPath, 1));
-        letTicksPass();
+        QVERIFY(letTicksPass(*f.controller));
         QCOMPARE(api.requestCount(signPath), 1);
     }
 
@@ -300,7 +315,7 @@ private Q_SLOTS:
         KelvuTest::await(f.controller->setAutoSignIn(true));
         QVERIFY(UserPreferences::loadAutoSignIn());
         QVERIFY(api.waitForRequests(signPath, failing == signPath ? 2 : 1));
-        letTicksPass();
+        QVERIFY(letTicksPass(*f.controller));
         QCOMPARE(api.requestCount(signPath), failing == signPath ? 2 : 1);
 
         KelvuTest::await(f.controller->setAutoSignIn(false));
@@ -321,7 +336,7 @@ private Q_SLOTS:
 
         KelvuTest::await(f.controller->setAutoSignIn(true));
         QVERIFY(api.waitForRequests(signListPath, 1));
-        letTicksPass();
+        QVERIFY(letTicksPass(*f.controller));
         QCOMPARE(api.requestCount(signListPath), 1);
         QCOMPARE(api.requestCount(signPath), 1);
         api.releaseAllHeld(signPath);
@@ -338,7 +353,7 @@ private Q_SLOTS:
         api.setReply(signListPath, signListReply({6}));
         f.signIn(QStringLiteral("A"), 1);
         QVERIFY(api.waitForRequests(signListPath, 1));
-        letTicksPass();
+        QVERIFY(letTicksPass(*f.controller));
 
         KelvuTest::await(f.controller->switchToAccount(Fixture::accountB()));
         QVERIFY(api.waitForRequests(signListPath, 2));

@@ -363,7 +363,7 @@ private Q_SLOTS:
 
         QPointer<PendingResult> pending(controller.startLoadMoreLatestItems());
         QSignalSpy failed(pending.get(), &PendingResult::failed);
-        QVERIFY(failed.wait());
+        QVERIFY2(failed.wait(KelvuTest::defaultTimeoutMs), "the failure of the next page of the latest list");
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("最新内容服务不可用"));
         QVERIFY(!controller.latestLoadingMore());
     }

@@ -144,7 +144,7 @@ private Q_SLOTS:
         }
         QSignalSpy finished(pending, &PendingResult::finished);
         Navigator::instance()->sheetClosed(stack.sheets.constLast().page, closedWith);
-        QVERIFY(finished.wait(1000));
+        QVERIFY2(finished.wait(KelvuTest::defaultTimeoutMs), "the dialog's result once its sheet closed");
         QCOMPARE(finished.at(0).at(0), expected);
     }
 };

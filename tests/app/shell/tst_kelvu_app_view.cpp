@@ -163,7 +163,9 @@ private Q_SLOTS:
 
         if (shot.isEmpty())
             return;
-        QTest::qWait(100);
+        // The icons decode off the GUI thread; the grab draws what has arrived.
+        QTRY_VERIFY2_WITH_TIMEOUT(KelvuTest::imagesLoading(app.root).isEmpty(),
+                                  "the shell's icons to finish loading before the picture", KelvuTest::defaultTimeoutMs);
         const QImage image = app.view.grabWindow();
         QCOMPARE(image.size(), size * app.view.devicePixelRatio());
         QVERIFY(image.save(QDir(KelvuTest::artifactsDir()).filePath(shot + QStringLiteral(".png"))));

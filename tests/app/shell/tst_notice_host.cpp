@@ -31,18 +31,22 @@ private Q_SLOTS:
     void aNewNoticeReplacesTheShownOneAndGetsItsOwnTime()
     {
         NoticeHost host(nullptr);
-        host.setDurationMs(300);
+        host.setDurationMs(1500);
+        QElapsedTimer firstShown;
+        firstShown.start();
         host.show(QStringLiteral("删除失败：网络错误"));
         const int first = host.serial();
-        QTest::qWait(200);
+        // Halfway through the first notice's time; a stall past its end would leave nothing to replace.
+        QVERIFY(KelvuTest::waitUntil([&] { return firstShown.elapsed() >= 750; }));
+        QVERIFY2(host.showing() && host.serial() == first, "the first notice still showing halfway through its time");
         QElapsedTimer second;
         second.start();
         host.show(QStringLiteral("删除失败：网络错误"));
         // The same text again is a new notice.
         QCOMPARE(host.serial(), first + 1);
         QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }));
-        // A coarse timer may fire up to 5% early; the first notice's time would have ended after about 100 ms.
-        QVERIFY(second.elapsed() >= 280);
+        // A coarse timer may fire up to 5% early; the first notice's time would have ended after about 750 ms.
+        QVERIFY2(second.elapsed() >= 1425, qPrintable(QString::number(second.elapsed())));
         QCOMPARE(host.history().size(), 2);
     }
 

@@ -2,6 +2,7 @@
 #include "app/shell/diamond_pattern_painter.h"
 #include "app/shell/pattern_background_state.h"
 #include "support/await_task.h"
+#include "support/item_tree.h"
 #include "support/test_main.h"
 
 #include <QImage>
@@ -145,9 +146,12 @@ private Q_SLOTS:
         Page page;
         QVERIFY(page.layer);
         page.scope->setImagePath(path.isEmpty() ? QString() : dir.filePath(path));
-        // Give an undecodable file the time to fail.
-        QTest::qWait(50);
-        QVERIFY(KelvuTest::waitUntil([&] { return page.layer->showPattern(); }));
+        // An undecodable file fails off the GUI thread: until the loading image has its outcome.
+        auto *background = qobject_cast<QQuickItem *>(page.root.get());
+        QVERIFY(background);
+        QTRY_VERIFY2_WITH_TIMEOUT(KelvuTest::imagesLoading(background).isEmpty(),
+                                  "the background's image to load or fail", KelvuTest::defaultTimeoutMs);
+        QVERIFY(page.layer->showPattern());
         QVERIFY(page.layer->shownSource().isEmpty());
     }
 

@@ -43,8 +43,15 @@ private Q_SLOTS:
     {
         startDetached(failLater(1));
         // A throwing handler is contained as well.
-        startDetached(failLater(1), [](std::exception_ptr) { throw std::runtime_error("handler"); });
-        QTest::qWait(20);
+        bool handled = false;
+        startDetached(failLater(1), [&handled](std::exception_ptr) {
+            handled = true;
+            throw std::runtime_error("handler");
+        });
+        // Started last with the same delay, it fails last: by then both above have failed.
+        bool last = false;
+        startDetached(failLater(1), [&last](std::exception_ptr) { last = true; });
+        QVERIFY2(KelvuTest::waitUntil([&] { return handled && last; }), "the three detached tasks to fail");
     }
 
     void successRunsToTheEnd()

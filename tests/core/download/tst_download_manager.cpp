@@ -159,6 +159,7 @@ private Q_SLOTS:
 
         // Asking again for what is finished queues nothing.
         QCOMPARE(KelvuTest::await(manager().enqueue(m_fixture.request(1, {mediaPath(1), mediaPath(2)}))), taskId);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(m_media.requests().size(), 2);
     }
@@ -209,6 +210,7 @@ private Q_SLOTS:
         for (int video = 1; video <= 3; ++video)
             enqueue(video);
         QVERIFY(KelvuTest::waitUntil([&] { return m_media.openConnections() == 2; }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QVERIFY(m_media.requestsTo(mediaPath(3)).isEmpty());
 
@@ -227,6 +229,7 @@ private Q_SLOTS:
         for (int video = 1; video <= 3; ++video)
             enqueue(video);
         QVERIFY(KelvuTest::waitUntil([&] { return m_media.openConnections() == 2; }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QVERIFY(m_media.requestsTo(mediaPath(3)).isEmpty());
 
@@ -296,6 +299,7 @@ private Q_SLOTS:
         KelvuTest::await(manager().pause(taskIdOf(2)));
         QVERIFY(m_fixture.waitForStatus(taskIdOf(2), DownloadStatus::paused));
         KelvuTest::await(manager().pause(taskIdOf(1)));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QVERIFY(m_media.requestsTo(mediaPath(2)).isEmpty());
 
@@ -322,6 +326,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
         QVERIFY(!QFileInfo::exists(QFileInfo(tempFileOf(1)).absolutePath()));
         verifyCompleted(2);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
@@ -389,6 +394,7 @@ private Q_SLOTS:
         KelvuTest::await(manager().resume(taskIdOf(1)));
         KelvuTest::await(std::move(pausing));
         QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::paused));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(m_media.requestsTo(mediaPath(1)).size(), 1);
     }
@@ -441,6 +447,7 @@ private Q_SLOTS:
         QVERIFY(m_fixture.waitForStatus(taskId, stopped));
 
         m_fixture.releaseResolver();
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(100);
         const DownloadTask after = manager().getTasks().first();
         QCOMPARE(int(after.status), int(stopped));
@@ -536,6 +543,7 @@ private Q_SLOTS:
         const DownloadException refused = KelvuTest::awaitFailure<DownloadException>(goOn(false));
         QCOMPARE(refused.message(), QStringLiteral("当前为移动网络，请连接 Wi-Fi 或手动确认后继续下载"));
         QCOMPARE(int(refused.kind()), int(DownloadErrorKind::network));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(int(manager().getTasks().first().status), status);
         QCOMPARE(int(m_fixture.storedTask(taskIdOf(1))->status), status);
@@ -574,6 +582,7 @@ private Q_SLOTS:
                 manager().enqueue(m_fixture.request(2, {mediaPath(2)})));
             QCOMPARE(int(error.kind()), int(DownloadErrorKind::network));
         } else {
+            // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(100);
             QCOMPARE(int(manager().getTasks().first().status), int(DownloadStatus::downloading));
         }
@@ -591,6 +600,7 @@ private Q_SLOTS:
 
         m_fixture.connectivity.report({Kind::mobile});
         QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::paused));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(100);
         QVERIFY(m_media.requestsTo(mediaPath(2)).isEmpty());
         QCOMPARE(int(manager().findTask(QStringLiteral("1080p"), 2)->status), int(DownloadStatus::pending));
@@ -611,6 +621,7 @@ private Q_SLOTS:
         m_fixture.stop();
         m_fixture.connectivity.setKinds({Kind::mobile});
         m_fixture.start();
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(100);
         QCOMPARE(m_media.requestsTo(mediaPath(1)).size(), 1);
 

@@ -351,6 +351,7 @@ private Q_SLOTS:
         QCOMPARE(int(onDisk(m_path).value(1).status), int(DownloadStatus::completed));
 
         // Nothing changes: nothing is written.
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(250);
         QCOMPARE(store.writeCount(), 2);
         timer.restart();

@@ -173,6 +173,7 @@ private Q_SLOTS:
         QVERIFY(!m_handler->isAttached());
         m_backend->clear();
         m_clock->advance(1000);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QVERIFY(m_backend->states().isEmpty());
 

@@ -444,6 +444,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(std::move(task)).message(), message);
         }
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(sink.connections(), 0);
         QVERIFY(progress.calls.isEmpty());

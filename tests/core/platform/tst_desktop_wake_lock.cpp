@@ -106,6 +106,7 @@ private Q_SLOTS:
         for (QCoro::Task<> &call : calls)
             KelvuTest::await(std::move(call));
         QVERIFY(KelvuTest::waitUntil([&] { return m_screenSaver->active.size() == activeAfter; }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(m_screenSaver->active.size(), activeAfter);
     }

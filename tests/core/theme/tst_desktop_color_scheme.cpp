@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         DesktopColorScheme scheme(nullptr, name);
         QSignalSpy answered(&scheme, &DesktopColorScheme::readAnswered);
-        QVERIFY(answered.wait());
+        QVERIFY2(answered.wait(KelvuTest::defaultTimeoutMs), "the answer to the colour scheme's read");
         QCOMPARE(portal->reads, 1);
         QCOMPARE(scheme.prefersDark(), dark);
         bus().unregisterService(name);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         DesktopColorScheme scheme(nullptr, QStringLiteral("org.kelvu.test.NobodyHere"));
         QSignalSpy answered(&scheme, &DesktopColorScheme::readAnswered);
-        QVERIFY(answered.wait());
+        QVERIFY2(answered.wait(KelvuTest::defaultTimeoutMs), "the answer to the colour scheme's read");
         QVERIFY(!scheme.prefersDark());
     }
 };

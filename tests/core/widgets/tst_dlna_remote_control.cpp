@@ -90,6 +90,7 @@ private Q_SLOTS:
         m_state->drag(300);
         QVERIFY(!m_state->dragging());
         m_state->release(300);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(10);
         QVERIFY(m_renderer->sent.isEmpty());
     }

@@ -290,6 +290,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(QStringLiteral("/img/away.png"), 1));
         delete state;
         api.releaseAllHeld(QStringLiteral("/img/away.png"));
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
         QCOMPARE(notices.size(), 0);
         QVERIFY(saver.saved.isEmpty());

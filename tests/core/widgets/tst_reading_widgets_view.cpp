@@ -116,14 +116,11 @@ private Q_SLOTS:
         QVERIFY(openProbe({{QStringLiteral("spans"), QVariantList{run(QStringLiteral("来源 https://example.com/p)，谢谢"))}}}));
         QQuickItem *spans = app.item(QStringLiteral("probeSpans"));
         QVERIFY(app.waitFor([&] { return spans->height() > 0; }));
+        // The link's point is read from where the text stands once laid out.
+        QVERIFY(app.waitForLayout());
         const auto at = linkPoint(spans);
         QVERIFY(at);
-        const QPoint point = spans->mapToScene(*at).toPoint();
-        QTest::mousePress(&app.window(), Qt::LeftButton, Qt::NoModifier, point);
-        // Holding is time passing; the hold timer, due by then, gets its turn before the release.
-        QTest::qWait(PageFixture::holdIntervalMs + 150);
-        QCoreApplication::processEvents();
-        QTest::mouseRelease(&app.window(), Qt::LeftButton, Qt::NoModifier, point);
+        QVERIFY(app.longPressAt(spans->mapToScene(*at)));
         QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("链接已复制")); }));
         QCOMPARE(app.platform().clipboard.texts, QStringList{QStringLiteral("https://example.com/p")});
     }

@@ -282,6 +282,7 @@ private Q_SLOTS:
         KelvuTest::api().stopHolding(listPath);
         QVERIFY(KelvuTest::waitUntil([&] { return !state.loadingComments(); }));
         QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(listPath) == 4; }));
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
         QCOMPARE(state.commentSubtitle(), QStringLiteral("包含评论数量：3 条"));
 
@@ -292,6 +293,7 @@ private Q_SLOTS:
         state.toggleComments(false);
         KelvuTest::api().stopHolding(listPath);
         QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(listPath) == 6; }));
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
         QVERIFY(!state.includeComments());
         QVERIFY(!state.comments());
@@ -451,6 +453,7 @@ private Q_SLOTS:
         const QString saved = home("Documents/Kelvu Client/导出测试/导出测试.md");
         // The run completes, but neither the share question nor a notice follows.
         QVERIFY(KelvuTest::waitUntil([&] { return QFileInfo::exists(saved); }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(100);
         QVERIFY(!row.opened.contains(Dialogs::confirmName));
         QVERIFY(notices().isEmpty());

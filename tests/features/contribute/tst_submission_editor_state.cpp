@@ -532,6 +532,7 @@ private Q_SLOTS:
         QCOMPARE(editor->videoParts().at(0).meta(), Json({{"w", 1}}));
         editor->startRenameVideoPart(0);
         QVERIFY(answerSheet(QStringLiteral("   ")));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(editor->videoParts().at(0).title(), QStringLiteral("片头"));
 

@@ -136,6 +136,7 @@ private Q_SLOTS:
         QVERIFY(!state->hasMore());
         state->reportRemainingExtent(0);
         state->reportRemainingExtent(100);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(requestedPages(), (QList<int>{1, 2}));
         // Far from the end nothing is asked even with more to load.
@@ -143,6 +144,7 @@ private Q_SLOTS:
         service.pages.insert(2, {21, 40});
         KelvuTest::await(state->loadFirstPage());
         state->reportRemainingExtent(SubmissionsPageState::loadMoreExtent);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(requestedPages(), (QList<int>{1, 2, 1}));
     }
@@ -175,6 +177,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(listPath, 2));
         KelvuTest::api().releaseAllHeld(listPath);
         QVERIFY(KelvuTest::waitUntil([&] { return idle(state) && state.items()->count() == 3; }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(shownIds(state), (QList<qint64>{1001, 1002, 1003}));
         QCOMPARE(state.selectedType(), 1);
@@ -283,6 +286,7 @@ private Q_SLOTS:
         QVERIFY(detail->loading());
         detail->startDelete();
         QVERIFY(KelvuTest::api().waitForRequests(detailPath, 1));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QVERIFY(stack.sheets.isEmpty());
         KelvuTest::api().releaseAllHeld(detailPath);
@@ -345,6 +349,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(detailPath, 2));
         if (reloadFails) {
             QVERIFY(KelvuTest::waitUntil([&] { return !detail->loading(); }));
+            // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(30);
             QCOMPARE(detail->error(), QStringLiteral("加载失败：服务繁忙"));
             QCOMPARE(stack.shown.size(), 1);
@@ -366,6 +371,7 @@ private Q_SLOTS:
         QVERIFY(list);
         list->startOpenDetail(7);
         Navigator::instance()->pop(QVariant());
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(KelvuTest::api().requestCount(listPath), 1);
         list->startEdit(7);

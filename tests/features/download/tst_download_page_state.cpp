@@ -326,6 +326,7 @@ private Q_SLOTS:
             QVERIFY(media.waitForRequests(path, 1));
             QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::downloading));
         } else {
+            // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(50);
             QVERIFY(media.requests().isEmpty());
             QCOMPARE(int(manager.getTasks().first().status), status);

@@ -208,8 +208,9 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("taskAction_cancel")));
         QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
 
+        // The late answer is taken at once; settling gives whatever it might start the event loop's turns.
         fixture.releaseResolver();
-        QTest::qWait(200);
+        QVERIFY(app.settle());
         QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
         QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::canceled));
         QVERIFY(media.requests().isEmpty());

@@ -86,6 +86,7 @@ private Q_SLOTS:
 
         // Wi-Fi only on a mobile network pauses what runs.
         fixture.connectivity.setKinds({ConnectivityService::ConnectionKind::mobile});
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(count(DownloadStatus::downloading), 3);
         page.setWifiOnly(true);

@@ -78,6 +78,7 @@ private Q_SLOTS:
         QCOMPARE(factory->last()->calls().mid(1), (QStringList{QStringLiteral("volume 0.7"), QStringLiteral("play")}));
 
         state.choosePart(1);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(factory->created().size(), 1);
 
@@ -166,12 +167,14 @@ private Q_SLOTS:
         QVERIFY(state.controlsVisible());
         KelvuTest::await(state.togglePlaybackFlow());
         QVERIFY(!controller->isPlaying());
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(150);
         QVERIFY(state.controlsVisible());
 
         // The settings panel keeps them, whatever plays.
         KelvuTest::await(state.togglePlaybackFlow());
         state.toggleOptions();
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(150);
         QVERIFY(state.controlsVisible());
         state.toggleOptions();

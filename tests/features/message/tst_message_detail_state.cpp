@@ -122,6 +122,7 @@ private Q_SLOTS:
         api.enqueueReply(recordsPath, records(messagesWithIds({"", "19-1", "20-1", "19-3", "19-3"}), QStringLiteral("19-1"), true));
         open();
         state->scrolled(MessageDetailState::loadMoreExtent + 1);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(api.requestCount(recordsPath), 1);
         state->scrolled(MessageDetailState::loadMoreExtent);
@@ -216,12 +217,14 @@ private Q_SLOTS:
         QTest::qWait(50);
         const int loads = api.requestCount(recordsPath);
         Q_EMIT f->controller->changed();
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         const int afterUnchanged = api.requestCount(recordsPath);
         QVERIFY(afterUnchanged <= loads + 1);
         api.setReply(countsPath, counts(2));
         KelvuTest::await(f->controller->refreshUnreadCounts());
         QVERIFY(api.waitForRequests(recordsPath, afterUnchanged + 1));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         // Its own reload re-reads the counts; the count stayed at 2, so nothing more.
         QCOMPARE(api.requestCount(recordsPath), afterUnchanged + 1);

@@ -195,6 +195,7 @@ private Q_SLOTS:
             nav.stack.pushes.constFirst().properties.value(QStringLiteral("pageArguments")).toMap();
         QCOMPARE(arguments.value(QStringLiteral("userId")).toLongLong(), 4);
         QCOMPARE(arguments.value(QStringLiteral("userName")).toString(), QStringLiteral("会员4"));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(api.requestCount(conversationsPath), 2);
         nav.navigator.pop();
@@ -218,11 +219,13 @@ private Q_SLOTS:
         Q_EMIT f->controller->changed();
         api.setReply(countsPath, counts(0, 4));
         KelvuTest::await(f->controller->refreshUnreadCounts());
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(api.requestCount(conversationsPath), loads + 1);
         api.setReply(countsPath, counts(3));
         KelvuTest::await(f->controller->refreshUnreadCounts());
         QVERIFY(api.waitForRequests(conversationsPath, loads + 2));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(api.requestCount(conversationsPath), loads + 2);
         QCOMPARE(state->lastSeenUnread(), 3);

@@ -288,6 +288,7 @@ private Q_SLOTS:
         state.setItem(NotifyItem(fields));
         state.openSender();
         QCOMPARE(nav.pushed(), QStringList{QStringLiteral("UserProfilePage")});
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(probes(KelvuTest::api()), QStringList());
     }

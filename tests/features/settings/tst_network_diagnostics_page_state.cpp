@@ -222,8 +222,8 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return script->started.contains(2); }));
         state.reset();
         script->release = true;
+        // The run has ended: no probe of it starts after this.
         QVERIFY(KelvuTest::waitUntil([&] { return run.done(); }));
-        QTest::qWait(20);
         QCOMPARE(script->started, (QList<int>{1, 2}));
     }
 

@@ -191,6 +191,7 @@ private Q_SLOTS:
         state.setController(fixture.controller.get());
         state.start();
         QCOMPARE(state.nickname(), QString());
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QVERIFY(!state.genderLoaded());
         KelvuTest::api().setReply(namePath, FakeReply::failure(0, QStringLiteral("请先登录")));
@@ -271,6 +272,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(namePath) == 1; }));
         page.state.reset();
         KelvuTest::api().releaseAllHeld(namePath);
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
         QCOMPARE(KelvuTest::api().requestCount(genderPath), 0);
         QVERIFY(notices().isEmpty());

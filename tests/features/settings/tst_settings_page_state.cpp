@@ -199,6 +199,7 @@ private Q_SLOTS:
         KelvuTest::await(state->configureAccelerator(QStringLiteral("mirror.example")));
         state->openDownload();
         if (download.isEmpty()) {
+            // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(20);
             QCOMPARE(launcher->launched.size(), 1);
         } else {

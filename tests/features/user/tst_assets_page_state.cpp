@@ -102,8 +102,6 @@ private Q_SLOTS:
         state->setController(f.controller.get());
         state->start();
         delete state;
-        QTest::qWait(20);
-        QCOMPARE(api.requestCount(path), 0);
 
         AssetsPageState shown;
         shown.setController(f.controller.get());
@@ -112,6 +110,8 @@ private Q_SLOTS:
         QCOMPARE(api.requestCount(path), 0);
         QVERIFY(api.waitForRequests(path, 1));
         QVERIFY(api.waitForRequests(userInfoPath, checks + 1));
+        // The shown page's own list, asked for after the closed page's start, is the only one.
+        QCOMPARE(api.requestCount(path), 1);
     }
 };
 

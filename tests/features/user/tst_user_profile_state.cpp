@@ -1,4 +1,5 @@
 #include "app/controller/controller_fixture.h"
+#include "app/controller/pending_result.h"
 #include "app/shell/notice_host.h"
 #include "core/network/service_config.h"
 #include "core/platform/platform_registry.h"
@@ -152,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(state->isOwnProfile());
         QVERIFY(state->header()->isOwnProfile());
         QCOMPARE(entryTexts(state->moreEntries()), QStringLiteral("刷新主页|分享用户"));
-        QTest::qWait(20);
+        // A block check, had one started, would hold checkingBlocked until its reply, so its request is in.
+        QVERIFY(KelvuTest::waitUntil([&] { return !state->checkingBlocked(); }));
         QCOMPARE(KelvuTest::api().requestCount(blacklistPath), 0);
         QCOMPARE(KelvuTest::api().requestCount(statusPath), 0);
     }
@@ -317,7 +319,9 @@ private Q_SLOTS:
         state.start();
         QVERIFY(api.waitForRequests(profilePath, 1));
         KelvuTest::Running<bool> sharing(finished(state.shareProfile({})));
+        // Nothing marks the moment a share that did not wait would have come; a late one only passes here.
         QTest::qWait(20);
+        QVERIFY(!sharing.done());
         QVERIFY(m_share.textShares.isEmpty());
         api.releaseAllHeld(profilePath);
         QVERIFY(KelvuTest::waitUntil([&] { return sharing.done(); }));
@@ -335,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return !state->checkingBlocked(); }));
 
         api.holdReplies(profilePath);
-        state->startRefresh();
+        const QPointer<PendingResult> first(state->startRefresh());
         QVERIFY(api.waitForRequests(profilePath, 2));
         api.setReply(profilePath, FakeReply::envelope(member(9, "新名")));
         state->startRefresh();
@@ -345,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return state->status() == UserProfileState::Status::Loaded; }));
         QCOMPARE(state->profile()->name(), QStringLiteral("新名"));
         api.releaseAllHeld(profilePath);
-        QTest::qWait(50);
+        QVERIFY2(KelvuTest::waitUntil([&] { return !first || first->done(); }), "the first refresh to take its late reply");
         QCOMPARE(state->profile()->name(), QStringLiteral("新名"));
         QCOMPARE(api.requestCount(blacklistPath), 1);
     }
@@ -363,13 +367,14 @@ private Q_SLOTS:
         QVERIFY(!state->header());
 
         KelvuTest::api().holdReplies(profilePath);
-        state->startRefresh();
+        const QPointer<PendingResult> refreshing(state->startRefresh());
         KelvuTest::Running<bool> sharing(finished(state->shareProfile({})));
         QVERIFY(KelvuTest::api().waitForRequests(profilePath, 2));
         state.reset();
         QVERIFY(KelvuTest::waitUntil([&] { return sharing.done(); }));
         KelvuTest::api().releaseAllHeld(profilePath);
-        QTest::qWait(20);
+        QVERIFY2(KelvuTest::waitUntil([&] { return !refreshing || refreshing->done(); }),
+                 "the closed page's refresh to take its late reply");
         QVERIFY(m_clipboard.texts.isEmpty());
     }
 };

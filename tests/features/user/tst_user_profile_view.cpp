@@ -218,7 +218,9 @@ private Q_SLOTS:
         QVERIFY(open(demoMember));
         QVERIFY(rowsShown("userFeedCard"));
         QVERIFY(KelvuTest::api().waitForRequests(statusPath, 1));
-        QVERIFY(app.waitForTransitions());
+        // The opening's replies handled and the header grown to its size: the pull starts from a page at rest,
+        // and no late request of the opening counts as the refresh's.
+        QVERIFY(app.settle());
         auto &api = KelvuTest::api();
         api.clearRequests();
         QVERIFY(app.pull(tabList()));

@@ -197,6 +197,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(articlePath, 1));
         page.state.reset();
         api.releaseAllHeld(articlePath);
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
     }
 

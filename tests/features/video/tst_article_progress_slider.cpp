@@ -199,6 +199,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.contentY(), settled);
 
         // Scrolls while dragging change nothing of the slider; the hide waits for the drag's end.
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(150);
         QVERIFY(slider.shown());
     }

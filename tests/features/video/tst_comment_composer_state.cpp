@@ -31,6 +31,8 @@ struct Searches
     QHash<QString, QList<UserProfile>> answers;
     bool held = false;
     int released = 0;
+    // How many have answered: the caller has taken the answer by the time this counts it.
+    int answered = 0;
 
     auto function()
     {
@@ -39,11 +41,14 @@ struct Searches
             const int index = int(asked.size());
             while (held && released < index)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+            ++answered;
             co_return answers.value(text);
         };
     }
 };
 
+// For a search that must not come: nothing shows that the pause has passed without one, and a late search
+// would only pass here; a loaded machine cannot make the check fail.
 bool waitIdle(int ms)
 {
     QTest::qWait(ms);
@@ -74,8 +79,8 @@ private Q_SLOTS:
         Searches searches;
         searches.answers.insert(QStringLiteral("bob"), {user(11, QStringLiteral("bobby")), user(12, QStringLiteral("Bob"))});
         input.setSearchUsers(searches.function());
+        // The second edit comes within the pause whatever the machine's load: no turn of the event loop between.
         input.edited(QStringLiteral("hi @bob "));
-        QTest::qWait(10);
         QVERIFY(searches.asked.isEmpty());
         input.edited(QStringLiteral("hi @bob  "));
         QVERIFY(KelvuTest::waitUntil([&] { return input.text() == QStringLiteral("hi [@12:Bob]  "); }));
@@ -104,7 +109,10 @@ private Q_SLOTS:
             search.answers[QStringLiteral("bob")].append(user(40, name));
         input.setSearchUsers(search.function());
         input.edited(text);
-        QTest::qWait(60);
+        if (searches > 0)
+            QVERIFY2(KelvuTest::waitUntil([&] { return search.answered == searches; }), "the search after the pause");
+        else
+            QVERIFY(waitIdle(60));
         QCOMPARE(input.text(), text);
         QCOMPARE(search.asked.size(), searches);
     }
@@ -129,8 +137,8 @@ private Q_SLOTS:
         searches.answers.insert(QStringLiteral("bob"), {user(2, QStringLiteral("bob"))});
         input.setSearchUsers(searches.function());
         input.edited(QStringLiteral("@ann @bob "));
+        // Resolved, the pause is over: a search for the earlier name would have been asked in it.
         QVERIFY(KelvuTest::waitUntil([&] { return input.text() == QStringLiteral("@ann [@2:bob] "); }));
-        QTest::qWait(40);
         QCOMPARE(searches.asked, QStringList{QStringLiteral("bob")});
     }
 
@@ -147,10 +155,10 @@ private Q_SLOTS:
         input.edited(QStringLiteral("@bo "));
         QVERIFY(KelvuTest::waitUntil([&] { return searches.asked.size() == 2; }));
         searches.released = 1;
-        QTest::qWait(40);
+        QVERIFY2(KelvuTest::waitUntil([&] { return searches.answered == 1; }), "the stale search's answer");
         QCOMPARE(input.text(), QStringLiteral("@bo "));
         searches.released = 2;
-        QTest::qWait(40);
+        QVERIFY2(KelvuTest::waitUntil([&] { return searches.answered == 2; }), "the current search's answer");
         QCOMPARE(input.text(), QStringLiteral("@bo "));
     }
 
@@ -314,8 +322,8 @@ private Q_SLOTS:
         searches.answers.insert(QStringLiteral("abc"), {user(25, QStringLiteral("x"))});
         dialog.setSearchUsers(searches.function());
         QCOMPARE(dialog.emptyText(), QStringLiteral("输入用户名开始搜索"));
+        // The second key comes within the pause whatever the machine's load: no turn of the event loop between.
         dialog.typed(QStringLiteral("ab"));
-        QTest::qWait(10);
         dialog.typed(QStringLiteral("abc"));
         QVERIFY(KelvuTest::waitUntil([&] { return dialog.results().size() == 1; }));
         QCOMPARE(searches.asked, QStringList{QStringLiteral("abc")});
@@ -343,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return searches.asked.size() == 2; }));
         searches.released = 2; // "abc" may answer, and "ab" only after it
         QVERIFY(KelvuTest::waitUntil([&] { return !dialog.loading(); }));
-        QTest::qWait(30);
+        QVERIFY2(KelvuTest::waitUntil([&] { return searches.answered == 2; }), "both searches' answers");
         QCOMPARE(dialog.results().size(), 1);
         QCOMPARE(dialog.results().constFirst().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("abc"));
     }

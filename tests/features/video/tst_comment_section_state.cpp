@@ -193,6 +193,7 @@ private Q_SLOTS:
         KelvuTest::api().releaseHeld(listPath, 1);
         QVERIFY(section.loaded());
         KelvuTest::api().releaseAllHeld(listPath);
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
         QCOMPARE(section.state->cards()->rowCount(), 2);
     }
@@ -396,6 +397,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(replyPath, 1));
         dialog.reset();
         KelvuTest::api().releaseAllHeld(replyPath);
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(100);
         QCOMPARE(card->replyTotal(), qint64(0));
         QCOMPARE(KelvuTest::api().requestCount(repliesPath), 0);

@@ -93,18 +93,25 @@ class TestCommentView : public QObject
         qWarning("The comment section never stayed in sight at the end of the list");
         return false;
     }
-    // Until the item has stopped moving across the window (the tabs' swipe has come to rest).
+    // Until the item has stopped moving across the window: the lists around it at rest, and the tabs' swipe
+    // (an animation, not a movement of its list) landed on the page that holds it.
     bool settled(QQuickItem *item)
     {
-        qreal last = -1;
-        int still = 0;
-        return item && app.waitFor([&] {
-            const qreal x = item->mapToScene(QPointF(0, 0)).x();
-            still = x == last ? still + 1 : 0;
-            last = x;
-            QTest::qWait(16);
-            return still >= 3 && x < app.window().width() / 4;
+        if (!item || !app.waitForRest(item))
+            return false;
+        QQuickItem *swipe = item->parentItem();
+        while (swipe && !swipe->inherits("QQuickSwipeView"))
+            swipe = swipe->parentItem();
+        const bool landed = app.waitFor([&] {
+            const auto *page = swipe ? swipe->property("currentItem").value<QQuickItem *>() : nullptr;
+            const bool onItsPage = !swipe
+                                   || (page && page->isAncestorOf(item)
+                                       && qAbs(page->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5);
+            return onItsPage && item->mapToScene(QPointF(0, 0)).x() < app.window().width() / 4;
         });
+        if (!landed)
+            qWarning().noquote() << "The swipe never landed on" << item << "at x" << item->mapToScene(QPointF(0, 0)).x();
+        return landed;
     }
 
     static qint64 commentIdOf(const QQuickItem *card)
@@ -454,11 +461,14 @@ private Q_SLOTS:
         QVERIFY(down);
         QVERIFY(app.waitForTransitions());
         QVERIFY(firstShownCard(list));
-        // Released with an open panel, its tiles were read after they had gone.
+        // Released with an open panel, its tiles were read after they had gone. The topmost count wholly inside
+        // the list's own view: one scrolled under the page's bar still stands inside the window.
+        const QRectF inView = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         QQuickItem *count = nullptr;
         for (QQuickItem *candidate : app.items(QStringLiteral("commentReplyCount"))) {
-            if (app.isShown(candidate) && list->isAncestorOf(candidate)
-                && (!count || candidate->mapToScene(QPointF(0, 0)).y() < count->mapToScene(QPointF(0, 0)).y()))
+            const QRectF at = candidate->mapRectToScene(QRectF(0, 0, candidate->width(), candidate->height()));
+            if (app.isShown(candidate) && list->isAncestorOf(candidate) && inView.contains(at)
+                && (!count || at.y() < count->mapToScene(QPointF(0, 0)).y()))
                 count = candidate;
         }
         QVERIFY2(count, "no card in view has replies");

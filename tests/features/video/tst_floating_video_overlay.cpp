@@ -135,6 +135,7 @@ private Q_SLOTS:
         QVERIFY(!m_state->shown());
         QVERIFY(m_state->controlsVisible());
         // Hidden, the delay hides nothing.
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(hideDelayMs * 3);
         QVERIFY(m_state->controlsVisible());
     }

@@ -190,10 +190,15 @@ private Q_SLOTS:
         first()->clearCalls();
 
         QTEST(page.handleKey(key, repeat), "taken");
-        QVERIFY(KelvuTest::waitUntil([&] {
+        QVERIFY2(KelvuTest::waitUntil([&] {
+            if (effect == QLatin1String("panels closed"))
+                return !page.composerOpen() && !page.optionsOpen();
+            if (effect == QLatin1String("closed"))
+                return page.closed();
             const bool driven = effect.startsWith(QLatin1String("seek")) || effect.startsWith(QLatin1String("volume"));
             return !driven || first()->calls().contains(effect);
-        }));
+        }), qPrintable(QStringLiteral("the key's effect: ") + effect));
+        // Nothing marks the end of what else a key might drive; a late extra call would only pass here.
         QTest::qWait(20);
         if (effect == QLatin1String("panels closed")) {
             QVERIFY(!page.composerOpen() && !page.optionsOpen());
@@ -293,6 +298,7 @@ private Q_SLOTS:
         QVERIFY(page.switching());
         QVERIFY(!page.usable());
         page.chooseQuality(1);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(m_switches.asked.size(), 1);
         QCOMPARE(m_switches.asked.first().part(), 2);
@@ -351,6 +357,7 @@ private Q_SLOTS:
         releaseOwned();
         m_owned = makeController();
         QVERIFY(!page.usable());
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(40); // ticks
         for (int key : {int(Qt::Key_Space), int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_Up), int(Qt::Key_M)})
             page.handleKey(key, false);
@@ -361,11 +368,13 @@ private Q_SLOTS:
         page.pointerMoved(602, 40, 602, 800, 450);
         page.pointerReleased();
         page.pointerPressed(300, 300, 300);
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(120);
         page.pointerReleased();
         page.sliderMoved(1000);
         page.setVolume(0.2);
         page.setPanelSpeed(2.0);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(40);
         QCOMPARE(old->usesAfterDispose(), 0);
         QVERIFY(m_switches.asked.isEmpty());
@@ -393,6 +402,7 @@ private Q_SLOTS:
             KelvuTest::await(m_coordinator.onAppBackgrounded(false));
         first()->simulateEnd();
         if (!switches) {
+            // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(60);
             QVERIFY(m_switches.asked.isEmpty());
             if (background)
@@ -439,6 +449,7 @@ private Q_SLOTS:
         page.toggleOptions();
         page.toggleComposer();
         QVERIFY(page.composerOpen() && !page.optionsOpen());
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(100);
         QVERIFY(page.controlsVisible());
         page.toggleComposer();

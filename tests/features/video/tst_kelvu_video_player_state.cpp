@@ -273,6 +273,7 @@ private Q_SLOTS:
         rig.player->selectQuality(qualities.at(1));
         QVERIFY(rig.ready());
         QVERIFY(KelvuTest::waitUntil([&] { return rig.made(0) == nullptr || rig.made(0)->isDisposed(); }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(60);
         QCOMPARE(rig.factory.created().size(), 2);
         QCOMPARE(rig.player->surface(), Surface::Ready);
@@ -426,6 +427,7 @@ private Q_SLOTS:
         rig.player->selectQuality(qualities.at(1));
         QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(danmakuPath) >= before + 2; }));
         KelvuTest::api().releaseHeld(danmakuPath, 0);
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(30);
         QVERIFY(rig.player->danmaku().isEmpty());
         KelvuTest::api().releaseAllHeld(danmakuPath);
@@ -459,6 +461,7 @@ private Q_SLOTS:
             rig.player->openFullscreen();
         rig.last()->simulateEnd();
         if (!hold.isEmpty()) {
+            // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(80);
             QCOMPARE(rig.factory.created().size(), 1);
             if (hold == QLatin1String("covered"))
@@ -476,6 +479,7 @@ private Q_SLOTS:
 
         // The end of the last part leaves the picture where it is.
         rig.last()->simulateEnd();
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(60);
         QCOMPARE(rig.factory.created().size(), 2);
     }
@@ -489,6 +493,7 @@ private Q_SLOTS:
         PlayerRig rig({quality(1, QStringLiteral("1080P"))});
         rig.player->start();
         QVERIFY(rig.ready());
+        // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(150);
         QVERIFY(rig.player->controlsVisible());
 
@@ -761,6 +766,7 @@ private Q_SLOTS:
 
         log.take();
         Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationInactive);
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QVERIFY(linesStarting(log.lines(), QStringLiteral("background enter")).isEmpty());
         Q_EMIT rig.lifecycle.applicationStateChanged(Qt::ApplicationHidden);

@@ -212,8 +212,13 @@ private Q_SLOTS:
         QVERIFY(overlay);
         controller->simulatePlaying(true);
         for (int ms = 400; ms <= 2400; ms += 400) {
+            // Each step is drawn before the next, as a playing clip's positions are: the bullet comments due
+            // by then start flying in the polish of a frame.
+            QSignalSpy frames(&app.window(), &QQuickWindow::frameSwapped);
             controller->simulatePosition(std::chrono::milliseconds(ms));
-            QTest::qWait(60);
+            app.window().update();
+            QVERIFY2(frames.wait(KelvuTest::defaultTimeoutMs) || !frames.isEmpty(),
+                     qPrintable(QStringLiteral("a frame drawn at %1 ms").arg(ms)));
         }
         auto *canvas = qobject_cast<DanmakuCanvas *>(app.item(QStringLiteral("fullscreenDanmaku")));
         QVERIFY(canvas);

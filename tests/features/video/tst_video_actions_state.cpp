@@ -290,9 +290,12 @@ private Q_SLOTS:
         api.setReply(isFavoritePath, favorite(favoritedBefore));
         Row row;
         row.script.answers.insert(VideoActionsState::folderSheetName, 5);
+        // Until the status is applied, not only asked for: applied late, it would undo the change below.
+        QSignalSpy loaded(row.state.get(), &VideoActionsState::statusChanged);
         row.state->start();
-        QVERIFY(KelvuTest::waitUntil([&] { return row.state->favorited() == favoritedBefore && api.requestCount(isFavoritePath) == 1; }));
-        QTest::qWait(20);
+        QVERIFY2(loaded.wait(KelvuTest::defaultTimeoutMs) || !loaded.isEmpty(), "the row's favourite status");
+        QCOMPARE(row.state->favorited(), favoritedBefore);
+        QCOMPARE(api.requestCount(isFavoritePath), 1);
         api.enqueueReply(foldersPath, folders({{5, 2}, {6, 0}}));
         api.enqueueReply(foldersPath, folders({{5, countAfter}, {6, 0}}));
         api.setReply(isFavoritePath, favorite(favoritedAfter));
@@ -329,9 +332,12 @@ private Q_SLOTS:
         api.setReply(removing ? removePath : addPath, FakeReply::failure(0, QStringLiteral("收藏夹已满")));
         Row row;
         row.script.answers.insert(VideoActionsState::folderSheetName, choice);
+        // Until the status is applied, not only asked for: applied late, it would undo the change below.
+        QSignalSpy loaded(row.state.get(), &VideoActionsState::statusChanged);
         row.state->start();
-        QVERIFY(KelvuTest::waitUntil([&] { return row.state->favorited() == removing && api.requestCount(isFavoritePath) == 1; }));
-        QTest::qWait(20);
+        QVERIFY2(loaded.wait(KelvuTest::defaultTimeoutMs) || !loaded.isEmpty(), "the row's favourite status");
+        QCOMPARE(row.state->favorited(), removing);
+        QCOMPARE(api.requestCount(isFavoritePath), 1);
         KelvuTest::await(row.state->changeFavorite());
         QCOMPARE(notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
         QCOMPARE(row.state->favorited(), removing);
@@ -355,9 +361,12 @@ private Q_SLOTS:
         api.setReply(isFavoritePath, favorite(removing));
         api.setReply(foldersPath, folders({}));
         Row row;
+        // Until the status is applied, not only asked for: applied late, it would undo the change below.
+        QSignalSpy loaded(row.state.get(), &VideoActionsState::statusChanged);
         row.state->start();
-        QVERIFY(KelvuTest::waitUntil([&] { return row.state->favorited() == removing && api.requestCount(isFavoritePath) == 1; }));
-        QTest::qWait(20);
+        QVERIFY2(loaded.wait(KelvuTest::defaultTimeoutMs) || !loaded.isEmpty(), "the row's favourite status");
+        QCOMPARE(row.state->favorited(), removing);
+        QCOMPARE(api.requestCount(isFavoritePath), 1);
         KelvuTest::await(row.state->changeFavorite());
         QCOMPARE(notices(), QStringList{notice});
         QVERIFY(row.script.opened.isEmpty());
@@ -536,6 +545,7 @@ private Q_SLOTS:
         QCOMPARE(given.value(QStringLiteral("controller")).value<QObject *>(), row.fixture.controller.get());
         if (result.isValid())
             QVERIFY(api.waitForRequests(feedsPath, 1));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(api.requestCount(feedsPath), result.isValid() ? 1 : 0);
     }
@@ -575,6 +585,7 @@ private Q_SLOTS:
         QCOMPARE(bar.isOwnProfile(), own);
         if (signedIn && !own)
             QVERIFY(KelvuTest::waitUntil([&] { return bar.following().has_value(); }));
+        // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
         QCOMPARE(api.requestCount(followStatusPath), signedIn && !own ? 1 : 0);
 

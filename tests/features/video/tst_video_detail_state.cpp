@@ -254,6 +254,7 @@ private Q_SLOTS:
         api.releaseAllHeld(detailPath);
         api.releaseAllHeld(addressPath);
         QVERIFY(KelvuTest::waitUntil([&] { return api.heldCount(detailPath) == 0; }));
+        // Nothing shows when the late reply has been taken; a change it made after this would only pass here.
         QTest::qWait(50);
         QCOMPARE(changes.size(), 0);
         QVERIFY(NoticeHost::instance()->history().isEmpty());
