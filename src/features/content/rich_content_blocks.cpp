@@ -47,12 +47,16 @@ qsizetype bareAddressAt(const QString &text, qsizetype at)
         return 0;
     while (end < rest.size() && !rest[end].isSpace() && rest[end] != u'<')
         ++end;
+    // Counted once: an address may end in a long run of ")".
+    const qsizetype opened = rest.first(end).count(u'(');
+    qsizetype closed = rest.first(end).count(u')');
     while (end > domain) {
         const QChar last = rest[end - 1];
         if (QStringView(u"?!.,:*_~'\"").contains(last)) {
             --end;
-        } else if (last == u')' && rest.first(end).count(u')') > rest.first(end).count(u'(')) {
+        } else if (last == u')' && closed > opened) {
             --end;
+            --closed;
         } else {
             break;
         }

@@ -6,10 +6,12 @@
 #include "features/content/rich_content_normalizer.h"
 
 #include <QCoroFuture>
+#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QQmlEngine>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <memory>
 #include <utility>
@@ -48,6 +50,31 @@ QString styledHtml(const RichBlock &block)
     return QStringLiteral("<div style=\"line-height:%1%\">").arg(lineHeight) + block.html + QStringLiteral("</div>");
 }
 
+struct ConversionGate
+{
+    QMutex mutex;
+    QWaitCondition opened;
+    bool held = false;
+    int waiting = 0;
+
+    static ConversionGate &instance()
+    {
+        static ConversionGate gate;
+        return gate;
+    }
+
+    void pass()
+    {
+        QMutexLocker lock(&mutex);
+        if (!held)
+            return;
+        ++waiting;
+        while (held)
+            opened.wait(&mutex);
+        --waiting;
+    }
+};
+
 struct Conversion
 {
     QString markdown;
@@ -62,6 +89,7 @@ QFuture<Conversion> convertedOffThread(QString content, std::optional<QString> m
     promise->start();
     QThreadPool::globalInstance()->start(
         [promise, content = std::move(content), markdown = std::move(markdown), colors] {
+            ConversionGate::instance().pass();
             Conversion conversion;
             conversion.markdown = markdown ? *markdown : normalizeRichContent(content);
             conversion.blocks = richBlocksFromMarkdown(conversion.markdown, colors);
@@ -74,6 +102,22 @@ QFuture<Conversion> convertedOffThread(QString content, std::optional<QString> m
 } // namespace
 
 RichContentModel::RichContentModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void RichContentModel::holdConversions(bool held)
+{
+    ConversionGate &gate = ConversionGate::instance();
+    const QMutexLocker lock(&gate.mutex);
+    gate.held = held;
+    if (!held)
+        gate.opened.wakeAll();
+}
+
+int RichContentModel::heldConversions()
+{
+    ConversionGate &gate = ConversionGate::instance();
+    const QMutexLocker lock(&gate.mutex);
+    return gate.waiting;
+}
 
 void RichContentModel::setContent(const QString &content)
 {

@@ -159,6 +159,9 @@ private Q_SLOTS:
         QTest::newRow("not inside a link") << "[详见https://a.example/x](https://b.example/)"
                                            << QStringList{u"https://b.example/"_s};
         QTest::newRow("not in code") << "`详见https://a.example/x`" << QStringList();
+        QTest::newRow("a ) it opens kept, the rest left out")
+            << "链接：https://a.example/x_(y)))." << QStringList{u"https://a.example/x_%28y%29"_s};
+        QTest::newRow("no ) it does not open") << "见：https://a.example/x))) 后文" << QStringList{u"https://a.example/x"_s};
     }
     void bareAddressesLink()
     {

@@ -454,6 +454,10 @@ private Q_SLOTS:
         QTest::newRow("![[]() in an HTML body") << BodyShape([](int bytes) {
             return u"<p>"_s + u"![[]()"_s.repeated(bytes / 6);
         });
+        // The card links an address standing right after other text itself, and trims the ")" it does not open.
+        QTest::newRow("address ending in a run of )") << BodyShape([](int bytes) {
+            return u"链接：https://a.example/"_s + QString(bytes, u')');
+        });
     }
     void slowShapesConvertInLinearTime()
     {

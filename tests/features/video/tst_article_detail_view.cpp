@@ -3,14 +3,17 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "core/widgets/clipboard_writer.h"
+#include "features/content/rich_content_model.h"
 #include "fake_service/fake_service.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickTextDocument>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTextDocument>
+#include <QThreadPool>
 
 namespace {
 
@@ -122,6 +125,23 @@ class TestArticleDetailView : public QObject
         }) && app.waitForTransitions());
     }
     QQuickItem *list() { return app.item(QStringLiteral("articleList")); }
+
+    // Opens an article with a table for its body while conversions are held: the body's model once its
+    // conversion waits on its worker, or null.
+    QObject *openHeld()
+    {
+        KelvuTest::api().setReply(
+            articlePath, FakeReply::envelope(articleReply(QStringLiteral("| 名称 | 数量 |\n|---|---|\n| 苹果 | 3 |"),
+                                                          Json{{"comment_area_id", nullptr}})));
+        Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
+                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
+                                     {QStringLiteral("preview"), QVariant::fromValue(preview())}});
+        if (!app.waitForItem(QStringLiteral("articleDetailPage"))
+            || !app.waitFor([] { return RichContentModel::heldConversions() == 1; }))
+            return nullptr;
+        QObject *state = app.item(QStringLiteral("articleDetailPage"))->property("articleState").value<QObject *>();
+        return state ? state->property("body").value<QObject *>() : nullptr;
+    }
 
     // Scrolls the list until the item named has come into the upper part of the window.
     QQuickItem *scrollTo(const QString &objectName)
@@ -258,55 +278,53 @@ private Q_SLOTS:
         QCOMPARE(KelvuTest::api().requestCount(articlePath), 2);
     }
 
-    // A body of a shape the Markdown parser once read in time growing with its square, large enough to take
-    // a while however it is read: the page shows its loading state while it converts, and the window keeps
-    // answering meanwhile.
-    void aSlowBodyConvertsWhileThePageShowsLoading()
+    // The body converts off the GUI thread, held there until the test lets it go however fast the machine
+    // converts: meanwhile the page shows its loading state and the window's timer keeps firing.
+    void theBodyConvertsWhileThePageShowsLoading()
     {
-        const QString slow = QStringLiteral("|a|b|\n|-|-|\n|") + QString(1'000'000, u'|');
-        KelvuTest::api().setReply(articlePath,
-                                  FakeReply::envelope(articleReply(slow, Json{{"comment_area_id", nullptr}})));
-        Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
-                                    {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
-                                     {QStringLiteral("preview"), QVariant::fromValue(preview())}});
-        QVERIFY(app.waitForItem(QStringLiteral("articleDetailPage")));
-        QObject *state = app.item(QStringLiteral("articleDetailPage"))->property("articleState").value<QObject *>();
-        QVERIFY(state);
-        auto *body = state->property("body").value<QObject *>();
-        QVERIFY(app.waitFor([&] { return body->property("converting").toBool(); }));
+        RichContentModel::holdConversions(true);
+        const auto release = qScopeGuard([] { RichContentModel::holdConversions(false); });
+        QObject *body = openHeld();
+        QVERIFY(body);
+        QVERIFY(body->property("converting").toBool());
+        QVERIFY(app.isShown(app.item(QStringLiteral("articleLoading"))));
 
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start();
+        QVERIFY(app.waitFor([&] { return ticks >= 3; }));
+        QCOMPARE(RichContentModel::heldConversions(), 1);
         QVERIFY(app.isShown(app.item(QStringLiteral("articleLoading"))));
         QVERIFY(app.screenshot(QStringLiteral("article_converting")));
 
-        // The window's timer keeps firing while the body converts: the screenshot, itself a stand-still of the
-        // window, is taken before.
-        int ticks = 0;
-        qint64 longestGap = 0;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setInterval(10);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            ++ticks;
-            longestGap = std::max(longestGap, sinceTick.restart());
-        });
-        QElapsedTimer converting;
-        converting.start();
-        sinceTick.start();
-        ticker.start();
-        QVERIFY(app.waitFor([&] { return !body->property("converting").toBool(); }, 60000));
-        ticker.stop();
-        longestGap = std::max(longestGap, sinceTick.elapsed());
-        const qint64 total = converting.elapsed();
-        // A conversion on the window's thread stands it still for all of its time; other processes' load only
-        // stretches a gap or two, and the conversion with them.
-        QVERIFY2(longestGap < 1000 || longestGap < total / 2,
-                 qPrintable(QStringLiteral("the window stood still for %1 ms of the conversion's %2 (%3 ticks)")
-                                .arg(longestGap).arg(total).arg(ticks)));
-
+        RichContentModel::holdConversions(false);
         QVERIFY(app.waitForItem(QStringLiteral("articleList")));
         QVERIFY(!app.isShown(app.item(QStringLiteral("articleLoading"))));
         QVERIFY(app.waitFor([&] { return !app.items(QStringLiteral("richTable")).isEmpty(); }));
+        QVERIFY(!body->property("converting").toBool());
         QVERIFY(app.screenshot(QStringLiteral("article_converted")));
+    }
+
+    void aConversionEndingAfterThePageWasLeftChangesNothing()
+    {
+        RichContentModel::holdConversions(true);
+        const auto release = qScopeGuard([] { RichContentModel::holdConversions(false); });
+        const QString below = app.topPageName();
+        QPointer<QObject> body = openHeld();
+        QVERIFY(body);
+        Navigator::instance()->pop();
+        QVERIFY(app.waitFor([&] { return body.isNull(); }));
+        QCOMPARE(app.topPageName(), below);
+
+        RichContentModel::holdConversions(false);
+        QVERIFY(app.waitFor([] { return RichContentModel::heldConversions() == 0; }));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(KelvuTest::defaultTimeoutMs));
+        QVERIFY(app.settle());
+        QCOMPARE(app.topPageName(), below);
+        QVERIFY(!app.item(QStringLiteral("articleDetailPage")));
+        QVERIFY(!app.item(QStringLiteral("articleLoading")));
     }
 
     void withoutACommentAreaTheListEndsCloseAndNoComposerShows()
