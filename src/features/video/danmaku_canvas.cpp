@@ -45,6 +45,8 @@ DanmakuCanvas::DanmakuCanvas(QQuickItem *parent) : QQuickItem(parent), m_clock(n
         if (placed == m_sprites.cend())
             return;
         m_sheet.release(placed->sprite);
+        if (placed->sprite.strip != 0 && !m_sheet.strip(placed->sprite.strip))
+            m_stripFrame.remove(placed->sprite.strip);
         m_sprites.erase(placed);
     });
 }
@@ -65,7 +67,7 @@ void DanmakuCanvas::setItems(const QList<DanmakuItem> &items)
     // The clock stops only once nothing is in flight, so starting it again from zero loses no one's progress.
     const bool restart = !m_frozenTime && m_clock->state() != QAbstractAnimation::Running;
     m_engine.take(items, restart ? Ms(0) : now(),
-                  [this](const DanmakuEngine::Entry &entry) { m_sprites.insert(entry.id, draw(entry.item)); });
+                  [this](const DanmakuEngine::Entry &entry) { m_sprites.insert(entry.id, start(entry)); });
     if (m_engine.isEmpty())
         return;
     if (restart)
@@ -101,6 +103,8 @@ void DanmakuCanvas::setFrozenTime(std::optional<Ms> time)
         m_engine.clear();
         m_sprites.clear();
         m_sheet.clear();
+        m_laneLast.fill(0);
+        m_stripFrame.clear();
         m_frozenTime.reset();
         advance();
         return;
@@ -161,6 +165,7 @@ void DanmakuCanvas::updatePolish()
 void DanmakuCanvas::placeFrame()
 {
     m_work = {};
+    ++m_frame;
     m_pageQuads.resize(size_t(m_sheet.pages().size()));
     for (std::vector<QSGGeometry::TexturedPoint2D> &quads : m_pageQuads)
         quads.clear();
@@ -180,10 +185,15 @@ void DanmakuCanvas::placeFrame()
                 const auto placed = m_sprites.find(entry.id);
                 if (placed == m_sprites.end())
                     return;
-                if (placed->display != m_display || placed->sprite.ratio != ratio) {
-                    // The viewer changed the size or opacity, or the screen, while this comment flew.
+                if (placed->display != m_display || placed->sprite.ratio != ratio
+                    || (placed->sprite.strip != 0 && placed->canvasWidth != width())) {
+                    // The viewer changed the size or opacity, or the screen, while this comment flew; or the
+                    // canvas's width, which moves comments in a strip apart.
                     m_sheet.release(placed->sprite);
-                    *placed = draw(entry.item);
+                    const PlacedSprite redrawn = draw(entry.item);
+                    placed->sprite = redrawn.sprite;
+                    placed->generation = redrawn.generation;
+                    placed->display = redrawn.display;
                     m_pageQuads.resize(size_t(m_sheet.pages().size()));
                 }
                 const DanmakuSpriteSheet::Sprite &sprite = placed->sprite;
@@ -195,19 +205,38 @@ void DanmakuCanvas::placeFrame()
                 if (anchor == Anchor::BottomCentre)
                     top -= sprite.textSize.height();
                 const QRectF rect(QPointF(snap(left), snap(top)), sprite.size);
-                if (!rect.intersects(shown))
+                if (rect.intersects(shown))
+                    ++m_work.drawn;
+                QRect area = sprite.area;
+                QRectF quad = rect;
+                if (sprite.strip != 0) {
+                    int &stamp = m_stripFrame[sprite.strip];
+                    if (stamp == m_frame)
+                        return;
+                    // The strip from this comment's picture on, the oldest in it that flies: what is left of it
+                    // belongs to comments that landed.
+                    stamp = m_frame;
+                    const DanmakuSpriteSheet::Strip &strip = *m_sheet.strip(sprite.strip);
+                    const QRect ink = strip.ink.translated(strip.area.topLeft());
+                    area = QRect(QPoint(sprite.area.left(), ink.top()), ink.bottomRight());
+                    quad = QRectF(QPointF(rect.left(), snap(y - strip.pad / ratio) + strip.ink.top() / ratio),
+                                  QSizeF(area.size()) / ratio);
+                } else if (!rect.intersects(shown)) {
                     return;
-                ++m_work.drawn;
+                }
+                if (!quad.intersects(shown))
+                    return;
+                ++m_work.pictures;
                 if (sprite.page < 0) {
                     m_ownPieces.append(OwnPiece{entry.id, rect});
                     return;
                 }
-                const float u0 = float(sprite.area.x()) / DanmakuSpriteSheet::pageWidth;
-                const float v0 = float(sprite.area.y()) / DanmakuSpriteSheet::pageHeight;
-                const float u1 = float(sprite.area.x() + sprite.area.width()) / DanmakuSpriteSheet::pageWidth;
-                const float v1 = float(sprite.area.y() + sprite.area.height()) / DanmakuSpriteSheet::pageHeight;
-                const auto x0 = float(rect.left()), y0 = float(rect.top());
-                const auto x1 = float(rect.right()), y1 = float(rect.bottom());
+                const float u0 = float(area.x()) / DanmakuSpriteSheet::pageWidth;
+                const float v0 = float(area.y()) / DanmakuSpriteSheet::pageHeight;
+                const float u1 = float(area.x() + area.width()) / DanmakuSpriteSheet::pageWidth;
+                const float v1 = float(area.y() + area.height()) / DanmakuSpriteSheet::pageHeight;
+                const auto x0 = float(quad.left()), y0 = float(quad.top());
+                const auto x1 = float(quad.right()), y1 = float(quad.bottom());
                 std::vector<QSGGeometry::TexturedPoint2D> &quads = m_pageQuads[size_t(sprite.page)];
                 quads.push_back({x0, y0, u0, v0});
                 quads.push_back({x1, y0, u1, v0});
@@ -228,6 +257,60 @@ DanmakuCanvas::PlacedSprite DanmakuCanvas::draw(const DanmakuItem &item)
     placed.generation = m_nextGeneration++;
     placed.display = m_display;
     return placed;
+}
+
+DanmakuCanvas::PlacedSprite DanmakuCanvas::start(const DanmakuEngine::Entry &entry)
+{
+    if (entry.isFixed())
+        return draw(entry.item);
+    const quint64 previousId = std::exchange(m_laneLast[size_t(entry.lane)], entry.id);
+    PlacedSprite started;
+    started.item = entry.item;
+    started.start = entry.start;
+    started.duration = entry.duration;
+    started.width = entry.width;
+    started.canvasWidth = width();
+    const qreal ratio = devicePixelRatio();
+    const double fontPx = DanmakuEngine::fontPxOf(entry.item, m_engine.fontSize());
+    const QColor color = DanmakuEngine::colorOf(entry.item, m_engine.opacity());
+    const auto previous = m_sprites.find(previousId);
+    const auto flyTogether = [&](const PlacedSprite &other) {
+        return other.duration == entry.duration && other.width == entry.width && other.display == m_display
+            && other.sprite.ratio == ratio && other.sprite.fontPx == fontPx && other.sprite.page >= 0
+            && entry.start - other.start < other.duration;
+    };
+    if (previous != m_sprites.end() && flyTogether(*previous)) {
+        const double gap = width() - leftOf(*previous, entry.start);
+        // Starts over the last one's picture: into its strip, which it joins first if it stands alone.
+        if (gap < previous->sprite.offset.x() + previous->sprite.size.width()) {
+            if (previous->sprite.strip == 0 || previous->canvasWidth != width()) {
+                m_sheet.release(previous->sprite);
+                previous->sprite = m_sheet.drawInStrip(0, 0, previous->item.text(), fontPx,
+                                                      DanmakuEngine::colorOf(previous->item, m_engine.opacity()), ratio);
+                previous->generation = m_nextGeneration++;
+                previous->canvasWidth = width();
+            }
+            started.sprite = m_sheet.drawInStrip(previous->sprite.strip,
+                                                 previous->sprite.origin + int(std::lround(gap * ratio)),
+                                                 entry.item.text(), fontPx, color, ratio);
+            started.generation = m_nextGeneration++;
+            started.display = m_display;
+            return started;
+        }
+    }
+    const PlacedSprite drawn = draw(entry.item);
+    started.sprite = drawn.sprite;
+    started.generation = drawn.generation;
+    started.display = drawn.display;
+    return started;
+}
+
+double DanmakuCanvas::leftOf(const PlacedSprite &placed, Ms at) const
+{
+    DanmakuEngine::Entry flight;
+    flight.start = placed.start;
+    flight.duration = placed.duration;
+    return width() - flight.progress(at) * (placed.width + width());
 }
 
 qreal DanmakuCanvas::devicePixelRatio() const

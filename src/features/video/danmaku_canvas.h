@@ -11,13 +11,16 @@
 #include <QRectF>
 #include <QSGGeometry>
 #include <QtQml/qqmlregistration.h>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <vector>
 
 // The bullet comments over a video picture: one item drawing every running comment through the scene graph.
 // A comment's text with its shadow is drawn into a page of pictures once, when it starts; after that a frame
-// only writes the corners of the pictures that show, one geometry per page. Clipped to its box, transparent to
+// only writes the corners of the pictures that show, one geometry per page. A comment that starts over the last
+// one of its lane, flying as fast, is drawn over it into one strip they share: a crowded lane draws a few strips,
+// however many comments crowd it. Clipped to its box, transparent to
 // pointer input, text drawn as plain text.
 //
 // Inputs, set by the player that lays the canvas over its picture:
@@ -55,12 +58,14 @@ public:
     // The comments in flight.
     int runningCount() const { return m_engine.runningAt(now()); }
 
-    // What the last frame did: the comments it placed, of them the pictures it drew; comments in flight beyond
-    // the canvas, or on a canvas that is not shown, cost nothing.
+    // What the last frame did: the comments it placed, of them the ones whose pictures showed, and the pictures
+    // it drew for them (a strip being one); comments in flight beyond the canvas, or on a canvas that is not
+    // shown, cost nothing.
     struct FrameWork
     {
         int placed = 0;
         int drawn = 0;
+        int pictures = 0;
     };
     FrameWork lastFrame() const { return m_work; }
 
@@ -88,6 +93,12 @@ private:
         DanmakuSpriteSheet::Sprite sprite;
         int generation = 0;
         int display = 0; // the settings it was drawn with
+        // Of a scrolling comment: how it flies, so the next one in its lane can tell whether they fly together.
+        DanmakuItem item;
+        Ms start{0};
+        Ms duration{0};
+        double width = 0;
+        double canvasWidth = 0; // while in a strip: the width its place in the strip was measured for
     };
     // A picture too large for a page, drawn by a node of its own.
     struct OwnPiece
@@ -106,6 +117,11 @@ private:
     // when its look changed, and writes the quads of each page.
     void placeFrame();
     PlacedSprite draw(const DanmakuItem &item);
+    // Its picture, in the strip of the last comment of its lane when it starts over that one's picture and
+    // flies as fast.
+    PlacedSprite start(const DanmakuEngine::Entry &entry);
+    // Where a scrolling comment's text box stands at that moment, as the engine places it.
+    double leftOf(const PlacedSprite &placed, Ms at) const;
     qreal devicePixelRatio() const;
 
     DanmakuEngine m_engine;
@@ -119,6 +135,11 @@ private:
     // Written on the GUI thread; read by updatePaintNode while the GUI thread waits for the sync.
     DanmakuSpriteSheet m_sheet;
     QHash<quint64, PlacedSprite> m_sprites;
+    // The last scrolling comment started in each lane.
+    std::array<quint64, DanmakuEngine::laneCount> m_laneLast{};
+    // Each strip's quad is written once a frame, by the oldest of its comments placed.
+    QHash<int, int> m_stripFrame;
+    int m_frame = 0;
     // Per page, the four corners of each picture shown, in the item's logical pixels; kept between frames so
     // a frame allocates nothing.
     std::vector<std::vector<QSGGeometry::TexturedPoint2D>> m_pageQuads;

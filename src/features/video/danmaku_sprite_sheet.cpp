@@ -111,10 +111,79 @@ QString oneLine(QString text)
     }
     return text;
 }
+
+// The drawing buffers of the picture drawn last, before it is cut to its ink and written to its place.
+thread_local std::vector<uchar> coverage;
+thread_local std::vector<quint32> sums;
+thread_local std::vector<uchar> alphas;
 } // namespace
 
-DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, double fontPx, const QColor &color,
+DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &text, double fontPx, const QColor &color,
                                                     qreal ratio)
+{
+    const Drawn drawn = render(text, fontPx, color, ratio);
+    Sprite sprite = drawn.sprite;
+    sprite.page = place(drawn.ink.size(), &sprite.area);
+    if (sprite.page < 0) {
+        sprite.image = QImage(drawn.ink.size(), QImage::Format_ARGB32_Premultiplied);
+        write(drawn, sprite.image, QPoint(0, 0), false);
+        return sprite;
+    }
+    Page &page = m_pages[sprite.page];
+    ++page.live;
+    page.version = ++m_lastVersion;
+    write(drawn, page.image, sprite.area.topLeft(), false);
+    return sprite;
+}
+
+DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::drawInStrip(int stripId, int origin, const QString &text, double fontPx,
+                                                           const QColor &color, qreal ratio)
+{
+    const Drawn drawn = render(text, fontPx, color, ratio);
+    auto found = m_strips.find(stripId);
+    // Where the picture's uncut left edge stands in the strip.
+    int column = origin - drawn.pad;
+    const bool fits = found != m_strips.end() && found->height == drawn.height && found->pad == drawn.pad
+        && column + drawn.ink.left() >= 0 && column + drawn.ink.right() < found->area.width();
+    if (!fits) {
+        if (drawn.ink.width() > pageWidth - gap)
+            return draw(text, fontPx, color, ratio);
+        Strip strip;
+        strip.height = drawn.height;
+        strip.pad = drawn.pad;
+        strip.page = place(QSize(pageWidth - gap, drawn.height), &strip.area);
+        if (strip.page < 0) // taller than a page: a picture of its own
+            return draw(text, fontPx, color, ratio);
+        // Pictures are drawn over what the strip holds, so it starts clear.
+        QImage &image = m_pages[strip.page].image;
+        for (int y = strip.area.top(); y <= strip.area.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            std::fill(line + strip.area.left(), line + strip.area.right() + 1, 0);
+        }
+        ++m_pages[strip.page].live;
+        stripId = ++m_lastStrip;
+        found = m_strips.insert(stripId, strip);
+        column = -drawn.ink.left();
+        origin = column + drawn.pad;
+    }
+    Strip &strip = *found;
+    const QRect ink = drawn.ink.translated(column, 0);
+    strip.ink = strip.members == 0 ? ink : (strip.ink | ink);
+    ++strip.members;
+    Page &page = m_pages[strip.page];
+    page.version = ++m_lastVersion;
+    write(drawn, page.image, strip.area.topLeft() + ink.topLeft(), true);
+
+    Sprite sprite = drawn.sprite;
+    sprite.page = strip.page;
+    sprite.area = ink.translated(strip.area.topLeft());
+    sprite.strip = stripId;
+    sprite.origin = origin;
+    return sprite;
+}
+
+DanmakuSpriteSheet::Drawn DanmakuSpriteSheet::render(const QString &rawText, double fontPx, const QColor &color,
+                                                     qreal ratio)
 {
     const QString text = oneLine(rawText);
     const int pixelSize = std::max(1, int(std::lround(fontPx * ratio)));
@@ -146,8 +215,6 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     // The glyphs' coverage: the text is that in its colour, the shadow that blurred, in black. Both are put
     // together from pictures of each glyph, drawn and blurred once; the blur of the whole is the sum of the
     // glyphs' blurs.
-    thread_local std::vector<uchar> coverage;
-    thread_local std::vector<quint32> sums;
     coverage.assign(size_t(w) * h, 0);
     sums.assign(size_t(w) * h, 0);
     // A stream of comments in many scripts would keep adding glyphs: past a bound they are drawn anew.
@@ -207,7 +274,6 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     const int blue = div255(color.blue() * alpha);
     // The alpha of each pixel first, to find where the picture has ink; then only that part is written, into its
     // place on a page.
-    thread_local std::vector<uchar> alphas;
     alphas.resize(size_t(w) * h);
     int left = w, right = -1, top = h, bottom = -1;
     for (int y = 0; y < h; ++y) {
@@ -239,34 +305,53 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
     }
     const QRect ink = right < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
 
-    Sprite sprite;
+    Drawn drawn;
+    drawn.width = w;
+    drawn.height = h;
+    drawn.pad = pad;
+    drawn.ink = ink;
+    drawn.red = red;
+    drawn.green = green;
+    drawn.blue = blue;
+    Sprite &sprite = drawn.sprite;
     sprite.fontPx = fontPx;
     sprite.color = color.rgba();
     sprite.ratio = ratio;
     sprite.textSize = QSizeF(textWidth / ratio, textHeight / ratio);
     sprite.offset = QPointF(ink.x() - pad, ink.y() - pad) / ratio;
     sprite.size = QSizeF(ink.size()) / ratio;
-    sprite.page = place(ink.size(), &sprite.area);
-    QImage *target = nullptr;
-    QPoint at;
-    if (sprite.page < 0) {
-        sprite.image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
-        target = &sprite.image;
-    } else {
-        Page &page = m_pages[sprite.page];
-        ++page.live;
-        page.version = ++m_lastVersion;
-        target = &page.image;
-        at = sprite.area.topLeft();
-    }
-    uchar *bits = target->bits();
-    const qsizetype bytesPerLine = target->bytesPerLine();
+    return drawn;
+}
+
+void DanmakuSpriteSheet::write(const Drawn &drawn, QImage &target, QPoint at, bool over)
+{
+    const QRect &ink = drawn.ink;
+    const int w = drawn.width;
+    const int red = drawn.red;
+    const int green = drawn.green;
+    const int blue = drawn.blue;
+    uchar *bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
     // White, the colour of most comments, and the greys need one product per pixel instead of three.
     const bool grey = red == green && green == blue;
     for (int y = ink.top(); y <= ink.bottom(); ++y) {
         const uchar *__restrict cover = &coverage[size_t(y) * w + size_t(ink.left())];
         const uchar *__restrict alphaRow = &alphas[size_t(y) * w + size_t(ink.left())];
         auto *__restrict out = reinterpret_cast<QRgb *>(bits + (at.y() + y - ink.top()) * bytesPerLine) + at.x();
+        if (over) {
+            // Premultiplied source over what the strip holds, channel by channel.
+            for (int x = 0; x < ink.width(); ++x) {
+                const int c = cover[x];
+                const int a = alphaRow[x];
+                const QRgb below = out[x];
+                const int keep = 255 - a;
+                out[x] = QRgb(a + div255(int(qAlpha(below)) * keep)) << 24
+                    | QRgb(div255(red * c) + div255(int(qRed(below)) * keep)) << 16
+                    | QRgb(div255(green * c) + div255(int(qGreen(below)) * keep)) << 8
+                    | QRgb(div255(blue * c) + div255(int(qBlue(below)) * keep));
+            }
+            continue;
+        }
         if (grey) {
             for (int x = 0; x < ink.width(); ++x)
                 out[x] = QRgb(alphaRow[x]) << 24 | QRgb(div255(quint16(red * cover[x]))) * 0x010101u;
@@ -278,7 +363,6 @@ DanmakuSpriteSheet::Sprite DanmakuSpriteSheet::draw(const QString &rawText, doub
                 | QRgb(div255(quint16(green * c))) << 8 | QRgb(div255(quint16(blue * c)));
         }
     }
-    return sprite;
 }
 
 const DanmakuSpriteSheet::Glyph &DanmakuSpriteSheet::glyphOf(QHash<quint32, Glyph> &glyphs, const QRawFont &font,
@@ -315,6 +399,13 @@ const DanmakuSpriteSheet::Glyph &DanmakuSpriteSheet::glyphOf(QHash<quint32, Glyp
 
 void DanmakuSpriteSheet::release(const Sprite &sprite)
 {
+    if (sprite.strip != 0) {
+        // A strip holds its place until its last picture is let go.
+        const auto strip = m_strips.find(sprite.strip);
+        if (strip == m_strips.end() || --strip->members > 0)
+            return;
+        m_strips.erase(strip);
+    }
     if (sprite.page >= 0 && sprite.page < m_pages.size())
         --m_pages[sprite.page].live;
 }

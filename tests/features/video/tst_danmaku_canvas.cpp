@@ -209,14 +209,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<int>("placed");
         QTest::addColumn<int>("drawn");
+        QTest::addColumn<int>("pictures");
         // Rows stand 30 apart from 8: twelve reach into 360.
-        QTest::newRow("top stack that fits") << 5 << 12 << 0.0 << 360.0 << true << 12 << 12;
-        QTest::newRow("top stack past the bottom edge") << 5 << 200 << 0.0 << 360.0 << true << 12 << 12;
-        QTest::newRow("bottom stack past the top edge") << 4 << 200 << 0.0 << 360.0 << true << 12 << 12;
-        // Lanes 0 and 1 of six reach into 60; ten comments in each lane.
-        QTest::newRow("lanes below a short canvas") << 1 << 60 << 0.0 << 60.0 << true << 20 << 20;
-        QTest::newRow("canvas out of its window") << 1 << 60 << 1000.0 << 360.0 << true << 0 << 0;
-        QTest::newRow("hidden canvas") << 1 << 60 << 0.0 << 360.0 << false << 0 << 0;
+        QTest::newRow("top stack that fits") << 5 << 12 << 0.0 << 360.0 << true << 12 << 12 << 12;
+        QTest::newRow("top stack past the bottom edge") << 5 << 200 << 0.0 << 360.0 << true << 12 << 12 << 12;
+        QTest::newRow("bottom stack past the top edge") << 4 << 200 << 0.0 << 360.0 << true << 12 << 12 << 12;
+        // Lanes 0 and 1 of six reach into 60; ten comments in each lane, each over the last: a strip a lane.
+        QTest::newRow("lanes below a short canvas") << 1 << 60 << 0.0 << 60.0 << true << 20 << 20 << 2;
+        QTest::newRow("canvas out of its window") << 1 << 60 << 1000.0 << 360.0 << true << 0 << 0 << 0;
+        QTest::newRow("hidden canvas") << 1 << 60 << 0.0 << 360.0 << false << 0 << 0 << 0;
     }
     void aFrameWorksOnlyForWhatShows()
     {
@@ -227,6 +228,7 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         QFETCH(int, placed);
         QFETCH(int, drawn);
+        QFETCH(int, pictures);
         QQmlComponent component(m_view.engine());
         component.setData("import Kelvu\nDanmakuCanvas {}\n", QUrl(QStringLiteral("qrc:/test/sized.qml")));
         std::unique_ptr<DanmakuCanvas> canvas(qobject_cast<DanmakuCanvas *>(component.create()));
@@ -249,6 +251,40 @@ private Q_SLOTS:
         grab();
         QCOMPARE(canvas->lastFrame().placed, placed);
         QCOMPARE(canvas->lastFrame().drawn, drawn);
+        QCOMPARE(canvas->lastFrame().pictures, pictures);
+    }
+
+    // A crowded lane is drawn as one strip, and shows from its oldest comment's left edge to its newest one's
+    // right edge, each where its flight puts it.
+    void aCrowdedLaneShowsEveryCommentWhereItFlies()
+    {
+        const QString text = QStringLiteral("拥挤的弹幕");
+        // Six at a time, a hundred milliseconds apart: one comment into every lane each time.
+        for (int batch = 0; batch < 10; ++batch) {
+            m_canvas->setFrozenTime(std::chrono::milliseconds(batch * 100));
+            QList<DanmakuItem> due;
+            for (int lane = 0; lane < 6; ++lane)
+                due.append(DanmakuItem(std::chrono::milliseconds(batch * 6 + lane), 1, 0xFFFFFF, text, 25));
+            m_canvas->setItems(due);
+        }
+        // Long enough for the newest to stand inside the canvas whole.
+        m_canvas->setFrozenTime(2000ms);
+        QCOMPARE(m_canvas->runningCount(), 60);
+        const QImage shot = grab(QStringLiteral("danmaku_crowded_lanes.png"));
+        QCOMPARE(m_canvas->lastFrame().drawn, 60);
+        QCOMPARE(m_canvas->lastFrame().pictures, 6);
+
+        // As the engine flies them: 21 pixels a character at the neutral size, over 400 pixels and its width at
+        // 140 a second.
+        const double width = m_canvas->width();
+        const double estimate = text.size() * 21.0;
+        const double duration = std::round((400 + estimate) / 140 * 1000);
+        const auto leftAt = [&](int startMs) { return width - (2000 - startMs) / duration * (estimate + width); };
+        const auto [first, last] = inkedColumns(shot, 12, 30);
+        const double oldest = leftAt(0);
+        const double newest = leftAt(900) + advanceOf(text, 25);
+        QVERIFY2(qAbs(first - oldest) < 6 && qAbs(last - newest) < 6,
+                 qPrintable(QStringLiteral("inked %1..%2, flying %3..%4").arg(first).arg(last).arg(oldest).arg(newest)));
     }
 
 private:

@@ -83,6 +83,123 @@ private Q_SLOTS:
         }
     }
 
+    // Pictures in a strip stand where their origins say, each later one over the earlier ones as a painter puts
+    // one picture over another.
+    void picturesInAStripLieOneOverTheOther()
+    {
+        DanmakuSpriteSheet sheet;
+        const QStringList texts{QStringLiteral("第一条弹幕"), QStringLiteral("第二条弹幕"), QStringLiteral("third")};
+        const QList<QColor> colors{Qt::white, QColor(0xFFD54F), QColor(255, 82, 82, 128)};
+        QList<Sprite> members{sheet.drawInStrip(0, 0, texts[0], 25, colors[0], 1)};
+        QVERIFY(members[0].strip != 0);
+        for (int i = 1; i < texts.size(); ++i) {
+            members.append(sheet.drawInStrip(members[0].strip, members[0].origin + 37 * i, texts[i], 25, colors[i], 1));
+            QCOMPARE(members[i].strip, members[0].strip);
+            QCOMPARE(members[i].origin, members[0].origin + 37 * i);
+        }
+        const DanmakuSpriteSheet::Strip *strip = sheet.strip(members[0].strip);
+        QVERIFY(strip);
+        QCOMPARE(strip->members, 3);
+
+        // The same pictures drawn alone, put one over another by a painter where their origins stand.
+        DanmakuSpriteSheet apart;
+        QImage expected(strip->area.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            for (int i = 0; i < texts.size(); ++i) {
+                const Sprite alone = apart.draw(texts[i], 25, colors[i], 1);
+                const QImage &page = apart.pages().at(alone.page).image;
+                painter.drawImage(members[i].area.topLeft() - strip->area.topLeft(), page.copy(alone.area));
+            }
+        }
+        const QImage held = sheet.pages().at(strip->page).image.copy(strip->area);
+        int worst = 0;
+        for (int y = 0; y < held.height(); ++y) {
+            for (int x = 0; x < held.width(); ++x) {
+                const QRgb a = held.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, qAbs(qAlpha(a) - qAlpha(b)), qAbs(qRed(a) - qRed(b)),
+                                  qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
+        // The strip knows what its pictures cover, and nothing beyond is inked.
+        QCOMPARE(strip->ink.translated(strip->area.topLeft()), members[0].area | members[1].area | members[2].area);
+    }
+
+    // A picture joins a strip only where it fits whole and as tall as the strip's: else it starts a strip of its
+    // own, where it is the first.
+    void aPictureThatDoesNotFitStartsAStrip_data()
+    {
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<double>("fontPx");
+        QTest::addColumn<bool>("joins");
+        QTest::newRow("beside the first") << 200 << 25.0 << true;
+        QTest::newRow("reaching past the strip's end") << DanmakuSpriteSheet::pageWidth - 100 << 25.0 << false;
+        QTest::newRow("left of the strip's start") << -20 << 25.0 << false;
+        QTest::newRow("of another size") << 200 << 30.0 << false;
+    }
+    void aPictureThatDoesNotFitStartsAStrip()
+    {
+        QFETCH(int, shift);
+        QFETCH(double, fontPx);
+        QFETCH(bool, joins);
+        DanmakuSpriteSheet sheet;
+        const Sprite first = sheet.drawInStrip(0, 0, QStringLiteral("第一条弹幕"), 25, Qt::white, 1);
+        const Sprite next = sheet.drawInStrip(first.strip, first.origin + shift, QStringLiteral("第二条弹幕"), fontPx,
+                                              Qt::white, 1);
+        QVERIFY(next.strip != 0);
+        QCOMPARE(next.strip == first.strip, joins);
+        const DanmakuSpriteSheet::Strip *strip = sheet.strip(next.strip);
+        QVERIFY(strip);
+        QVERIFY(strip->area.contains(next.area));
+        if (!joins) {
+            QCOMPARE(next.area.left(), strip->area.left());
+            QCOMPARE(strip->members, 1);
+        }
+    }
+
+    // A strip holds its place while any of its pictures flies; once the last has landed its page is used again,
+    // and a strip placed there starts clear of what the page held.
+    void aStripHoldsItsPlaceUntilItsLastPictureLands()
+    {
+        DanmakuSpriteSheet sheet;
+        QList<Sprite> members{sheet.drawInStrip(0, 0, QStringLiteral("满屏的弹幕"), 25, Qt::white, 1)};
+        for (int i = 1; i < 4; ++i)
+            members.append(sheet.drawInStrip(members[0].strip, members[0].origin + 30 * i, QStringLiteral("满屏的弹幕"),
+                                             25, Qt::white, 1));
+        const int page = members[0].page;
+        for (int i = 0; i < 3; ++i)
+            sheet.release(members[i]);
+        QVERIFY(sheet.strip(members[0].strip));
+        QCOMPARE(sheet.pages().at(page).live, 1);
+        sheet.release(members[3]);
+        QVERIFY(!sheet.strip(members[0].strip));
+        QCOMPARE(sheet.pages().at(page).live, 0);
+
+        // Strips come and land one after another until the page, full, starts over where the first stood.
+        Sprite again;
+        for (int i = 0; i < 100; ++i) {
+            if (again.strip != 0)
+                sheet.release(again);
+            again = sheet.drawInStrip(0, 0, QStringLiteral("小"), 16, Qt::white, 1);
+            if (sheet.strip(again.strip)->area.top() == 0)
+                break;
+        }
+        QCOMPARE(sheet.strip(again.strip)->area.top(), 0);
+        QCOMPARE(again.page, page);
+        QCOMPARE(sheet.pages().size(), 1);
+        const QImage &image = sheet.pages().at(page).image;
+        const QRect area = sheet.strip(again.strip)->area;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (!again.area.contains(x, y))
+                    QVERIFY2(image.pixel(x, y) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
     void aPictureTooWideForAPageHasItsOwn()
     {
         DanmakuSpriteSheet sheet;
