@@ -245,6 +245,20 @@ struct Walk
     qint64 startKiB = 0;
     qint64 afterKiB = 0;
     int left = 0;
+    // How the child ended: it goes on to quit after its figures, where a crash also counts.
+    bool ended = false;
+    bool crashed = false;
+    int exitCode = 0;
+
+    bool clean() const { return ended && !crashed && exitCode == 0; }
+    QByteArray ending() const
+    {
+        if (!ended)
+            return "did not end in time";
+        if (crashed)
+            return "crashed with signal " + QByteArray::number(exitCode);
+        return "exit code " + QByteArray::number(exitCode);
+    }
 };
 
 Walk walk(const QString &program, const QProcessEnvironment &environment)
@@ -253,17 +267,22 @@ Walk walk(const QString &program, const QProcessEnvironment &environment)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(program, {QStringLiteral("walk")});
+    Walk result;
     // The demo service answers from this process's event loop, which a blocking wait would stop.
-    if (!waitUntil([&] { return child.state() == QProcess::NotRunning; }, childTimeoutMs * 2)
-        || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    result.ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, childTimeoutMs * 2);
+    if (!result.ended) {
         child.kill();
         child.waitForFinished(10000);
-        qFatal("the page walk did not finish");
+    } else {
+        result.crashed = child.exitStatus() == QProcess::CrashExit;
+        // The signal's number when it crashed.
+        result.exitCode = child.exitCode();
     }
+    bool figures = false;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (!line.startsWith("walk "))
             continue;
-        Walk result;
+        figures = true;
         for (const QByteArray &field : line.mid(5).split(' ')) {
             const QList<QByteArray> pair = field.split('=');
             if (pair.size() != 2)
@@ -275,9 +294,12 @@ Walk walk(const QString &program, const QProcessEnvironment &environment)
             else if (pair[0] == "left")
                 result.left = pair[1].toInt();
         }
-        return result;
     }
-    qFatal("the page walk wrote no figures");
+    std::printf("page walk: %s\n", result.ending().constData());
+    std::fflush(stdout);
+    if (!figures)
+        qFatal("the page walk wrote no figures (%s)", result.ending().constData());
+    return result;
 }
 
 // The demo service paints each picture the first time it is asked for, on this thread; a real service has them
@@ -356,11 +378,13 @@ int main(int argc, char *argv[])
     }
     QList<double> walkStarts, walkAfters;
     int left = 0;
+    int unclean = 0;
     for (int round = 0; round < walkRounds; ++round) {
         const Walk result = walk(QCoreApplication::applicationFilePath(), environment);
         walkStarts.append(double(result.startKiB));
         walkAfters.append(double(result.afterKiB));
         left = std::max(left, result.left);
+        unclean += result.clean() ? 0 : 1;
     }
 
     QList<QPair<double, QByteArray>> stages;
@@ -411,6 +435,11 @@ int main(int argc, char *argv[])
         std::printf("FAIL: after %d pages the client holds more than %+.0f %% of its memory at start, or kept a "
                     "closed page\n",
                     pagesWalked, allowedWalkGrowth * 100);
+        failed = true;
+    }
+    if (unclean > 0) {
+        std::printf("FAIL: %d of %d page walks did not quit cleanly after closing their pages\n", unclean,
+                    walkRounds);
         failed = true;
     }
     if (failed)

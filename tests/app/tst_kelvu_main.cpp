@@ -32,7 +32,9 @@
 #include "core/theme/theme_settings.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QScopeGuard>
+#include <memory>
 
 // The application started as the host starts it, against the demo service, with every platform service a
 // recording fake.
@@ -146,6 +148,41 @@ private Q_SLOTS:
         QCOMPARE(sources.first().part, 1);
         QVERIFY(sources.first().url.contains(QStringLiteral("quality=720P")));
         links.initial.reset();
+    }
+
+    // Pages opened from the home and closed again, as a user goes through them before quitting: each page is
+    // destroyed once closed, and the engine that built them goes with the window without a crash.
+    void pagesOpenedAndClosedGoWithTheEngine()
+    {
+        auto app = std::make_unique<StartupTest::Started>();
+        QVERIFY(app->shown());
+        QVERIFY(KelvuTest::waitUntil([&] { return homeLoaded(*app); }));
+        AppController *controller = controllerOf(*app);
+        const QList<ContentPreview> cards = controller->homeItems();
+        QList<std::pair<QString, QVariantMap>> pages;
+        for (const ContentPreview &card : cards.first(std::min<qsizetype>(cards.size(), 4))) {
+            pages.append({QStringLiteral("ContentDetailPage"),
+                          {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
+                           {QStringLiteral("preview"), QVariant::fromValue(card)}}});
+            if (card.authorId()) {
+                pages.append({QStringLiteral("UserProfilePage"),
+                              {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller)},
+                               {QStringLiteral("userId"), QString::number(*card.authorId())}}});
+            }
+        }
+        QVERIFY(pages.size() >= 3);
+        for (const auto &[name, properties] : pages) {
+            QVERIFY(Navigator::instance()->push(name, properties));
+            const QPointer<QObject> page = Navigator::instance()->topPage();
+            QVERIFY2(page, qPrintable(name));
+            QVERIFY2(KelvuTest::waitUntil([&] { return page->property("visible").toBool(); }), qPrintable(name));
+            Navigator::instance()->pop();
+            QVERIFY2(KelvuTest::waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return page.isNull();
+            }), qPrintable(name + QStringLiteral(" closed but not destroyed")));
+        }
+        app.reset();
     }
 
     // The stored theme is the one of the first frame, not a fade to it from the light default.
