@@ -23,11 +23,13 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QtQuickTest/quicktest.h>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -730,7 +732,37 @@ QString PageFixture::movingAround(QQuickItem *item) const
 
 bool PageFixture::waitForRest(QQuickItem *item, int timeoutMs, KelvuTest::WaitSite where)
 {
-    if (KelvuTest::waitUntilQuietly([&] { return movingAround(item).isEmpty(); }, timeoutMs))
+    // A rebound moves its list in every frame it draws. A list neither dragged nor flung that stands still over
+    // several drawn frames is at rest, also when Qt has not let its moving flag go: under load a rebound that
+    // ended right at the bound kept it set for good.
+    // Shared, as a frame's queued count may still arrive after the wait.
+    const auto frames = std::make_shared<int>(0);
+    const QMetaObject::Connection counting =
+        QObject::connect(&m_view, &QQuickWindow::frameSwapped, &m_view, [frames] { ++*frames; }, Qt::QueuedConnection);
+    const auto stopCounting = qScopeGuard([&] { QObject::disconnect(counting); });
+    QPointer<QQuickItem> still;
+    QPointF stillAt;
+    int stillSince = 0;
+    const auto standsStill = [&] {
+        QQuickItem *moving = nullptr;
+        for (QQuickItem *level = item; level && !moving; level = level->parentItem()) {
+            if (level->inherits("QQuickFlickable") && level->property("moving").toBool())
+                moving = level;
+        }
+        if (!moving || moving->property("dragging").toBool() || moving->property("flicking").toBool()) {
+            still = nullptr;
+            return false;
+        }
+        const QPointF at(moving->property("contentX").toReal(), moving->property("contentY").toReal());
+        if (still != moving || at != stillAt) {
+            still = moving;
+            stillAt = at;
+            stillSince = *frames;
+        }
+        m_view.update();
+        return *frames - stillSince >= 5;
+    };
+    if (KelvuTest::waitUntilQuietly([&] { return movingAround(item).isEmpty() || standsStill(); }, timeoutMs))
         return true;
     KelvuTest::reportTimeout(qPrintable(QStringLiteral("%1 to stop moving").arg(movingAround(item))), timeoutMs, where);
     return false;
