@@ -11,6 +11,7 @@
 #include "support/wide_ids.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 namespace {
@@ -445,14 +446,30 @@ private Q_SLOTS:
         }
         QVERIFY(app.waitForItem(listName));
         QQuickItem *list = onTop(listName);
-        // Down to the comments, the refresh button near the top of the view.
+        auto *section = qobject_cast<CommentSectionState *>(
+            Navigator::instance()->topPage()->findChild<QObject *>(QStringLiteral("commentSectionState")));
+        QVERIFY(section);
+        // Down to the comments, the refresh button wholly inside the list's own view near its top: one scrolled
+        // above it stands under the tabs or the player, which take the tap. Not while the cards load: the list
+        // is shorter then, and a step taken on it leaves the refresh above the view once they are in.
         const bool down = app.waitFor([&] {
+            if (section->status() != CommentSectionState::Status::Loaded)
+                return false;
             QQuickItem *refresh = onTop(QStringLiteral("commentRefresh"));
             const bool loaded = firstShownCard(list) != nullptr;
-            if (refresh && app.isShown(refresh) && refresh->mapToItem(list, QPointF(0, 0)).y() < list->height() / 3)
+            const QRectF at = refresh ? refresh->mapRectToItem(list, QRectF(0, 0, refresh->width(), refresh->height()))
+                                      : QRectF();
+            const bool inView = refresh && app.isShown(refresh) && at.top() >= 0 && at.bottom() <= list->height();
+            if (inView && at.top() < list->height() / 3)
                 return loaded;
+            // A view scrolled past the section's head is brought back to it.
+            if (refresh && at.top() < 0) {
+                const qreal start = list->property("originY").toReal() - list->property("topMargin").toReal();
+                list->setProperty("contentY", std::max(list->property("contentY").toReal() - 40, start));
+                return false;
+            }
             if (list->property("atYEnd").toBool())
-                return refresh && app.isShown(refresh) && loaded;
+                return inView && loaded;
             const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal()
                               + list->property("bottomMargin").toReal() - list->height();
             list->setProperty("contentY", std::min(list->property("contentY").toReal() + 40, end));
@@ -478,17 +495,22 @@ private Q_SLOTS:
             return std::any_of(tiles.cbegin(), tiles.cend(), [&](QQuickItem *tile) { return app.isShown(tile); });
         }));
         QVERIFY(app.waitForTransitions());
+        QVERIFY(app.settle());
         QQuickItem *first = firstShownCard(list);
         const qint64 id = commentIdOf(first);
         const qreal y = first->mapToScene(QPointF(0, 0)).y();
         QVERIFY(app.screenshot(QStringLiteral("comments_refresh_before_%1").arg(page)));
 
+        // The old cards still where they were pass the checks below: the tap must have reached the section.
+        QSignalSpy reloads(section, &CommentSectionState::reloading);
         QVERIFY(app.tap(onTop(QStringLiteral("commentRefresh"))));
+        QVERIFY2(app.waitFor([&] { return !reloads.isEmpty(); }), "the tap on the refresh never reloaded the section");
         // Loaded again, the same card first in view within a few pixels of where it was.
         QQuickItem *again = nullptr;
         const bool back = app.waitFor([&] {
             again = firstShownCard(list);
-            return again && commentIdOf(again) == id && !app.isShown(onTop(QStringLiteral("commentsLoading")))
+            return section->status() == CommentSectionState::Status::Loaded && again && commentIdOf(again) == id
+                   && !app.isShown(onTop(QStringLiteral("commentsLoading")))
                    && std::abs(again->mapToScene(QPointF(0, 0)).y() - y) <= 4;
         });
         QVERIFY2(back, qPrintable(QStringLiteral("%1 against %2").arg(again ? again->mapToScene(QPointF(0, 0)).y() : -1).arg(y)));
