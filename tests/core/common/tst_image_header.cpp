@@ -1,4 +1,5 @@
 #include "core/common/image_header.h"
+#include "support/encoded_picture.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
@@ -6,16 +7,7 @@
 
 namespace {
 
-QByteArray encoded(const QSize &size, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using KelvuTest::encoded;
 
 QByteArray bigEndian(quint32 value, int count)
 {

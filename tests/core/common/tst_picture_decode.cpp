@@ -1,4 +1,5 @@
 #include "core/common/picture_decode.h"
+#include "support/encoded_picture.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
@@ -9,16 +10,7 @@ namespace {
 
 using Fill = PictureDecode::Fill;
 
-QByteArray encoded(QSize size, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using KelvuTest::encoded;
 
 // What Qt's own Image decodes a picture at for a box and a fill.
 QSize qtsOwn(QSize declared, QSize box, Fill fill)

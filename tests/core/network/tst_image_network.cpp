@@ -1,6 +1,7 @@
 #include "core/network/image_network.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/encoded_picture.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
@@ -18,16 +19,7 @@ QByteArray bigEndian(quint32 value, int count)
     return bytes;
 }
 
-QByteArray encoded(const QSize &size, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using KelvuTest::encoded;
 
 // What a decoder would spend seconds on: the header of a 30000 x 30000 picture, then its data.
 QByteArray pngBomb()
