@@ -2,11 +2,11 @@
 #include "core/theme/theme.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/encoded_picture.h"
 #include "support/item_tree.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -33,11 +33,7 @@ QByteArray largeCover()
     gradient.setColorAt(1, QColor(0xE6, 0x95, 0xB3));
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return KelvuTest::encodedImage(image, "PNG");
 }
 
 QList<ContentPreview> manyCards(const QUrl &base)

@@ -1,13 +1,13 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
+#include "support/encoded_picture.h"
 #include "support/media_server.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
 #include "support/resident_memory.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -44,11 +44,7 @@ QByteArray justOverTheBound()
 {
     QImage image(16385, 12, QImage::Format_RGB32);
     image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return KelvuTest::encodedImage(image, "PNG");
 }
 
 // A whole 30000 x 30000 PNG, black at one bit a pixel: 110 KB, compressed a row at a time. Qt's own
@@ -110,11 +106,7 @@ QByteArray pngOf(QSize size)
     gradient.setColorAt(1, Qt::darkMagenta);
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return KelvuTest::encodedImage(image, "PNG");
 }
 
 enum class Place { Cover, Article, Avatar, Preview };
@@ -379,10 +371,7 @@ private Q_SLOTS:
             for (int x = 0; x < noise.width(); ++x)
                 noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 241, (x + y * 31) % 239));
         }
-        QByteArray picture;
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
+        const QByteArray picture = KelvuTest::encodedImage(noise, "PNG");
         media.setFile(QStringLiteral("/half.png"), picture);
         media.setReply(QStringLiteral("/half.png"), MediaReply().dripping(2048, 20).stallingAfter(picture.size() * 3 / 4));
 
