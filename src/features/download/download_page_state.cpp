@@ -129,18 +129,18 @@ void DownloadPageState::runAction(QCoro::Task<> action)
 // The controller is the page's own: the question runs the action only while the page is there.
 QCoro::Task<> DownloadPageState::resume(QString taskId)
 {
-    co_await MobileDataConfirmation::run(this, m_controller->manager(),
-                                         [controller = m_controller, taskId](bool force) {
-                                             return controller->resume(taskId, force);
-                                         });
+    MobileDataConfirmation::Action action = [controller = m_controller, taskId](bool force) {
+        return controller->resume(taskId, force);
+    };
+    co_await MobileDataConfirmation::run(this, m_controller->manager(), std::move(action));
 }
 
 QCoro::Task<> DownloadPageState::retry(QString taskId)
 {
-    co_await MobileDataConfirmation::run(this, m_controller->manager(),
-                                         [controller = m_controller, taskId](bool force) {
-                                             return controller->retry(taskId, force);
-                                         });
+    MobileDataConfirmation::Action action = [controller = m_controller, taskId](bool force) {
+        return controller->retry(taskId, force);
+    };
+    co_await MobileDataConfirmation::run(this, m_controller->manager(), std::move(action));
 }
 
 void DownloadPageState::pressAndHold(const QString &taskId)

@@ -410,8 +410,10 @@ QCoro::Task<> DownloadPickerState::submitFlow(bool force)
             break;
         case DownloadStatus::paused:
             if (count == 0) {
-                const bool resumed = co_await MobileDataConfirmation::run(
-                    this, engine, [&engine, taskId](bool force) { return engine.resume(taskId, force); });
+                MobileDataConfirmation::Action resume = [&engine, taskId](bool force) {
+                    return engine.resume(taskId, force);
+                };
+                const bool resumed = co_await MobileDataConfirmation::run(this, engine, std::move(resume));
                 if (self && resumed)
                     close({});
                 co_return;
@@ -420,8 +422,10 @@ QCoro::Task<> DownloadPickerState::submitFlow(bool force)
         case DownloadStatus::failed:
         case DownloadStatus::canceled:
             if (count == 0) {
-                const bool retried = co_await MobileDataConfirmation::run(
-                    this, engine, [&engine, taskId](bool force) { return engine.retry(taskId, force); });
+                MobileDataConfirmation::Action retry = [&engine, taskId](bool force) {
+                    return engine.retry(taskId, force);
+                };
+                const bool retried = co_await MobileDataConfirmation::run(this, engine, std::move(retry));
                 if (self && retried)
                     close({});
                 co_return;
@@ -434,9 +438,10 @@ QCoro::Task<> DownloadPickerState::submitFlow(bool force)
     Q_EMIT changed();
     const DownloadRequest asked = request();
     try {
-        const bool queued = co_await MobileDataConfirmation::run(
-            this, engine,
-            [&engine, asked](bool again) -> QCoro::Task<> { co_await engine.enqueue(asked, again); }, force);
+        MobileDataConfirmation::Action enqueue = [&engine, asked](bool again) -> QCoro::Task<> {
+            co_await engine.enqueue(asked, again);
+        };
+        const bool queued = co_await MobileDataConfirmation::run(this, engine, std::move(enqueue), force);
         if (self && queued)
             close(QStringLiteral("已加入下载队列"));
     } catch (const DownloadException &error) {

@@ -17,7 +17,8 @@ inline const QString message =
 
 // Runs the action; when the manager refuses it for the mobile network, asks, and on "仍然下载" runs it again
 // with force, only while the owner is still there. True when it ran; false when the user said no, or the
-// owner went meanwhile, and nothing was done. Any other failure passes on.
+// owner went meanwhile, and nothing was done. Any other failure passes on. Name the action before the co_await:
+// GCC 12 destroys the captures of a lambda written in the co_await's own expression twice.
 using Action = std::function<QCoro::Task<>(bool force)>;
 QCoro::Task<bool> run(QObject *owner, DownloadManager &engine, Action action, bool force = false);
 

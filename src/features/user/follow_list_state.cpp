@@ -36,9 +36,11 @@ QCoro::Task<> FollowListState::load()
         co_return;
     const qint64 uid = this->uid();
     const QString type = m_type;
-    co_await loadFirst<UserProfile>(
-        m_items, [controller, type, uid]() { return controller->followList(type, uid, -1); },
-        QStringLiteral("加载") + title() + QStringLiteral("列表失败："));
+    std::function<QCoro::Task<QList<UserProfile>>()> fetch = [controller, type, uid]() {
+        return controller->followList(type, uid, -1);
+    };
+    co_await loadFirst<UserProfile>(m_items, std::move(fetch),
+                                    QStringLiteral("加载") + title() + QStringLiteral("列表失败："));
 }
 
 QCoro::Task<> FollowListState::loadMore()
@@ -48,8 +50,10 @@ QCoro::Task<> FollowListState::loadMore()
         co_return;
     const qint64 uid = this->uid();
     const QString type = m_type;
-    co_await loadNext<UserProfile>(
-        m_items, [controller, type, uid](qint64 cursor) { return controller->followList(type, uid, cursor); });
+    std::function<QCoro::Task<QList<UserProfile>>(qint64)> fetch = [controller, type, uid](qint64 cursor) {
+        return controller->followList(type, uid, cursor);
+    };
+    co_await loadNext<UserProfile>(m_items, std::move(fetch));
 }
 
 void FollowListState::openUser(qint64 userId) const

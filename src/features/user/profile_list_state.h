@@ -71,6 +71,8 @@ protected:
 
     AppController *app() const { return m_controller; }
 
+    // Callers name the fetch before they await these: GCC 12 destroys the captures of a lambda written in the
+    // co_await's own expression twice, which drops a reference its QPointer or QString never took.
     // The first page: rows replaced on success; on failure the rows stay and the error is prefix + message.
     template<typename T, typename Model>
     QCoro::Task<> loadFirst(Model *model, std::function<QCoro::Task<QList<T>>()> fetch, QString prefix)

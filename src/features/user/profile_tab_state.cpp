@@ -53,8 +53,10 @@ QCoro::Task<> ProfileFeedTabState::load()
     if (!controller)
         co_return;
     const qint64 uid = this->uid();
-    co_await loadFirst<TimelineFeed>(
-        m_items, [controller, uid]() { return controller->userFeeds(-1, uid); }, QStringLiteral("加载动态失败："));
+    std::function<QCoro::Task<QList<TimelineFeed>>()> fetch = [controller, uid]() {
+        return controller->userFeeds(-1, uid);
+    };
+    co_await loadFirst<TimelineFeed>(m_items, std::move(fetch), QStringLiteral("加载动态失败："));
 }
 
 QCoro::Task<> ProfileFeedTabState::loadMore()
@@ -63,8 +65,10 @@ QCoro::Task<> ProfileFeedTabState::loadMore()
     if (!controller)
         co_return;
     const qint64 uid = this->uid();
-    co_await loadNext<TimelineFeed>(m_items,
-                                    [controller, uid](qint64 cursor) { return controller->userFeeds(cursor, uid); });
+    std::function<QCoro::Task<QList<TimelineFeed>>(qint64)> fetch = [controller, uid](qint64 cursor) {
+        return controller->userFeeds(cursor, uid);
+    };
+    co_await loadNext<TimelineFeed>(m_items, std::move(fetch));
 }
 
 ProfileContentTabState::ProfileContentTabState(QObject *parent)
@@ -107,9 +111,8 @@ QCoro::Task<> ProfileContentTabState::load()
 {
     if (!app())
         co_return;
-    auto fetch = loader();
-    co_await loadFirst<ContentPreview>(
-        m_items, [fetch]() { return fetch(0); }, QStringLiteral("加载内容失败："));
+    std::function<QCoro::Task<QList<ContentPreview>>()> first = [fetch = loader()]() { return fetch(0); };
+    co_await loadFirst<ContentPreview>(m_items, std::move(first), QStringLiteral("加载内容失败："));
 }
 
 QCoro::Task<> ProfileContentTabState::loadMore()

@@ -3,6 +3,7 @@
 #include "features/user/profile_text.h"
 #include "features/user/profile_tab_state.h"
 
+#include <QSharedPointer>
 #include <QtTest>
 
 using namespace ControllerTest;
@@ -49,6 +50,15 @@ FakeReply page(const QList<qint64> &ids)
     for (const qint64 id : ids)
         list.push_back(Json{{"id", id}, {"title", "标题"}, {"name", "成员"}, {"content", "内容"}});
     return FakeReply::envelope(Json{{"list", list}});
+}
+
+// The weak references (QPointer and the like) the object has now.
+int weakReferences(QObject *object)
+{
+    auto *count = QtSharedPointer::ExternalRefCountData::getAndRef(object);
+    const int references = count->weakref.loadRelaxed() - 1;
+    count->weakref.deref();
+    return references;
 }
 
 QList<qint64> rowIds(const ProfileListState &state)
@@ -134,6 +144,29 @@ private Q_SLOTS:
         KelvuTest::await(state->loadMore()); // nothing more is asked for
         QCOMPARE(api.requestCount(list.path), 4);
         QVERIFY(!state->wantsMore(0));
+    }
+
+    void loadsGiveBackTheControllerReferencesTheyTook_data() { kinds(); }
+    // Each load holds the controller by a QPointer while it runs and lets it go after: one let go twice left
+    // the controller's count short by a page each time, until the engine read it freed on quitting.
+    void loadsGiveBackTheControllerReferencesTheyTook()
+    {
+        QFETCH(QString, kind);
+        const ListKind list = kindNamed(kind);
+        auto &api = KelvuTest::api();
+        QObject *controller = m_fixture->controller.get();
+        auto state = make(list);
+        const int before = weakReferences(controller);
+        api.enqueueReply(list.path, page({50, 40}));
+        api.enqueueReply(list.path, page({30}));
+        api.enqueueReply(list.path, page({50}));
+        KelvuTest::await(state->load());
+        KelvuTest::await(state->loadMore());
+        KelvuTest::await(state->load());
+        QCOMPARE(api.requestCount(list.path), 3);
+        QCOMPARE(weakReferences(controller), before);
+        state.reset();
+        QCOMPARE(weakReferences(controller), before - 2);
     }
 
     void failures_data() { kinds(); }
