@@ -1,6 +1,7 @@
 #include "features/content/markdown_parser.h"
 
 #include "core/common/html_fragment.h"
+#include "features/content/markdown_brackets.h"
 
 #include <algorithm>
 #include <memory>
@@ -55,19 +56,24 @@ struct MarkdownCallbacks
     }
     static int text(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
     {
-        reader(userdata).text(type, text, size);
+        MarkdownReader &self = reader(userdata);
+        self.text(type, self.asWritten(text), size);
         return 0;
     }
 };
 
 namespace {
 qsizetype tableCellBound(const QByteArray &source);
+bool mayHoldDelimiterRow(const QByteArray &source);
 }
 
 void MarkdownReader::read(const QByteArray &source, bool autolinks)
 {
     m_source = &source;
     m_openSpans.clear();
+    const QByteArray standIns =
+        m_bracketsAsWritten || mayHoldDelimiterRow(source) ? QByteArray() : inertBracketsStoodIn(source);
+    m_parsed = standIns.isEmpty() ? source.constData() : standIns.constData();
     const bool tables = tableCellBound(source) <= 2 * source.size() + 4096;
     MD_PARSER parser{};
     parser.flags = MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | (tables ? MD_FLAG_TABLES : 0)
@@ -77,7 +83,15 @@ void MarkdownReader::read(const QByteArray &source, bool autolinks)
     parser.enter_span = &MarkdownCallbacks::enterSpan;
     parser.leave_span = &MarkdownCallbacks::leaveSpan;
     parser.text = &MarkdownCallbacks::text;
-    md_parse(source.constData(), MD_SIZE(source.size()), &parser, this);
+    md_parse(m_parsed, MD_SIZE(source.size()), &parser, this);
+    m_parsed = nullptr;
+}
+
+const char *MarkdownReader::asWritten(const char *text) const
+{
+    if (!m_parsed || m_parsed == m_source->constData() || text < m_parsed || text >= m_parsed + m_source->size())
+        return text;
+    return m_source->constData() + (text - m_parsed);
 }
 
 qsizetype MarkdownReader::offsetOf(const char *text) const
@@ -114,7 +128,7 @@ QString MarkdownReader::attribute(const MD_ATTRIBUTE &attribute)
     for (unsigned i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
         const MD_OFFSET from = attribute.substr_offsets[i];
         const MD_OFFSET to = attribute.substr_offsets[i + 1];
-        out += literal(attribute.substr_types[i], attribute.text + from, to - from);
+        out += literal(attribute.substr_types[i], asWritten(attribute.text) + from, to - from);
     }
     return out;
 }
@@ -415,20 +429,166 @@ private:
     std::vector<qsizetype> m_lineStarts; // of the paragraph's lines; -1 where no text showed where
 };
 
-} // namespace
+// md4c drops a row's cells past its table's columns, yet it first takes every "|" of the row as a mark,
+// which costs ever more per byte on a row of megabytes. A row with this many more "|" than any delimiter
+// row has cells is written shorter.
+constexpr qsizetype manyCells = 256;
 
-QByteArray markdownSource(const QString &markdown)
+// The body's lines, each as where it starts and where it ends without its line end.
+std::vector<std::pair<qsizetype, qsizetype>> lineRanges(const QByteArray &source)
 {
-    QByteArray source = markdown.toUtf8();
-    if (!mayHoldDelimiterRow(source))
-        return source;
-    const TableFinder finder = readMarkdown(source, false, TableFinder(source));
-    if (finder.edits.empty())
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    for (qsizetype from = 0; from <= source.size();) {
+        qsizetype to = from;
+        while (to < source.size() && source[to] != '\n' && source[to] != '\r')
+            ++to;
+        lines.emplace_back(from, to);
+        from = to + (to + 1 < source.size() && source[to] == '\r' && source[to + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+// The most "|" a row may hold and still be read as it is: many more than the widest delimiter row's cells.
+qsizetype wideRowPipes(const QByteArray &source)
+{
+    qsizetype widest = 0;
+    for (const auto &[from, to] : lineRanges(source))
+        widest = std::max(widest, delimiterRowCells(QByteArrayView(source).sliced(from, to - from)));
+    return widest + manyCells;
+}
+
+// The body as md4c may read it for its blocks and tables: every line that holds more than so many "|", and
+// neither could be a delimiter row nor stands above one, keeps only its first ones; the others become a
+// character of no meaning to md4c. The rows' cells that show, and so every block, stay as they were.
+// Empty when no line holds that many.
+QByteArray wideRowsTrimmed(const QByteArray &source, qsizetype keep)
+{
+    const auto lines = lineRanges(source);
+    QByteArray trimmed;
+    for (size_t line = 0; line < lines.size(); ++line) {
+        const auto [from, to] = lines[line];
+        const QByteArrayView text = QByteArrayView(source).sliced(from, to - from);
+        if (text.count('|') <= keep || delimiterRowCells(text) > 0)
+            continue;
+        if (line + 1 < lines.size()) {
+            const auto [nextFrom, nextTo] = lines[line + 1];
+            if (delimiterRowCells(QByteArrayView(source).sliced(nextFrom, nextTo - nextFrom)) > 0)
+                continue;
+        }
+        if (trimmed.isEmpty())
+            trimmed = source;
+        qsizetype pipes = 0;
+        for (qsizetype at = from; at < to; ++at) {
+            if (trimmed[at] == '|' && ++pipes > keep)
+                trimmed[at] = char(0x80);
+        }
+    }
+    return trimmed;
+}
+
+// Finds the rows of md4c's tables that hold many more "|" than their table shows cells, and writes them
+// shorter.
+class WideRows : public MarkdownReader
+{
+public:
+    WideRows(const QByteArray &source, qsizetype keep)
+        : m_source(&source), m_lines(std::make_shared<SourceLines>(source)), m_keep(keep)
+    {
+    }
+
+    std::vector<SourceEdit> edits;
+
+protected:
+    void enterBlock(MD_BLOCKTYPE type, void *detail) override
+    {
+        if (type == MD_BLOCK_TABLE) {
+            m_columns = qsizetype(static_cast<MD_BLOCK_TABLE_DETAIL *>(detail)->col_count);
+            m_rows.clear();
+            m_inTable = true;
+        } else if (type == MD_BLOCK_TR && m_inTable) {
+            m_rows.push_back(-1);
+        }
+    }
+    void leaveBlock(MD_BLOCKTYPE type, void *) override
+    {
+        if (type == MD_BLOCK_TABLE && std::exchange(m_inTable, false))
+            table();
+    }
+    void enterSpan(MD_SPANTYPE, void *) override {}
+    void leaveSpan(MD_SPANTYPE, void *) override {}
+    void text(MD_TEXTTYPE, const char *text, unsigned) override
+    {
+        if (m_inTable && !m_rows.empty() && m_rows.back() < 0)
+            m_rows.back() = offsetOf(text);
+    }
+
+private:
+    // A table's header stands on one line, its delimiter row on the next, each further row on one of its own.
+    int lineOfRow(int header, size_t row) const { return row == 0 ? header : header + 1 + int(row); }
+
+    void table()
+    {
+        const auto withText = std::find_if(m_rows.begin(), m_rows.end(), [](qsizetype at) { return at >= 0; });
+        if (withText == m_rows.end())
+            return;
+        const size_t first = size_t(withText - m_rows.begin());
+        const int header = m_lines->lineOf(*withText) - lineOfRow(0, first);
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row] >= 0 && m_lines->lineOf(m_rows[row]) != lineOfRow(header, row))
+                return;
+        }
+        for (size_t row = 1; row < m_rows.size() && lineOfRow(header, row) < m_lines->count(); ++row)
+            cut(lineOfRow(header, row));
+    }
+
+    // md4c reads a run of "|" as one, and drops the cells past the columns. Only up to where something could
+    // hide a "|" (code, HTML, a link, an escape) is the row written shorter.
+    void cut(int line)
+    {
+        const qsizetype from = m_lines->start(line);
+        const qsizetype to = m_lines->end(line);
+        const QByteArrayView row = QByteArrayView(*m_source).sliced(from, to - from);
+        // A bare address or e-mail name, wherever it starts, may reach over cells in md4c's reading.
+        if (row.count('|') <= m_keep || row.contains(':') || row.contains('@') || row.contains('.'))
+            return;
+        qsizetype runs = 0; // the edge one, then one after each cell
+        for (qsizetype at = 0; at < row.size();) {
+            const char c = row[at];
+            if (c == '`' || c == '<' || c == '[' || c == ']' || c == '\\')
+                return;
+            if (c != '|') {
+                ++at;
+                continue;
+            }
+            if (++runs > m_columns) {
+                edits.push_back({from + at + 1, to, {}});
+                return;
+            }
+            qsizetype end = at + 1;
+            while (end < row.size() && row[end] == '|')
+                ++end;
+            if (end > at + 1)
+                edits.push_back({from + at + 1, from + end, {}});
+            at = end;
+        }
+    }
+
+    const QByteArray *m_source;
+    std::shared_ptr<SourceLines> m_lines;
+    qsizetype m_keep;
+    qsizetype m_columns = 0;
+    bool m_inTable = false;
+    std::vector<qsizetype> m_rows; // where each row's first text stands; -1 for a row without text
+};
+
+QByteArray edited(const QByteArray &source, const std::vector<SourceEdit> &edits)
+{
+    if (edits.empty())
         return source;
     QByteArray edited;
-    edited.reserve(source.size() + qsizetype(finder.edits.size()) * 8);
+    edited.reserve(source.size() + qsizetype(edits.size()) * 8);
     qsizetype kept = 0;
-    for (const SourceEdit &edit : finder.edits) {
+    for (const SourceEdit &edit : edits) {
         if (edit.from < kept)
             continue;
         edited += QByteArrayView(source).sliced(kept, edit.from - kept);
@@ -437,4 +597,25 @@ QByteArray markdownSource(const QString &markdown)
     }
     edited += QByteArrayView(source).sliced(kept);
     return edited;
+}
+
+} // namespace
+
+QByteArray markdownSource(const QString &markdown)
+{
+    const QByteArray source = markdown.toUtf8();
+    if (!mayHoldDelimiterRow(source))
+        return source;
+    const qsizetype keep = wideRowPipes(source);
+    const QByteArray trimmed = wideRowsTrimmed(source, keep);
+    const QByteArray tables =
+        edited(source, readMarkdown(trimmed.isEmpty() ? source : trimmed, false, TableFinder(source)).edits);
+    if (trimmed.isEmpty())
+        return tables;
+    // The tables written anew read their rows now.
+    const qsizetype tableKeep = wideRowPipes(tables);
+    const QByteArray tablesTrimmed = wideRowsTrimmed(tables, tableKeep);
+    if (tablesTrimmed.isEmpty())
+        return tables;
+    return edited(tables, readMarkdown(tablesTrimmed, false, WideRows(tables, tableKeep)).edits);
 }

@@ -21,7 +21,8 @@ class MarkdownReader
 public:
     virtual ~MarkdownReader() = default;
 
-    // Reads the whole source. md4c pads every row of a table out to the delimiter row's width, so a wide
+    // Reads the whole source. A paragraph with very many brackets is read with those that can form no link
+    // standing in for (see markdown_brackets.h); the reader sees them as written. md4c pads every row of a table out to the delimiter row's width, so a wide
     // delimiter row over many short rows makes work growing with the square of the body: a source whose
     // tables could pad out to more cells than it has bytes (twice over) is read without tables.
     void read(const QByteArray &source, bool autolinks);
@@ -40,10 +41,16 @@ protected:
     // Where a piece of text stands in the source; -1 for text the parser made up (breaks, indents).
     qsizetype offsetOf(const char *text) const;
 
+    // Set by a reader that must see every bracket as a mark, as the one finding the inert ones does.
+    bool m_bracketsAsWritten = false;
+
 private:
     QString entity(const char *text, unsigned size);
+    // Where the parser's text stands in the source when it read the source with stand-ins.
+    const char *asWritten(const char *text) const;
 
     const QByteArray *m_source = nullptr;
+    const char *m_parsed = nullptr; // what the parser reads: the source, or a copy of it with stand-ins
     std::vector<MD_SPANTYPE> m_openSpans;
     QHash<QByteArray, QString> m_entities;
 

@@ -2,6 +2,7 @@ target_sources(app PRIVATE
   features/content/rich_content_normalizer.h features/content/rich_content_normalizer.cpp
   features/content/markdown_writer.h features/content/markdown_writer.cpp
   features/content/markdown_parser.h features/content/markdown_parser.cpp
+  features/content/markdown_brackets.h features/content/markdown_brackets.cpp
   features/content/markdown_document.h features/content/markdown_document.cpp
   features/content/rich_content_blocks.h features/content/rich_content_blocks.cpp
   features/content/rich_content_model.h features/content/rich_content_model.cpp

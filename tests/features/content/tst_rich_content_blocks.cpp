@@ -33,6 +33,22 @@ QString kinds(const QList<RichBlock> &blocks)
     return names.join(u' ');
 }
 
+// A block's styled text after its marker, or a table's rows as "[cell|cell]".
+QString shown(const RichBlock &block)
+{
+    QString rows;
+    for (const QStringList &cells : block.rows)
+        rows += u'[' + cells.join(u'|') + u']';
+    if (block.kind == RichBlockKind::Table)
+        return rows;
+    return block.marker.isEmpty() ? block.html : block.marker + u' ' + block.html;
+}
+
+QString link(const QString &text, int index)
+{
+    return uR"(<a href="#%1" style="color:#112233; text-decoration:none">%2</a>)"_s.arg(index).arg(text);
+}
+
 } // namespace
 
 class TestRichContentBlocks : public QObject
@@ -245,6 +261,55 @@ private Q_SLOTS:
         QCOMPARE(table.rows.at(1).at(0), QStringLiteral("<b>甲</b>"));
         QCOMPARE(table.rows.at(2).size(), 2);
         QCOMPARE(table.links, QStringList{QStringLiteral("https://a.example")});
+    }
+
+    // A paragraph of very many brackets, or a table row of very many cells, reads as md4c reads it however
+    // they are cut short for it.
+    void manyBracketsAndCellsReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("links");
+
+        const QString opening(6000, u'[');
+        const QString closing(6000, u']');
+        const QString code = uR"(<span style="font-family:monospace; font-size:14px; background-color:#aabbcc">%1</span>)"_s;
+        QTest::newRow("brackets around a link") << opening + u"[a](https://a.example/)"_s + closing
+                                                << opening + link(u"a"_s, 0) + closing
+                                                << QStringList{u"https://a.example/"_s};
+        QTest::newRow("![[]() repeated") << u"![[]()"_s.repeated(4000) << u"!["_s.repeated(4000) << QStringList{};
+        QTest::newRow("code and emphasis after them")
+            << opening + opening + u" `a[b]` *c*"_s << opening + opening + u" "_s + code.arg(u"a[b]"_s) + u" <i>c</i>"_s
+            << QStringList{};
+        QTest::newRow("emphasis around pairs") << u"*[a]*"_s.repeated(3000) + opening
+                                               << u"<i>[a]</i>"_s.repeated(3000) + opening << QStringList{};
+        QTest::newRow("a bracket in a link's destination")
+            << closing + closing + u" [a](https://a.example/[b) x"_s << closing + closing + u" "_s + link(u"a"_s, 0) + u" x"_s
+            << QStringList{u"https://a.example/[b"_s};
+        QTest::newRow("brackets in a bare address")
+            << opening + opening + u" https://a.example/[x]y"_s
+            << opening + opening + u" "_s + link(u"https://a.example/[x]y"_s, 0) << QStringList{u"https://a.example/[x]y"_s};
+        QTest::newRow("a task item's box") << u"- [ ] "_s + closing + closing << u"☐ "_s + closing + closing
+                                           << QStringList{};
+
+        const QString pipes(1000, u'|');
+        QTest::newRow("cells past the columns") << u"|a|b|\n|---|---|\n|x|y|"_s + pipes + u"z"_s << u"[a|b][x|y]"_s
+                                                << QStringList{};
+        QTest::newRow("a run of | between cells") << u"|a|b|\n|---|---|\n|x"_s + pipes + u"y|z|w"_s
+                                                  << u"[a|b][x|y]"_s << QStringList{};
+        QTest::newRow("a | in code") << u"|a|b|\n|-|-|\n|`p|q`|r|"_s + pipes
+                                     << u"[a|b]["_s + code.arg(u"p|q"_s) + u"|r]"_s << QStringList{};
+        QTest::newRow("a row of | alone") << u"|a|b|\n|-|-|\n|"_s + pipes + pipes << u"[a|b][|]"_s << QStringList{};
+    }
+    void manyBracketsAndCellsReadAsWritten()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, links);
+        const QList<RichBlock> blocks = blocksOf(markdown);
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(::shown(blocks.first()), shown);
+        QCOMPARE(blocks.first().links, links);
     }
 
     void hostileNestingIsBounded()
