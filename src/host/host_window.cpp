@@ -9,6 +9,10 @@
 HostWindow::HostWindow(bool traceSteps)
     : m_trace(traceSteps)
 {
+    // Distance-field text makes a path and a field for every glyph on the render thread and grows a texture
+    // that is copied at each growth: with Chinese text's many distinct glyphs that held back the first frames
+    // the most. Nothing in the window is scaled, so glyphs rasterised at their size look as sharp.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     setTitle(QStringLiteral("kelvu_client"));
     setResizeMode(QQuickView::SizeRootObjectToView);
     setGeometry(10, 10, 1280, 720);

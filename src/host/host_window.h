@@ -4,7 +4,8 @@
 
 // The main window: "kelvu_client" at (10, 10), 1280 x 720 logical pixels, created hidden. It must not be seen
 // before the root view has drawn, yet Qt draws only into a shown window: so it is shown fully transparent and
-// turns opaque once, after its first frame. Closing it ends the program.
+// turns opaque once, after its first frame. Closing it ends the program. Text made after it is drawn with the
+// platform's glyph rasteriser.
 class HostWindow final : public QQuickView
 {
     Q_OBJECT

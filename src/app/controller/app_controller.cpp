@@ -80,6 +80,13 @@ QCoro::Task<> AppController::initialize()
     m_profileEntryLayout = UserPreferences::loadProfileEntryLayout();
     Q_EMIT changed();
 
+    // With no member to restore the home asks at once, beside the read of the secure storage, which the
+    // keyring answers only after the first frame. Otherwise it waits, so that it asks as the member.
+    std::optional<QCoro::Task<int>> earlyHome;
+    if (m_sessionStore.heldNothing()) {
+        StartupTrace::mark("home-request");
+        earlyHome.emplace(refreshHome());
+    }
     try {
         StartupTrace::mark("accounts-restore");
         auto restore = restoreAccounts();
@@ -89,6 +96,8 @@ QCoro::Task<> AppController::initialize()
         // A start without the saved accounts is still a start; the member can log in again.
     }
     Q_EMIT changed();
+    // The storage held a member after all (written by another program): the home asks again as that member.
+    const bool homeAsAnother = earlyHome && m_session;
 
     for (const QString &id : UserPreferences::loadLatestMarkedIds()) {
         if (!m_latestMarkedIds.contains(id))
@@ -96,13 +105,20 @@ QCoro::Task<> AppController::initialize()
     }
 
     // All three run together; the first failure ends the start once all have completed.
-    StartupTrace::mark("home-request");
-    auto home = refreshHome();
+    if (!earlyHome) {
+        StartupTrace::mark("home-request");
+        earlyHome.emplace(refreshHome());
+    }
+    auto home = std::move(*earlyHome);
     auto categories = loadCategories();
     auto levels = loadLevelSections();
     std::exception_ptr failure;
     try {
         co_await std::move(home);
+        if (homeAsAnother) {
+            auto again = refreshHome();
+            co_await std::move(again);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -150,6 +166,7 @@ QCoro::Task<> AppController::restoreAccounts()
     if (accounts.isEmpty()) {
         auto readLegacy = m_sessionStore.readLegacyToken();
         const std::optional<QString> token = co_await std::move(readLegacy);
+        m_sessionStore.noteHeldNothing(!token || token->isEmpty());
         if (token && !token->isEmpty()) {
             auto check = m_auth.restore(*token);
             const TokenCheck checked = co_await std::move(check);
@@ -166,6 +183,7 @@ QCoro::Task<> AppController::restoreAccounts()
             } else if (checked.refused()) {
                 auto remove = m_sessionStore.deleteLegacyToken();
                 co_await std::move(remove);
+                m_sessionStore.noteHeldNothing(true);
             }
             // An unreachable service says nothing about the token: it stays for the next start.
         }
@@ -175,6 +193,7 @@ QCoro::Task<> AppController::restoreAccounts()
         m_savedAccounts = {};
         co_return;
     }
+    m_sessionStore.noteHeldNothing(false);
     m_savedAccounts = byLastUse(accounts);
     if (m_session)
         co_return;

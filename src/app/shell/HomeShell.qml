@@ -253,6 +253,7 @@ Item {
                 objectName: "discoverPage"
                 controller: shell.controller
                 landscape: shellState.landscape
+                cardsWanted: shellState.homeCardsWanted
             }
             DeferredTab {
                 id: timelineTab

@@ -132,6 +132,7 @@ void HomeShellState::firstFrameShown()
     if (m_firstFrameShown)
         return;
     m_firstFrameShown = true;
+    Q_EMIT homeCardsWantedChanged();
     if (m_homeAnswered)
         wantOtherTabs();
     else if (!m_otherTabsWanted)

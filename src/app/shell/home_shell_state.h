@@ -37,6 +37,9 @@ class HomeShellState : public QObject
     // home shows have had their answer, or the user leaves the home tab, or some time after the first frame
     // at the latest. Then they stay.
     Q_PROPERTY(bool otherTabsWanted READ otherTabsWanted NOTIFY otherTabsWantedChanged)
+    // False until the first frame: the home's cards, should its answer come before that frame, come in the
+    // frames after it, so that the first one shows the shell without waiting for them.
+    Q_PROPERTY(bool homeCardsWanted READ homeCardsWanted NOTIFY homeCardsWantedChanged)
 
 public:
     enum Tab { HomeTab = 0, TimelineTab = 1, MessagesTab = 2, ProfileTab = 3 };
@@ -83,6 +86,7 @@ public:
     bool homeAnswered() const { return m_homeAnswered; }
     void setHomeAnswered(bool answered);
     bool otherTabsWanted() const { return m_otherTabsWanted; }
+    bool homeCardsWanted() const { return m_firstFrameShown; }
 
     // A tap on the navigation strip; the messages tab also asks for fresh unread counts, every time.
     Q_INVOKABLE void switchTab(int index);
@@ -105,6 +109,7 @@ Q_SIGNALS:
     void tabStatesChanged();
     void homeAnsweredChanged();
     void otherTabsWantedChanged();
+    void homeCardsWantedChanged();
     // Connected to the controller's unread-count refresh, which is started and not awaited.
     void unreadCountsRefreshRequested();
     // The recommendations' refresh, when no awaitable one is set.

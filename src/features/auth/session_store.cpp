@@ -1,7 +1,14 @@
 #include "features/auth/session_store.h"
 
+#include "core/config/preference_store.h"
 #include "core/platform/keychain_secure_storage.h"
 #include "core/platform/platform_registry.h"
+
+namespace {
+
+const QString heldNothingKey = QStringLiteral("session.stored_nothing");
+
+} // namespace
 
 SessionStore::SessionStore() : SessionStore(defaultStorage()) {}
 
@@ -25,8 +32,10 @@ QCoro::Task<QList<StoredAccount>> SessionStore::readAccounts()
 
 QCoro::Task<> SessionStore::writeAccounts(QList<StoredAccount> accounts)
 {
+    const bool nothing = accounts.isEmpty();
     auto write = m_storage.write(accountsKey, accountsText(accounts));
     co_await std::move(write);
+    noteHeldNothing(nothing);
 }
 
 QCoro::Task<std::optional<QString>> SessionStore::readLegacyToken()
@@ -39,6 +48,17 @@ QCoro::Task<> SessionStore::deleteLegacyToken()
 {
     auto remove = m_storage.remove(legacyTokenKey);
     co_await std::move(remove);
+}
+
+bool SessionStore::heldNothing() const
+{
+    return PreferenceStore::shared().readBool(heldNothingKey).value_or(false);
+}
+
+void SessionStore::noteHeldNothing(bool nothing)
+{
+    if (heldNothing() != nothing)
+        PreferenceStore::shared().writeBool(heldNothingKey, nothing);
 }
 
 QList<StoredAccount> SessionStore::accountsFromText(const QString &text)

@@ -32,6 +32,12 @@ public:
     QCoro::Task<std::optional<QString>> readLegacyToken();
     QCoro::Task<> deleteLegacyToken();
 
+    // Whether the storage held no account and no earlier version's token when last read through, or was last
+    // written with no account: a start may then ask the service before the storage has answered. A yes or no
+    // without a secret, kept in the preferences; false when never noted.
+    bool heldNothing() const;
+    void noteHeldNothing(bool nothing);
+
     static QList<StoredAccount> accountsFromText(const QString &text);
     static QString accountsText(const QList<StoredAccount> &accounts);
 

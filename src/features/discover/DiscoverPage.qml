@@ -12,6 +12,8 @@ PatternBackground {
     property QtObject controller
     // The shell's orientation: 4 columns in landscape, else 2.
     property bool landscape: false
+    // While false the recommendations show as loading and build no card.
+    property bool cardsWanted: true
     // The shell's refresh button reaches the tab through it.
     readonly property alias pageState: discover
 
@@ -75,8 +77,8 @@ PatternBackground {
                         anchors.fill: parent
                         controller: page.controller
                         landscape: page.landscape
-                        items: discover.homeItems
-                        loading: discover.homeItems?.loading ?? false
+                        items: page.cardsWanted ? discover.homeItems : null
+                        loading: !page.cardsWanted || (discover.homeItems?.loading ?? false)
                         error: discover.homeItems?.error ?? ""
                         emptyText: "暂时没有推荐内容"
                         pages: true

@@ -362,6 +362,8 @@ private Q_SLOTS:
         QCOMPARE(f.client.accessToken(), result);
         QCOMPARE(tokensOf(f.controller->savedAccounts()), words(kept));
         QCOMPARE(tokensOf(f.storedAccounts()), words(kept));
+        // With none kept, the next start asks the home before the storage answers.
+        QCOMPARE(SessionStore(f.storage).heldNothing(), kept.isEmpty());
         for (const StoredAccount &account : seeded)
             QCOMPARE(f.controller->isAccountExpired(account), words(expired).contains(account.accessToken));
         if (best)
@@ -548,6 +550,61 @@ private Q_SLOTS:
         controller.openMessagesTab(0);
         QCOMPARE(messageTab.size(), 2);
         QVERIFY(!controller.consumeNotifySubTab());
+    }
+
+    // The home asks at once only when the storage held nothing at the last look, and always as the member
+    // restored: a storage that holds a member after all has the home asked again as that member.
+    void homeAtStart_data()
+    {
+        QTest::addColumn<QVariant>("heldNothing");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("legacyToken");
+        QTest::addColumn<bool>("asksAtOnce");
+        QTest::addColumn<QStringList>("homeTokens");
+        QTest::addColumn<bool>("heldNothingAfter");
+
+        const QStringList anonymous{QString()};
+        QTest::newRow("first start, nothing stored") << QVariant() << "" << "" << false << anonymous << true;
+        QTest::newRow("nothing stored last time") << QVariant(true) << "" << "" << true << anonymous << true;
+        QTest::newRow("member stored") << QVariant(false) << "A@12:00" << "" << false << QStringList{"A"} << false;
+        QTest::newRow("first start, member stored") << QVariant() << "A@12:00" << "" << false << QStringList{"A"}
+                                                    << false;
+        QTest::newRow("member stored by another program")
+            << QVariant(true) << "A@12:00" << "" << true << QStringList{QString(), "A"} << false;
+        QTest::newRow("earlier version's token") << QVariant() << "" << "L" << false << QStringList{"L"} << false;
+    }
+    void homeAtStart()
+    {
+        QFETCH(QVariant, heldNothing);
+        QFETCH(QString, stored);
+        QFETCH(QString, legacyToken);
+        QFETCH(bool, asksAtOnce);
+        QFETCH(QStringList, homeTokens);
+        QFETCH(bool, heldNothingAfter);
+
+        Fixture f;
+        SessionStore store(f.storage);
+        if (heldNothing.isValid())
+            store.noteHeldNothing(heldNothing.toBool());
+        f.seedAccounts(accounts(stored));
+        acceptTokens(stored.section(QLatin1Char('@'), 0, 0));
+        if (!legacyToken.isEmpty()) {
+            f.storage.values.insert(SessionStore::legacyTokenKey, legacyToken);
+            tokens().accept(legacyToken, 10001);
+        }
+        f.storage.holdReads = true;
+
+        QCoro::Task<> start = f.controller->initialize();
+        QTRY_VERIFY2(!f.storage.readKeys.isEmpty(), "the start reads the secure storage");
+        QCOMPARE(f.controller->homeModel()->loading(), asksAtOnce);
+        f.storage.releaseReads();
+        KelvuTest::await(std::move(start));
+
+        QStringList asked;
+        for (const FakeRequest &request : KelvuTest::api().requestsTo(recommendPath))
+            asked.append(QString::fromUtf8(request.header("authorization")));
+        QCOMPARE(asked, homeTokens);
+        QCOMPARE(store.heldNothing(), heldNothingAfter);
     }
 
     void initializeReadsThePreferencesFirst()

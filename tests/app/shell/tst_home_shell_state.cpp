@@ -59,10 +59,12 @@ private Q_SLOTS:
         HomeShellState state;
         state.setOtherTabsDeadline(std::chrono::milliseconds(answeredAfterFrame || switchedTo >= 0 ? 60000 : 20));
         state.setHomeAnswered(answeredBeforeFrame);
-        // Nothing is built before the first frame, whatever has answered.
+        // Nothing is built before the first frame, whatever has answered, not even the home's cards.
         QVERIFY(!state.otherTabsWanted());
+        QVERIFY(!state.homeCardsWanted());
         state.firstFrameShown();
         QCOMPARE(state.otherTabsWanted(), wantedAtFrame);
+        QVERIFY(state.homeCardsWanted());
         if (answeredAfterFrame)
             state.setHomeAnswered(true);
         if (switchedTo >= 0)

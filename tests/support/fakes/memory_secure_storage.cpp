@@ -1,8 +1,18 @@
 #include "support/fakes/memory_secure_storage.h"
 
+#include <QCoroSignal>
+
+void MemorySecureStorage::releaseReads()
+{
+    holdReads = false;
+    Q_EMIT readsReleased();
+}
+
 QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
 {
     readKeys.append(key);
+    if (holdReads)
+        co_await qCoro(this, &MemorySecureStorage::readsReleased);
     if (failReads)
         throw SecureStorageError(QStringLiteral("scripted read failure"));
     if (const auto it = values.constFind(key); it != values.constEnd())

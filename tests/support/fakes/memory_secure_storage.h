@@ -23,9 +23,15 @@ public:
     bool failReads = false;
     bool failWrites = false;
     bool failRemoves = false;
+    // While set, reads wait for releaseReads(), as the keyring's wait for its daemon.
+    bool holdReads = false;
+    void releaseReads();
 
     // The keys of every call, in order, failed ones included.
     QStringList readKeys;
     QStringList writtenKeys;
     QStringList removedKeys;
+
+Q_SIGNALS:
+    void readsReleased();
 };
