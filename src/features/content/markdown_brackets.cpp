@@ -197,7 +197,8 @@ private:
         const bool mayLink = at + 1 < source.size() && source[at + 1] == '(';
         if (mayLink) {
             const qsizetype end = destinationEnd(source, at + 2);
-            m_destinations.push_back({at + 2, std::max(end, m_destinations.empty() ? 0 : m_destinations.back().second)});
+            const qsizetype furthest = m_destinations.empty() ? 0 : m_destinations.back().second;
+            m_destinations.push_back({at + 2, std::max(end, furthest)});
         }
         const bool taskMark = at == opener + 2 && QByteArrayView(" \txX").contains(source[opener + 1]);
         // A pair stands in whole or not at all, or md4c would pair its other bracket anew.

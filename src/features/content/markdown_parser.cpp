@@ -448,33 +448,29 @@ std::vector<std::pair<qsizetype, qsizetype>> lineRanges(const QByteArray &source
     return lines;
 }
 
-// The most "|" a row may hold and still be read as it is: many more than the widest delimiter row's cells.
-qsizetype wideRowPipes(const QByteArray &source)
-{
-    qsizetype widest = 0;
-    for (const auto &[from, to] : lineRanges(source))
-        widest = std::max(widest, delimiterRowCells(QByteArrayView(source).sliced(from, to - from)));
-    return widest + manyCells;
-}
-
 // The body as md4c may read it for its blocks and tables: every line that holds more than so many "|", and
 // neither could be a delimiter row nor stands above one, keeps only its first ones; the others become a
 // character of no meaning to md4c. The rows' cells that show, and so every block, stay as they were.
-// Empty when no line holds that many.
-QByteArray wideRowsTrimmed(const QByteArray &source, qsizetype keep)
+// Empty when no line holds that many. keep is set to the most "|" a row may hold and still be read as it
+// is: many more than the widest delimiter row's cells.
+QByteArray wideRowsTrimmed(const QByteArray &source, qsizetype &keep)
 {
     const auto lines = lineRanges(source);
+    std::vector<qsizetype> delimiterCells;
+    delimiterCells.reserve(lines.size());
+    qsizetype widest = 0;
+    for (const auto &[from, to] : lines) {
+        delimiterCells.push_back(delimiterRowCells(QByteArrayView(source).sliced(from, to - from)));
+        widest = std::max(widest, delimiterCells.back());
+    }
+    keep = widest + manyCells;
     QByteArray trimmed;
     for (size_t line = 0; line < lines.size(); ++line) {
         const auto [from, to] = lines[line];
-        const QByteArrayView text = QByteArrayView(source).sliced(from, to - from);
-        if (text.count('|') <= keep || delimiterRowCells(text) > 0)
+        if (delimiterCells[line] > 0 || (line + 1 < lines.size() && delimiterCells[line + 1] > 0))
             continue;
-        if (line + 1 < lines.size()) {
-            const auto [nextFrom, nextTo] = lines[line + 1];
-            if (delimiterRowCells(QByteArrayView(source).sliced(nextFrom, nextTo - nextFrom)) > 0)
-                continue;
-        }
+        if (QByteArrayView(source).sliced(from, to - from).count('|') <= keep)
+            continue;
         if (trimmed.isEmpty())
             trimmed = source;
         qsizetype pipes = 0;
@@ -606,14 +602,14 @@ QByteArray markdownSource(const QString &markdown)
     const QByteArray source = markdown.toUtf8();
     if (!mayHoldDelimiterRow(source))
         return source;
-    const qsizetype keep = wideRowPipes(source);
+    qsizetype keep = 0;
     const QByteArray trimmed = wideRowsTrimmed(source, keep);
     const QByteArray tables =
         edited(source, readMarkdown(trimmed.isEmpty() ? source : trimmed, false, TableFinder(source)).edits);
     if (trimmed.isEmpty())
         return tables;
     // The tables written anew read their rows now.
-    const qsizetype tableKeep = wideRowPipes(tables);
+    qsizetype tableKeep = 0;
     const QByteArray tablesTrimmed = wideRowsTrimmed(tables, tableKeep);
     if (tablesTrimmed.isEmpty())
         return tables;

@@ -22,9 +22,10 @@ public:
     virtual ~MarkdownReader() = default;
 
     // Reads the whole source. A paragraph with very many brackets is read with those that can form no link
-    // standing in for (see markdown_brackets.h); the reader sees them as written. md4c pads every row of a table out to the delimiter row's width, so a wide
-    // delimiter row over many short rows makes work growing with the square of the body: a source whose
-    // tables could pad out to more cells than it has bytes (twice over) is read without tables.
+    // standing in for (see markdown_brackets.h); the reader sees them as written. md4c pads every row of a
+    // table out to the delimiter row's width, so a wide delimiter row over many short rows makes work growing
+    // with the square of the body: a source whose tables could pad out to more cells than it has bytes (twice
+    // over) is read without tables.
     void read(const QByteArray &source, bool autolinks);
 
 protected:
