@@ -10,19 +10,44 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QThread>
+#include <QThreadPool>
 #include <memory>
 
 namespace {
 
 using Fill = PictureDecode::Fill;
 
+// A texture of its own for each picture rather than a place in the window's shared atlas, which is made whole at
+// about the window's size (8 MiB at 1280x720) however few pictures go into it; a screen of covers takes a
+// fraction of that, and drawing them one texture each costs the renderer nothing it notices.
+class OwnTextureFactory final : public QQuickTextureFactory
+{
+public:
+    explicit OwnTextureFactory(const QImage &image)
+        : m_image(image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32
+                      ? image
+                      : image.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+    {
+    }
+
+    QSGTexture *createTexture(QQuickWindow *window) const override { return window->createTextureFromImage(m_image); }
+    QSize textureSize() const override { return m_image.size(); }
+    int textureByteCount() const override { return int(m_image.sizeInBytes()); }
+    QImage image() const override { return m_image; }
+
+private:
+    QImage m_image;
+};
+
 QString fillName(Fill fill)
 {
     return fill == Fill::Crop ? QStringLiteral("crop") : QStringLiteral("fit");
 }
 
-// Made on the reader thread, which reads it once it has finished; the fetch on the UI thread reaches it only
-// through its link while it lives and is wanted.
+// Made on the reader thread, which fetches it and reads it once it has finished; the decoding on the pool reaches
+// it only through its link while it lives and is wanted.
 class PictureResponse final : public QQuickImageResponse
 {
 public:
@@ -31,7 +56,9 @@ public:
         QMutex mutex;
         PictureResponse *response = nullptr;
         bool cancelled = false;
-        // The UI thread's alone.
+        // Set before the response is handed out, then only read: the fetching thread's network.
+        QPointer<QObject> network;
+        // The fetching thread's alone.
         QPointer<QNetworkReply> reply;
 
         bool wanted()
@@ -57,8 +84,11 @@ public:
     // A picture nobody waits for any more stops arriving, even when its server has gone quiet.
     static void abortLater(const std::shared_ptr<Link> &link)
     {
+        QObject *network = link->network.data();
+        if (!network)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            network,
             [link] {
                 if (link->reply && link->reply->isRunning())
                     link->reply->abort();
@@ -68,30 +98,50 @@ public:
 
     std::shared_ptr<Link> link() const { return m_link; }
 
-    // From the UI thread; held under the link so that the reader cannot drop the response meanwhile.
-    static void fail(const std::shared_ptr<Link> &link, const QString &error)
+    // Hands the result to the response if it still waits. On the response's own thread the reader reads it within
+    // the signal, so the link is let go first (only that thread drops the response); from another thread the
+    // signal is queued and the link is held so that the response cannot be dropped meanwhile.
+    static void finish(const std::shared_ptr<Link> &link, const QImage &image, const QString &error)
     {
         QMutexLocker lock(&link->mutex);
-        if (!link->response || link->cancelled)
+        PictureResponse *response = link->response;
+        if (!response || link->cancelled)
             return;
-        link->response->m_error = error;
-        Q_EMIT link->response->finished();
+        response->m_image = image;
+        response->m_error = image.isNull() ? error : QString();
+        if (response->thread() == QThread::currentThread())
+            lock.unlock();
+        Q_EMIT response->finished();
     }
 
-    // From the UI thread: the decoding runs on the response's own thread, the image reader's.
+    static void fail(const std::shared_ptr<Link> &link, const QString &error) { finish(link, QImage(), error); }
+
+    // Pictures decode side by side on the pool, not one after another on the image reader's one thread. The
+    // response may be dropped meanwhile, so the result reaches it only through the link.
     static void decodeLater(const std::shared_ptr<Link> &link, const QByteArray &bytes)
     {
-        QMutexLocker lock(&link->mutex);
-        if (!link->response || link->cancelled)
-            return;
-        PictureResponse *response = link->response;
-        QMetaObject::invokeMethod(response, [response, bytes] { response->decode(bytes); }, Qt::QueuedConnection);
+        QSize box;
+        Fill fill;
+        {
+            QMutexLocker lock(&link->mutex);
+            if (!link->response || link->cancelled)
+                return;
+            box = link->response->m_box;
+            fill = link->response->m_fill;
+        }
+        QThreadPool::globalInstance()->start([link, bytes, box, fill] {
+            if (!link->wanted())
+                return;
+            QString error;
+            const QImage image = PictureDecode::read(bytes, box, fill, &error);
+            finish(link, image, error);
+        });
     }
 
     QQuickTextureFactory *textureFactory() const override
     {
         QMutexLocker lock(&m_link->mutex);
-        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+        return m_image.isNull() ? nullptr : new OwnTextureFactory(m_image);
     }
     QString errorString() const override
     {
@@ -108,19 +158,6 @@ public:
     }
 
 private:
-    void decode(const QByteArray &bytes)
-    {
-        QString error;
-        const QImage image = PictureDecode::read(bytes, m_box, m_fill, &error);
-        {
-            QMutexLocker lock(&m_link->mutex);
-            m_image = image;
-            m_error = image.isNull() ? error : QString();
-        }
-        // Unlocked: the reader may read the image at once, on this thread.
-        Q_EMIT finished();
-    }
-
     std::shared_ptr<Link> m_link;
     const QSize m_box;
     const Fill m_fill;
@@ -128,11 +165,31 @@ private:
     QString m_error;
 };
 
-// Made at the first picture and kept for the run, on the UI thread; its GETs are guarded.
-QNetworkAccessManager &pictureNetwork()
+// One for each thread that asks for pictures (the image reader's), made at its first picture and dropped when the
+// thread ends; its GETs are guarded. Replies arrive on that thread, so a picture's fetch does not wait for the UI
+// thread, which is held while the renderer takes in a frame of new cards.
+QNetworkAccessManager *pictureNetwork()
 {
-    static auto *network = new GuardedImageAccessManager;
-    return *network;
+    thread_local QNetworkAccessManager *network = nullptr;
+    if (!network) {
+        network = new GuardedImageAccessManager;
+        QThread *thread = QThread::currentThread();
+        if (thread != QCoreApplication::instance()->thread()) {
+            QObject::connect(thread, &QThread::finished, [] {
+                delete network;
+                network = nullptr;
+            });
+        }
+    }
+    return network;
+}
+
+// Watchers live on the UI thread.
+void reportLater(const QString &address, qint64 received, qint64 total)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [address, received, total] { PictureLoad::report(address, received, total); },
+        Qt::QueuedConnection);
 }
 
 void fetch(const std::shared_ptr<PictureResponse::Link> &link, const QString &address)
@@ -141,13 +198,13 @@ void fetch(const std::shared_ptr<PictureResponse::Link> &link, const QString &ad
         return PictureResponse::fail(link, QStringLiteral("Not a picture's address"));
     if (!link->wanted())
         return;
-    PictureLoad::report(address, 0, 0);
-    QNetworkReply *reply = pictureNetwork().get(QNetworkRequest(QUrl(address)));
+    reportLater(address, 0, 0);
+    QNetworkReply *reply = pictureNetwork()->get(QNetworkRequest(QUrl(address)));
     link->reply = reply;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [link, reply, address](qint64 received, qint64 total) {
         if (!link->wanted())
             return reply->abort();
-        PictureLoad::report(address, received, total);
+        reportLater(address, received, total);
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [link, reply] {
         reply->deleteLater();
@@ -192,9 +249,12 @@ QQuickImageResponse *ServicePictureProvider::requestImageResponse(const QString 
     // Made by hand, an address that the filter refuses still reaches no file.
     const QString address = slash < 0 ? QString() : webAddress(QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()));
     auto *response = new PictureResponse(requestedSize, fill);
-    // Called on the image reader's thread; the network belongs to the UI thread.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [link = response->link(), address] { fetch(link, address); },
-                              Qt::QueuedConnection);
+    // Called on the image reader's thread, which fetches it at once. The reader connects to the response only
+    // once it is returned, so whatever ends it is queued until then.
+    const std::shared_ptr<PictureResponse::Link> link = response->link();
+    link->network = pictureNetwork();
+    QMetaObject::invokeMethod(
+        link->network, [link, address] { fetch(link, address); }, Qt::QueuedConnection);
     return response;
 }
 
