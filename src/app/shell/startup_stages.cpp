@@ -7,14 +7,17 @@
 
 namespace {
 
-QList<QQuickItem *> itemsBelow(QQuickItem *item)
+// Calls visit on every visible item below item; a hidden item's children are hidden too, so the hidden tabs
+// built after the first frame cost this look nothing.
+template<typename Visit>
+void forVisibleBelow(QQuickItem *item, const Visit &visit)
 {
-    QList<QQuickItem *> found;
     for (QQuickItem *child : item->childItems()) {
-        found.append(child);
-        found.append(itemsBelow(child));
+        if (!child->isVisible())
+            continue;
+        visit(child);
+        forVisibleBelow(child, visit);
     }
-    return found;
 }
 
 } // namespace
@@ -70,19 +73,20 @@ bool StartupStages::homeFilled() const
         return false;
     const QRectF shown(0, 0, m_window->width(), m_window->height());
     int cards = 0;
-    for (QQuickItem *card : itemsBelow(m_rootView)) {
-        if (card->objectName() != u"contentCard" || !card->isVisible())
-            continue;
+    bool waiting = false;
+    forVisibleBelow(m_rootView, [&](QQuickItem *card) {
+        if (waiting || card->objectName() != u"contentCard")
+            return;
         if (!card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).intersects(shown))
-            continue;
-        for (QQuickItem *image : itemsBelow(card)) {
+            return;
+        forVisibleBelow(card, [&](QQuickItem *image) {
             // Image.Ready is 1, Image.Error 3; an empty source shows the fallback at once.
             const int status = image->property("status").toInt();
             if (image->objectName() == u"coverImage" && !image->property("source").toUrl().isEmpty()
                 && status != 1 && status != 3)
-                return false;
-        }
+                waiting = true;
+        });
         ++cards;
-    }
-    return cards > 0;
+    });
+    return cards > 0 && !waiting;
 }
