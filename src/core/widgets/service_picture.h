@@ -12,8 +12,8 @@
 class QQmlEngine;
 
 // Every picture from the service: "image://picture/<fill>/<address>" is fetched through the guarded image
-// network (the bound on its declared size, the cap on its body) on the UI thread, and decoded on the image
-// reader's thread at PictureDecode's size for the box the image asks for (its sourceSize) and its fill.
+// network (the bound on its declared size, the cap on its body) on the image reader's thread, and decoded on the
+// thread pool at PictureDecode's size for the box the image asks for (its sourceSize) and its fill.
 class ServicePictureProvider : public QQuickAsyncImageProvider
 {
 public:
@@ -57,7 +57,7 @@ public:
     void classBegin() override;
     void componentComplete() override {}
 
-    // From the fetch of the address, on the UI thread.
+    // From the fetch of the address, posted to the UI thread.
     static void report(const QString &address, qint64 received, qint64 total);
 
 Q_SIGNALS:
