@@ -13,6 +13,14 @@ HostWindow::HostWindow(bool traceSteps)
     // that is copied at each growth: with Chinese text's many distinct glyphs that held back the first frames
     // the most. Nothing in the window is scaled, so glyphs rasterised at their size look as sharp.
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    // Qt Quick sizes its texture atlas after the window (2048 x 1024, 8 MiB, at 1280 x 720) and makes it whole
+    // for the first small image. Only the controls' icons and the stickers go there: 512 x 512 holds them, and
+    // an image over 256 pixels gets a texture of its own, as service pictures do anyway. A size set by the user
+    // stands.
+    for (const char *side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side))
+            qputenv(side, "512");
+    }
     setTitle(QStringLiteral("kelvu_client"));
     setResizeMode(QQuickView::SizeRootObjectToView);
     setGeometry(10, 10, 1280, 720);
