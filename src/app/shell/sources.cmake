@@ -56,3 +56,5 @@ target_sources(app PRIVATE
 
 # The QML type registration includes headers by file name alone.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/shell)
+# The controls' style, read where Qt Quick Controls first loads
+qt_add_resources(app "controls_style" PREFIX "/" BASE app/shell FILES app/shell/qtquickcontrols2.conf)
