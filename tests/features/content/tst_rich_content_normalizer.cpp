@@ -444,7 +444,12 @@ private Q_SLOTS:
         QTest::newRow("quotes and lists nested deep") << BodyShape([](int bytes) {
             return u"> - "_s.repeated(bytes / 4) + u'x';
         });
-        QTest::newRow("refused links written anew") << repeated("[a](javascript:x) ");
+        // In paragraphs of a thousand, so that every size is read the one way: a paragraph of many brackets
+        // is read another way, at a higher cost per byte.
+        QTest::newRow("refused links written anew") << BodyShape([](int bytes) {
+            const QString paragraph = u"[a](javascript:x) "_s.repeated(1000) + u"\n\n"_s;
+            return paragraph.repeated(bytes / int(paragraph.size()) + 1);
+        });
         // md4c pads every row to the delimiter row's width.
         QTest::newRow("wide delimiter row over short rows") << BodyShape([](int bytes) {
             const int columns = bytes / 12;
@@ -477,7 +482,9 @@ private Q_SLOTS:
         };
         for (auto &conversion : ms)
             std::fill(std::begin(conversion), std::end(conversion), 1e300);
-        for (int size = 0; size < sizes; ++size)
+        // The largest first: measured after the smaller ones, the allocator took fresh memory for it while it
+        // was timed, and the last figure came out up to four times too steep.
+        for (int size = sizes - 1; size >= 0; --size)
             measure(size);
 
         // The floor: an ordinary Markdown article of the smallest size. No shape may cost many times more
