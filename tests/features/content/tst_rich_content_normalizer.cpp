@@ -482,8 +482,8 @@ private Q_SLOTS:
         };
         for (auto &conversion : ms)
             std::fill(std::begin(conversion), std::end(conversion), 1e300);
-        // The largest first: measured after the smaller ones, the allocator took fresh memory for it while it
-        // was timed, and the last figure came out up to four times too steep.
+        // The largest first: measured after the smaller ones, in a process that had run nothing larger, the
+        // last doubling of a shape that grows evenly came out at four times.
         for (int size = sizes - 1; size >= 0; --size)
             measure(size);
 
