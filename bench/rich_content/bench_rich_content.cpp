@@ -93,18 +93,25 @@ const std::map<QString, std::function<QString(qsizetype)>> &shapes()
     return all;
 }
 
-template<typename Work>
-double nanosPerRun(int runs, Work work)
+// Times each piece of work over the runs, best of the repeats. The pieces take turns within each repeat, so that
+// a change in the machine's speed part-way through a case weighs on gumbo's side as on the client's: timed one
+// after the other, the last of them alone came out a third slower in two runs of three.
+std::vector<double> nanosPerRun(int runs, const std::vector<std::function<void()>> &work)
 {
-    qint64 best = std::numeric_limits<qint64>::max();
+    std::vector<qint64> best(work.size(), std::numeric_limits<qint64>::max());
     for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int run = 0; run < runs; ++run)
-            work();
-        best = std::min(best, timer.nsecsElapsed());
+        for (std::size_t piece = 0; piece < work.size(); ++piece) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int run = 0; run < runs; ++run)
+                work[piece]();
+            best[piece] = std::min(best[piece], timer.nsecsElapsed());
+        }
     }
-    return double(best) / runs;
+    std::vector<double> perRun;
+    for (const qint64 nanos : best)
+        perRun.push_back(double(nanos) / runs);
+    return perRun;
 }
 
 struct Figures
@@ -120,20 +127,22 @@ Figures measure(const QString &body)
 {
     std::size_t sink = 0;
     const int runs = int(std::max<qsizetype>(1, bytesPerRun / std::max<qsizetype>(1, body.toUtf8().size())));
-    Figures figures;
-    figures.gumbo = nanosPerRun(runs, [&] {
-        const QByteArray utf8 = body.toUtf8();
-        GumboOptions options = kGumboDefaultOptions;
-        options.fragment_context = GUMBO_TAG_BODY;
-        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-        options.max_errors = 0;
-        GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
-        sink += output->root->v.element.children.length;
-        gumbo_destroy_output(&options, output);
+    const std::vector<double> nanos = nanosPerRun(runs, {
+        [&] {
+            const QByteArray utf8 = body.toUtf8();
+            GumboOptions options = kGumboDefaultOptions;
+            options.fragment_context = GUMBO_TAG_BODY;
+            options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+            options.max_errors = 0;
+            GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+            sink += output->root->v.element.children.length;
+            gumbo_destroy_output(&options, output);
+        },
+        [&] { sink += std::size_t(normalizeRichContent(body).size()); },
+        [&] { sink += std::size_t(richBlocksFromMarkdown(normalizeRichContent(body)).size()); },
+        [&] { sink += std::size_t(richContentToPlainText(body).size()); },
     });
-    figures.markdown = nanosPerRun(runs, [&] { sink += std::size_t(normalizeRichContent(body).size()); });
-    figures.card = nanosPerRun(runs, [&] { sink += std::size_t(richBlocksFromMarkdown(normalizeRichContent(body)).size()); });
-    figures.text = nanosPerRun(runs, [&] { sink += std::size_t(richContentToPlainText(body).size()); });
+    const Figures figures{nanos[0], nanos[1], nanos[2], nanos[3]};
     if (sink == 0)
         std::printf("(nothing converted)\n");
     return figures;
