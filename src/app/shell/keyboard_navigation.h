@@ -8,7 +8,7 @@
 
 // The keyboard's ways through the window, set up once by the root view for its window:
 // - Enter, and Space where the control does not take it itself, does what a click on the focused control
-//   does;
+//   does, in a sheet or dialog as on a page;
 // - Esc closes the topmost sheet, dialog or preview that Esc may close, else pops the top page (never the
 //   home shell); in a page's text field it first leaves the field, so what was typed stays. The mouse's
 //   Back button and the Back key close or pop the same way;
@@ -55,6 +55,8 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_content;
+    // The sheet or dialog that holds the focus, whose keys the filter sees too.
+    QPointer<QQuickItem> m_popupItem;
     QPointer<QQuickItem> m_ringTarget;
     QRectF m_ringRect;
     bool m_keyboardInUse = false;

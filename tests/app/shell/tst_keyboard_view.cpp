@@ -204,6 +204,72 @@ private Q_SLOTS:
         QVERIFY(app.isShown(app.item(QStringLiteral("bottomNavigation"))));
     }
 
+    // Esc folds the search page's filter panel before it pops the page, and in the chat composer, as in a
+    // page's other fields, it first leaves the field with what was typed.
+    void escFoldsTheFiltersAndLeavesTheComposer()
+    {
+        QVERIFY(app.openDemo(QStringLiteral("SearchPage")));
+        QVERIFY(app.tap(QStringLiteral("filterToggle")));
+        QQuickItem *filters = app.item(QStringLiteral("searchFilters"));
+        QVERIFY(app.waitFor([&] { return app.isShown(filters); }));
+        QVERIFY(tabTo(named(QStringLiteral("filterOption"))));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return !filters->isVisible(); }));
+        QCOMPARE(app.topPageName(), QStringLiteral("SearchPage"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }) && app.waitForTransitions());
+
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(QStringLiteral("MessageDetailPage")));
+        QQuickItem *field = app.item(QStringLiteral("inlineEmojiField"));
+        QVERIFY(tabTo(named(QStringLiteral("inlineEmojiField"))));
+        app.type(QStringLiteral("walk3 hi"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return !field->hasActiveFocus(); }));
+        QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("walk3 hi"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
+    }
+
+    // The login sheet opens with its account field taking what is typed, before the tabs.
+    void theLoginSheetOpensOnItsAccountField()
+    {
+        QVERIFY(app.openDemo(QStringLiteral("LoginSheet")));
+        QQuickItem *account = app.item(QStringLiteral("loginAccount"));
+        QVERIFY(app.waitFor([&] { return account->hasActiveFocus(); }));
+        app.type(QStringLiteral("linxiaoyu"));
+        QCOMPARE(account->property("text").toString(), QStringLiteral("linxiaoyu"));
+        app.key(Qt::Key_Tab);
+        QCOMPARE(app.window().activeFocusItem(), app.item(QStringLiteral("loginPassword")));
+    }
+
+    // Enter does what a click does on the focused control, a tab as a button, in a sheet as on a page.
+    void enterPressesTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("thenShown");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a tab of a sheet") << "LoginSheet" << "smsMode" << "sms-login-phone" << "";
+        QTest::newRow("a button of a sheet") << "LoginSheet" << "loginButton" << "" << "请输入账号";
+        QTest::newRow("a tab of a page") << "DownloadPage" << "activeTab" << "activeList" << "";
+    }
+    void enterPressesTheFocusedControl()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, control);
+        QFETCH(QString, thenShown);
+        QFETCH(QString, notice);
+        QVERIFY(app.openDemo(opened));
+        QVERIFY(tabTo(named(control)));
+        app.key(Qt::Key_Return);
+        if (!thenShown.isEmpty())
+            QVERIFY(app.waitFor([&] { return app.isShown(app.item(thenShown)); }));
+        if (!notice.isEmpty())
+            QVERIFY(app.waitFor([&] { return app.notices() == QStringList{notice}; }));
+    }
+
     // A walk on the keyboard alone through the home tab, the video page, the settings page and a dialog, in
     // both themes: every stop carries the ring; Enter opens the focused card and the focused row; Esc closes
     // the dialog and then pops the page.
