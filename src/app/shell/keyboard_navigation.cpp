@@ -268,6 +268,11 @@ void KeyboardNavigation::bringIntoView(QQuickItem *item)
     }
 }
 
+bool KeyboardNavigation::ringOutside() const
+{
+    return m_ringTarget && isTextField(m_ringTarget);
+}
+
 void KeyboardNavigation::setKeyboardInUse(bool inUse)
 {
     if (m_keyboardInUse == inUse)

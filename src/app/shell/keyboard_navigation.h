@@ -17,7 +17,8 @@
 //   it as a character. The focused control is scrolled whole into its list (while the keyboard is in use,
 //   or when it was scrolled away), and focus reaching into a revealable layer asks it to show;
 // - from a key press until the next pointer press, ringTarget is the focused control the root view draws
-//   its focus ring around, at ringRect in the window, which follows the control as it moves.
+//   its focus ring around, at ringRect in the window, which follows the control as it moves; ringOutside
+//   while that control is a text field, whose text starts at its very edge where the ring would cover it.
 class KeyboardNavigation : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ class KeyboardNavigation : public QObject
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged FINAL)
     Q_PROPERTY(QQuickItem *ringTarget READ ringTarget NOTIFY ringTargetChanged FINAL)
     Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY ringRectChanged FINAL)
+    Q_PROPERTY(bool ringOutside READ ringOutside NOTIFY ringTargetChanged FINAL)
 
 public:
     explicit KeyboardNavigation(QObject *parent = nullptr);
@@ -33,6 +35,7 @@ public:
     void setWindow(QQuickWindow *window);
     QQuickItem *ringTarget() const { return m_ringTarget; }
     QRectF ringRect() const { return m_ringRect; }
+    bool ringOutside() const;
 
     // Scrolls every list around the item so that it shows whole, as far as each list goes.
     static void bringIntoView(QQuickItem *item);

@@ -270,6 +270,74 @@ private Q_SLOTS:
             QVERIFY(app.waitFor([&] { return app.notices() == QStringList{notice}; }));
     }
 
+    // The ring around a focused text field lies outside its edge, where the field's first letters begin: the
+    // cover path of the submission editor, the chat composer and the comment composer's prompt, 780 px wide
+    // in both themes.
+    void theRingLeavesAFieldsFirstLettersInSight_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
+            QTest::addRow("the submission's cover, %s", theme)
+                << "SubmissionEditorPage" << "submissionCoverField" << "/tmp/cover.png" << dark;
+            QTest::addRow("the chat composer, %s", theme) << "MessageDetailPage" << "inlineEmojiField" << "walk3 hi" << dark;
+            QTest::addRow("the comment prompt, %s", theme) << "FeedDetailPage" << "inlineEmojiField" << "" << dark;
+        }
+    }
+    void theRingLeavesAFieldsFirstLettersInSight()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, dark);
+        QVERIFY(app.resize(QSize(780, 800)));
+        app.setDarkTheme(dark);
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(opened));
+        if (opened == u"FeedDetailPage") {
+            // Opened, the composer hands its field the focus.
+            QVERIFY(app.tap(QStringLiteral("comment-composer-send")));
+            QQuickItem *composer = app.item(QStringLiteral("feedComposer"));
+            QVERIFY(app.waitFor([&] { return composer->property("progress").toReal() == 1.0; }));
+            QVERIFY(app.waitFor([&] { return app.window().activeFocusItem()->objectName() == field; }));
+        }
+        QQuickItem *input = nullptr;
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> found = app.items(field);
+            const auto shown = std::find_if(found.cbegin(), found.cend(), [&](QQuickItem *item) { return app.isShown(item); });
+            input = shown == found.cend() ? nullptr : *shown;
+            return input != nullptr;
+        }));
+        // Reached by the keyboard, so the ring shows.
+        input->forceActiveFocus(Qt::TabFocusReason);
+        app.key(Qt::Key_Tab);
+        app.key(Qt::Key_Backtab);
+        QVERIFY(input->hasActiveFocus());
+        if (!typed.isEmpty()) {
+            app.key(Qt::Key_A, Qt::ControlModifier);
+            app.type(typed);
+        }
+        QVERIFY(app.waitFor([&] { return app.focusRingAround(input); }));
+        QVERIFY(app.waitForTransitions());
+
+        QQuickItem *ring = app.item(QStringLiteral("focusRing"));
+        qreal depth = 0;
+        for (const auto &band : bandsOf(ring))
+            depth += band.second;
+        const QRectF inside = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))
+                                  .adjusted(depth, depth, -depth, -depth);
+        const QRectF box = input->mapRectToScene(QRectF(0, 0, input->width(), input->height()));
+        QVERIFY2(inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box),
+                 qPrintable(QStringLiteral("ring inside %1,%2 %3x%4 over the field at %5,%6 %7x%8")
+                                .arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height())
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QCOMPARE(input->property("text").toString(), typed);
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_field_%1_%2").arg(opened, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
+
     // A walk on the keyboard alone through the home tab, the video page, the settings page and a dialog, in
     // both themes: every stop carries the ring; Enter opens the focused card and the focused row; Esc closes
     // the dialog and then pops the page.
