@@ -116,7 +116,7 @@ Popup {
                     highlighted: true
                     text: dialog.confirmText
                     Material.background: dialog.destructive ? Theme.colorScheme.error : Theme.palette.brand
-                    textColor: dialog.destructive ? Theme.colorScheme.onError : "#FFFFFF"
+                    textColor: "#FFFFFF"
                     onClicked: dialog.finish(true)
                 }
             }
