@@ -108,6 +108,30 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(resourcePath, 2));
     }
 
+    // A keyword the client trims to nothing (a byte-order mark alone) clears the results of a search before
+    // and sends nothing, for content and for users.
+    void aBlankKeywordClearsTheResults_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("emptyText");
+        QTest::newRow("content") << "综合" << "输入关键词，寻找同好";
+        QTest::newRow("users") << "用户" << "输入用户名，寻找同好";
+    }
+    void aBlankKeywordClearsTheResults()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, emptyText);
+        QVERIFY(openSearch());
+        QVERIFY(app.tap(chip(QStringLiteral("searchType"), type)));
+        QVERIFY(typeAndSubmit(QStringLiteral("喵")));
+        QVERIFY(app.waitFor([&] { return searches() == 1; }));
+        QVERIFY(app.waitFor([&] { return !app.itemWithText(emptyText); }));
+        app.item(QStringLiteral("searchField"))->setProperty("text", QString());
+        QVERIFY(typeAndSubmit(QStringLiteral("\uFEFF")));
+        QVERIFY(app.waitForText(emptyText));
+        QVERIFY(noFurtherSearch(1));
+    }
+
     void theSelectionSearchesAgainOnlyWithAKeyword()
     {
         auto &api = KelvuTest::api();
