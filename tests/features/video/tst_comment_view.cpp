@@ -545,6 +545,27 @@ private Q_SLOTS:
         QVERIFY(app.resize(QSize(800, 900)));
     }
 
+    // Signed in, the row reads the post's own reactions: the likes its card shows, asked of the post.
+    void aSignedInFeedPageShowsThePostsLikes()
+    {
+        QVERIFY(app.signIn());
+        auto &api = KelvuTest::api();
+        const QString statusPath = QStringLiteral("/v1/like/status");
+        const int asked = api.requestCount(statusPath);
+        Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)}, {QStringLiteral("feedId"), 20012}});
+        QVERIFY(api.waitForRequests(statusPath, asked + 1));
+        // The card's count shows before the answer: only what stays once it came tells.
+        QVERIFY(app.settle());
+        QQuickItem *like = onTop(QStringLiteral("likeAction"));
+        QVERIFY(like);
+        QCOMPARE(like->property("text").toString(), QStringLiteral("2 赞"));
+        const QList<FakeRequest> requests = api.requestsTo(statusPath).mid(asked);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().queryValue(QStringLiteral("type")), QStringLiteral("3"));
+        QCOMPARE(requests.first().queryValue(QStringLiteral("id")), QStringLiteral("20012"));
+    }
+
     void aFeedOpensWhatItRefersTo()
     {
         Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
