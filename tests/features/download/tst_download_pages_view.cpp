@@ -215,7 +215,9 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(dark ? QStringLiteral("download_selection_dark") : QStringLiteral("download_selection_light")));
         QVERIFY(app.tap(QStringLiteral("selectionAction")));
         QVERIFY(app.waitForText(QStringLiteral("删除下载")) && app.waitForTransitions());
-        QCOMPARE(labelOf(QStringLiteral("confirmButton"))->property("color").value<QColor>(), QColor(Qt::white));
+        // White where the error colour carries it: the dark theme's is light, its verb dark.
+        QCOMPARE(labelOf(QStringLiteral("confirmButton"))->property("color").value<QColor>(),
+                 dark ? Theme::instance()->colorScheme().onError : QColor(Qt::white));
         QVERIFY(app.screenshot(dark ? QStringLiteral("download_delete_dialog_dark") : QStringLiteral("download_delete_dialog_light")));
         QVERIFY(app.tap(QStringLiteral("cancelButton")));
         QVERIFY(app.waitForText(QStringLiteral("删除所选（1）")));
