@@ -24,12 +24,6 @@ int closePolicy(const QObject *popup)
                : 0;
 }
 
-bool isTextField(const QQuickItem *item)
-{
-    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
-           && !item->property("readOnly").toBool();
-}
-
 QQuickItem *popupItemOf(QQuickItem *item)
 {
     for (QQuickItem *level = item; level; level = level->parentItem()) {
@@ -266,6 +260,12 @@ void KeyboardNavigation::bringIntoView(QQuickItem *item)
             level->ensurePolished();
         }
     }
+}
+
+bool KeyboardNavigation::isTextField(const QQuickItem *item)
+{
+    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+           && !item->property("readOnly").toBool();
 }
 
 bool KeyboardNavigation::ringOutside() const

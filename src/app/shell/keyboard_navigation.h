@@ -39,6 +39,8 @@ public:
 
     // Scrolls every list around the item so that it shows whole, as far as each list goes.
     static void bringIntoView(QQuickItem *item);
+    // A field the user can type in.
+    static bool isTextField(const QQuickItem *item);
 
 Q_SIGNALS:
     void windowChanged();

@@ -1,5 +1,6 @@
 #include "app/shell/notice_host.h"
 
+#include "app/shell/keyboard_navigation.h"
 #include "app/shell/sight.h"
 
 #include <QJSEngine>
@@ -11,12 +12,6 @@ namespace {
 
 // Between the notice and what it stands above.
 constexpr qreal gap = 12;
-
-bool isTextField(const QQuickItem *item)
-{
-    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
-           && !item->property("readOnly").toBool();
-}
 
 } // namespace
 
@@ -80,7 +75,7 @@ qreal NoticeHost::bottomMarginIn(QQuickItem *area, QSizeF size, qreal resting) c
             inputs.append(kept);
     }
     const QQuickItem *focus = area->window() ? area->window()->activeFocusItem() : nullptr;
-    if (focus && isTextField(focus) && Sight::of(focus) != Sight::State::Hidden)
+    if (focus && KeyboardNavigation::isTextField(focus) && Sight::of(focus) != Sight::State::Hidden)
         inputs.append(focus);
 
     const qreal height = area->height();
