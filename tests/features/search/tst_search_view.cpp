@@ -113,19 +113,31 @@ private Q_SLOTS:
     void aBlankKeywordClearsTheResults_data()
     {
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("emptyText");
-        QTest::newRow("content") << "综合" << "输入关键词，寻找同好";
-        QTest::newRow("users") << "用户" << "输入用户名，寻找同好";
+        QTest::newRow("content") << "综合" << "弹幕" << "searchGrid" << "contentCard" << "输入关键词，寻找同好";
+        QTest::newRow("users") << "用户" << "林" << "userResults" << "userRow" << "输入用户名，寻找同好";
     }
     void aBlankKeywordClearsTheResults()
     {
         QFETCH(QString, type);
+        QFETCH(QString, keyword);
+        QFETCH(QString, list);
+        QFETCH(QString, result);
         QFETCH(QString, emptyText);
         QVERIFY(openSearch());
         QVERIFY(app.tap(chip(QStringLiteral("searchType"), type)));
-        QVERIFY(typeAndSubmit(QStringLiteral("喵")));
+        QVERIFY(typeAndSubmit(keyword));
         QVERIFY(app.waitFor([&] { return searches() == 1; }));
-        QVERIFY(app.waitFor([&] { return !app.itemWithText(emptyText); }));
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> found = app.items(result);
+            return std::any_of(found.cbegin(), found.cend(), [&](QQuickItem *item) {
+                return app.item(list)->isAncestorOf(item) && app.isShown(item);
+            });
+        }));
+        QVERIFY(!app.itemWithText(emptyText));
         app.item(QStringLiteral("searchField"))->setProperty("text", QString());
         QVERIFY(typeAndSubmit(QStringLiteral("\uFEFF")));
         QVERIFY(app.waitForText(emptyText));
