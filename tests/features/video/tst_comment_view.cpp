@@ -476,7 +476,9 @@ private Q_SLOTS:
             return false;
         });
         QVERIFY(down);
-        QVERIFY(app.waitForTransitions());
+        // The count is picked once nothing moves: one picked while the page still changed had left the view by
+        // the tap on a loaded machine.
+        QVERIFY(app.waitForTransitions() && app.waitForRest(list) && app.settle());
         QVERIFY(firstShownCard(list));
         // Released with an open panel, its tiles were read after they had gone. The topmost count wholly inside
         // the list's own view: one scrolled under the page's bar still stands inside the window.
