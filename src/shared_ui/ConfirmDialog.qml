@@ -116,6 +116,7 @@ Popup {
                     highlighted: true
                     text: dialog.confirmText
                     Material.background: dialog.destructive ? Theme.colorScheme.error : Theme.palette.brand
+                    // White in the light theme; the dark theme's error colour is too light to carry white.
                     textColor: dialog.destructive ? Theme.colorScheme.onError : "#FFFFFF"
                     onClicked: dialog.finish(true)
                 }

@@ -3,6 +3,7 @@
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/value_converters.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
 #include "shared_ui/inline_emoji_input_state.h"
@@ -51,7 +52,7 @@ QVariantList MentionUserDialogState::results() const
 
 QString MentionUserDialogState::emptyText() const
 {
-    return m_fieldText.trimmed().isEmpty() ? QStringLiteral("输入用户名开始搜索") : QStringLiteral("没有找到相关用户");
+    return trimmedText(m_fieldText).isEmpty() ? QStringLiteral("输入用户名开始搜索") : QStringLiteral("没有找到相关用户");
 }
 
 void MentionUserDialogState::typed(const QString &text)
@@ -70,7 +71,7 @@ void MentionUserDialogState::submitted(const QString &text)
 QCoro::Task<> MentionUserDialogState::runSearch(QString text)
 {
     QPointer<MentionUserDialogState> self(this);
-    const QString query = text.trimmed();
+    const QString query = trimmedText(text);
     // Each query supersedes the earlier ones, whose answers may still be on their way.
     const quint64 generation = ++m_generation;
     if (query.isEmpty()) {

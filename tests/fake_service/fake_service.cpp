@@ -1,4 +1,5 @@
 #include "fake_service/fake_service.h"
+#include "core/common/value_converters.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -314,6 +315,21 @@ FakeReply FakeService::routeReply(const FakeRequest &request) const
         }
     }
     return FakeReply::failure(404, QStringLiteral("not found"), 404);
+}
+
+qint64 FakeService::memberOf(const FakeRequest &request, qint64 fallback) const
+{
+    const QByteArray token = request.header("authorization");
+    if (token.trimmed().isEmpty())
+        return fallback;
+    FakeRequest info;
+    info.method = "GET";
+    info.path = QStringLiteral("/v1/user/info");
+    info.headers = {{QByteArrayLiteral("authorization"), token}};
+    const std::optional<Json> reply = JsonText::parse(routeReply(info).body);
+    if (!reply)
+        return fallback;
+    return asInt(pick(pick(pick(*reply, {"data"}), {"user"}), {"id"})).value_or(fallback);
 }
 
 bool FakeService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

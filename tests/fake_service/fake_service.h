@@ -88,6 +88,9 @@ public:
     // What the routes answer to the request, scripted replies aside, without recording it: for one
     // feature's routes to read what another's keep (a video's comment count from the comment routes).
     FakeReply routeReply(const FakeRequest &request) const;
+    // The member whose token the request sends, as the login routes know it; fallback when it sends none or
+    // one they never issued (a test's made-up session).
+    qint64 memberOf(const FakeRequest &request, qint64 fallback) const;
 
     // Scripted replies take precedence over routes: one-shot replies first (in order), then a standing one.
     void enqueueReply(const QString &path, const FakeReply &reply);

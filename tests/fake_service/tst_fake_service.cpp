@@ -36,11 +36,23 @@ QNetworkRequest requestTo(const QUrl &base, const QString &pathAndQuery)
     return QNetworkRequest(QUrl(base.toString() + pathAndQuery));
 }
 
-// The demo's routes, asked in process as the signed-in demo member.
+// The demo's routes, asked in process as the signed-in demo member (a token the login routes never issued)
+// or as the account signed in.
 class Demo
 {
 public:
     Demo() { installDemoRoutes(m_api, m_latest); }
+
+    bool signIn(const QString &account, const QString &password)
+    {
+        FakeRequest request;
+        request.method = "POST";
+        request.path = QStringLiteral("/v1/auth/login");
+        request.body = "account=" + account.toUtf8() + "&password=" + password.toUtf8();
+        const std::optional<Json> reply = JsonText::parse(m_api.routeReply(request).body);
+        m_token = reply ? asText(pick(pick(*reply, {"data"}), {"access_token"})).toUtf8() : QByteArray();
+        return !m_token.isEmpty();
+    }
 
     Json data(const QString &path, const QList<QPair<QString, QString>> &query = {}) const
     {
@@ -81,13 +93,14 @@ public:
 private:
     Json answer(FakeRequest request) const
     {
-        request.headers.append(qMakePair(QByteArrayLiteral("authorization"), QByteArrayLiteral("token-10001")));
+        request.headers.append(qMakePair(QByteArrayLiteral("authorization"), m_token));
         const std::optional<Json> reply = JsonText::parse(m_api.routeReply(request).body);
         return reply ? pick(*reply, {"data"}) : Json();
     }
 
     FakeService m_api;
     FakeService m_latest;
+    QByteArray m_token = QByteArrayLiteral("token-10001");
 };
 
 qint64 number(const Json &value)
@@ -268,6 +281,44 @@ private Q_SLOTS:
         QCOMPARE(counts().value(20012), QList<qint64>(3, liked));
         demo.post(QStringLiteral("/v1/like/cancel"), Json{{"id", 20012}, {"type", 3}});
         QCOMPARE(counts().value(20012), before.value(20012));
+    }
+
+    // What a member does is theirs: the follows, posts and comments of the account whose token is sent; a
+    // token the login routes never issued stands for the seed's member.
+    void theDemoActsAsTheMemberSignedIn_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<qint64>("member");
+        QTest::newRow("another account") << QStringLiteral("chenhaoran") << QStringLiteral("haoran888") << qint64(10002);
+        QTest::newRow("no issued token") << QString() << QString() << qint64(10001);
+    }
+    void theDemoActsAsTheMemberSignedIn()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(qint64, member);
+        Demo demo;
+        if (!account.isEmpty())
+            QVERIFY(demo.signIn(account, password));
+        const auto follows = [&](qint64 id) {
+            return number(pick(demo.data(QStringLiteral("/v1/follow/status"), {{"user_id", QString::number(id)}}), {"status"}));
+        };
+        QCOMPARE(follows(10020), 0);
+        demo.post(QStringLiteral("/v1/follow/follow"), Json{{"user_id", 10020}});
+        QCOMPARE(follows(10020), 1);
+        const Json fans = demo.data(QStringLiteral("/v1/follow/list"), {{"user_id", "10020"}, {"type", "fans"}, {"last_id", "-1"}});
+        QCOMPARE(number(pick(pick(fans, {"list"}).at(0), {"id"})), member);
+
+        demo.post(QStringLiteral("/v1/feeds/forward"), Json{{"resource_id", 20003}, {"resource_type", 3}, {"content", "看海"}});
+        const Json newest = pick(demo.data(QStringLiteral("/v1/feeds/list")), {"list"}).at(0);
+        QCOMPARE(asText(pick(newest, {"content"})), QStringLiteral("看海"));
+        QCOMPARE(number(pick(pick(newest, {"user"}), {"id"})), member);
+        const qint64 area = number(pick(newest, {"comment_area_id"}));
+        demo.post(QStringLiteral("/v1/comment/create"), Json{{"area_id", area}, {"content", "自己评论一下"}});
+        const QList<Json> comments = demo.comments(area);
+        QCOMPARE(comments.size(), 1);
+        QCOMPARE(number(pick(comments.first(), {"user_id"})), member);
     }
 
     // A member has one name, the one the member's profile shows, wherever the demo names them: posts,

@@ -198,7 +198,7 @@ public:
     // page or sheet, one that does not show or shows without the focus ring, and a control that shows but
     // no stop reaches.
     QStringList keyboardFaults();
-    // The focus ring shows around the whole of the item.
+    // The focus ring shows around the whole of the item (outside its edge when it is a text field).
     bool focusRingAround(const QQuickItem *item) const;
     // The window at a new size; waits until the root view has it.
     bool resize(QSize size);

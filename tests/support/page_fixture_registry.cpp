@@ -283,5 +283,9 @@ QStringList PageFixture::keyboardFaults()
 bool PageFixture::focusRingAround(const QQuickItem *item) const
 {
     const QQuickItem *ring = this->item(QStringLiteral("focusRing"));
-    return ring && item && ring->isVisible() && ring->opacity() > 0 && sceneBox(ring) == sceneBox(item);
+    if (!ring || !item || !ring->isVisible() || ring->opacity() <= 0)
+        return false;
+    // Around a text field the ring lies outside its edge.
+    const qreal outset = ring->property("outset").toReal();
+    return sceneBox(ring).adjusted(outset, outset, -outset, -outset) == sceneBox(item);
 }

@@ -1,4 +1,5 @@
 #include "app/controller/app_controller.h"
+#include "core/common/value_converters.h"
 
 #include <QSet>
 #include <stdexcept>
@@ -51,7 +52,7 @@ std::optional<SearchSort> searchSortOf(int value)
 
 QCoro::Task<> AppController::search(QString keyword, SearchField field, SearchSort sort, int type)
 {
-    const QString trimmed = keyword.trimmed();
+    const QString trimmed = trimmedText(keyword);
     ++m_searchGeneration;
     if (trimmed.isEmpty()) {
         m_searchList->setItems({});
@@ -120,7 +121,7 @@ QCoro::Task<> AppController::loadMoreSearch()
 
 QCoro::Task<> AppController::searchUser(QString keyword)
 {
-    const QString trimmed = keyword.trimmed();
+    const QString trimmed = trimmedText(keyword);
     ++m_userSearchGeneration;
     if (trimmed.isEmpty()) {
         m_userSearchList->setItems({});

@@ -5,7 +5,8 @@ import Kelvu
 // notice: two bands of 2 px, the scheme's text colour outside and its surface inside, nearly black and
 // nearly white, so that one of them stands out 3:1 on any background in both themes, a bar in a
 // mid-toned brand colour included (the palette's blue-grey text does not). The root view puts it straight
-// into the window's content.
+// into the window's content. Around a text field it is drawn outside the field's edge, where its text
+// starts.
 Rectangle {
     id: ring
 
@@ -18,15 +19,18 @@ Rectangle {
     readonly property real backgroundRadius: target && target.background && typeof target.background.radius === "number"
                                              ? target.background.radius : 6
 
+    // Both bands.
+    readonly property real outset: navigation && navigation.ringOutside ? 2 * border.width : 0
+
     objectName: "focusRing"
     visible: target !== null
-    x: navigation ? navigation.ringRect.x : 0
-    y: navigation ? navigation.ringRect.y : 0
-    width: navigation ? navigation.ringRect.width : 0
-    height: navigation ? navigation.ringRect.height : 0
+    x: navigation ? navigation.ringRect.x - outset : 0
+    y: navigation ? navigation.ringRect.y - outset : 0
+    width: navigation ? navigation.ringRect.width + 2 * outset : 0
+    height: navigation ? navigation.ringRect.height + 2 * outset : 0
     // Above the notice (2000000) and the sheets' layer under it.
     z: 3000000
-    radius: round ? Math.min(width, height) / 2 : backgroundRadius
+    radius: round ? Math.min(width, height) / 2 : backgroundRadius + outset
     color: "transparent"
     border.width: 2
     border.color: Theme.colorScheme.onSurface

@@ -24,19 +24,18 @@ int closePolicy(const QObject *popup)
                : 0;
 }
 
-bool isTextField(const QQuickItem *item)
+QQuickItem *popupItemOf(QQuickItem *item)
 {
-    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
-           && !item->property("readOnly").toBool();
+    for (QQuickItem *level = item; level; level = level->parentItem()) {
+        if (level->inherits("QQuickPopupItem"))
+            return level;
+    }
+    return nullptr;
 }
 
-bool insidePopup(const QQuickItem *item)
+bool insidePopup(QQuickItem *item)
 {
-    for (const QQuickItem *level = item; level; level = level->parentItem()) {
-        if (level->inherits("QQuickPopupItem"))
-            return true;
-    }
-    return false;
+    return popupItemOf(item) != nullptr;
 }
 
 bool activates(const QKeyEvent *key)
@@ -135,13 +134,16 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 
-    if (watched == m_content && event->type() == QEvent::KeyPress && m_window) {
+    // A sheet or dialog takes every key its controls leave, so the keys its controls leave are seen there;
+    // Esc it answers itself.
+    const bool popup = watched != m_content && watched == m_popupItem;
+    if ((watched == m_content || popup) && event->type() == QEvent::KeyPress && m_window) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->isAutoRepeat())
             return false;
         QQuickItem *focus = m_window->activeFocusItem();
-        const bool done = activates(key) ? focus && focus != m_content && AccessibleItem::press(focus)
-                        : key->key() == Qt::Key_Escape && goBack(true);
+        const bool done = activates(key) ? focus && focus != watched && AccessibleItem::press(focus)
+                        : !popup && key->key() == Qt::Key_Escape && goBack(true);
         if (done)
             event->accept();
         return done;
@@ -221,6 +223,14 @@ void KeyboardNavigation::focusChanged()
     }
     if (m_passingOver)
         return;
+    QQuickItem *popupItem = focus ? popupItemOf(focus) : nullptr;
+    if (popupItem != m_popupItem) {
+        if (m_popupItem)
+            m_popupItem->removeEventFilter(this);
+        m_popupItem = popupItem;
+        if (popupItem)
+            popupItem->installEventFilter(this);
+    }
     if (focus) {
         Sight::reveal(focus);
         // Whole, for the keyboard; a click leaves its list where it is.
@@ -250,6 +260,17 @@ void KeyboardNavigation::bringIntoView(QQuickItem *item)
             level->ensurePolished();
         }
     }
+}
+
+bool KeyboardNavigation::isTextField(const QQuickItem *item)
+{
+    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+           && !item->property("readOnly").toBool();
+}
+
+bool KeyboardNavigation::ringOutside() const
+{
+    return m_ringTarget && isTextField(m_ringTarget);
 }
 
 void KeyboardNavigation::setKeyboardInUse(bool inUse)

@@ -8,7 +8,7 @@
 
 // The keyboard's ways through the window, set up once by the root view for its window:
 // - Enter, and Space where the control does not take it itself, does what a click on the focused control
-//   does;
+//   does, in a sheet or dialog as on a page;
 // - Esc closes the topmost sheet, dialog or preview that Esc may close, else pops the top page (never the
 //   home shell); in a page's text field it first leaves the field, so what was typed stays. The mouse's
 //   Back button and the Back key close or pop the same way;
@@ -17,7 +17,8 @@
 //   it as a character. The focused control is scrolled whole into its list (while the keyboard is in use,
 //   or when it was scrolled away), and focus reaching into a revealable layer asks it to show;
 // - from a key press until the next pointer press, ringTarget is the focused control the root view draws
-//   its focus ring around, at ringRect in the window, which follows the control as it moves.
+//   its focus ring around, at ringRect in the window, which follows the control as it moves; ringOutside
+//   while that control is a text field, whose text starts at its very edge where the ring would cover it.
 class KeyboardNavigation : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ class KeyboardNavigation : public QObject
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged FINAL)
     Q_PROPERTY(QQuickItem *ringTarget READ ringTarget NOTIFY ringTargetChanged FINAL)
     Q_PROPERTY(QRectF ringRect READ ringRect NOTIFY ringRectChanged FINAL)
+    Q_PROPERTY(bool ringOutside READ ringOutside NOTIFY ringTargetChanged FINAL)
 
 public:
     explicit KeyboardNavigation(QObject *parent = nullptr);
@@ -33,9 +35,12 @@ public:
     void setWindow(QQuickWindow *window);
     QQuickItem *ringTarget() const { return m_ringTarget; }
     QRectF ringRect() const { return m_ringRect; }
+    bool ringOutside() const;
 
     // Scrolls every list around the item so that it shows whole, as far as each list goes.
     static void bringIntoView(QQuickItem *item);
+    // A field the user can type in.
+    static bool isTextField(const QQuickItem *item);
 
 Q_SIGNALS:
     void windowChanged();
@@ -55,6 +60,8 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_content;
+    // The sheet or dialog that holds the focus, whose keys the filter sees too.
+    QPointer<QQuickItem> m_popupItem;
     QPointer<QQuickItem> m_ringTarget;
     QRectF m_ringRect;
     bool m_keyboardInUse = false;

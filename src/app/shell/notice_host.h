@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -8,10 +11,12 @@
 
 class QJSEngine;
 class QQmlEngine;
+class QQuickItem;
 
 // The transient notice at the bottom of the window, over every page and sheet. One shows at a time: a new
 // one replaces the one shown and starts its own time. State objects call show() from C++, views from QML;
-// the root view draws it. Tests read what it showed from history().
+// the root view draws it. Tests read what it showed from history(). It stands clear of the input it may be
+// about: the text field that has the focus and the composers that ask for it (keepClear).
 class NoticeHost : public QObject
 {
     Q_OBJECT
@@ -41,6 +46,13 @@ public:
     Q_INVOKABLE void show(const QString &text);
     Q_INVOKABLE void dismiss();
 
+    // A composer at the bottom of its page: a notice shown while it shows stands above it.
+    Q_INVOKABLE void keepClear(QQuickItem *item);
+    // The margin from the bottom of the area (the window's content) that keeps a notice of the size, centred
+    // in it, clear of the focused text field and of the composers that show: resting when it would cover
+    // none of them there. What starts in the upper half of the area is left to be covered at its foot.
+    Q_INVOKABLE qreal bottomMarginIn(QQuickItem *area, QSizeF size, qreal resting) const;
+
     int durationMs() const { return m_timer.interval(); }
     void setDurationMs(int msecs) { m_timer.setInterval(msecs); }
 
@@ -57,4 +69,5 @@ private:
     bool m_showing = false;
     int m_serial = 0;
     QStringList m_history;
+    QList<QPointer<QQuickItem>> m_keptClear;
 };

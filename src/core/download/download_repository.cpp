@@ -348,12 +348,10 @@ QCoro::Task<bool> DownloadRepository::updatePartSources(QString taskId, QList<Do
     const auto current = find(taskId);
     if (current == m_tasks.end() || sources.isEmpty())
         co_return false;
-    // The first source of a part counts, as when the task was created.
+    // A later source of a part replaces an earlier one.
     QHash<int, QString> addresses;
-    for (const DownloadPartSource &source : std::as_const(sources)) {
-        if (!addresses.contains(source.part))
-            addresses.insert(source.part, source.url);
-    }
+    for (const DownloadPartSource &source : std::as_const(sources))
+        addresses.insert(source.part, source.url);
     bool changed = false;
     QList<DownloadPartTask> parts = current->parts;
     for (DownloadPartTask &part : parts) {

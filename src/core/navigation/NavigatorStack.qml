@@ -7,11 +7,11 @@ import Kelvu
 StackView {
     id: stack
 
-    function pushPage(url, properties) {
-        return stack.push(url, properties)
+    function pushPage(url, properties, immediate) {
+        return stack.push(url, properties, immediate ? StackView.Immediate : StackView.PushTransition)
     }
-    function popPage() {
-        stack.pop()
+    function popPage(immediate) {
+        stack.pop(immediate ? StackView.Immediate : StackView.PopTransition)
     }
     function popToRootPage() {
         stack.pop(null)

@@ -85,7 +85,8 @@ void registerAppPages(PageRegistry &registry)
     // controller, title, danmaku, qualities, quality, showDanmaku, danmakuOpacity, danmakuSize, defaultQuality,
     // autoPlay, volume, speed, player; closes with {showDanmaku, volume, speed}
     registry.registerPage(QStringLiteral("FullscreenVideoOverlay"),
-                          PageRegistry::moduleFile(QStringLiteral("features/video/FullscreenVideoOverlay.qml")));
+                          PageRegistry::moduleFile(QStringLiteral("features/video/FullscreenVideoOverlay.qml")),
+                          PageRegistry::Transition::None);
     registry.registerSheet(QStringLiteral("DanmakuComposeSheet"), // player; closes once the comment is sent
                            PageRegistry::moduleFile(QStringLiteral("features/video/DanmakuComposeSheet.qml")));
     // player, volume, speed, defaultQuality, qualityOptions, autoPlay; calls player.changeVolume, changeSpeed,

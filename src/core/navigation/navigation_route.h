@@ -28,6 +28,9 @@ public:
     const QVariantMap &arguments() const { return m_arguments; }
     bool isSheet() const { return m_sheet; }
     bool isDone() const { return m_done; }
+    // A page that comes and goes without the stack's slide.
+    bool isImmediate() const { return m_immediate; }
+    void setImmediate(bool immediate) { m_immediate = immediate; }
 
     // Emits completed once and schedules the route's deletion.
     void complete(const QVariant &result);
@@ -41,4 +44,5 @@ private:
     QVariantMap m_arguments;
     bool m_sheet;
     bool m_done = false;
+    bool m_immediate = false;
 };

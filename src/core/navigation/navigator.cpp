@@ -121,16 +121,21 @@ NavigationRoute *Navigator::push(const QString &requested, const QVariantMap &pr
     }
 
     const bool sheet = entry->kind == PageRegistry::Kind::Sheet;
+    const bool immediate = entry->transition == PageRegistry::Transition::None;
     QObject *covered = topObject();
     QVariant created;
+    const QVariant url(entry->url.toString());
     const bool called =
-        QMetaObject::invokeMethod(m_stack, sheet ? "openSheet" : "pushPage", Q_RETURN_ARG(QVariant, created),
-                                  Q_ARG(QVariant, QVariant(entry->url.toString())), Q_ARG(QVariant, given));
+        sheet ? QMetaObject::invokeMethod(m_stack, "openSheet", Q_RETURN_ARG(QVariant, created), Q_ARG(QVariant, url),
+                                          Q_ARG(QVariant, given))
+              : QMetaObject::invokeMethod(m_stack, "pushPage", Q_RETURN_ARG(QVariant, created), Q_ARG(QVariant, url),
+                                          Q_ARG(QVariant, given), Q_ARG(QVariant, immediate));
     QObject *page = created.value<QObject *>();
     if (!called || !page)
         return nullptr;
 
     auto *route = new NavigationRoute(name, page, properties, sheet, this);
+    route->setImmediate(immediate);
     m_routes.append(route);
     // A page or sheet that goes away by other means than a pop still completes its route.
     connect(page, &QObject::destroyed, route, [this, route] { removeDestroyed(route); });
@@ -160,7 +165,7 @@ void Navigator::pop(const QVariant &result)
     if (route && route->isSheet()) {
         closeSheetOf(route);
     } else {
-        QMetaObject::invokeMethod(m_stack, "popPage");
+        QMetaObject::invokeMethod(m_stack, "popPage", Q_ARG(QVariant, route && route->isImmediate()));
         Q_EMIT depthChanged();
     }
     // Before the result: whoever gets it may push again at once.

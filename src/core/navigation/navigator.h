@@ -20,8 +20,9 @@ class QQmlEngine;
 // StackView attaches itself as the stack; until then nothing can be pushed (not ready). A sheet is a route
 // like a page: it covers what was on top, pop closes it, and its push completes with what it closed with.
 //
-// The attached stack is any object with the invokable functions pushPage(url, properties) → the created
-// page, popPage(), popToRootPage(), openSheet(url, properties) → the opened sheet, and closeSheet(sheet).
+// The attached stack is any object with the invokable functions pushPage(url, properties, immediate) → the
+// created page, popPage(immediate), popToRootPage(), openSheet(url, properties) → the opened sheet, and
+// closeSheet(sheet); an immediate push or pop shows its page at once, without the stack's transition.
 // It reports a sheet the user closed through sheetClosed.
 class Navigator : public QObject
 {

@@ -1,8 +1,8 @@
 #include "core/navigation/page_registry.h"
 
-void PageRegistry::registerPage(const QString &name, const QUrl &url)
+void PageRegistry::registerPage(const QString &name, const QUrl &url, Transition transition)
 {
-    m_entries.insert(name, Entry{url, QString(), false, Kind::Page});
+    m_entries.insert(name, Entry{url, QString(), false, Kind::Page, transition});
 }
 
 void PageRegistry::registerStub(const QString &name, const QString &title)

@@ -15,6 +15,8 @@ class PageRegistry
 {
 public:
     enum class Kind { Page, Sheet };
+    // How a page comes onto the stack and leaves it.
+    enum class Transition { Slide, None };
 
     struct Entry
     {
@@ -22,9 +24,10 @@ public:
         QString title; // stubs only
         bool stub = false;
         Kind kind = Kind::Page;
+        Transition transition = Transition::Slide;
     };
 
-    void registerPage(const QString &name, const QUrl &url);
+    void registerPage(const QString &name, const QUrl &url, Transition transition = Transition::Slide);
     void registerStub(const QString &name, const QString &title);
     // The file's root is a Popup with a "result" property: what it closes with (see BottomSheet.qml).
     void registerSheet(const QString &name, const QUrl &url);

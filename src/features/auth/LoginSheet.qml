@@ -20,6 +20,8 @@ BottomSheet {
         onCloseRequested: sheet.close()
     }
     onAboutToHide: loginState.sheetClosing()
+    // What the user types first goes to the account.
+    onOpened: accountField.forceActiveFocus()
 
     component SavedAccountRow: ItemDelegate {
         id: row

@@ -118,16 +118,6 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            footer: Label {
-                width: ListView.view ? ListView.view.width - 24 : 0
-                topPadding: 12
-                horizontalAlignment: Text.AlignHCenter
-                text: "已经到底了"
-                textFormat: Text.PlainText
-                color: Theme.palette.muted
-                font.pixelSize: 12
-            }
-
             delegate: Item {
                 id: row
                 required property string taskId
@@ -195,9 +185,8 @@ Item {
                 text: parent.text
                 textFormat: Text.PlainText
                 verticalAlignment: Text.AlignVCenter
-                color: pageState.selectionMode ? Theme.colorScheme.errorContainer : Theme.appBarForeground
+                color: pageState.selectionMode ? Theme.colorScheme.error : Theme.appBarForeground
                 font.pixelSize: 14
-                font.bold: pageState.selectionMode
             }
         }
     }

@@ -73,7 +73,10 @@ Column {
             // A short stripe running across while the total is unknown.
             Rectangle {
                 id: runner
+                objectName: "progressRunner"
                 visible: bar.indeterminate
+                // Off the bar until it runs, so it never stands still as a part done.
+                x: -width
                 width: parent.width * 0.3
                 height: parent.height
                 radius: 3

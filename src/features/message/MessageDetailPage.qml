@@ -146,9 +146,12 @@ Item {
 
     Rectangle {
         id: composerRow
+        objectName: "messageComposer"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: row.implicitHeight + 16
         color: Theme.palette.card
+        // "发送失败：…" stands above the text it kept.
+        Component.onCompleted: NoticeHost.keepClear(composerRow)
 
         RowLayout {
             id: row

@@ -14,6 +14,12 @@ Item {
 
     // The field has the keyboard as soon as the page shows.
     StackView.onActivated: field.forceActiveFocus()
+    // Esc folds the filter panel before it leaves the page; in the field it leaves the field first.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = search.panelExpanded && !field.activeFocus
+        if (event.accepted)
+            search.togglePanel()
+    }
 
     SearchPageState {
         id: search

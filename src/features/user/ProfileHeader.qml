@@ -66,7 +66,7 @@ Item {
         readonly property color tone: ProfileText.levelColor(label)
         objectName: "levelBadge"
         implicitWidth: badgeRow.implicitWidth + 12
-        implicitHeight: 20
+        implicitHeight: Math.max(20, badgeRow.implicitHeight + 4)
         radius: 7
         color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
         border.width: 1
@@ -81,7 +81,7 @@ Item {
                 text: badge.label
                 textFormat: Text.PlainText
                 color: badge.tone
-                font.pixelSize: 13
+                font.pixelSize: 13 * 4 / 3
                 font.weight: Font.Black
                 font.letterSpacing: 0.4
             }

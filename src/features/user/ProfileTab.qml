@@ -101,34 +101,16 @@ Item {
                         running: visible
                         Material.accent: Theme.palette.brand
                     }
-                    // The profile page's message: a failed first page or the empty text, with "重试".
-                    Column {
+                    // A failed first page or the empty text, with "重试".
+                    ProfileMessage {
                         objectName: "tabMessage"
+                        textName: "tabMessageText"
+                        retryName: "tabRetry"
                         anchors.centerIn: parent
                         width: parent.width - 64
-                        spacing: 8
                         visible: tab.tabState.body === "error" || tab.tabState.body === "empty"
-                        Label {
-                            objectName: "tabMessageText"
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
-                            text: tab.tabState.body === "error" ? tab.tabState.error : tab.emptyText
-                            textFormat: Text.PlainText
-                            color: Theme.palette.muted
-                        }
-                        Button {
-                            id: retry
-                            objectName: "tabRetry"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            flat: true
-                            text: "重试"
-                            icon.source: "../../shared_ui/icons/refresh.svg"
-                            Material.foreground: Theme.palette.brand
-                            Accessible.name: text
-                            Accessible.onPressAction: retry.clicked()
-                            onClicked: tab.tabState.startReload()
-                        }
+                        text: tab.tabState.body === "error" ? tab.tabState.error : tab.emptyText
+                        onRetry: tab.tabState.startReload()
                     }
                 }
             }

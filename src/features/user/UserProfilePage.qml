@@ -89,12 +89,12 @@ Item {
             Material.accent: Theme.palette.brand
         }
 
-        MessageState {
+        ProfileMessage {
             objectName: "profileError"
-            anchors.fill: parent
+            anchors.centerIn: parent
+            width: parent.width - 64
             visible: userProfile.status === UserProfileState.Failed
             text: userProfile.error
-            retryable: true
             onRetry: userProfile.startRefresh()
         }
 

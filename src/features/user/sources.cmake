@@ -35,6 +35,7 @@ qt_target_qml_sources(app
     features/user/UserProfilePage.qml
     features/user/ProfileHeader.qml
     features/user/ProfileTab.qml
+    features/user/ProfileMessage.qml
     features/user/UserFeedCard.qml
     features/user/FollowListPage.qml
   RESOURCES

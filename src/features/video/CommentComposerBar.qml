@@ -23,7 +23,11 @@ Item {
         enabled: false
         NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
     }
-    Component.onCompleted: progressAnimation.enabled = true
+    Component.onCompleted: {
+        progressAnimation.enabled = true
+        // "评论已发布" and "发布失败：…" stand above what they are about.
+        NoticeHost.keepClear(composer)
+    }
 
     readonly property real margin: 8
     readonly property real areaWidth: width - 2 * margin

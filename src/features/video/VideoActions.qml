@@ -22,12 +22,15 @@ Item {
     readonly property alias actionsState: actions
 
     implicitHeight: 64
+    // Until every property is assigned: started earlier, the feed page's row read a post's reactions as an
+    // article's.
+    property bool built: false
 
     VideoActionsState {
         id: actions
         objectName: "videoActionsState"
-        onControllerChanged: start()
-        onItemChanged: start()
+        onControllerChanged: if (row.built) start()
+        onItemChanged: if (row.built) start()
         controller: row.controller
         preview: row.preview
         resourceType: row.resourceType
@@ -38,7 +41,10 @@ Item {
         selectedQuality: row.selectedQuality
     }
 
-    Component.onCompleted: actions.start()
+    Component.onCompleted: {
+        built = true
+        actions.start()
+    }
 
     component ActionIcon: AbstractButton {
         id: action

@@ -492,10 +492,22 @@ private Q_SLOTS:
     }
 
     // A blank keyword clears the results at once, sends nothing and drops the answer of a running search.
-    void blankKeywordClears_data() { overtakenSearch_data(); }
+    // Blank as the client trims: a byte-order mark and an ideographic space are blanks too.
+    void blankKeywordClears_data()
+    {
+        QTest::addColumn<bool>("users");
+        QTest::addColumn<QString>("blank");
+        for (const bool users : {false, true}) {
+            const char *kind = users ? "users" : "resources";
+            QTest::addRow("%s: spaces and a tab", kind) << users << QStringLiteral(" \t ");
+            QTest::addRow("%s: a byte-order mark", kind) << users << QStringLiteral("\uFEFF");
+            QTest::addRow("%s: ideographic space and a mark", kind) << users << QStringLiteral("\u3000 \uFEFF");
+        }
+    }
     void blankKeywordClears()
     {
         QFETCH(bool, users);
+        QFETCH(QString, blank);
         Fixture f;
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
@@ -508,7 +520,7 @@ private Q_SLOTS:
         api.enqueueReply(path, searchReply(5, 2, 2, users));
         auto running = start(QStringLiteral("狗"));
         QVERIFY(api.waitForRequests(path, 2));
-        KelvuTest::await(start(QStringLiteral(" \t ")));
+        KelvuTest::await(start(blank));
         QCOMPARE(api.requestCount(path), 2);
         api.releaseAllHeld(path);
         KelvuTest::await(std::move(running));

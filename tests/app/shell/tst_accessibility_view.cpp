@@ -267,7 +267,7 @@ class TestAccessibilityView : public QObject
         if (dialog == QStringLiteral("下载加速配置"))
             return openSettingsTile(QStringLiteral("acceleratorTile")) && app.waitForText(QStringLiteral("GitHub 加速地址"));
         if (dialog == QStringLiteral("检查更新"))
-            return openSettingsTile(QStringLiteral("checkUpdateTile")) && app.waitForText(QStringLiteral("发现新版本 v1.6.1"));
+            return openSettingsTile(QStringLiteral("checkUpdateTile")) && app.waitForText(QStringLiteral("发现新版本 v1.7.0"));
         if (dialog == QStringLiteral("检查更新：已是最新")) {
             KelvuTest::api().setReply(manifestPath(),
                                       FakeReply::raw(R"({"latest": {"version": "1.6.0", "name": "猎户座", "date": "2026-10-01"}})",

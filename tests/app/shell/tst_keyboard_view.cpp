@@ -204,6 +204,140 @@ private Q_SLOTS:
         QVERIFY(app.isShown(app.item(QStringLiteral("bottomNavigation"))));
     }
 
+    // Esc folds the search page's filter panel before it pops the page, and in the chat composer, as in a
+    // page's other fields, it first leaves the field with what was typed.
+    void escFoldsTheFiltersAndLeavesTheComposer()
+    {
+        QVERIFY(app.openDemo(QStringLiteral("SearchPage")));
+        QVERIFY(app.tap(QStringLiteral("filterToggle")));
+        QQuickItem *filters = app.item(QStringLiteral("searchFilters"));
+        QVERIFY(app.waitFor([&] { return app.isShown(filters); }));
+        QVERIFY(tabTo(named(QStringLiteral("filterOption"))));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return !filters->isVisible(); }));
+        QCOMPARE(app.topPageName(), QStringLiteral("SearchPage"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }) && app.waitForTransitions());
+
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(QStringLiteral("MessageDetailPage")));
+        QQuickItem *field = app.item(QStringLiteral("inlineEmojiField"));
+        QVERIFY(tabTo(named(QStringLiteral("inlineEmojiField"))));
+        app.type(QStringLiteral("walk3 hi"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return !field->hasActiveFocus(); }));
+        QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("walk3 hi"));
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] { return app.topPageName().isEmpty(); }));
+    }
+
+    // The login sheet opens with its account field taking what is typed, before the tabs.
+    void theLoginSheetOpensOnItsAccountField()
+    {
+        QVERIFY(app.openDemo(QStringLiteral("LoginSheet")));
+        QQuickItem *account = app.item(QStringLiteral("loginAccount"));
+        QVERIFY(app.waitFor([&] { return account->hasActiveFocus(); }));
+        app.type(QStringLiteral("linxiaoyu"));
+        QCOMPARE(account->property("text").toString(), QStringLiteral("linxiaoyu"));
+        app.key(Qt::Key_Tab);
+        QCOMPARE(app.window().activeFocusItem(), app.item(QStringLiteral("loginPassword")));
+    }
+
+    // Enter does what a click does on the focused control, a tab as a button, in a sheet as on a page.
+    void enterPressesTheFocusedControl_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("thenShown");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a tab of a sheet") << "LoginSheet" << "smsMode" << "sms-login-phone" << "";
+        QTest::newRow("a button of a sheet") << "LoginSheet" << "loginButton" << "" << "请输入账号";
+        QTest::newRow("a tab of a page") << "DownloadPage" << "activeTab" << "activeList" << "";
+    }
+    void enterPressesTheFocusedControl()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, control);
+        QFETCH(QString, thenShown);
+        QFETCH(QString, notice);
+        QVERIFY(app.openDemo(opened));
+        QVERIFY(tabTo(named(control)));
+        app.key(Qt::Key_Return);
+        if (!thenShown.isEmpty())
+            QVERIFY(app.waitFor([&] { return app.isShown(app.item(thenShown)); }));
+        if (!notice.isEmpty())
+            QVERIFY(app.waitFor([&] { return app.notices() == QStringList{notice}; }));
+    }
+
+    // The ring around a focused text field lies outside its edge, where the field's first letters begin: the
+    // cover path of the submission editor, the chat composer and the comment composer's prompt, 780 px wide
+    // in both themes.
+    void theRingLeavesAFieldsFirstLettersInSight_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
+            QTest::addRow("the submission's cover, %s", theme)
+                << "SubmissionEditorPage" << "submissionCoverField" << "/tmp/cover.png" << dark;
+            QTest::addRow("the chat composer, %s", theme) << "MessageDetailPage" << "inlineEmojiField" << "walk3 hi" << dark;
+            QTest::addRow("the comment prompt, %s", theme) << "FeedDetailPage" << "inlineEmojiField" << "" << dark;
+        }
+    }
+    void theRingLeavesAFieldsFirstLettersInSight()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, dark);
+        QVERIFY(app.resize(QSize(780, 800)));
+        app.setDarkTheme(dark);
+        QVERIFY(app.signIn());
+        QVERIFY(app.openDemo(opened));
+        if (opened == u"FeedDetailPage") {
+            // Opened, the composer hands its field the focus.
+            QVERIFY(app.tap(QStringLiteral("comment-composer-send")));
+            QQuickItem *composer = app.item(QStringLiteral("feedComposer"));
+            QVERIFY(app.waitFor([&] { return composer->property("progress").toReal() == 1.0; }));
+            QVERIFY(app.waitFor([&] { return app.window().activeFocusItem()->objectName() == field; }));
+        }
+        QQuickItem *input = nullptr;
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> found = app.items(field);
+            const auto shown = std::find_if(found.cbegin(), found.cend(), [&](QQuickItem *item) { return app.isShown(item); });
+            input = shown == found.cend() ? nullptr : *shown;
+            return input != nullptr;
+        }));
+        // Reached by the keyboard, so the ring shows.
+        input->forceActiveFocus(Qt::TabFocusReason);
+        app.key(Qt::Key_Tab);
+        app.key(Qt::Key_Backtab);
+        QVERIFY(input->hasActiveFocus());
+        if (!typed.isEmpty()) {
+            app.key(Qt::Key_A, Qt::ControlModifier);
+            app.type(typed);
+        }
+        QVERIFY(app.waitFor([&] { return app.focusRingAround(input); }));
+        QVERIFY(app.waitForTransitions());
+
+        QQuickItem *ring = app.item(QStringLiteral("focusRing"));
+        qreal depth = 0;
+        for (const auto &band : bandsOf(ring))
+            depth += band.second;
+        const QRectF inside = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))
+                                  .adjusted(depth, depth, -depth, -depth);
+        const QRectF box = input->mapRectToScene(QRectF(0, 0, input->width(), input->height()));
+        QVERIFY2(inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box),
+                 qPrintable(QStringLiteral("ring inside %1,%2 %3x%4 over the field at %5,%6 %7x%8")
+                                .arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height())
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QCOMPARE(input->property("text").toString(), typed);
+        QVERIFY(app.screenshot(QStringLiteral("keyboard_field_%1_%2").arg(opened, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
+
     // A walk on the keyboard alone through the home tab, the video page, the settings page and a dialog, in
     // both themes: every stop carries the ring; Enter opens the focused card and the focused row; Esc closes
     // the dialog and then pops the page.

@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "core/platform/platform_registry.h"
+#include "fake_service/fake_service.h"
 #include "support/await_task.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
@@ -177,6 +178,87 @@ private Q_SLOTS:
         QVERIFY(layerZ(app.item(QStringLiteral("notice"))) > layerZ(app.item(QStringLiteral("sheetContent"))));
         QVERIFY(app.screenshot(QStringLiteral("notice_over_sheet")));
         QCOMPARE(app.notices(), (QStringList{QStringLiteral("来自页面的提示"), QStringLiteral("请输入账号")}));
+    }
+
+    // A notice about what was typed stands above the composer that holds it and leaves it in sight: a comment
+    // posted, one that failed and a message that failed, in both themes.
+    void aNoticeStandsClearOfTheInputItIsAbout_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("composer");
+        QTest::addColumn<QString>("send");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
+            QTest::addRow("a comment posted, %s", theme) << "FeedDetailPage" << "feedComposer" << "comment-composer-send"
+                                                          << "/v1/comment/create" << false << "评论已发布" << dark;
+            QTest::addRow("a comment that failed, %s", theme)
+                << "FeedDetailPage" << "feedComposer" << "comment-composer-send" << "/v1/comment/create" << true
+                << "发布失败：服务暂不可用" << dark;
+            QTest::addRow("a message that failed, %s", theme)
+                << "MessageDetailPage" << "messageComposer" << "messageSend" << "/v1/message/send" << true
+                << "发送失败：服务暂不可用" << dark;
+        }
+    }
+    void aNoticeStandsClearOfTheInputItIsAbout()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, composer);
+        QFETCH(QString, send);
+        QFETCH(QString, path);
+        QFETCH(bool, fails);
+        QFETCH(QString, notice);
+        QFETCH(bool, dark);
+        app.setDarkTheme(dark);
+        QVERIFY(app.signIn());
+        if (fails)
+            KelvuTest::api().setReply(path, FakeReply::failure(0, QStringLiteral("服务暂不可用")));
+        QVERIFY(app.openDemo(opened));
+        QQuickItem *bar = app.item(composer);
+        QQuickItem *button = app.item(send);
+        if (opened == u"FeedDetailPage") {
+            QVERIFY(app.tap(button));
+            QVERIFY(app.waitFor([&] { return bar->property("progress").toReal() == 1.0; }));
+        }
+        QQuickItem *field = bar->findChild<QQuickItem *>(QStringLiteral("inlineEmojiField"));
+        QVERIFY(app.typeInto(field, QStringLiteral("今晚的烟花真好看")));
+        QVERIFY(app.tap(button));
+        QVERIFY(app.waitForText(notice));
+        QQuickItem *shown = app.item(QStringLiteral("notice"));
+        QVERIFY(app.waitFor([&] {
+            const QRectF box = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+            return box.bottom() < bar->mapToScene(QPointF(0, 0)).y() && shown->parentItem()->opacity() == 1;
+        }));
+        QCOMPARE(field->property("text").toString(), fails ? QStringLiteral("今晚的烟花真好看") : QString());
+        QVERIFY(app.screenshot(QStringLiteral("notice_over_%1_%2_%3")
+                                   .arg(opened, fails ? QStringLiteral("failure") : QStringLiteral("success"),
+                                        dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
+
+    // And above the focused field it would cover: a bullet comment the service refused, sent with Enter.
+    void aNoticeStandsAboveTheFocusedField()
+    {
+        QVERIFY(app.signIn());
+        KelvuTest::api().setReply(QStringLiteral("/v1/danmaku/send_normal"),
+                                  FakeReply::failure(0, QStringLiteral("弹幕发送太频繁")));
+        QVERIFY(app.openDemo(QStringLiteral("VideoDetailPage")));
+        QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("composeDanmakuButton"))); }));
+        QVERIFY(app.tap(QStringLiteral("composeDanmakuButton")));
+        QVERIFY(app.waitForItem(QStringLiteral("danmakuComposeField")) && app.waitForTransitions());
+        QQuickItem *field = app.item(QStringLiteral("danmakuComposeField"));
+        QVERIFY(app.typeInto(field, QStringLiteral("好看")));
+        app.key(Qt::Key_Return);
+        QVERIFY(app.waitForText(QStringLiteral("发送失败：弹幕发送太频繁")));
+        QVERIFY(field->hasActiveFocus());
+        QQuickItem *shown = app.item(QStringLiteral("notice"));
+        QVERIFY(app.waitFor([&] {
+            const QRectF box = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+            return box.bottom() < field->mapToScene(QPointF(0, 0)).y() && shown->parentItem()->opacity() == 1;
+        }));
+        QVERIFY(app.screenshot(QStringLiteral("notice_over_focused_field")));
     }
 
     // ---- The confirmation dialog ----

@@ -521,9 +521,11 @@ private Q_SLOTS:
                                         << QStringList{one, two};
         QTest::newRow("empty address kept") << QList<DownloadPartSource>{{1, QString()}, {2, "https://n/2.mp4"}}
                                             << true << QStringList{one, "https://n/2.mp4"};
-        QTest::newRow("first source wins")
+        QTest::newRow("later source wins")
             << QList<DownloadPartSource>{{1, "https://n/a.mp4"}, {1, "https://n/b.mp4"}} << true
-            << QStringList{"https://n/a.mp4", two};
+            << QStringList{"https://n/b.mp4", two};
+        QTest::newRow("later empty source keeps the address")
+            << QList<DownloadPartSource>{{1, "https://n/a.mp4"}, {1, QString()}} << false << QStringList{one, two};
         QTest::newRow("unknown part") << QList<DownloadPartSource>{{5, "https://n/5.mp4"}} << false
                                       << QStringList{one, two};
     }

@@ -92,6 +92,23 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.depth(), 3);
     }
 
+    // A page registered without a transition is pushed and popped at once; the others slide.
+    void aPageWithoutTransitionComesAndGoesAtOnce()
+    {
+        Fixture f;
+        f.registry.registerPage(QStringLiteral("FullscreenVideoOverlay"), searchUrl, PageRegistry::Transition::None);
+        f.attach();
+        QVERIFY(f.navigator.push(QStringLiteral("SearchPage")));
+        QVERIFY(f.navigator.push(QStringLiteral("FullscreenVideoOverlay")));
+        QCOMPARE(f.stack.pushes.at(0).immediate, false);
+        QCOMPARE(f.stack.pushes.at(1).immediate, true);
+        f.navigator.pop();
+        QCOMPARE(f.stack.immediatePops, 1);
+        f.navigator.pop();
+        QCOMPARE(f.stack.pops, 2);
+        QCOMPARE(f.stack.immediatePops, 1);
+    }
+
     // The content page stands for the video page (a video's card) or the article page (any other); the stack
     // and the route hold the page itself, with the properties as given.
     void theContentPageDispatchesByTheCardsType_data()

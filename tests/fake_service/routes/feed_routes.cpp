@@ -9,8 +9,8 @@
 // The timeline: posts of the demo members (plain, with images, forwarding a video, an article and another
 // post, one the service created for a video), the comment areas of posts, videos and articles with their
 // replies, and the reactions of posts and comments. A post's counts are what is held: its comments as its
-// area holds them, its likes with the member's. The signed-in member is the seed's "me" whatever token is
-// sent.
+// area holds them, its likes with the member's. The signed-in member is the one whose token is sent, the
+// seed's "me" for a request without one the login routes issued.
 
 namespace {
 
@@ -223,13 +223,13 @@ std::shared_ptr<FeedState> loadState(const QUrl &base)
     return state;
 }
 
-Json newComment(FeedState &state, const Json &body)
+Json newComment(FeedState &state, qint64 author, const Json &body)
 {
     Json item = Json::object();
     const qint64 id = state.nextCommentId++;
     item["id"] = id;
-    item["user_id"] = state.me;
-    item["user"] = state.author(state.me);
+    item["user_id"] = author;
+    item["user"] = state.author(author);
     item["content"] = JsonText::toStd(asText(pick(body, {"content"})));
     item["created_at"] = JsonText::toStd(nowText());
     item["like_status"]["like"]["count"] = 0;
@@ -273,7 +273,7 @@ Json forwardedResource(FeedState &state, const FakeService &api, qint64 id, int 
 
 void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &state)
 {
-    api.route("GET", QStringLiteral("/v1/feeds/list"), [state](const FakeRequest &request) {
+    api.route("GET", QStringLiteral("/v1/feeds/list"), [state, &api](const FakeRequest &request) {
         const qint64 startId = request.queryValue(QStringLiteral("start_id")).toLongLong();
         const bool follow = request.queryValue(QStringLiteral("follow")) == u"1";
         const bool hasUser = request.hasQuery(QStringLiteral("user_id"));
@@ -287,7 +287,7 @@ void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &s
             const qint64 author = idOf(asMap(pick(feed, {"user"})));
             if (startId > 0 && id >= startId)
                 continue;
-            if (follow && !state->following.value(hasUser ? userId : state->me).contains(author))
+            if (follow && !state->following.value(hasUser ? userId : api.memberOf(request, state->me)).contains(author))
                 continue;
             if (!follow && hasUser && author != userId)
                 continue;
@@ -325,10 +325,10 @@ void installFeedListRoutes(FakeService &api, const std::shared_ptr<FeedState> &s
 
 void installFeedWriteRoutes(FakeService &api, const std::shared_ptr<FeedState> &state)
 {
-    auto publish = [state](Json feed) {
+    auto publish = [state, &api](const FakeRequest &request, Json feed) {
         const qint64 id = state->nextFeedId++;
         feed["id"] = id;
-        feed["user"] = state->author(state->me);
+        feed["user"] = state->author(api.memberOf(request, state->me));
         feed["created_at"] = JsonText::toStd(nowText());
         feed["like_status"]["like"]["count"] = 0;
         feed["comment_count"] = 0;
@@ -346,7 +346,7 @@ void installFeedWriteRoutes(FakeService &api, const std::shared_ptr<FeedState> &
         feed["images"] = pick(body, {"images"});
         if (!pick(body, {"tags"}).is_null())
             feed["tags"] = pick(body, {"tags"});
-        publish(feed);
+        publish(request, feed);
         return FakeReply::envelope(nullptr);
     });
 
@@ -359,16 +359,16 @@ void installFeedWriteRoutes(FakeService &api, const std::shared_ptr<FeedState> &
         Json feed = Json::object();
         feed["content"] = JsonText::toStd(asText(pick(body, {"content"})));
         feed["extra"]["resource"] = forwardedResource(*state, api, id, type);
-        publish(feed);
+        publish(request, feed);
         return FakeReply::envelope(nullptr);
     });
 
-    api.route("POST", QStringLiteral("/v1/feeds/delete"), [state](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/feeds/delete"), [state, &api](const FakeRequest &request) {
         const qint64 id = asInt(pick(bodyOf(request), {"id"})).value_or(0);
         const Json *feed = state->feed(id);
         if (!feed)
             return notFound(QStringLiteral("动态不存在或已删除"));
-        if (idOf(asMap(pick(*feed, {"user"}))) != state->me)
+        if (idOf(asMap(pick(*feed, {"user"}))) != api.memberOf(request, state->me))
             return FakeReply::failure(403, QStringLiteral("只能删除自己的动态"));
         state->feeds.removeIf([id](const Json &feed) { return idOf(feed) == id; });
         return FakeReply::envelope(nullptr);
@@ -412,31 +412,31 @@ void installCommentRoutes(FakeService &api, const std::shared_ptr<FeedState> &st
         return FakeReply::envelope(list);
     });
 
-    api.route("POST", QStringLiteral("/v1/comment/create"), [state](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/comment/create"), [state, &api](const FakeRequest &request) {
         const Json body = bodyOf(request);
         const qint64 areaId = asInt(pick(body, {"area_id"})).value_or(0);
         if (areaId <= 0)
             return notFound(QStringLiteral("评论区不存在"));
-        state->comments.append({areaId, 0, newComment(*state, body)});
+        state->comments.append({areaId, 0, newComment(*state, api.memberOf(request, state->me), body)});
         return FakeReply::envelope(nullptr);
     });
 
-    api.route("POST", QStringLiteral("/v1/comment/create_reply"), [state](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/comment/create_reply"), [state, &api](const FakeRequest &request) {
         const Json body = bodyOf(request);
         const qint64 parentId = asInt(pick(body, {"comment_id"})).value_or(0);
         const Comment *parent = state->comment(parentId);
         if (!parent || parent->parentId != 0)
             return notFound(QStringLiteral("评论不存在或已删除"));
-        state->comments.append({0, parentId, newComment(*state, body)});
+        state->comments.append({0, parentId, newComment(*state, api.memberOf(request, state->me), body)});
         return FakeReply::envelope(nullptr);
     });
 
-    api.route("POST", QStringLiteral("/v1/comment/delete"), [state](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/comment/delete"), [state, &api](const FakeRequest &request) {
         const qint64 id = asInt(pick(bodyOf(request), {"comment_id"})).value_or(0);
         const Comment *comment = state->comment(id);
         if (!comment)
             return notFound(QStringLiteral("评论不存在或已删除"));
-        if (asInt(pick(comment->item, {"user_id"})) != state->me)
+        if (asInt(pick(comment->item, {"user_id"})) != api.memberOf(request, state->me))
             return FakeReply::failure(403, QStringLiteral("只能删除自己的评论"));
         state->comments.removeIf([id](const Comment &c) { return idOf(c.item) == id || c.parentId == id; });
         return FakeReply::envelope(nullptr);

@@ -8,7 +8,8 @@
 
 // The demo members: profiles, follow relations, published works, the user search, the signed-in member's
 // blacklist (one entry with its profile embedded, one without), profile edits, backpack and the level table.
-// The signed-in member is the seed's "me" whatever token is sent.
+// The signed-in member is the one whose token is sent, the seed's "me" for a request without one the login
+// routes issued; the blacklist and backpack are the seed's, whoever asks.
 
 namespace {
 
@@ -200,12 +201,12 @@ void installProfileRoutes(FakeService &api, const std::shared_ptr<UserState> &st
               [state](const FakeRequest &) { return FakeReply::envelope(state->levelSections); });
 
     // Edits of the signed-in member's own profile.
-    auto edit = [state](const char *key, const QString &refusal) {
-        return [state, key, refusal](const FakeRequest &request) {
+    auto edit = [state, &api](const char *key, const QString &refusal) {
+        return [state, &api, key, refusal](const FakeRequest &request) {
             const Json value = pick(bodyOf(request), {key});
             if (value.is_null() || (value.is_string() && trimmedText(asText(value)).isEmpty() && !refusal.isEmpty()))
                 return FakeReply::failure(0, refusal.isEmpty() ? QStringLiteral("参数错误") : refusal);
-            state->members[state->me][key] = value;
+            state->members[api.memberOf(request, state->me)][key] = value;
             return FakeReply::envelope(nullptr);
         };
     };
@@ -227,24 +228,26 @@ void installFollowRoutes(FakeService &api, const std::shared_ptr<UserState> &sta
         return FakeReply::envelope(data);
     });
 
-    api.route("GET", QStringLiteral("/v1/follow/status"), [state](const FakeRequest &request) {
+    api.route("GET", QStringLiteral("/v1/follow/status"), [state, &api](const FakeRequest &request) {
+        const qint64 me = api.memberOf(request, state->me);
         Json data = Json::object();
-        data["status"] = state->follows.contains({state->me, queryId(request, QStringLiteral("user_id"))}) ? 1 : 0;
+        data["status"] = state->follows.contains({me, queryId(request, QStringLiteral("user_id"))}) ? 1 : 0;
         return FakeReply::envelope(data);
     });
 
-    api.route("POST", QStringLiteral("/v1/follow/follow"), [state](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/follow/follow"), [state, &api](const FakeRequest &request) {
         const Json body = bodyOf(request);
         const qint64 id = asInt(pick(body, {"user_id"})).value_or(0);
+        const qint64 me = api.memberOf(request, state->me);
         if (!state->members.contains(id))
             return noSuchMember();
-        if (id == state->me)
+        if (id == me)
             return FakeReply::failure(0, QStringLiteral("不能关注自己"));
         if (asInt(pick(body, {"unfollow"})) == 1) {
-            state->follows.remove({state->me, id});
+            state->follows.remove({me, id});
             return FakeReply::envelope(nullptr, 1, QStringLiteral("已取消关注"));
         }
-        state->follows.insert({state->me, id});
+        state->follows.insert({me, id});
         return FakeReply::envelope(nullptr, 1, QStringLiteral("关注成功"));
     });
 
@@ -274,11 +277,11 @@ void installBlacklistRoutes(FakeService &api, const std::shared_ptr<UserState> &
         return FakeReply::envelope(data);
     });
 
-    api.route("POST", QStringLiteral("/v1/blacklist/add"), [state](const FakeRequest &request) {
+    api.route("POST", QStringLiteral("/v1/blacklist/add"), [state, &api](const FakeRequest &request) {
         const qint64 id = asInt(pick(bodyOf(request), {"user_id"})).value_or(0);
         if (!state->members.contains(id))
             return noSuchMember();
-        if (id == state->me)
+        if (id == api.memberOf(request, state->me))
             return FakeReply::failure(0, QStringLiteral("不能拉黑自己"));
         const bool listed = std::any_of(state->blacklist.cbegin(), state->blacklist.cend(), [id](const Json &entry) {
             return asInt(pick(entry, {"black_user_id"})) == id;

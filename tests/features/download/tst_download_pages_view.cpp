@@ -1,6 +1,7 @@
 #include "app/shell/notice_host.h"
 #include "core/download/download_storage.h"
 #include "core/download/manager_fixture.h"
+#include "core/theme/theme.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/page_registry.h"
 #include "features/download/download_picker_sheet.h"
@@ -185,6 +186,43 @@ private Q_SLOTS:
 
     // The service stopped answering while a download asks it for the address: 暂停 and 取消 show on the card
     // at once, before the next frame, and its late answer changes nothing.
+    // Batch deletion in both themes: "删除所选（N）" in the error colour, the dialog's "删除" in white on it,
+    // and nothing more under the last card.
+    void batchDeletionInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void batchDeletionInBothThemes()
+    {
+        QFETCH(bool, dark);
+        app.setDarkTheme(dark);
+        fixture.writeTaskFile({task(1, DownloadStatus::completed, {finished(1, 1)}),
+                               task(2, DownloadStatus::completed, {finished(2, 1)})});
+        fixture.start();
+        QVERIFY(openDownloadPage());
+        QVERIFY(app.waitForText(QStringLiteral("已下载（2）")));
+        QVERIFY(!app.itemWithText(QStringLiteral("已经到底了")));
+        QVERIFY(app.longPress(app.items(QStringLiteral("taskCard")).value(0)));
+        QVERIFY(app.waitForText(QStringLiteral("删除所选（1）")));
+        const auto labelOf = [&](const QString &name) {
+            return app.item(name)->property("contentItem").value<QQuickItem *>();
+        };
+        QCOMPARE(labelOf(QStringLiteral("selectionAction"))->property("color").value<QColor>(),
+                 Theme::instance()->colorScheme().error);
+        QVERIFY(!labelOf(QStringLiteral("selectionAction"))->property("font").value<QFont>().bold());
+        QVERIFY(app.screenshot(dark ? QStringLiteral("download_selection_dark") : QStringLiteral("download_selection_light")));
+        QVERIFY(app.tap(QStringLiteral("selectionAction")));
+        QVERIFY(app.waitForText(QStringLiteral("删除下载")) && app.waitForTransitions());
+        // White where the error colour carries it: the dark theme's is light, its verb dark.
+        QCOMPARE(labelOf(QStringLiteral("confirmButton"))->property("color").value<QColor>(),
+                 dark ? Theme::instance()->colorScheme().onError : QColor(Qt::white));
+        QVERIFY(app.screenshot(dark ? QStringLiteral("download_delete_dialog_dark") : QStringLiteral("download_delete_dialog_light")));
+        QVERIFY(app.tap(QStringLiteral("cancelButton")));
+        QVERIFY(app.waitForText(QStringLiteral("删除所选（1）")));
+    }
+
     void aStopShowsAtOnceWhileTheServiceHangs()
     {
         media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));

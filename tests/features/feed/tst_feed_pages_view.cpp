@@ -1,6 +1,7 @@
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
+#include "features/home/timeline_feed.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
@@ -201,6 +202,39 @@ private Q_SLOTS:
         QVERIFY(app.itemWithText(QStringLiteral("164089 浏览 · 8636 赞")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(QStringLiteral("timeline_forwarded_video")));
+    }
+
+    // The post is the signed-in member's, whichever account signed in.
+    void aForwardIsTheSignedInMembers_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("another member") << QStringLiteral("chenhaoran") << QStringLiteral("haoran888") << QStringLiteral("陈浩然");
+        QTest::newRow("the first") << QStringLiteral("linxiaoyu") << QStringLiteral("xiaoyu2024") << QStringLiteral("林晓雨");
+    }
+    void aForwardIsTheSignedInMembers()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, author);
+        QVERIFY(app.signIn(account, password));
+        QVERIFY(open(QStringLiteral("FeedForwardPage"),
+                     {{QStringLiteral("resourceId"), 20003}, {QStringLiteral("resourceType"), 3},
+                      {QStringLiteral("title"), QStringLiteral("周末去看海")}}));
+        QQuickItem *content = app.item(QStringLiteral("feed-forward-content"));
+        QVERIFY(app.waitFor([&] { return content->hasActiveFocus(); }));
+        const QString words = QStringLiteral("转给大家看看 ") + account;
+        app.type(words);
+        QVERIFY(app.tap(QStringLiteral("feed-forward-submit")));
+        QVERIFY(app.waitFor([&] { return result.isValid(); }));
+        QCOMPARE(result, QVariant(true));
+
+        KelvuTest::await(app.controller().loadFeeds());
+        QVERIFY(!app.controller().feeds().isEmpty());
+        const TimelineFeed &posted = app.controller().feeds().first();
+        QCOMPARE(posted.text(), words);
+        QCOMPARE(posted.authorName(), author);
     }
 
     // An unsupported type is refused by the controller, before anything is sent.

@@ -108,6 +108,42 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(resourcePath, 2));
     }
 
+    // A keyword the client trims to nothing (a byte-order mark alone) clears the results of a search before
+    // and sends nothing, for content and for users.
+    void aBlankKeywordClearsTheResults_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("emptyText");
+        QTest::newRow("content") << "综合" << "弹幕" << "searchGrid" << "contentCard" << "输入关键词，寻找同好";
+        QTest::newRow("users") << "用户" << "林" << "userResults" << "userRow" << "输入用户名，寻找同好";
+    }
+    void aBlankKeywordClearsTheResults()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, keyword);
+        QFETCH(QString, list);
+        QFETCH(QString, result);
+        QFETCH(QString, emptyText);
+        QVERIFY(openSearch());
+        QVERIFY(app.tap(chip(QStringLiteral("searchType"), type)));
+        QVERIFY(typeAndSubmit(keyword));
+        QVERIFY(app.waitFor([&] { return searches() == 1; }));
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> found = app.items(result);
+            return std::any_of(found.cbegin(), found.cend(), [&](QQuickItem *item) {
+                return app.item(list)->isAncestorOf(item) && app.isShown(item);
+            });
+        }));
+        QVERIFY(!app.itemWithText(emptyText));
+        app.item(QStringLiteral("searchField"))->setProperty("text", QString());
+        QVERIFY(typeAndSubmit(QStringLiteral("\uFEFF")));
+        QVERIFY(app.waitForText(emptyText));
+        QVERIFY(noFurtherSearch(1));
+    }
+
     void theSelectionSearchesAgainOnlyWithAKeyword()
     {
         auto &api = KelvuTest::api();

@@ -255,14 +255,14 @@ private Q_SLOTS:
         QVERIFY(openSettings());
         QVERIFY(reveal(QStringLiteral("checkUpdateTile")));
         QVERIFY(app.tap(QStringLiteral("checkUpdateTile")));
-        QVERIFY(app.waitForText(QStringLiteral("发现新版本 v1.6.1")));
+        QVERIFY(app.waitForText(QStringLiteral("发现新版本 v1.7.0")));
         QVERIFY(app.isShown(app.item(QStringLiteral("updateDownload"))));
         QVERIFY(app.screenshot(QStringLiteral("update_available")));
         QVERIFY(app.tap(QStringLiteral("updateDownload")));
         QVERIFY(app.waitFor([&] { return app.platform().urlLauncher.launched.size() == 1; }));
         QCOMPARE(app.platform().urlLauncher.launched.at(0).toString(),
                  KelvuTest::api().baseUrl().toString()
-                     + QStringLiteral("/https://github.com/orvane/kelvu_client/releases/download/v1.6.1/kelvu_client_1.6.1_58_setup.exe"));
+                     + QStringLiteral("/https://github.com/orvane/kelvu_client/releases/download/v1.7.0/kelvu_client_1.7.0_60_setup.exe"));
         QVERIFY(app.tap(QStringLiteral("updateCancel")));
         QVERIFY(app.waitForTransitions());
         QVERIFY(!app.isShown(app.item(QStringLiteral("updateDialog"))));
@@ -281,12 +281,12 @@ private Q_SLOTS:
         QVERIFY(app.screenshot(QStringLiteral("update_error")));
         KelvuTest::api().clearReply(manifestPath());
         QVERIFY(app.tap(QStringLiteral("updateRetry")));
-        QVERIFY(app.waitForText(QStringLiteral("发现新版本 v1.6.1")));
+        QVERIFY(app.waitForText(QStringLiteral("发现新版本 v1.7.0")));
         QCOMPARE(KelvuTest::api().requestCount(manifestPath()), 4);
         QVERIFY(app.tap(QStringLiteral("updateReleasePage")));
         QVERIFY(app.waitFor([&] { return app.platform().urlLauncher.launched.size() == 2; }));
         QCOMPARE(app.platform().urlLauncher.launched.at(1).toString(),
-                 QStringLiteral("https://github.com/orvane/kelvu_client/releases/tag/v1.6.1"));
+                 QStringLiteral("https://github.com/orvane/kelvu_client/releases/tag/v1.7.0"));
         QVERIFY(app.tap(QStringLiteral("updateCancel")));
     }
 

@@ -4,6 +4,7 @@
 #include "support/test_main.h"
 #include "support/wide_ids.h"
 
+#include <QQmlProperty>
 #include <QQuickItem>
 
 namespace {
@@ -88,6 +89,14 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("KV 10011")));
         QVERIFY(app.itemWithText(QStringLiteral("B")));
         QVERIFY(app.itemWithText(QStringLiteral("经验 4570")));
+        // The badge's 13 pt drawn at 4/3 px each, as the name's 20 pt are, and held whole by the badge.
+        const auto pixels = [&](const QString &name) {
+            return app.item(name)->property("font").value<QFont>().pixelSize();
+        };
+        QVERIFY(qAbs(pixels(QStringLiteral("levelLabel")) - 13 * 4 / 3.0) < 1);
+        QVERIFY(qAbs(pixels(QStringLiteral("profileName")) - 20 * 4 / 3.0) < 1);
+        QQuickItem *level = app.item(QStringLiteral("levelLabel"));
+        QVERIFY(app.item(QStringLiteral("levelBadge"))->height() >= level->height());
         QVERIFY(app.isShown(app.item(QStringLiteral("followButton"))));
         QVERIFY(app.isShown(app.item(QStringLiteral("messageButton"))));
         QVERIFY(!app.isShown(app.item(QStringLiteral("ownProfileNote"))));
@@ -311,9 +320,13 @@ private Q_SLOTS:
         KelvuTest::api().setReply(profilePath, FakeReply::failure(500, QStringLiteral("服务繁忙")));
         QVERIFY(open(demoMember));
         QVERIFY(app.waitForText(QStringLiteral("加载用户资料失败：服务繁忙")));
+        // "重试" carries the refresh icon, as the tabs' does.
+        QQuickItem *retry = app.item(QStringLiteral("profileRetry"));
+        QVERIFY(app.isShown(retry));
+        QVERIFY(QQmlProperty::read(retry, QStringLiteral("icon.source")).toUrl().path().endsWith(u"/refresh.svg"));
         QVERIFY(app.screenshot(QStringLiteral("profile_failed")));
         KelvuTest::api().clearReply(profilePath);
-        QVERIFY(app.tap(QStringLiteral("messageRetry")));
+        QVERIFY(app.tap(retry));
         QVERIFY(app.waitForText(QStringLiteral("咖啡不加糖")));
     }
 

@@ -336,6 +336,11 @@ private Q_SLOTS:
         QVERIFY(waitIdle(80));
         QCOMPARE(searches.asked.size(), 2);
         QCOMPARE(dialog.emptyText(), QStringLiteral("输入用户名开始搜索"));
+        // Blank as the client trims, a byte-order mark too.
+        dialog.submitted(QStringLiteral("\uFEFF"));
+        QVERIFY(waitIdle(80));
+        QCOMPARE(searches.asked.size(), 2);
+        QCOMPARE(dialog.emptyText(), QStringLiteral("输入用户名开始搜索"));
     }
 
     void dropsASlowEarlierSearch()

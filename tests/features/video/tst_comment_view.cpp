@@ -476,7 +476,9 @@ private Q_SLOTS:
             return false;
         });
         QVERIFY(down);
-        QVERIFY(app.waitForTransitions());
+        // The count is picked once nothing moves: one picked while the page still changed had left the view by
+        // the tap on a loaded machine.
+        QVERIFY(app.waitForTransitions() && app.waitForRest(list) && app.settle());
         QVERIFY(firstShownCard(list));
         // Released with an open panel, its tiles were read after they had gone. The topmost count wholly inside
         // the list's own view: one scrolled under the page's bar still stands inside the window.
@@ -543,6 +545,27 @@ private Q_SLOTS:
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.screenshot(shot));
         QVERIFY(app.resize(QSize(800, 900)));
+    }
+
+    // Signed in, the row reads the post's own reactions: the likes its card shows, asked of the post.
+    void aSignedInFeedPageShowsThePostsLikes()
+    {
+        QVERIFY(app.signIn());
+        auto &api = KelvuTest::api();
+        const QString statusPath = QStringLiteral("/v1/like/status");
+        const int asked = api.requestCount(statusPath);
+        Navigator::instance()->push(QStringLiteral("FeedDetailPage"),
+                                    {{QStringLiteral("controller"), controllerValue(app)}, {QStringLiteral("feedId"), 20012}});
+        QVERIFY(api.waitForRequests(statusPath, asked + 1));
+        // The card's count shows before the answer: only what stays once it came tells.
+        QVERIFY(app.settle());
+        QQuickItem *like = onTop(QStringLiteral("likeAction"));
+        QVERIFY(like);
+        QCOMPARE(like->property("text").toString(), QStringLiteral("2 赞"));
+        const QList<FakeRequest> requests = api.requestsTo(statusPath).mid(asked);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().queryValue(QStringLiteral("type")), QStringLiteral("3"));
+        QCOMPARE(requests.first().queryValue(QStringLiteral("id")), QStringLiteral("20012"));
     }
 
     void aFeedOpensWhatItRefersTo()

@@ -205,6 +205,12 @@ private Q_SLOTS:
         FakeVideoController *controller = app.platform().videoPlayer.last();
         QVERIFY(app.tap(QStringLiteral("playerFullscreen")));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("FullscreenVideoOverlay"); }));
+        // Without the stack's slide: the page stands whole at once.
+        auto *page = qobject_cast<QQuickItem *>(Navigator::instance()->topPage());
+        QVERIFY(page);
+        QVERIFY(!page->parentItem()->property("busy").toBool());
+        QCOMPARE(page->x(), 0.0);
+        QCOMPARE(page->opacity(), 1.0);
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.waitFor([&] { return app.platform().windowManager.fullScreen; }));
         auto *overlay = Navigator::instance()->topPage()->findChild<QObject *>(
@@ -259,6 +265,11 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return !overlay->property("composerOpen").toBool(); }));
         app.key(Qt::Key_Escape);
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("VideoDetailPage"); }));
+        // And it goes at once.
+        auto *under = qobject_cast<QQuickItem *>(Navigator::instance()->topPage());
+        QVERIFY(!under->parentItem()->property("busy").toBool());
+        QCOMPARE(under->x(), 0.0);
+        QCOMPARE(under->opacity(), 1.0);
         QVERIFY(app.waitFor([&] { return !app.platform().windowManager.fullScreen; }));
         QCOMPARE(app.platform().windowManager.fullScreenRequests, (QList<bool>{true, false}));
         QVERIFY(app.waitFor([&] { return !player()->fullscreenOpen(); }));

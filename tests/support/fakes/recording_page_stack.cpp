@@ -1,18 +1,20 @@
 #include "support/fakes/recording_page_stack.h"
 
-QVariant RecordingPageStack::pushPage(const QVariant &url, const QVariant &properties)
+QVariant RecordingPageStack::pushPage(const QVariant &url, const QVariant &properties, const QVariant &immediate)
 {
     if (refuse)
         return QVariant();
     auto *page = new QObject(this);
-    pushes.append({url.toString(), properties.toMap(), page});
+    pushes.append({url.toString(), properties.toMap(), page, immediate.toBool()});
     shown.append(page);
     return QVariant::fromValue(page);
 }
 
-void RecordingPageStack::popPage()
+void RecordingPageStack::popPage(const QVariant &immediate)
 {
     ++pops;
+    if (immediate.toBool())
+        ++immediatePops;
     if (shown.isEmpty())
         return;
     if (QObject *page = shown.takeLast())

@@ -20,12 +20,13 @@ public:
         QString url;
         QVariantMap properties;
         QPointer<QObject> page;
+        bool immediate = false;
     };
 
     using QObject::QObject;
 
-    Q_INVOKABLE QVariant pushPage(const QVariant &url, const QVariant &properties);
-    Q_INVOKABLE void popPage();
+    Q_INVOKABLE QVariant pushPage(const QVariant &url, const QVariant &properties, const QVariant &immediate);
+    Q_INVOKABLE void popPage(const QVariant &immediate);
     Q_INVOKABLE void popToRootPage();
     Q_INVOKABLE QVariant openSheet(const QVariant &url, const QVariant &properties);
     Q_INVOKABLE void closeSheet(const QVariant &sheet);
@@ -38,6 +39,7 @@ public:
     // The pages on the stack above the root, bottom first.
     QList<QPointer<QObject>> shown;
     int pops = 0;
+    int immediatePops = 0;
     int popsToRoot = 0;
     QList<Push> sheets;
     int sheetsClosed = 0;
