@@ -157,7 +157,7 @@ private Q_SLOTS:
         request.setRawHeader("X-First", "1");
         request.setRawHeader("Content-Type", "application/json");
         const Outcome outcome =
-            KelvuTest::await(fetch(m_network, request, "POST", QByteArrayLiteral("{\"k\":\"值\"}")));
+            KELVU_AWAIT(fetch(m_network, request, "POST", QByteArrayLiteral("{\"k\":\"值\"}")));
         QCOMPARE(outcome.status, 404);
 
         QCOMPARE(api.requestCount(QStringLiteral("/v1/echo")), 1);
@@ -179,11 +179,11 @@ private Q_SLOTS:
         });
         api.enqueueReply(QStringLiteral("/v1/thing"), FakeReply::failure(7, QStringLiteral("once"), 500));
 
-        const Outcome first = KelvuTest::await(fetch(m_network, requestTo(api.baseUrl(), "/v1/thing")));
+        const Outcome first = KELVU_AWAIT(fetch(m_network, requestTo(api.baseUrl(), "/v1/thing")));
         QCOMPARE(first.status, 500);
         QCOMPARE(JsonText::parse(first.body)->at("msg").get<std::string>(), std::string("once"));
 
-        const Outcome second = KelvuTest::await(fetch(m_network, requestTo(api.baseUrl(), "/v1/thing")));
+        const Outcome second = KELVU_AWAIT(fetch(m_network, requestTo(api.baseUrl(), "/v1/thing")));
         QCOMPARE(second.status, 200);
         QCOMPARE(JsonText::parse(second.body)->at("data").get<std::string>(), std::string("from route"));
     }
@@ -206,9 +206,9 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(QStringLiteral("/v1/slow"), 2));
         QCOMPARE(api.heldCount(QStringLiteral("/v1/slow")), 2);
         api.releaseHeld(QStringLiteral("/v1/slow"), 1);
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(second));
         api.releaseHeld(QStringLiteral("/v1/slow"), 0);
-        KelvuTest::await(std::move(first));
+        KELVU_AWAIT(std::move(first));
         QCOMPARE(order, (QList<QByteArray>{"2", "1"}));
     }
 
@@ -434,7 +434,7 @@ private Q_SLOTS:
         QNetworkRequest request = requestTo(server.baseUrl(), QStringLiteral("/media"));
         // Only the stall needs a limit to end; the others end by themselves.
         request.setTransferTimeout(RawFaultServer::Fault(fault) == RawFaultServer::Fault::StallBeforeHead ? 300 : 0);
-        const Outcome outcome = KelvuTest::await(fetch(m_network, request));
+        const Outcome outcome = KELVU_AWAIT(fetch(m_network, request));
         QCOMPARE(int(outcome.error), expectedError);
         // Qt retries a request once when a fresh connection closes before any reply.
         QVERIFY(server.connectionCount() >= 1);

@@ -6,11 +6,14 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <typeinfo>
 
 // QVERIFY and QCOMPARE return from the function, which a coroutine cannot; these end it with co_return.
 #define CO_VERIFY(statement)                                                                                  \
@@ -90,6 +93,104 @@ E awaitFailure(QCoro::Task<T> task, int timeoutMs = defaultTimeoutMs)
     }
     throw std::runtime_error("the task did not fail with the expected exception");
 }
+
+namespace detail {
+inline QByteArray typeName(const std::type_info &type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    return status == 0 && readable ? QByteArray(readable.get()) : QByteArray(type.name());
+}
+
+// The exception being handled, as a failure message shows it.
+inline QByteArray describeCurrentException()
+{
+    try {
+        throw;
+    } catch (const AwaitTimeout &error) {
+        return error.what();
+    } catch (const std::exception &error) {
+        return "it threw " + typeName(typeid(error)) + ": " + error.what();
+    } catch (...) {
+        return "it threw something that is no std::exception";
+    }
+}
+
+// How an awaited task ended in a test function: its value, or why it failed.
+template<typename T>
+struct Outcome
+{
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    QByteArray failure;
+
+    T take()
+    {
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*value);
+    }
+};
+
+template<typename T>
+Outcome<T> awaitOutcome(QCoro::Task<T> task, int timeoutMs = defaultTimeoutMs)
+{
+    Outcome<T> outcome;
+    try {
+        if constexpr (std::is_void_v<T>)
+            await(std::move(task), timeoutMs);
+        else
+            outcome.value.emplace(await(std::move(task), timeoutMs));
+    } catch (...) {
+        outcome.failure = "The awaited task failed: " + describeCurrentException();
+    }
+    return outcome;
+}
+
+template<typename E, typename T>
+Outcome<E> awaitFailureOutcome(QCoro::Task<T> task, int timeoutMs = defaultTimeoutMs)
+{
+    Outcome<E> outcome;
+    try {
+        await(std::move(task), timeoutMs);
+        outcome.failure = "The awaited task succeeded; it should have failed with " + typeName(typeid(E));
+    } catch (const E &error) {
+        outcome.value.emplace(error);
+    } catch (...) {
+        outcome.failure =
+            "The awaited task should have failed with " + typeName(typeid(E)) + "; " + describeCurrentException();
+    }
+    return outcome;
+}
+} // namespace detail
+
+} // namespace KelvuTest
+
+// A test function awaits through these, not through await() and awaitFailure() alone: an exception that leaves
+// a test function ends the whole suite (QtTest reports it and throws it on), while these fail the one test and
+// return from it, as QVERIFY does. Each is an expression with the task's value (the expected exception):
+//     KELVU_AWAIT(controller->play());
+//     const QList<DanmakuItem> items = KELVU_AWAIT(repository.danmaku(7, 1), 8000);
+//     const auto error = KELVU_AWAIT_FAILURE(VideoControllerError, controller->initialize(300ms));
+#define KELVU_AWAIT(...)                                                                                      \
+    ({                                                                                                        \
+        auto kelvuOutcome = KelvuTest::detail::awaitOutcome(__VA_ARGS__);                                    \
+        if (!kelvuOutcome.failure.isEmpty()) {                                                                \
+            QTest::qFail(kelvuOutcome.failure.constData(), __FILE__, __LINE__);                               \
+            return;                                                                                           \
+        }                                                                                                     \
+        kelvuOutcome.take();                                                                                  \
+    })
+#define KELVU_AWAIT_FAILURE(ExceptionType, ...)                                                               \
+    ({                                                                                                        \
+        auto kelvuOutcome = KelvuTest::detail::awaitFailureOutcome<ExceptionType>(__VA_ARGS__);               \
+        if (!kelvuOutcome.failure.isEmpty()) {                                                                \
+            QTest::qFail(kelvuOutcome.failure.constData(), __FILE__, __LINE__);                               \
+            return;                                                                                           \
+        }                                                                                                     \
+        kelvuOutcome.take();                                                                                  \
+    })
+
+namespace KelvuTest {
 
 // A task left running while the test acts, such as the question a dialog asks until the test answers it:
 //     KelvuTest::Running<bool> asking(Dialogs::confirm(request));

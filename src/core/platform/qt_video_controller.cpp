@@ -1,5 +1,6 @@
 #include "core/platform/qt_video_controller.h"
 
+#include "core/platform/decoder_warm_up.h"
 #include "core/platform/video_controller_error.h"
 
 #include <QAudioOutput>
@@ -31,9 +32,10 @@ VideoControllerError disposedError()
 }
 } // namespace
 
-QtVideoController::QtVideoController(QUrl source, QObject *parent)
+QtVideoController::QtVideoController(QUrl source, DecoderWarmUp &decoders, QObject *parent)
     : VideoController(parent),
       m_source(std::move(source)),
+      m_decoders(decoders),
       m_player(new QMediaPlayer(this)),
       m_audio(new QAudioOutput(this)),
       m_sink(new QVideoSink(this))
@@ -91,14 +93,22 @@ QCoro::Task<> QtVideoController::initialize(Duration timeLimit)
     m_waiter = waiter;
     m_stage = Stage::Opening;
     m_limit = timeLimit;
-    m_timeLimit.start(timeLimit);
-    m_player->setSource(m_source);
+    m_decoders.whenLoaded(this, [this] { openSource(); });
 
     if (!waiter->done)
         co_await qCoro(waiter.get(), &OpenWaiter::settled);
     // Only the waiter is touched from here: the controller may have been destroyed meanwhile.
     if (waiter->failure)
         throw *waiter->failure;
+}
+
+void QtVideoController::openSource()
+{
+    // Disposed while the decoders loaded.
+    if (m_stage != Stage::Opening)
+        return;
+    m_timeLimit.start(m_limit);
+    m_player->setSource(m_source);
 }
 
 void QtVideoController::settle(std::optional<VideoControllerError> failure)

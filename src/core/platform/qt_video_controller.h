@@ -9,18 +9,19 @@
 #include <memory>
 #include <optional>
 
+class DecoderWarmUp;
 class QAudioOutput;
 class QVideoSink;
 
 // The desktop video player over QtMultimedia. Opening loads the source, pauses it and waits until it can
 // seek: a seek issued before the pipeline is paused and seekable is silently dropped, and the player seeks
-// to the resume position before it first plays.
+// to the resume position before it first plays. The time limit starts once the decoders are loaded.
 class QtVideoController final : public VideoController
 {
     Q_OBJECT
 
 public:
-    explicit QtVideoController(QUrl source, QObject *parent = nullptr);
+    QtVideoController(QUrl source, DecoderWarmUp &decoders, QObject *parent = nullptr);
     ~QtVideoController() override;
 
     QUrl source() const { return m_source; }
@@ -38,6 +39,7 @@ private:
     class OpenWaiter;
     enum class Stage { Idle, Opening, Prerolling, Ready, Failed, Disposed };
 
+    void openSource();
     void settle(std::optional<VideoControllerError> failure);
     void requireReady() const;
     void onMediaStatus(QMediaPlayer::MediaStatus status);
@@ -47,6 +49,7 @@ private:
     void readAspectRatio();
 
     QUrl m_source;
+    DecoderWarmUp &m_decoders;
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
     QVideoSink *m_sink;

@@ -26,6 +26,7 @@ target_sources(kelvu_platform PRIVATE
   core/platform/video_controller_factory.h core/platform/video_controller_factory.cpp
   core/platform/refused_video_controller.h core/platform/refused_video_controller.cpp
   core/platform/qt_video_controller.h core/platform/qt_video_controller.cpp
+  core/platform/decoder_warm_up.h core/platform/decoder_warm_up.cpp
   core/platform/qt_video_controller_factory.h core/platform/qt_video_controller_factory.cpp
 )
 

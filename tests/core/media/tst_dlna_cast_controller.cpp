@@ -36,16 +36,16 @@ private Q_SLOTS:
     void commandsWithoutARendererChangeNothing()
     {
         QSignalSpy changes(m_cast.get(), &DlnaCastController::changed);
-        KelvuTest::await(m_cast->play());
-        KelvuTest::await(m_cast->pause());
-        KelvuTest::await(m_cast->seek(30s));
-        KelvuTest::await(m_cast->setVolume(0.2));
+        KELVU_AWAIT(m_cast->play());
+        KELVU_AWAIT(m_cast->pause());
+        KELVU_AWAIT(m_cast->seek(30s));
+        KELVU_AWAIT(m_cast->setVolume(0.2));
         QCOMPARE(changes.size(), 0);
         QVERIFY(!m_cast->isPlaying());
         QCOMPARE(m_cast->position(), 0ms);
         QCOMPARE(m_cast->volume(), 70);
 
-        KelvuTest::await(m_cast->disconnect());
+        KELVU_AWAIT(m_cast->disconnect());
         QCOMPARE(changes.size(), 1);
     }
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QFETCH(qint64, positionMs);
         connectRenderer(Ms(durationMs));
         QSignalSpy changes(m_cast.get(), &DlnaCastController::changed);
-        KelvuTest::await(m_cast->seek(Ms(toMs)));
+        KELVU_AWAIT(m_cast->seek(Ms(toMs)));
         QCOMPARE(m_renderer->sent, QStringList{sent});
         QCOMPARE(m_cast->positionMs(), positionMs);
         QCOMPARE(changes.size(), 1);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(int, percent);
         connectRenderer(60s);
-        KelvuTest::await(m_cast->setVolume(value));
+        KELVU_AWAIT(m_cast->setVolume(value));
         QCOMPARE(m_renderer->sent, QStringList{QStringLiteral("volume %1").arg(percent)});
         QCOMPARE(m_cast->volume(), percent);
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void playAndPauseFollowTheRenderer()
     {
         connectRenderer(60s);
-        KelvuTest::await(m_cast->play());
+        KELVU_AWAIT(m_cast->play());
         QVERIFY(m_cast->isPlaying());
         m_cast->startPlayOrPause();
         QVERIFY(KelvuTest::waitUntil([&] { return !m_cast->isPlaying(); }));
@@ -118,11 +118,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, stopFails);
         connectRenderer(60s);
-        KelvuTest::await(m_cast->play());
+        KELVU_AWAIT(m_cast->play());
         if (stopFails)
             m_renderer->failing.insert(QStringLiteral("stop"));
         QSignalSpy changes(m_cast.get(), &DlnaCastController::changed);
-        KelvuTest::await(m_cast->disconnect());
+        KELVU_AWAIT(m_cast->disconnect());
         QCOMPARE(changes.size(), 1);
         QVERIFY(!m_cast->isConnected());
         QVERIFY(!m_cast->isPlaying());

@@ -64,8 +64,8 @@ private Q_SLOTS:
 
     void attachPublishesTheItemThenAForcedState()
     {
-        KelvuTest::await(m_a->seekTo(2000ms));
-        KelvuTest::await(m_handler->attach(cover, 2, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_a->seekTo(2000ms));
+        KELVU_AWAIT(m_handler->attach(cover, 2, m_a.get(), QStringLiteral("标题"), stream));
 
         QVERIFY(m_handler->isAttached());
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::foregroundPaused);
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         // Attaching again with the duration already seen publishes the item once.
         m_backend->clear();
-        KelvuTest::await(m_handler->attach(cover, 2, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_handler->attach(cover, 2, m_a.get(), QStringLiteral("标题"), stream));
         QCOMPARE(m_backend->items().size(), 1);
         QCOMPARE(m_backend->states().size(), 1);
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(bool, playingChanges);
         QFETCH(bool, published);
 
-        KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
         m_backend->clear();
 
         m_clock->advance(elapsedMs);
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void aDurationChangeIsPublishedAsANewItemAtTheNextTick()
     {
-        KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
         m_backend->clear();
 
         m_a->simulateDuration(20000ms);
@@ -134,11 +134,11 @@ private Q_SLOTS:
 
     void theTimerFollowsWhateverIsBound()
     {
-        KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
-        KelvuTest::await(m_coordinator->bindVideo(m_b.get(), 2, std::nullopt));
+        KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_coordinator->bindVideo(m_b.get(), 2, std::nullopt));
         m_backend->clear();
 
-        KelvuTest::await(m_b->play());
+        KELVU_AWAIT(m_b->play());
         tick();
         QCOMPARE(m_backend->states().size(), 1);
         QVERIFY(m_backend->states().first().playing);
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
     void withNothingBoundTicksPublishNothing()
     {
-        KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
         const MediaPlaybackState last = m_handler->playbackState();
         QVERIFY(m_coordinator->unbindVideo(m_a.get()));
         m_backend->clear();
@@ -163,8 +163,8 @@ private Q_SLOTS:
     void oneTimerAfterTwoAttaches()
     {
         m_handler = makeHandler(5ms);
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("第一"), stream));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("第一"), stream));
         QCOMPARE(timers(), 1);
 
         m_a->holdCalls(true); // binding B waits for A's pause
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(m_backend->states().isEmpty());
 
         m_a->releaseHeld();
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(second));
         QCOMPARE(timers(), 1);
         QCOMPARE(m_backend->items().last().title, QStringLiteral("第二"));
 
@@ -201,13 +201,13 @@ private Q_SLOTS:
         QFETCH(bool, attachedBefore);
 
         if (attachedBefore) {
-            KelvuTest::await(m_a->play());
-            KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
+            KELVU_AWAIT(m_a->play());
+            KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
         }
         const std::optional<MediaItem> item = m_handler->mediaItem();
         m_backend->clear();
 
-        KelvuTest::await(m_handler->detach());
+        KELVU_AWAIT(m_handler->detach());
         QCOMPARE(m_backend->states(), QList<MediaPlaybackState>{MediaPlaybackState{}});
         QCOMPARE(m_handler->playbackState().processingState, MediaProcessingState::Idle);
         QVERIFY(!m_handler->isAttached());
@@ -229,10 +229,10 @@ private Q_SLOTS:
         QFETCH(QString, cover);
 
         if (background) {
-            KelvuTest::await(m_coordinator->onAppForegrounded());
-            KelvuTest::await(m_coordinator->onAppBackgrounded(false));
+            KELVU_AWAIT(m_coordinator->onAppForegrounded());
+            KELVU_AWAIT(m_coordinator->onAppBackgrounded(false));
         }
-        KelvuTest::await(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_handler->attach(cover, 1, m_a.get(), QStringLiteral("标题"), stream));
         QVERIFY(!m_handler->isAttached());
         QVERIFY(m_backend->items().isEmpty());
         QVERIFY(m_backend->states().isEmpty());
@@ -242,7 +242,7 @@ private Q_SLOTS:
 
     void anEmptyCoverPublishesNoArt()
     {
-        KelvuTest::await(m_handler->attach(QString(), 1, m_a.get(), QStringLiteral("标题"), stream));
+        KELVU_AWAIT(m_handler->attach(QString(), 1, m_a.get(), QStringLiteral("标题"), stream));
         QCOMPARE(m_handler->mediaItem()->artUri, std::nullopt);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
     {
         RecordingMediaSessionBackend registered;
         PlatformRegistry::registerService(MediaSessionBackend::serviceName(), &registered);
-        KelvuTest::await(KelvuAudioHandler::instance().detach());
+        KELVU_AWAIT(KelvuAudioHandler::instance().detach());
         QCOMPARE(registered.states(), QList<MediaPlaybackState>{MediaPlaybackState{}});
         PlatformRegistry::unregisterAll();
     }

@@ -72,14 +72,14 @@ private Q_SLOTS:
         QFETCH(QString, line);
 
         if (bound) {
-            KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
-            KelvuTest::await(m_coordinator->onAppBackgrounded(false));
+            KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
+            KELVU_AWAIT(m_coordinator->onAppBackgrounded(false));
         }
         const QString phaseBefore = m_coordinator->phase().name();
         m_log->take();
         m_a->clearCalls();
 
-        KelvuTest::await(play ? m_coordinator->requestPlay() : m_coordinator->requestPause());
+        KELVU_AWAIT(play ? m_coordinator->requestPlay() : m_coordinator->requestPause());
         QCOMPARE(m_log->lines(), QStringList{prefix + line});
         QCOMPARE(m_coordinator->phase().name(), phaseBefore);
         QVERIFY(m_a->calls().isEmpty());
@@ -87,11 +87,11 @@ private Q_SLOTS:
 
     void playAndPauseMoveBetweenForegroundPhases()
     {
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
         m_log->take();
         const QString a = idOf(*m_a);
 
-        KelvuTest::await(m_coordinator->requestPlay());
+        KELVU_AWAIT(m_coordinator->requestPlay());
         QCOMPARE(m_log->take(), QStringList({prefix + "play requested phase=foregroundPaused",
                                              prefix + "bind player " + a + " url=https://v/a.mp4 part=1 phase=foregroundPaused",
                                              prefix + "play actual (video " + a + ") phase=foregroundPlaying"}));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         m_a->simulateEnd();
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::foregroundPlaying);
 
-        KelvuTest::await(m_coordinator->requestPause());
+        KELVU_AWAIT(m_coordinator->requestPause());
         QCOMPARE(m_log->take(), QStringList({prefix + "pause requested phase=foregroundPlaying",
                                              prefix + "pause actual (video " + a + ") phase=foregroundPaused"}));
     }
@@ -120,10 +120,10 @@ private Q_SLOTS:
         QFETCH(QString, phase);
 
         if (!play)
-            KelvuTest::await(m_a->play());
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
+            KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
         m_a->setFailing(play ? QStringLiteral("play") : QStringLiteral("pause"));
-        const auto error = KelvuTest::awaitFailure<VideoControllerError>(play ? m_coordinator->requestPlay()
+        const auto error = KELVU_AWAIT_FAILURE(VideoControllerError, play ? m_coordinator->requestPlay()
                                                                                : m_coordinator->requestPause());
         QCOMPARE(error.kind(), VideoControllerError::Kind::Failed);
         QCOMPARE(m_coordinator->phase().name(), phase);
@@ -139,8 +139,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, pauseFails);
 
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::foregroundPlaying);
         m_log->take();
         m_a->setFailing(QStringLiteral("pause"), pauseFails);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(m_coordinator->mediaSnapshot()->playing, true);
 
         m_a->releaseHeld();
-        KelvuTest::await(std::move(binding));
+        KELVU_AWAIT(std::move(binding));
         QCOMPARE(m_a->isPlaying(), pauseFails);
         QCOMPARE(m_log->lines().last(),
                  prefix + "bind player " + idOf(*m_b) + " url=https://v/b.mp4 part=2 phase=foregroundPaused");
@@ -178,13 +178,13 @@ private Q_SLOTS:
         QFETCH(int, part);
         QFETCH(QString, line);
 
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
         m_log->take();
         m_a->clearCalls();
 
         // A fresh handle of the bound controller is the bound handle.
-        KelvuTest::await(m_coordinator->bindHandle(VideoControllerHandle(m_a.get()),
+        KELVU_AWAIT(m_coordinator->bindHandle(VideoControllerHandle(m_a.get()),
                                                    url == QLatin1String("-") ? std::nullopt : std::optional(url),
                                                    part == 0 ? std::nullopt : std::optional(part)));
         QVERIFY(m_a->calls().isEmpty());
@@ -193,20 +193,20 @@ private Q_SLOTS:
 
     void claimingSetsAddressAndPartOrBindsAnotherController()
     {
-        KelvuTest::await(m_coordinator->claimExistingVideo(m_a.get(), QStringLiteral("https://i/c.jpg"), 2,
+        KELVU_AWAIT(m_coordinator->claimExistingVideo(m_a.get(), QStringLiteral("https://i/c.jpg"), 2,
                                                            QStringLiteral("标题"), QStringLiteral("https://v/a.mp4")));
         QCOMPARE(m_log->take(), QStringList{prefix + "reclaim player " + idOf(*m_a) + " url=https://v/a.mp4 part=2 phase=foregroundPaused"});
 
         // The same controller again: stored address and part are replaced, nothing is paused.
-        KelvuTest::await(m_a->play());
+        KELVU_AWAIT(m_a->play());
         m_a->clearCalls();
-        KelvuTest::await(m_coordinator->claimExistingVideo(m_a.get(), QString(), 4, std::nullopt,
+        KELVU_AWAIT(m_coordinator->claimExistingVideo(m_a.get(), QString(), 4, std::nullopt,
                                                            QStringLiteral("https://v/a4.mp4")));
         QCOMPARE(m_log->take(), QStringList{prefix + "reclaim player " + idOf(*m_a) + " url=https://v/a4.mp4 part=4 phase=foregroundPlaying"});
         QVERIFY(m_a->calls().isEmpty());
 
         // Another controller goes through a bind, which pauses the playing one first.
-        KelvuTest::await(m_coordinator->claimExistingVideo(m_b.get(), QString(), 1, std::nullopt,
+        KELVU_AWAIT(m_coordinator->claimExistingVideo(m_b.get(), QString(), 1, std::nullopt,
                                                            QStringLiteral("https://v/b.mp4")));
         QCOMPARE(m_log->take(), QStringList({prefix + "pause other player " + idOf(*m_a) + " before bind",
                                              prefix + "bind player " + idOf(*m_b) + " url=https://v/b.mp4 part=1 phase=foregroundPaused"}));
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
     void unbindingAControllerThatIsNotBoundChangesNothing()
     {
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
         m_log->take();
 
         QVERIFY(!m_coordinator->unbindVideo(m_b.get()));
@@ -235,8 +235,8 @@ private Q_SLOTS:
     {
         alignas(FakeVideoController) unsigned char storage[sizeof(FakeVideoController)];
         auto *first = new (storage) FakeVideoController;
-        KelvuTest::await(first->initialize(1000ms));
-        KelvuTest::await(m_coordinator->bindVideo(first, 1, std::nullopt));
+        KELVU_AWAIT(first->initialize(1000ms));
+        KELVU_AWAIT(m_coordinator->bindVideo(first, 1, std::nullopt));
         first->~FakeVideoController();
 
         auto *second = new (storage) FakeVideoController;
@@ -247,26 +247,26 @@ private Q_SLOTS:
 
     void backgroundWithNothingBoundThenABindFails()
     {
-        KelvuTest::await(m_coordinator->onAppBackgrounded(false));
+        KELVU_AWAIT(m_coordinator->onAppBackgrounded(false));
         QCOMPARE(m_log->take(), logged({"background enter (backgroundPlay=false) phase=stopped",
                                         "background enter no player phase=stopped"}));
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::stopped);
 
-        KelvuTest::await(m_coordinator->onAppForegrounded());
+        KELVU_AWAIT(m_coordinator->onAppForegrounded());
         QCOMPARE(m_log->take(), logged({"foreground enter phase=stopped",
                                         "foreground enter without handoff phase=foregroundPaused videoPlaying=false"}));
 
-        KelvuTest::await(m_coordinator->onAppBackgrounded(true));
+        KELVU_AWAIT(m_coordinator->onAppBackgrounded(true));
         QCOMPARE(m_log->take(), logged({"background enter (backgroundPlay=true) phase=foregroundPaused",
                                         "background enter no player phase=backgroundPaused"}));
 
-        const auto error = KelvuTest::awaitFailure<PlaybackStateError>(
+        const auto error = KELVU_AWAIT_FAILURE(PlaybackStateError, 
             m_coordinator->bindVideo(m_a.get(), 1, QStringLiteral("https://v/a.mp4")));
         QCOMPARE(error.message(), QStringLiteral("claim from backgroundPaused"));
         // The steps before the claim stay done: A is the bound controller.
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::backgroundPaused);
         QVERIFY(m_coordinator->mediaSnapshot().has_value());
-        QCOMPARE(KelvuTest::awaitFailure<PlaybackStateError>(
+        QCOMPARE(KELVU_AWAIT_FAILURE(PlaybackStateError, 
                      m_coordinator->claimExistingVideo(m_a.get(), QString(), 1, std::nullopt, QString()))
                      .message(),
                  QStringLiteral("claim from backgroundPaused"));
@@ -285,12 +285,12 @@ private Q_SLOTS:
         QFETCH(bool, backgroundPlay);
         QFETCH(bool, pauseFails);
 
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
         m_a->setFailing(QStringLiteral("pause"), pauseFails);
         m_log->take();
 
-        KelvuTest::await(m_coordinator->onAppBackgrounded(backgroundPlay));
+        KELVU_AWAIT(m_coordinator->onAppBackgrounded(backgroundPlay));
         QCOMPARE(m_log->take(),
                  QStringList({prefix + "background enter (backgroundPlay=" + (backgroundPlay ? "true" : "false") +
                                   ") phase=foregroundPlaying",
@@ -301,7 +301,7 @@ private Q_SLOTS:
         // Coming back plays nothing: the phase follows the controller.
         m_a->setFailing(QStringLiteral("pause"), false);
         m_a->clearCalls();
-        KelvuTest::await(m_coordinator->onAppForegrounded());
+        KELVU_AWAIT(m_coordinator->onAppForegrounded());
         QCOMPARE(m_log->take().last(), prefix + "foreground enter without handoff phase=" +
                                            (pauseFails ? "foregroundPlaying videoPlaying=true" : "foregroundPaused videoPlaying=false"));
         QVERIFY(m_a->calls().isEmpty());
@@ -309,8 +309,8 @@ private Q_SLOTS:
 
     void overlappingBackgroundCallsRaiseNothing()
     {
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
         m_a->holdCalls(true);
 
         // Two players forward the same change; both see a playing video and wait for its pause.
@@ -318,20 +318,20 @@ private Q_SLOTS:
         QCoro::Task<> second = m_coordinator->onAppBackgrounded(false);
         QCOMPARE(m_a->heldCount(), 2);
         m_a->releaseHeld();
-        KelvuTest::await(std::move(first));
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(first));
+        KELVU_AWAIT(std::move(second));
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::backgroundPaused);
     }
 
     void backgroundWhileAPlayRequestWaitsKeepsTheVideoPaused()
     {
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
         m_a->holdCalls(true);
         QCoro::Task<> playing = m_coordinator->requestPlay();
-        KelvuTest::await(m_coordinator->onAppBackgrounded(false));
+        KELVU_AWAIT(m_coordinator->onAppBackgrounded(false));
         m_a->holdCalls(false);
         m_a->releaseHeld();
-        KelvuTest::await(std::move(playing));
+        KELVU_AWAIT(std::move(playing));
 
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::backgroundPaused);
         QVERIFY(!m_a->isPlaying());
@@ -340,13 +340,13 @@ private Q_SLOTS:
 
     void unbindWhileAPauseRequestWaitsDropsTheMove()
     {
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
         m_a->holdCalls(true);
         QCoro::Task<> pausing = m_coordinator->requestPause();
         QVERIFY(m_coordinator->unbindVideo(m_a.get()));
         m_a->releaseHeld();
-        KelvuTest::await(std::move(pausing));
+        KELVU_AWAIT(std::move(pausing));
 
         QVERIFY(m_coordinator->phase() == KelvuPlaybackPhase::stopped);
         QCOMPARE(m_log->lines().last(), prefix + "unbind player " + idOf(*m_a) + " phase=stopped");
@@ -356,11 +356,11 @@ private Q_SLOTS:
     {
         QVERIFY(!m_coordinator->mediaSnapshot().has_value());
 
-        KelvuTest::await(m_a->play());
-        KelvuTest::await(m_a->seekTo(1500ms));
-        KelvuTest::await(m_a->setPlaybackSpeed(1.5));
+        KELVU_AWAIT(m_a->play());
+        KELVU_AWAIT(m_a->seekTo(1500ms));
+        KELVU_AWAIT(m_a->setPlaybackSpeed(1.5));
         m_a->simulateBuffering(true);
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, std::nullopt));
         QCOMPARE(*m_coordinator->mediaSnapshot(), (MediaPlaybackSnapshot{true, 1500ms, 10000ms, 0ms, 1.5}));
     }
 

@@ -57,9 +57,9 @@ private Q_SLOTS:
         auto controller = factory.createForNetwork(source.uri);
         QCOMPARE(factory.created().size(), accepted ? 1 : 0);
         if (accepted) {
-            KelvuTest::await(controller->initialize(1000ms));
+            KELVU_AWAIT(controller->initialize(1000ms));
         } else {
-            const auto error = KelvuTest::awaitFailure<VideoControllerError>(controller->initialize(1000ms));
+            const auto error = KELVU_AWAIT_FAILURE(VideoControllerError, controller->initialize(1000ms));
             QCOMPARE(error.kind(), VideoControllerError::Kind::Failed);
         }
     }

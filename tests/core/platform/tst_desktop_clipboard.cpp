@@ -20,7 +20,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QGuiApplication::clipboard()->setText(QStringLiteral("what the user had copied"));
         DesktopClipboard clipboard;
-        KelvuTest::await(clipboard.setText(text));
+        KELVU_AWAIT(clipboard.setText(text));
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 };

@@ -77,7 +77,7 @@ private Q_SLOTS:
     void checkingNeverFails()
     {
         DesktopConnectivityService service;
-        const QList<Kind> kinds = KelvuTest::await(service.checkConnectivity());
+        const QList<Kind> kinds = KELVU_AWAIT(service.checkConnectivity());
         QVERIFY(!kinds.isEmpty() || !QNetworkInformation::instance());
     }
 };

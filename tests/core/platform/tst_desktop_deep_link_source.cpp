@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, link);
         DesktopDeepLinkSource source(arguments);
-        const std::optional<QString> initial = KelvuTest::await(source.initialLink());
+        const std::optional<QString> initial = KELVU_AWAIT(source.initialLink());
         QCOMPARE(initial.value_or(QString()), link);
         QCOMPARE(initial.has_value(), !link.isEmpty());
     }

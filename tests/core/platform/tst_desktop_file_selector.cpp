@@ -172,7 +172,7 @@ private Q_SLOTS:
     void withoutAWindowNoDialogShows()
     {
         DesktopFileSelector selector;
-        const auto failure = KelvuTest::awaitFailure<FileSelectorError>(selector.openFile({}));
+        const auto failure = KELVU_AWAIT_FAILURE(FileSelectorError, selector.openFile({}));
         QCOMPARE(failure.message(), QStringLiteral("无法打开文件选择窗口"));
     }
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{"视频 (*.mp4)"});
         }
         // Only one dialog at a time.
-        const auto busy = KelvuTest::awaitFailure<FileSelectorError>(selector.openFile({}));
+        const auto busy = KELVU_AWAIT_FAILURE(FileSelectorError, selector.openFile({}));
         QCOMPARE(busy.message(), QStringLiteral("已有一个文件选择窗口打开"));
 
         QObject *shown = nullptr;
@@ -254,10 +254,10 @@ private Q_SLOTS:
 
         QList<PickedFile> answer;
         if (one) {
-            if (const std::optional<PickedFile> file = KelvuTest::await(std::move(*one)))
+            if (const std::optional<PickedFile> file = KELVU_AWAIT(std::move(*one)))
                 answer.append(*file);
         } else {
-            answer = KelvuTest::await(std::move(*several));
+            answer = KELVU_AWAIT(std::move(*several));
         }
         if (chosen.isEmpty()) {
             QCOMPARE(answer, QList<PickedFile>{});

@@ -13,7 +13,7 @@ private Q_SLOTS:
     void startsUndimmed()
     {
         DesktopScreenBrightness brightness;
-        QCOMPARE(KelvuTest::await(brightness.applicationScreenBrightness()), 1.0);
+        QCOMPARE(KELVU_AWAIT(brightness.applicationScreenBrightness()), 1.0);
         QCOMPARE(brightness.dimming(), 0.0);
     }
 
@@ -38,12 +38,12 @@ private Q_SLOTS:
         DesktopScreenBrightness brightness;
         QSignalSpy changes(&brightness, &DesktopScreenBrightness::brightnessChanged);
         if (accepted) {
-            KelvuTest::await(brightness.setApplicationScreenBrightness(value));
-            QCOMPARE(KelvuTest::await(brightness.applicationScreenBrightness()), value);
+            KELVU_AWAIT(brightness.setApplicationScreenBrightness(value));
+            QCOMPARE(KELVU_AWAIT(brightness.applicationScreenBrightness()), value);
             QCOMPARE(changes.count(), value == 1.0 ? 0 : 1);
         } else {
             const auto error =
-                KelvuTest::awaitFailure<ScreenBrightnessError>(brightness.setApplicationScreenBrightness(value));
+                KELVU_AWAIT_FAILURE(ScreenBrightnessError, brightness.setApplicationScreenBrightness(value));
             QVERIFY(error.message().startsWith(QStringLiteral("亮度须在 0 到 1 之间")));
             QCOMPARE(brightness.brightness(), 1.0);
             QCOMPARE(changes.count(), 0);
@@ -55,9 +55,9 @@ private Q_SLOTS:
     {
         DesktopScreenBrightness brightness;
         QSignalSpy changes(&brightness, &DesktopScreenBrightness::brightnessChanged);
-        KelvuTest::await(brightness.setApplicationScreenBrightness(0.3));
-        KelvuTest::await(brightness.setApplicationScreenBrightness(0.3));
-        KelvuTest::await(brightness.setApplicationScreenBrightness(0.7));
+        KELVU_AWAIT(brightness.setApplicationScreenBrightness(0.3));
+        KELVU_AWAIT(brightness.setApplicationScreenBrightness(0.3));
+        KELVU_AWAIT(brightness.setApplicationScreenBrightness(0.7));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(brightness.property("brightness").toDouble(), 0.7);
     }

@@ -72,10 +72,10 @@ private Q_SLOTS:
 
         if (error.isEmpty()) {
             // No sheet showed them: the caller tells the user where they went.
-            QCOMPARE(KelvuTest::await(sharing.shareFiles(files)),
+            QCOMPARE(KELVU_AWAIT(sharing.shareFiles(files)),
                      files.isEmpty() ? ShareService::Delivery::Nothing : ShareService::Delivery::Clipboard);
         } else {
-            const auto failure = KelvuTest::awaitFailure<ShareServiceError>(sharing.shareFiles(files));
+            const auto failure = KELVU_AWAIT_FAILURE(ShareServiceError, sharing.shareFiles(files));
             QVERIFY2(failure.message().startsWith(error), qPrintable(failure.message()));
         }
 
@@ -111,10 +111,10 @@ private Q_SLOTS:
         DesktopShareService sharing([&](const QUrl &) { return opened = true; });
         if (copied == untouched) {
             const auto failure =
-                KelvuTest::awaitFailure<ShareServiceError>(sharing.shareText(text, QStringLiteral("主题")));
+                KELVU_AWAIT_FAILURE(ShareServiceError, sharing.shareText(text, QStringLiteral("主题")));
             QCOMPARE(failure.message(), QStringLiteral("没有可分享的内容"));
         } else {
-            QCOMPARE(KelvuTest::await(sharing.shareText(text, QStringLiteral("小明的个人空间 - Kelvu"), QRect(0, 0, 10, 10))),
+            QCOMPARE(KELVU_AWAIT(sharing.shareText(text, QStringLiteral("小明的个人空间 - Kelvu"), QRect(0, 0, 10, 10))),
                      ShareService::Delivery::Clipboard);
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);

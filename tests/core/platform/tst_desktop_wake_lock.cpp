@@ -75,12 +75,12 @@ private Q_SLOTS:
     {
         QVERIFY(serve());
         DesktopWakeLock lock;
-        KelvuTest::await(lock.toggle(true));
+        KELVU_AWAIT(lock.toggle(true));
         QCOMPARE(m_screenSaver->inhibitions.size(), 1);
         QCOMPARE(m_screenSaver->inhibitions.first().first, QStringLiteral("Kelvu Client"));
-        KelvuTest::await(lock.toggle(true));
+        KELVU_AWAIT(lock.toggle(true));
         QCOMPARE(m_screenSaver->inhibitions.size(), 1);
-        KelvuTest::await(lock.toggle(false));
+        KELVU_AWAIT(lock.toggle(false));
         QVERIFY(KelvuTest::waitUntil([&] { return m_screenSaver->active.isEmpty(); }));
         QCOMPARE(m_screenSaver->released, QList<uint>{101});
     }
@@ -104,7 +104,7 @@ private Q_SLOTS:
         for (const bool enable : std::as_const(toggles))
             calls.push_back(lock.toggle(enable));
         for (QCoro::Task<> &call : calls)
-            KelvuTest::await(std::move(call));
+            KELVU_AWAIT(std::move(call));
         QVERIFY(KelvuTest::waitUntil([&] { return m_screenSaver->active.size() == activeAfter; }));
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(serve());
         {
             DesktopWakeLock lock;
-            KelvuTest::await(lock.toggle(true));
+            KELVU_AWAIT(lock.toggle(true));
         }
         QVERIFY(KelvuTest::waitUntil([&] { return m_screenSaver->active.isEmpty(); }));
     }
@@ -125,8 +125,8 @@ private Q_SLOTS:
     {
         QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName));
         DesktopWakeLock lock;
-        KelvuTest::await(lock.toggle(true));
-        KelvuTest::await(lock.toggle(false));
+        KELVU_AWAIT(lock.toggle(true));
+        KELVU_AWAIT(lock.toggle(false));
         QVERIFY(m_screenSaver->inhibitions.isEmpty());
     }
 };

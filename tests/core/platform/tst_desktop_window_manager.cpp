@@ -12,10 +12,10 @@ private Q_SLOTS:
     void withoutAWindow()
     {
         DesktopWindowManager manager;
-        KelvuTest::await(manager.ensureInitialized());
-        const auto setError = KelvuTest::awaitFailure<WindowManagerError>(manager.setFullScreen(true));
+        KELVU_AWAIT(manager.ensureInitialized());
+        const auto setError = KELVU_AWAIT_FAILURE(WindowManagerError, manager.setFullScreen(true));
         QCOMPARE(setError.message(), QStringLiteral("找不到应用窗口"));
-        const auto readError = KelvuTest::awaitFailure<WindowManagerError>(manager.isFullScreen());
+        const auto readError = KELVU_AWAIT_FAILURE(WindowManagerError, manager.isFullScreen());
         QCOMPARE(readError.message(), QStringLiteral("找不到应用窗口"));
     }
 
@@ -36,16 +36,16 @@ private Q_SLOTS:
         window.resize(320, 240);
         maximised ? window.showMaximized() : window.show();
         DesktopWindowManager manager;
-        KelvuTest::await(manager.ensureInitialized());
-        QVERIFY(!KelvuTest::await(manager.isFullScreen()));
+        KELVU_AWAIT(manager.ensureInitialized());
+        QVERIFY(!KELVU_AWAIT(manager.isFullScreen()));
 
         for (int i = 0; i < enterRequests; ++i)
-            KelvuTest::await(manager.setFullScreen(true));
-        QVERIFY(KelvuTest::await(manager.isFullScreen()));
+            KELVU_AWAIT(manager.setFullScreen(true));
+        QVERIFY(KELVU_AWAIT(manager.isFullScreen()));
         QVERIFY(window.windowStates().testFlag(Qt::WindowFullScreen));
 
-        KelvuTest::await(manager.setFullScreen(false));
-        QVERIFY(!KelvuTest::await(manager.isFullScreen()));
+        KELVU_AWAIT(manager.setFullScreen(false));
+        QVERIFY(!KELVU_AWAIT(manager.isFullScreen()));
         QCOMPARE(window.windowStates().testFlag(Qt::WindowMaximized), maximised);
         QVERIFY(window.isVisible());
     }
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QQuickWindow window;
         window.showMaximized();
         DesktopWindowManager manager;
-        KelvuTest::await(manager.setFullScreen(false));
+        KELVU_AWAIT(manager.setFullScreen(false));
         QCOMPARE(window.windowStates(), Qt::WindowStates(Qt::WindowMaximized));
     }
 };

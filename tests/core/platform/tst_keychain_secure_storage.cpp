@@ -90,26 +90,26 @@ private Q_SLOTS:
         account.name = QStringLiteral("林晓雨");
         account.nekoCoin = 128.5;
         account.lastUsedAt = QDateTime::fromMSecsSinceEpoch(1709258400123, Qt::LocalTime);
-        KelvuTest::await(store.writeAccounts({account}));
+        KELVU_AWAIT(store.writeAccounts({account}));
 
         // Read back through another handle: the value lives in the keyring, not in the object.
         KeychainSecureStorage other(testService);
         SessionStore reread(other);
-        const QList<StoredAccount> back = KelvuTest::await(reread.readAccounts());
+        const QList<StoredAccount> back = KELVU_AWAIT(reread.readAccounts());
         QCOMPARE(back.size(), 1);
         QVERIFY(back.first() == account);
 
         const QString legacy = uniqueText("legacy.");
-        KelvuTest::await(storage.write(SessionStore::legacyTokenKey, legacy));
-        QCOMPARE(KelvuTest::await(reread.readLegacyToken()), std::optional<QString>(legacy));
-        KelvuTest::await(reread.deleteLegacyToken());
-        QCOMPARE(KelvuTest::await(store.readLegacyToken()), std::optional<QString>());
+        KELVU_AWAIT(storage.write(SessionStore::legacyTokenKey, legacy));
+        QCOMPARE(KELVU_AWAIT(reread.readLegacyToken()), std::optional<QString>(legacy));
+        KELVU_AWAIT(reread.deleteLegacyToken());
+        QCOMPARE(KELVU_AWAIT(store.readLegacyToken()), std::optional<QString>());
         // Deleting what is gone succeeds.
-        KelvuTest::await(store.deleteLegacyToken());
+        KELVU_AWAIT(store.deleteLegacyToken());
 
-        KelvuTest::await(storage.remove(SessionStore::accountsKey));
-        QCOMPARE(KelvuTest::await(storage.read(SessionStore::accountsKey)), std::optional<QString>());
-        QVERIFY(KelvuTest::await(store.readAccounts()).isEmpty());
+        KELVU_AWAIT(storage.remove(SessionStore::accountsKey));
+        QCOMPARE(KELVU_AWAIT(storage.read(SessionStore::accountsKey)), std::optional<QString>());
+        QVERIFY(KELVU_AWAIT(store.readAccounts()).isEmpty());
     }
 
     // After a login is saved, neither the token nor the password is in any file of the test's home.
@@ -122,14 +122,14 @@ private Q_SLOTS:
         KelvuApiClient client;
         AuthRepository auth(client);
         const QString password = QStringLiteral("haoran888");
-        const UserSession session = KelvuTest::await(auth.login(QStringLiteral("chenhaoran"), password));
+        const UserSession session = KELVU_AWAIT(auth.login(QStringLiteral("chenhaoran"), password));
         KeychainSecureStorage storage(testService);
         SessionStore store(storage);
-        KelvuTest::await(store.writeAccounts({StoredAccount::fromSession(session)}));
-        KelvuTest::await(storage.write(SessionStore::legacyTokenKey, session.accessToken));
+        KELVU_AWAIT(store.writeAccounts({StoredAccount::fromSession(session)}));
+        KELVU_AWAIT(storage.write(SessionStore::legacyTokenKey, session.accessToken));
 
         // The secret is in the keyring...
-        const QList<StoredAccount> saved = KelvuTest::await(store.readAccounts());
+        const QList<StoredAccount> saved = KELVU_AWAIT(store.readAccounts());
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.first().accessToken, session.accessToken);
         // ...and nowhere else.
@@ -157,8 +157,8 @@ private:
     void removeTestEntries()
     {
         KeychainSecureStorage storage(testService);
-        KelvuTest::await(storage.remove(SessionStore::accountsKey));
-        KelvuTest::await(storage.remove(SessionStore::legacyTokenKey));
+        KELVU_AWAIT(storage.remove(SessionStore::accountsKey));
+        KELVU_AWAIT(storage.remove(SessionStore::legacyTokenKey));
     }
 
     // Runs the probe with a home of its own, on this session's bus or on a bus that does not exist.

@@ -1,3 +1,4 @@
+#include "core/platform/decoder_warm_up.h"
 #include "core/platform/qt_video_controller_factory.h"
 #include "core/platform/video_controller_error.h"
 #include "fake_service/range_reply.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -14,6 +16,10 @@ using namespace std::chrono_literals;
 using Kind = VideoControllerError::Kind;
 
 namespace {
+// Long: these tests are about what opens and plays, not how fast a loaded machine opens it; the time limit
+// has tests of its own.
+constexpr auto openLimit = 20000ms;
+
 QString clipPath(const QString &name)
 {
     return QStringLiteral(KELVU_CLIP_DIR "/") + name;
@@ -27,29 +33,44 @@ QByteArray clipBytes(const QString &name)
     return file.readAll();
 }
 
-// The colour in the middle of every picture the sink receives, with the position it was shown at.
+// The colour in the middle of every picture the sink receives, with the position it was shown at. A picture
+// is read after the sink has handed it over: the back end waits 300 ms for the hand-over and fails the
+// stream ("Internal data stream error") when it takes longer, as a conversion on a loaded machine does.
 struct FrameProbe
 {
     explicit FrameProbe(VideoController &controller)
     {
-        connection = QObject::connect(controller.videoSink(), &QVideoSink::videoFrameChanged,
-                                      [this, &controller](const QVideoFrame &frame) {
-                                          const QImage image = frame.toImage();
-                                          if (image.isNull())
-                                              return;
-                                          colours.append(image.pixelColor(image.width() / 2, image.height() / 2));
-                                          positions.append(controller.positionMs());
-                                      });
+        QObject::connect(controller.videoSink(), &QVideoSink::videoFrameChanged, &context,
+                         [this, &controller](const QVideoFrame &frame) {
+                             const qint64 position = controller.positionMs();
+                             QMetaObject::invokeMethod(
+                                 &context,
+                                 [this, frame, position, cleared = cleared] {
+                                     if (cleared == this->cleared)
+                                         read(frame, position);
+                                 },
+                                 Qt::QueuedConnection);
+                         });
     }
-    ~FrameProbe() { QObject::disconnect(connection); }
+    void read(const QVideoFrame &frame, qint64 position)
+    {
+        const QImage image = frame.toImage();
+        if (image.isNull())
+            return;
+        colours.append(image.pixelColor(image.width() / 2, image.height() / 2));
+        positions.append(position);
+    }
+    // Forgets the pictures so far, those still to be read too.
     void clear()
     {
         colours.clear();
         positions.clear();
+        ++cleared;
     }
     int count(const QColor &colour) const;
 
-    QMetaObject::Connection connection;
+    QObject context;
+    int cleared = 0;
     QList<QColor> colours;
     QList<qint64> positions;
 };
@@ -64,6 +85,15 @@ int FrameProbe::count(const QColor &colour) const
 {
     return int(std::count_if(colours.begin(), colours.end(), [&](const QColor &c) { return near(c, colour); }));
 }
+
+// A decoder warm-up that loads nothing until the test lets it end.
+struct HeldDecoders
+{
+    ~HeldDecoders() { gate.release(); }
+
+    QSemaphore gate;
+    DecoderWarmUp warmUp{[this] { gate.tryAcquire(1, KelvuTest::defaultTimeoutMs); }};
+};
 } // namespace
 
 class TestQtVideoController : public QObject
@@ -80,6 +110,9 @@ private Q_SLOTS:
         // the UI thread while it opens a source; pay for it here, not inside a test.
         QVideoFrame warmUp(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRA8888));
         QVERIFY(!warmUp.toImage().isNull());
+        // So is the loading of the decoders, which the time limits below leave out.
+        DecoderWarmUp::process().whenLoaded(this, [] {});
+        QVERIFY(KelvuTest::waitUntil([] { return DecoderWarmUp::process().isLoaded(); }));
         for (const QString name : {"part1.mp4", "part2.mp4", "halves.mp4", "broken.mp4"})
             serveRanged(KelvuTest::api(), QStringLiteral("/media/") + name, clipBytes(name), "video/mp4");
     }
@@ -104,12 +137,12 @@ private Q_SLOTS:
         auto controller = origin == QLatin1String("file") ? m_factory.createForFile(clipPath(clip))
                                                           : m_factory.createForNetwork(mediaUrl(clip));
         FrameProbe probe(*controller);
-        KelvuTest::await(controller->initialize(5000ms));
+        KELVU_AWAIT(controller->initialize(openLimit));
         QVERIFY(controller->isInitialized());
         QVERIFY2(qAbs(controller->durationMs() - 1000) <= 100, qPrintable(QString::number(controller->durationMs())));
         QVERIFY(!controller->isPlaying());
 
-        KelvuTest::await(controller->play());
+        KELVU_AWAIT(controller->play());
         QVERIFY(controller->isPlaying());
         QVERIFY(KelvuTest::waitUntil([&] { return controller->isCompleted(); }));
         QCOMPARE(controller->position(), controller->duration());
@@ -118,7 +151,7 @@ private Q_SLOTS:
 
         QVERIFY(!probe.colours.isEmpty());
         QCOMPARE(probe.count(colour), probe.colours.size());
-        KelvuTest::await(controller->dispose());
+        KELVU_AWAIT(controller->dispose());
     }
 
     // The order in which a player resumes: volume, speed, then the seek, all before the first play.
@@ -126,13 +159,13 @@ private Q_SLOTS:
     {
         auto controller = m_factory.createForNetwork(mediaUrl(QStringLiteral("halves.mp4")));
         FrameProbe probe(*controller);
-        KelvuTest::await(controller->initialize(5000ms));
-        KelvuTest::await(controller->setVolume(0.25));
-        KelvuTest::await(controller->setPlaybackSpeed(1.5));
+        KELVU_AWAIT(controller->initialize(openLimit));
+        KELVU_AWAIT(controller->setVolume(0.25));
+        KELVU_AWAIT(controller->setPlaybackSpeed(1.5));
         QVERIFY(qFuzzyCompare(controller->volume(), 0.25));
         QCOMPARE(controller->playbackSpeed(), 1.5);
-        KelvuTest::await(controller->seekTo(1500ms));
-        KelvuTest::await(controller->play());
+        KELVU_AWAIT(controller->seekTo(1500ms));
+        KELVU_AWAIT(controller->play());
         probe.clear();
         QVERIFY(KelvuTest::waitUntil([&] { return controller->isCompleted(); }));
 
@@ -146,7 +179,7 @@ private Q_SLOTS:
         // The seek went back to the server for the second half.
         QVERIFY(std::any_of(requests.begin(), requests.end(),
                             [](const FakeRequest &request) { return request.hasHeader("Range"); }));
-        KelvuTest::await(controller->dispose());
+        KELVU_AWAIT(controller->dispose());
     }
 
     void failsToOpen_data()
@@ -176,57 +209,91 @@ private Q_SLOTS:
         else
             controller = m_factory.createForNetwork(QUrl(target));
 
-        const auto error = KelvuTest::awaitFailure<VideoControllerError>(controller->initialize(5000ms));
+        const auto error = KELVU_AWAIT_FAILURE(VideoControllerError, controller->initialize(openLimit));
         QCOMPARE(error.kind(), Kind::Failed);
         QVERIFY(!controller->isInitialized());
-        QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->play()).kind(), Kind::Failed);
-        KelvuTest::await(controller->dispose());
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, controller->play()).kind(), Kind::Failed);
+        KELVU_AWAIT(controller->dispose());
     }
 
+    // Limits long enough for the request to reach the server on a loaded machine.
     void silentServerRunsIntoTheTimeLimit()
     {
         KelvuTest::api().holdReplies(QStringLiteral("/media/part1.mp4"));
         auto controller = m_factory.createForNetwork(mediaUrl(QStringLiteral("part1.mp4")));
         QElapsedTimer elapsed;
         elapsed.start();
-        const auto error = KelvuTest::awaitFailure<VideoControllerError>(controller->initialize(300ms));
+        const auto error = KELVU_AWAIT_FAILURE(VideoControllerError, controller->initialize(2000ms));
         QCOMPARE(error.kind(), Kind::TimedOut);
-        QVERIFY2(elapsed.elapsed() >= 290 && elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY2(elapsed.elapsed() >= 1900 && elapsed.elapsed() < 7000, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(KelvuTest::api().requestCount(QStringLiteral("/media/part1.mp4")) >= 1);
-        KelvuTest::await(controller->dispose());
+        KELVU_AWAIT(controller->dispose());
+    }
+
+    // Loading the decoders is no part of the source's time to open: while they load, the source is not asked
+    // for and the time limit does not run.
+    void theTimeLimitWaitsForTheDecoders()
+    {
+        HeldDecoders decoders;
+        QtVideoControllerFactory factory(decoders.warmUp);
+        KelvuTest::api().holdReplies(QStringLiteral("/media/part1.mp4"));
+        auto controller = factory.createForNetwork(mediaUrl(QStringLiteral("part1.mp4")));
+        QCoro::Task<> opening = controller->initialize(2000ms);
+        QVERIFY(!KelvuTest::waitUntilQuietly([&] { return opening.isReady(); }, 3000));
+        QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/media/part1.mp4")), 0);
+
+        decoders.gate.release();
+        QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/media/part1.mp4"), 1));
+        QVERIFY(!opening.isReady());
+        KELVU_AWAIT(controller->dispose());
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, std::move(opening)).kind(), Kind::Disposed);
     }
 
     void endingAControllerEndsAPendingOpen_data()
     {
         QTest::addColumn<bool>("destroy");
-        QTest::newRow("disposed") << false;
-        QTest::newRow("destroyed without dispose") << true;
+        QTest::addColumn<bool>("decodersLoading");
+        QTest::newRow("disposed") << false << false;
+        QTest::newRow("destroyed without dispose") << true << false;
+        QTest::newRow("disposed while the decoders load") << false << true;
+        QTest::newRow("destroyed while the decoders load") << true << true;
     }
     void endingAControllerEndsAPendingOpen()
     {
         QFETCH(bool, destroy);
+        QFETCH(bool, decodersLoading);
 
+        HeldDecoders held;
+        QtVideoControllerFactory heldFactory(held.warmUp);
         KelvuTest::api().holdReplies(QStringLiteral("/media/part2.mp4"));
-        auto controller = m_factory.createForNetwork(mediaUrl(QStringLiteral("part2.mp4")));
-        QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->play()).kind(), Kind::Failed);
+        VideoControllerFactory &factory = decodersLoading ? static_cast<VideoControllerFactory &>(heldFactory) : m_factory;
+        auto controller = factory.createForNetwork(mediaUrl(QStringLiteral("part2.mp4")));
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, controller->play()).kind(), Kind::Failed);
 
         QCoro::Task<> opening = controller->initialize(10000ms);
-        QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/media/part2.mp4"), 1));
+        if (!decodersLoading)
+            QVERIFY(KelvuTest::api().waitForRequests(QStringLiteral("/media/part2.mp4"), 1));
         if (destroy)
             controller.reset();
         else
-            KelvuTest::await(controller->dispose());
+            KELVU_AWAIT(controller->dispose());
         QElapsedTimer elapsed;
         elapsed.start();
-        QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(std::move(opening)).kind(), Kind::Disposed);
-        QVERIFY(elapsed.elapsed() < 1000);
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, std::move(opening)).kind(), Kind::Disposed);
+        // Well short of the time limit.
+        QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        if (decodersLoading) {
+            // Their end then reaches a controller that is gone or disposed.
+            held.gate.release();
+            QVERIFY(KelvuTest::waitUntil([&] { return held.warmUp.isLoaded(); }));
+        }
         if (destroy)
             return;
 
         // Every later use fails.
-        QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->play()).kind(), Kind::Disposed);
-        QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->seekTo(0ms)).kind(), Kind::Disposed);
-        QCOMPARE(KelvuTest::awaitFailure<VideoControllerError>(controller->initialize(100ms)).kind(), Kind::Disposed);
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, controller->play()).kind(), Kind::Disposed);
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, controller->seekTo(0ms)).kind(), Kind::Disposed);
+        QCOMPARE(KELVU_AWAIT_FAILURE(VideoControllerError, controller->initialize(100ms)).kind(), Kind::Disposed);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "fake_service/range_reply.h"
 #include "features/video/player_fixture.h"
 #include "support/await_task.h"
+#include "support/playback_log_recorder.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -33,6 +34,60 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 48 && qAbs(a.green() - b.green()) <= 48 && qAbs(a.blue() - b.blue()) <= 48;
 }
 
+// Long: a loaded machine opens a clip slowly, and these tests are about what it shows.
+constexpr auto openLimit = 20000ms;
+
+// The inline player of the qualities in a window, playing through the real video controller.
+struct InlinePlayerView
+{
+    explicit InlinePlayerView(const QList<VideoQuality> &qualities) : rig(qualities)
+    {
+        KelvuVideoPlayerState::Timings timings = PlayerRig::shortTimings();
+        timings.openLimit = openLimit;
+        timings.controlsHide = 100ms;
+        KelvuVideoPlayerState::Dependencies deps = rig.dependencies(timings);
+        deps.factory = &real;
+        deps.navigator = nullptr;
+        KelvuVideoPlayerState::overrideDependencies(deps);
+        window.resize(400, 225);
+        QQmlComponent component(window.engine());
+        component.setData("import Kelvu\nKelvuVideoPlayer {}\n", QUrl(QStringLiteral("qrc:/test/player.qml")));
+        created.reset(component.createWithInitialProperties(
+            {{QStringLiteral("qualities"), rig.player->qualitiesValue()},
+             {QStringLiteral("preview"), QVariant::fromValue(ContentPreview())},
+             {QStringLiteral("controller"), QVariant::fromValue<QObject *>(rig.app.controller.get())}}));
+        KelvuVideoPlayerState::overrideDependencies(std::nullopt);
+        errors = component.errorString();
+        root = qobject_cast<QQuickItem *>(created.get());
+        if (!root)
+            return;
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(400, 225));
+        window.show();
+        state = root->findChild<KelvuVideoPlayerState *>(QStringLiteral("videoPlayerState"));
+    }
+
+    // The colour in the middle of the window, once it is the given one; the window is saved under the name.
+    bool shows(const QColor &colour, const QString &artifact)
+    {
+        QImage shot;
+        const bool shown = KelvuTest::waitUntil([&] {
+            shot = window.grabWindow();
+            return near(shot.pixelColor(shot.width() / 2, shot.height() / 2), colour);
+        });
+        shot.save(QDir(KelvuTest::artifactsDir()).filePath(artifact));
+        return shown;
+    }
+
+    PlayerRig rig;
+    QtVideoControllerFactory real;
+    QQuickView window;
+    std::unique_ptr<QObject> created;
+    QString errors;
+    QQuickItem *root = nullptr;
+    KelvuVideoPlayerState *state = nullptr;
+};
+
 } // namespace
 
 // The inline player with the real video controller under the test display: a red first part served with
@@ -54,54 +109,59 @@ private Q_SLOTS:
                     "video/mp4");
     }
 
+    void init() { KelvuTest::api().reset(); }
+
     void thePartsFollowEachOtherInThePicture()
     {
         const QString base = KelvuTest::api().baseUrl().toString();
-        const QList<VideoQuality> qualities{
-            VideoQuality(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4")),
-            VideoQuality(2, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/blue.mp4"))};
-        PlayerRig rig(qualities);
-        QtVideoControllerFactory real;
-        KelvuVideoPlayerState::Timings timings = PlayerRig::shortTimings();
-        timings.openLimit = 8000ms;
-        timings.controlsHide = 100ms;
-        KelvuVideoPlayerState::Dependencies deps = rig.dependencies(timings);
-        deps.factory = &real;
-        deps.navigator = nullptr;
-        KelvuVideoPlayerState::overrideDependencies(deps);
-
-        QQuickView view;
-        view.resize(400, 225);
-        QQmlComponent component(view.engine());
-        component.setData("import Kelvu\nKelvuVideoPlayer {}\n", QUrl(QStringLiteral("qrc:/test/player.qml")));
-        std::unique_ptr<QObject> created(component.createWithInitialProperties(
-            {{QStringLiteral("qualities"), rig.player->qualitiesValue()},
-             {QStringLiteral("preview"), QVariant::fromValue(ContentPreview())},
-             {QStringLiteral("controller"), QVariant::fromValue<QObject *>(rig.app.controller.get())}}));
-        KelvuVideoPlayerState::overrideDependencies(std::nullopt);
-        auto *root = qobject_cast<QQuickItem *>(created.get());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        root->setParentItem(view.contentItem());
-        root->setSize(QSizeF(400, 225));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs));
-        auto *player = root->findChild<KelvuVideoPlayerState *>(QStringLiteral("videoPlayerState"));
+        InlinePlayerView inlinePlayer(
+            {VideoQuality(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4")),
+             VideoQuality(2, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/blue.mp4"))});
+        QVERIFY2(inlinePlayer.root, qPrintable(inlinePlayer.errors));
+        QVERIFY(QTest::qWaitForWindowExposed(&inlinePlayer.window, KelvuTest::defaultTimeoutMs));
+        KelvuVideoPlayerState *player = inlinePlayer.state;
         QVERIFY(player);
 
         QVERIFY(KelvuTest::waitUntil([&] { return player->playing(); }));
         QCOMPARE(player->selectedQuality()->part(), 1);
         QVERIFY(KelvuTest::api().requestsTo(QStringLiteral("/media/red.mp4")).size() >= 1);
         QVERIFY(KelvuTest::waitUntil([&] { return player->selectedQuality()->part() == 2 && player->playing(); }));
-        QColor centre;
-        QImage shot;
-        QVERIFY(KelvuTest::waitUntil([&] {
-            shot = view.grabWindow();
-            centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
-            return near(centre, Qt::blue);
-        }));
-        shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("inline_player_real_picture.png")));
+        QVERIFY(inlinePlayer.shows(Qt::blue, QStringLiteral("inline_player_real_picture.png")));
         QVERIFY(KelvuTest::waitUntil([&] { return player->player() && player->player()->isCompleted(); }));
         QCOMPARE(player->selectedQuality()->part(), 2);
+    }
+
+    // A first start that the platform fails (a busy machine's pipeline can give one up) is tried again, and
+    // that start plays: here the first answer's picture data cannot be decoded, which fails the pipeline.
+    void aFailedFirstStartRecoversAndShowsThePicture()
+    {
+        QByteArray undecodable = clipBytes(QStringLiteral("part1.mp4"));
+        for (qsizetype i = undecodable.indexOf("mdat") + 4; i < undecodable.size(); ++i)
+            undecodable[i] = char(0xAB);
+        KelvuTest::api().enqueueReply(QStringLiteral("/media/red.mp4"), FakeReply::raw(undecodable, 200, "video/mp4"));
+        PlaybackLogRecorder log;
+        const QString base = KelvuTest::api().baseUrl().toString();
+        InlinePlayerView inlinePlayer(
+            {VideoQuality(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4"))});
+        QVERIFY2(inlinePlayer.root, qPrintable(inlinePlayer.errors));
+        QVERIFY(QTest::qWaitForWindowExposed(&inlinePlayer.window, KelvuTest::defaultTimeoutMs));
+        KelvuVideoPlayerState *player = inlinePlayer.state;
+        QVERIFY(player);
+
+        QVERIFY(KelvuTest::waitUntil([&] { return player->surface() == KelvuVideoPlayerState::Surface::Ready; }));
+        QVERIFY(KelvuTest::api().requestsTo(QStringLiteral("/media/red.mp4")).size() >= 2);
+        QCOMPARE(log.lines().filter(QStringLiteral("create player")).size(), 2);
+        QCOMPARE(log.lines().filter(QStringLiteral("initialize ok")).size(), 1);
+        QCOMPARE(player->loadError(), QString());
+        // The one automatic start went with the failed attempt: the picture plays when the user plays it.
+        QVERIFY(!player->started());
+        QVERIFY(!player->playing());
+        auto *play = inlinePlayer.root->findChild<QQuickItem *>(QStringLiteral("playerPlayPause"));
+        QVERIFY(play && play->isVisible());
+        QTest::mouseClick(&inlinePlayer.window, Qt::LeftButton, {},
+                          play->mapToScene(QPointF(play->width() / 2, play->height() / 2)).toPoint());
+        QVERIFY(KelvuTest::waitUntil([&] { return player->playing(); }));
+        QVERIFY(inlinePlayer.shows(Qt::red, QStringLiteral("inline_player_recovered_picture.png")));
     }
 
     // The full-screen page over a real decoded picture, with bullet comments flying over it.
@@ -111,7 +171,7 @@ private Q_SLOTS:
         const VideoQuality red(1, QStringLiteral("360P"), QString(), base + QStringLiteral("/media/red.mp4"));
         QtVideoControllerFactory real;
         std::unique_ptr<VideoController> controller = real.createForNetwork(QUrl(red.url()));
-        KelvuTest::await(controller->initialize(8000ms));
+        KELVU_AWAIT(controller->initialize(openLimit));
         QVariantList danmaku;
         const QStringList texts{QStringLiteral("前方高能"), QStringLiteral("<b>弹幕</b>"), QStringLiteral("好看"),
                                 QStringLiteral("这段讲得清楚"), QStringLiteral("第一次来"), QStringLiteral("打卡")};
@@ -136,7 +196,7 @@ private Q_SLOTS:
         root->setSize(QSizeF(640, 360));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view, KelvuTest::defaultTimeoutMs));
-        KelvuTest::await(controller->play());
+        KELVU_AWAIT(controller->play());
         auto *canvas = root->findChild<DanmakuCanvas *>(QStringLiteral("fullscreenDanmaku"));
         QVERIFY(canvas);
         QVERIFY(KelvuTest::waitUntil([&] { return canvas->runningCount() >= 3; }));
@@ -147,7 +207,7 @@ private Q_SLOTS:
         }));
         shot.save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("fullscreen_player_real_picture.png")));
         created.reset();
-        KelvuTest::await(controller->dispose());
+        KELVU_AWAIT(controller->dispose());
     }
 };
 

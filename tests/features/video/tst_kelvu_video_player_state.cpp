@@ -456,7 +456,7 @@ private Q_SLOTS:
         if (hold == QLatin1String("covered"))
             Q_EMIT rig.routes.covered(&rig.page);
         else if (hold == QLatin1String("background"))
-            KelvuTest::await(rig.coordinator.onAppBackgrounded(false));
+            KELVU_AWAIT(rig.coordinator.onAppBackgrounded(false));
         else if (hold == QLatin1String("fullscreen"))
             rig.player->openFullscreen();
         rig.last()->simulateEnd();
@@ -467,7 +467,7 @@ private Q_SLOTS:
             if (hold == QLatin1String("covered"))
                 Q_EMIT rig.routes.uncovered(&rig.page);
             else if (hold == QLatin1String("background"))
-                KelvuTest::await(rig.coordinator.onAppForegrounded());
+                KELVU_AWAIT(rig.coordinator.onAppForegrounded());
             else
                 Navigator::instance()->pop();
         }
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QTest::qWait(150);
         QVERIFY(rig.player->controlsVisible());
 
-        KelvuTest::await(rig.player->togglePlayback());
+        KELVU_AWAIT(rig.player->togglePlayback());
         QVERIFY(rig.player->started());
         QVERIFY(rig.player->playing());
         QVERIFY(KelvuTest::waitUntil([&] { return !rig.player->controlsVisible(); }));
@@ -616,7 +616,7 @@ private Q_SLOTS:
         QCOMPARE(toggled.size(), 1);
         QCOMPARE(rig.player->danmakuWindow().size(), 0);
 
-        KelvuTest::await(rig.coordinator.requestPause());
+        KELVU_AWAIT(rig.coordinator.requestPause());
         QVERIFY(KelvuTest::waitUntil([&] { return !rig.wakeLock.enabled(); }));
         QCOMPARE(rig.wakeLock.toggles, (QList<bool>{true, false}));
     }
@@ -664,7 +664,7 @@ private Q_SLOTS:
 
         QFETCH(QString, text);
         QFETCH(SendOutcome, outcome);
-        const SendOutcome got = KelvuTest::await(rig.player->sendDanmaku(text));
+        const SendOutcome got = KELVU_AWAIT(rig.player->sendDanmaku(text));
         QCOMPARE(got, outcome);
         QFETCH(QStringList, notices);
         QCOMPARE(NoticeHost::instance()->history(), notices);
@@ -779,7 +779,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return rig.coordinator.phase() == KelvuPlaybackPhase::foregroundPaused; }));
         QCOMPARE(linesStarting(log.lines(), QStringLiteral("background enter (")).size(), 2);
         QCOMPARE(linesStarting(log.lines(), QStringLiteral("foreground enter phase")).size(), 2);
-        KelvuTest::await(rig.coordinator.requestPlay());
+        KELVU_AWAIT(rig.coordinator.requestPlay());
 
         log.take();
         Q_EMIT rig.routes.uncovered(&rig.page);
