@@ -3,6 +3,7 @@
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "features/user/block_action.h"
 #include "shared_ui/safe_address.h"
 
@@ -116,7 +117,7 @@ PendingResult *BlacklistState::startRefresh()
     return PendingResult::track(load());
 }
 
-void BlacklistState::startUnblock(qint64 userId)
+void BlacklistState::startUnblock(const QVariant &userId)
 {
-    startDetached(unblock(userId));
+    startDetached(unblock(idFromValue(userId).value_or(0)));
 }

@@ -56,7 +56,7 @@ QCoro::Task<> FollowListState::loadMore()
     co_await loadNext<UserProfile>(m_items, std::move(fetch));
 }
 
-void FollowListState::openUser(qint64 userId) const
+void FollowListState::openUser(const QVariant &userId) const
 {
     if (!Navigator::instance())
         return;

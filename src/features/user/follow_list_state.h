@@ -29,8 +29,8 @@ public:
     QCoro::Task<> load() override;
     QCoro::Task<> loadMore() override;
 
-    // A row's tap: that member's profile.
-    Q_INVOKABLE void openUser(qint64 userId) const;
+    // A row's tap: that member's profile, handed the row's id as it is (the profile reads it).
+    Q_INVOKABLE void openUser(const QVariant &userId) const;
 
 Q_SIGNALS:
     void typeChanged();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <algorithm>
 #include <QtQml/qqmlregistration.h>
@@ -76,7 +77,7 @@ public:
     // The panel's "重试": page 1 when nothing was merged yet, the next page otherwise.
     Q_INVOKABLE void retryReplies() { loadReplies(m_replyPage > 0); }
     // "回复" on the card (no mention) or on one of its replies.
-    Q_INVOKABLE void showReplyComposer(const QString &mention = QString(), qint64 mentionId = 0);
+    Q_INVOKABLE void showReplyComposer(const QString &mention = QString(), const QVariant &mentionId = QVariant());
     // The dialog posted a reply.
     Q_INVOKABLE void replyPosted();
     Q_INVOKABLE void openImage(int index) const;
