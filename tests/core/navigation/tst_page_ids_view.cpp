@@ -8,8 +8,8 @@
 namespace {
 
 // The keys under which a request names a member, a resource or a comment.
-const QSet<QString> idKeys{QStringLiteral("id"),          QStringLiteral("uid"),      QStringLiteral("user_id"),
-                           QStringLiteral("to_uid"),      QStringLiteral("resource_id"), QStringLiteral("video_id"),
+const QSet<QString> idKeys{QStringLiteral("id"),     QStringLiteral("uid"),         QStringLiteral("user_id"),
+                           QStringLiteral("to_uid"), QStringLiteral("resource_id"), QStringLiteral("video_id"),
                            QStringLiteral("comment_id")};
 
 // The ids a request names, from its query, its form and its JSON body.
@@ -146,15 +146,19 @@ private Q_SLOTS:
             QCOMPARE(entries.first().toMap().value(QStringLiteral("value")).toString(), QStringLiteral("refresh"));
         }
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.endsWith(u", past 64 bits") || tag.startsWith(u"video") || tag.startsWith(u"article"))
-            QVERIFY(app.screenshot(QStringLiteral("page_ids_") + QString(tag).replace(QStringLiteral(", "), QStringLiteral("_")).replace(u' ', u'_')));
+        if (tag.endsWith(u", past 64 bits") || tag.startsWith(u"video") || tag.startsWith(u"article")) {
+            QString name = tag;
+            name.replace(QStringLiteral(", "), QStringLiteral("_")).replace(u' ', u'_');
+            QVERIFY(app.screenshot(QStringLiteral("page_ids_") + name));
+        }
 
         QVERIFY(app.settle());
         for (const QString &path : std::as_const(paths))
             QVERIFY2(KelvuTest::api().requestCount(path) == 0, qPrintable(path + QStringLiteral(" was asked")));
         for (const FakeRequest &request : KelvuTest::api().requests()) {
             for (const QString &named : idsNamed(request))
-                QVERIFY2(!namesNobodyOrSomeoneElse(named), qPrintable(request.path + QStringLiteral(" named ") + named));
+                QVERIFY2(!namesNobodyOrSomeoneElse(named),
+                         qPrintable(request.path + QStringLiteral(" named ") + named));
         }
     }
 };
