@@ -54,25 +54,40 @@ QCoro::Task<> settle(QCoro::Task<TagContentPage::KindPage> task, std::shared_ptr
 
 } // namespace
 
-qint64 HomeRepository::checkedMemberId(qint64 id)
+namespace {
+
+qint64 refusedBelowOne(qint64 id, const QString &refusal)
 {
     if (id <= 0)
-        throw KelvuApiException(QStringLiteral("用户 ID 无效"));
+        throw KelvuApiException(refusal);
     return id;
+}
+
+} // namespace
+
+qint64 HomeRepository::checkedMemberId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("用户 ID 无效"));
 }
 
 qint64 HomeRepository::checkedResourceId(qint64 id)
 {
-    if (id <= 0)
-        throw KelvuApiException(QStringLiteral("内容 ID 无效"));
-    return id;
+    return refusedBelowOne(id, QStringLiteral("内容 ID 无效"));
 }
 
 qint64 HomeRepository::checkedCommentId(qint64 id)
 {
-    if (id <= 0)
-        throw KelvuApiException(QStringLiteral("评论 ID 无效"));
-    return id;
+    return refusedBelowOne(id, QStringLiteral("评论 ID 无效"));
+}
+
+qint64 HomeRepository::checkedAreaId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("评论区 ID 无效"));
+}
+
+qint64 HomeRepository::checkedSubmissionId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("投稿 ID 无效"));
 }
 
 QList<ContentPreview> HomeRepository::toPreviewList(const Json &data)

@@ -93,7 +93,7 @@ QCoro::Task<> HomeRepository::deleteFeed(qint64 feedId)
 QCoro::Task<QList<CommunityComment>> HomeRepository::getComments(qint64 areaId, int page)
 {
     ApiQuery query;
-    query.append({QStringLiteral("area_id"), areaId});
+    query.append({QStringLiteral("area_id"), checkedAreaId(areaId)});
     query.append({QStringLiteral("page"), page});
     query.append({QStringLiteral("order"), QStringLiteral("desc")});
     query.append({QStringLiteral("html"), 0});
@@ -116,7 +116,7 @@ QCoro::Task<QList<CommunityComment>> HomeRepository::getCommentReplies(qint64 co
 QCoro::Task<> HomeRepository::createComment(qint64 areaId, QStringList images, CommentSpans spans)
 {
     Json body = Json::object();
-    body["area_id"] = areaId;
+    body["area_id"] = checkedAreaId(areaId);
     body["content"] = JsonText::toStd(commentQuillJson(spans));
     body["images"] = imageListText(images);
     body["html"] = 1;
@@ -156,7 +156,7 @@ QCoro::Task<> HomeRepository::setCommentReaction(qint64 commentId, bool liked)
 QCoro::Task<std::optional<ResourceRef>> HomeRepository::getCommentAreaInfo(qint64 areaId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("area_id"), areaId});
+    query.append({QStringLiteral("area_id"), checkedAreaId(areaId)});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/comment/area_info"), std::move(query));
     const ApiResponse response = co_await std::move(request);
     co_return resourceOf(response.data);

@@ -196,6 +196,8 @@ private Q_SLOTS:
         const char *member = "用户 ID 无效";
         const char *resource = "内容 ID 无效";
         const char *comment = "评论 ID 无效";
+        const char *area = "评论区 ID 无效";
+        const char *submission = "投稿 ID 无效";
         using R = HomeRepository;
         add("detail", resource, [](R &r, qint64 id) -> QCoro::Task<> {
             const ContentPreview item = card(id, 1);
@@ -254,6 +256,27 @@ private Q_SLOTS:
         });
         add("remove a conversation", member,
             [](R &r, qint64 id) -> QCoro::Task<> { co_await r.removeMessageConversation(id); });
+        add("comments", area, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getComments(id, 1); });
+        add("comment", area, [](R &r, qint64 id) -> QCoro::Task<> {
+            const CommentSpans spans{CommentSpan::plain(QStringLiteral("好"))};
+            const QStringList images;
+            co_await r.createComment(id, images, spans);
+        });
+        add("an area's item", area, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getCommentAreaInfo(id); });
+        add("submission", submission, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getSubmissionDetail(id); });
+        add("delete a submission", submission,
+            [](R &r, qint64 id) -> QCoro::Task<> { co_await r.deleteSubmission(id, 1); });
+        add("update a video", submission, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString text = QStringLiteral("好");
+            const QStringList tags;
+            const QList<SubmissionVideoPart> parts;
+            co_await r.updateVideoSubmission(21, text, id, 0, text, tags, text, parts);
+        });
+        add("update an article", submission, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString text = QStringLiteral("好");
+            const QStringList tags;
+            co_await r.updateArticleSubmission(21, text, id, 2, text, false, tags, text);
+        });
     }
     void idsThatNameNobodyAreRefused()
     {
