@@ -10,7 +10,7 @@ namespace {
 // The keys under which a request names a member, a resource or a comment.
 const QSet<QString> idKeys{QStringLiteral("id"),     QStringLiteral("uid"),         QStringLiteral("user_id"),
                            QStringLiteral("to_uid"), QStringLiteral("resource_id"), QStringLiteral("video_id"),
-                           QStringLiteral("comment_id")};
+                           QStringLiteral("comment_id"), QStringLiteral("contribute_id")};
 
 // The ids a request names, from its query, its form and its JSON body.
 QStringList idsNamed(const FakeRequest &request)
@@ -61,6 +61,8 @@ class TestPageIdsView : public QObject
             properties.insert(QStringLiteral("type"), QStringLiteral("follow"));
         } else if (page == u"FeedDetailPage") {
             properties.insert(QStringLiteral("feedId"), id);
+        } else if (page == u"SubmissionDetailPage" || page == u"SubmissionEditorPage") {
+            properties.insert(QStringLiteral("submissionId"), id);
         } else {
             // A content page is pushed with a card, whose id is a number: only 0 and negative ids reach it.
             properties.insert(QStringLiteral("preview"), PageFixture::contentCard(id.toLongLong(),
@@ -97,6 +99,10 @@ private Q_SLOTS:
                                 QStringLiteral("/v1/favorite/is_favorite")};
         const QStringList article{QStringLiteral("/v1/article/get"), QStringLiteral("/v1/recommend/related"),
                                   QStringLiteral("/v1/like/status"), QStringLiteral("/v1/favorite/is_favorite")};
+        const QStringList submission{QStringLiteral("/v1/contribute/get"),
+                                     QStringLiteral("/v1/contribute/article/delete"),
+                                     QStringLiteral("/v1/contribute/article/create"),
+                                     QStringLiteral("/v1/contribute/article/update")};
         for (const auto &[idName, id] : ids) {
             const QLatin1String name(idName);
             const auto row = [name](const char *page) {
@@ -106,6 +112,8 @@ private Q_SLOTS:
             *row("profile") << "UserProfilePage" << id << "加载用户资料失败：用户 ID 无效" << profile;
             *row("follow list") << "FollowListPage" << id << "加载关注列表失败：用户 ID 无效" << follows;
             *row("feed") << "FeedDetailPage" << id << "动态加载失败：内容 ID 无效" << feed;
+            *row("submission") << "SubmissionDetailPage" << id << "加载失败：投稿 ID 无效" << submission;
+            *row("submission editor") << "SubmissionEditorPage" << id << "加载失败：投稿 ID 无效" << submission;
         }
         for (const char *id : {"0", "-5"}) {
             const QString name = QLatin1String(id) == u"0" ? QStringLiteral("0") : QStringLiteral("negative");
@@ -127,6 +135,12 @@ private Q_SLOTS:
         QVERIFY(Navigator::instance()->push(pushed, arguments(page, id)));
         QVERIFY(app.waitForTransitions());
         QVERIFY(app.waitForText(error));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag.endsWith(u", past 64 bits") || tag.startsWith(u"video") || tag.startsWith(u"article")) {
+            QString name = tag;
+            name.replace(QStringLiteral(", "), QStringLiteral("_")).replace(u' ', u'_');
+            QVERIFY(app.screenshot(QStringLiteral("page_ids_") + name));
+        }
 
         if (page == u"MessageDetailPage") {
             // Nobody to block, and what is typed stays when the send is refused.
@@ -136,6 +150,22 @@ private Q_SLOTS:
             QVERIFY(app.tap(QStringLiteral("messageSend")));
             QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("发送失败：用户 ID 无效")); }));
             QCOMPARE(field->property("text").toString(), QStringLiteral("在吗"));
+        } else if (page == u"SubmissionDetailPage") {
+            // No dialog for a submission that could not be read; "编辑" opens an editor of none, never a new one.
+            QVERIFY(app.tap(QStringLiteral("submissionDetailDelete")));
+            QVERIFY(app.settle());
+            QVERIFY(!app.item(QStringLiteral("confirmButton")) || !app.isShown(app.item(QStringLiteral("confirmButton"))));
+            QVERIFY(app.tap(QStringLiteral("submissionDetailEdit")));
+            QVERIFY(app.waitForTransitions());
+            QCOMPARE(app.topPageName(), QStringLiteral("SubmissionEditorPage"));
+            QVERIFY(app.waitForText(QStringLiteral("编辑文章投稿")));
+            QVERIFY(app.waitForText(error));
+            QVERIFY(!app.item(QStringLiteral("submissionSave"))->isEnabled());
+        } else if (page == u"SubmissionEditorPage") {
+            // An editor of none, never a new submission: nothing to save, whatever is typed.
+            QVERIFY(app.itemWithText(QStringLiteral("编辑文章投稿")));
+            QVERIFY(app.typeInto(app.item(QStringLiteral("submissionTitleField")), QStringLiteral("标题")));
+            QVERIFY(!app.item(QStringLiteral("submissionSave"))->isEnabled());
         } else if (page == u"UserProfilePage") {
             // Nothing to share or block: the menu only refreshes.
             QObject *state = app.window().contentItem()->findChild<QObject *>(QStringLiteral("userProfileState"));
@@ -144,12 +174,6 @@ private Q_SLOTS:
             QVERIFY(QMetaObject::invokeMethod(state, "moreEntries", Q_RETURN_ARG(QVariantList, entries)));
             QCOMPARE(entries.size(), 1);
             QCOMPARE(entries.first().toMap().value(QStringLiteral("value")).toString(), QStringLiteral("refresh"));
-        }
-        const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.endsWith(u", past 64 bits") || tag.startsWith(u"video") || tag.startsWith(u"article")) {
-            QString name = tag;
-            name.replace(QStringLiteral(", "), QStringLiteral("_")).replace(u' ', u'_');
-            QVERIFY(app.screenshot(QStringLiteral("page_ids_") + name));
         }
 
         QVERIFY(app.settle());
