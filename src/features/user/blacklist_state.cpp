@@ -28,7 +28,8 @@ QVariantList BlacklistState::rows() const
     QVariantList rows;
     for (const UserProfile &user : m_users.value_or(QList<UserProfile>())) {
         rows.append(QVariantMap{
-            {QStringLiteral("id"), user.id()},
+            // As text: a JS number rounds an id past 2^53 into another member's.
+            {QStringLiteral("id"), QString::number(user.id())},
             {QStringLiteral("name"), user.name()},
             {QStringLiteral("avatar"), SafeAddress::http(user.avatar()).toString()},
             {QStringLiteral("subtitle"), QStringLiteral("KV %1").arg(user.id())},

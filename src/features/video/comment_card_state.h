@@ -19,12 +19,16 @@ class CommentReplyState : public CommentLikeState
     QML_UNCREATABLE("Made by its comment card.")
     Q_PROPERTY(QString shownName READ shownName CONSTANT FINAL)
     Q_PROPERTY(QString avatar READ avatar CONSTANT FINAL)
+    // The author's id as text for the mention: the record's, read in QML, is a JS number, which rounds an id
+    // past 2^53 into another member's.
+    Q_PROPERTY(QString authorId READ authorId CONSTANT FINAL)
 
 public:
     CommentReplyState(AppController *controller, CommunityComment reply, QObject *parent = nullptr);
 
     QString shownName() const;
     QString avatar() const;
+    QString authorId() const { return QString::number(comment().userId()); }
 };
 
 // One top-level comment: its header (a nameless author looked up once for the run), its images, and the
