@@ -27,3 +27,7 @@ target_sources(app PRIVATE
   core/common/value_converters.h core/common/value_converters.cpp
   core/common/variant_lists.h
 )
+# The one reading of an id a page is handed
+target_sources(app PRIVATE
+  core/common/id_text.h core/common/id_text.cpp
+)

@@ -37,8 +37,11 @@ std::optional<qint64> truncatedReal(double value)
     if (!std::isfinite(value))
         return std::nullopt;
     const double truncated = std::trunc(value);
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    if (truncated >= 9223372036854775808.0 || truncated < -9223372036854775808.0)
+    // From 2^53 on a real no longer holds every integer, so its integer part is not the one written: a JSON
+    // integer past 64 bits arrives as such a real (-9223372036854775809 as -2^63), and an id read from it
+    // would name someone else.
+    constexpr double exactLimit = 9007199254740992.0;
+    if (truncated >= exactLimit || truncated <= -exactLimit)
         return std::nullopt;
     return qint64(truncated);
 }

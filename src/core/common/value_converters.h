@@ -25,6 +25,7 @@ const Json &pick(const Json &object, std::initializer_list<const char *> keys);
 // decimal place, true/false; a missing or null value gives the fallback.
 QString asText(const Json &value, const QString &fallback = {});
 
+// None also for a number it cannot give exactly: digits past 64 bits, or a real of 2^53 or more.
 std::optional<qint64> asInt(const Json &value);
 std::optional<double> asDouble(const Json &value);
 std::optional<bool> asBool(const Json &value);

@@ -14,6 +14,21 @@ namespace {
 // After the page's exit transition, and long enough for the next pop of a row to come first.
 constexpr int releaseDelayMs = 1500;
 
+// The stack hands the properties to QML as JS numbers, which hold integers whole only up to 2^53: a 64-bit
+// value past that, an id mostly, goes as its text, which the page's text property keeps whole.
+QVariantMap withWholeIntegers(QVariantMap properties)
+{
+    constexpr qint64 exactLimit = qint64(1) << 53;
+    for (QVariant &value : properties) {
+        const qint64 signedValue = value.toLongLong();
+        if (value.typeId() == QMetaType::LongLong && (signedValue > exactLimit || signedValue < -exactLimit))
+            value = QString::number(signedValue);
+        else if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(exactLimit))
+            value = QString::number(value.toULongLong());
+    }
+    return properties;
+}
+
 } // namespace
 
 Navigator::Navigator(RouteObserver *observer, PageRegistry *registry, QObject *parent)
@@ -113,7 +128,7 @@ NavigationRoute *Navigator::push(const QString &requested, const QVariantMap &pr
     const std::optional<PageRegistry::Entry> entry = m_registry->find(name);
     if (!entry)
         return nullptr;
-    QVariantMap given = properties;
+    QVariantMap given = withWholeIntegers(properties);
     if (entry->stub) {
         given = {{QStringLiteral("pageName"), name},
                  {QStringLiteral("pageTitle"), entry->title},

@@ -1,34 +1,12 @@
 #include "core/network/kelvu_link_target.h"
 
 #include "core/network/service_config.h"
+#include "core/common/id_text.h"
 #include "core/common/value_converters.h"
 
 #include <QUrl>
 
 namespace {
-
-bool isAsciiDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
-// Decimal digits only (no sign, no blanks), fitting 64 bits, above 0.
-std::optional<qint64> positiveId(QStringView text)
-{
-    if (!isAsciiDigits(text))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    if (!ok || value <= 0)
-        return std::nullopt;
-    return value;
-}
 
 bool isKind(const QString &kind)
 {
@@ -39,7 +17,7 @@ std::optional<KelvuLinkTarget> target(const QString &kind, const std::optional<Q
 {
     if (!idText || !isKind(kind))
         return std::nullopt;
-    const std::optional<qint64> id = positiveId(*idText);
+    const std::optional<qint64> id = idFromText(*idText);
     if (!id)
         return std::nullopt;
     return KelvuLinkTarget{kind, *id};
@@ -61,7 +39,7 @@ std::optional<KelvuLinkTarget> customScheme(const QUrl &url)
 {
     const QString authority = url.authority().toLower();
     if (authority.startsWith(u"kx")) {
-        if (const std::optional<qint64> id = positiveId(QStringView(authority).mid(2)))
+        if (const std::optional<qint64> id = idFromText(QStringView(authority).mid(2)))
             return KelvuLinkTarget{QStringLiteral("video"), *id};
     }
     const QStringList parts = segments(url);
@@ -111,7 +89,7 @@ std::optional<KelvuLinkTarget> parseKelvuLink(const QString &text, const SiteHos
     const QString trimmed = trimmedText(text);
     const auto either = [](QChar c, char16_t lower) { return c == lower || c == QChar(lower).toUpper(); };
     if (trimmed.size() > 2 && either(trimmed.at(0), u'k') && either(trimmed.at(1), u'x')) {
-        if (const std::optional<qint64> id = positiveId(QStringView(trimmed).mid(2)))
+        if (const std::optional<qint64> id = idFromText(QStringView(trimmed).mid(2)))
             return KelvuLinkTarget{QStringLiteral("video"), *id};
     }
 

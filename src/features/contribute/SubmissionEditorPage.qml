@@ -10,7 +10,8 @@ Item {
     property QtObject controller
     property int type: 0
     // Held as text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
-    property string submissionId: "0"
+    // Empty for a new submission; any other text edits the submission it names, or none.
+    property string submissionId: ""
 
     SubmissionEditorState {
         id: form

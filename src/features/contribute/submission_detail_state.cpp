@@ -5,6 +5,7 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/common/kelvu_error.h"
 #include "core/navigation/navigator.h"
 #include "features/feed/own_page.h"
@@ -39,11 +40,12 @@ void SubmissionDetailState::setController(QObject *controller)
     Q_EMIT controllerChanged();
 }
 
-void SubmissionDetailState::setSubmissionId(qint64 id)
+void SubmissionDetailState::setSubmissionId(const QVariant &id)
 {
-    if (id == m_submissionId)
+    const qint64 submissionId = idFromValue(id).value_or(0);
+    if (submissionId == m_submissionId)
         return;
-    m_submissionId = id;
+    m_submissionId = submissionId;
     Q_EMIT controllerChanged();
 }
 
@@ -174,6 +176,8 @@ QCoro::Task<> SubmissionDetailState::edit()
     QPointer<SubmissionDetailState> self(this);
     QVariantMap arguments{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controllerObject)},
                           {QStringLiteral("type"), m_type},
+                          // 0 for an id this page could not read: the editor refuses it, where one handed no id
+                          // would create a new submission.
                           {QStringLiteral("submissionId"), m_submissionId}};
     const QVariant answer =
         co_await Navigator::instance()->pushForResult(QStringLiteral("SubmissionEditorPage"), std::move(arguments));

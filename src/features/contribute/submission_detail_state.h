@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <exception>
 #include <memory>
@@ -46,7 +47,8 @@ class SubmissionDetailState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
-    Q_PROPERTY(qint64 submissionId READ submissionId WRITE setSubmissionId NOTIFY controllerChanged FINAL)
+    // The submission as the page is handed it (text, see idFromValue); null while it names none.
+    Q_PROPERTY(QVariant submissionId READ submissionIdValue WRITE setSubmissionId NOTIFY controllerChanged FINAL)
     Q_PROPERTY(int type READ type WRITE setType NOTIFY controllerChanged FINAL)
     Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
     // "加载失败：…" when the shown request failed.
@@ -66,8 +68,10 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
+    // 0 while the page was handed no id it can read: the load and the delete are refused before they are sent.
     qint64 submissionId() const { return m_submissionId; }
-    void setSubmissionId(qint64 id);
+    void setSubmissionId(const QVariant &id);
+    QVariant submissionIdValue() const { return m_submissionId > 0 ? QVariant(m_submissionId) : QVariant(); }
     int type() const { return m_type; }
     void setType(int type);
 

@@ -5,6 +5,7 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/common/value_converters.h"
 #include "core/navigation/navigator.h"
 #include "core/network/service_config.h"
@@ -77,13 +78,21 @@ void SubmissionEditorState::setType(int type)
     Q_EMIT controllerChanged();
 }
 
-void SubmissionEditorState::setSubmissionId(qint64 id)
+void SubmissionEditorState::setSubmissionId(const QVariant &id)
 {
-    if (id == m_submissionId)
+    const bool editing = !id.isNull() && !(id.typeId() == QMetaType::QString && id.toString().isEmpty());
+    const qint64 submissionId = editing ? idFromValue(id).value_or(0) : 0;
+    if (editing == m_editing && submissionId == m_submissionId)
         return;
-    m_submissionId = id;
+    m_editing = editing;
+    m_submissionId = submissionId;
     Q_EMIT controllerChanged();
     Q_EMIT busyChanged();
+}
+
+QVariant SubmissionEditorState::submissionIdValue() const
+{
+    return m_submissionId > 0 ? QVariant(m_submissionId) : QVariant();
 }
 
 QString SubmissionEditorState::pageTitle() const

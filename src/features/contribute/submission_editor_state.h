@@ -30,8 +30,8 @@ class SubmissionEditorState : public QObject
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
     Q_PROPERTY(int type READ type WRITE setType NOTIFY controllerChanged FINAL)
-    // 0 for a new submission.
-    Q_PROPERTY(qint64 submissionId READ submissionId WRITE setSubmissionId NOTIFY controllerChanged FINAL)
+    // The submission as the page is handed it (text, see idFromValue); none ("" or null) for a new one.
+    Q_PROPERTY(QVariant submissionId READ submissionIdValue WRITE setSubmissionId NOTIFY controllerChanged FINAL)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY controllerChanged FINAL)
 
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged FINAL)
@@ -83,9 +83,13 @@ public:
     void setController(QObject *controller);
     int type() const { return m_type; }
     void setType(int type);
+    // 0 when the id handed cannot be read: the form then edits no submission, and its load is refused before it
+    // is sent, so it never saves.
     qint64 submissionId() const { return m_submissionId; }
-    void setSubmissionId(qint64 id);
-    bool isNew() const { return m_submissionId <= 0; }
+    void setSubmissionId(const QVariant &id);
+    QVariant submissionIdValue() const;
+    // No id was handed: an id that cannot be read still edits, never creates.
+    bool isNew() const { return !m_editing; }
     QString pageTitle() const;
 
     const QString &title() const { return m_title; }
@@ -184,6 +188,7 @@ private:
     QPointer<AppController> m_controller;
     QMetaObject::Connection m_controllerWatch;
     int m_type = 0;
+    bool m_editing = false;
     qint64 m_submissionId = 0;
 
     QString m_title;

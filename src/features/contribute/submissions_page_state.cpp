@@ -155,12 +155,14 @@ void SubmissionsPageState::checkRemaining()
         startDetached(loadMore());
 }
 
-QCoro::Task<bool> SubmissionsPageState::pushForResult(QString name, qint64 submissionId)
+QCoro::Task<bool> SubmissionsPageState::pushForResult(QString name, std::optional<qint64> submissionId)
 {
     QVariantMap arguments{{QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controllerObject)},
                           {QStringLiteral("type"), m_selectedType}};
-    if (submissionId > 0)
-        arguments.insert(QStringLiteral("submissionId"), submissionId);
+    // Any card's id goes as it is, one that names nothing too: the page refuses it, where the editor left
+    // without one would create a new submission.
+    if (submissionId)
+        arguments.insert(QStringLiteral("submissionId"), *submissionId);
     const QVariant answer = co_await Navigator::instance()->pushForResult(std::move(name), std::move(arguments));
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
 }
@@ -168,7 +170,7 @@ QCoro::Task<bool> SubmissionsPageState::pushForResult(QString name, qint64 submi
 QCoro::Task<> SubmissionsPageState::openEditor()
 {
     QPointer<SubmissionsPageState> self(this);
-    const bool saved = co_await pushForResult(editorPage, 0);
+    const bool saved = co_await pushForResult(editorPage, std::nullopt);
     if (self && saved)
         co_await loadFirstPage();
 }

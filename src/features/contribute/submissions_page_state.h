@@ -73,7 +73,7 @@ private:
     bool shows(qint64 submissionId) const;
     // After a page that added no row, the view reports nothing new: the last distance still holds.
     void checkRemaining();
-    QCoro::Task<bool> pushForResult(QString name, qint64 submissionId);
+    QCoro::Task<bool> pushForResult(QString name, std::optional<qint64> submissionId);
 
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;

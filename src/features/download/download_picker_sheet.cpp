@@ -1,6 +1,7 @@
 #include "features/download/download_picker_sheet.h"
 
 #include "app/controller/pending_result.h"
+#include "core/common/id_text.h"
 #include "core/download/download_manager.h"
 #include "core/navigation/navigator.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<> DownloadPickerSheet::show(Arguments arguments)
 PendingResult *DownloadPickerSheet::show(const QVariantMap &arguments)
 {
     Arguments given;
-    given.videoId = arguments.value(QStringLiteral("videoId")).toLongLong();
+    given.videoId = idFromValue(arguments.value(QStringLiteral("videoId"))).value_or(0);
     given.title = arguments.value(QStringLiteral("title")).toString();
     given.cover = arguments.value(QStringLiteral("cover")).toString();
     for (const QVariant &quality : arguments.value(QStringLiteral("qualities")).toList()) {

@@ -3,6 +3,7 @@
 #include "app/controller/pending_result.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/common/variant_lists.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
@@ -43,11 +44,12 @@ DownloadManager &DownloadPickerState::manager() const
     return m_manager ? *m_manager : DownloadManager::instance();
 }
 
-void DownloadPickerState::setVideoId(qint64 videoId)
+void DownloadPickerState::setVideoId(const QVariant &videoId)
 {
-    if (videoId == m_videoId)
+    const qint64 id = idFromValue(videoId).value_or(0);
+    if (id == m_videoId)
         return;
-    m_videoId = videoId;
+    m_videoId = id;
     Q_EMIT inputsChanged();
 }
 
@@ -268,10 +270,18 @@ bool DownloadPickerState::willEnqueue() const
     return newlySelectedCount() > 0;
 }
 
+QString DownloadPickerState::errorText() const
+{
+    if (m_videoId <= 0)
+        return QStringLiteral("内容 ID 无效，无法下载");
+    return m_error.value_or(QString());
+}
+
 bool DownloadPickerState::buttonEnabled() const
 {
-    // A request without parts would fetch nothing: there is nothing to press for.
-    return !m_submitting && !(willEnqueue() && request().parts.isEmpty());
+    // A request without parts would fetch nothing, one without a video would be kept under nobody's id:
+    // there is nothing to press for.
+    return m_videoId > 0 && !m_submitting && !(willEnqueue() && request().parts.isEmpty());
 }
 
 void DownloadPickerState::start()
@@ -287,7 +297,7 @@ void DownloadPickerState::start()
 
 void DownloadPickerState::refreshTask()
 {
-    m_task = manager().findTask(m_qualityKey, m_videoId);
+    m_task = m_videoId > 0 ? manager().findTask(m_qualityKey, m_videoId) : std::nullopt;
 }
 
 void DownloadPickerState::onTasks()
@@ -340,7 +350,7 @@ void DownloadPickerState::toggleAll()
 
 QCoro::Task<> DownloadPickerState::probe()
 {
-    if (m_probing)
+    if (m_probing || m_videoId <= 0)
         co_return;
     QPointer<DownloadPickerState> self(this);
     m_probing = true;

@@ -25,7 +25,8 @@ class DownloadPickerState : public QObject
     QML_ELEMENT
     // The engine; the process-wide manager when unset. Set before start().
     Q_PROPERTY(QObject *manager READ managerObject WRITE setManagerObject NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(qint64 videoId READ videoId WRITE setVideoId NOTIFY inputsChanged FINAL)
+    // The video as the sheet is handed it (text, see idFromValue); null while it names none.
+    Q_PROPERTY(QVariant videoId READ videoIdValue WRITE setVideoId NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString cover READ cover WRITE setCover NOTIFY inputsChanged FINAL)
     // Every quality of every part, VideoQuality values in the service's order.
@@ -56,8 +57,10 @@ public:
     QObject *managerObject() const;
     void setManagerObject(QObject *manager);
     DownloadManager &manager() const;
+    // 0 while the sheet was handed no id it can read: it says so, offers nothing to press and asks nothing.
     qint64 videoId() const { return m_videoId; }
-    void setVideoId(qint64 videoId);
+    void setVideoId(const QVariant &videoId);
+    QVariant videoIdValue() const { return m_videoId > 0 ? QVariant(m_videoId) : QVariant(); }
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
     const QString &cover() const { return m_cover; }
@@ -91,7 +94,7 @@ public:
     bool showsAllToggle() const;
     QString allToggleText() const;
     QString sizeText() const;
-    QString errorText() const { return m_error.value_or(QString()); }
+    QString errorText() const;
     QString buttonLabel() const;
     bool buttonEnabled() const;
     bool submitting() const { return m_submitting; }

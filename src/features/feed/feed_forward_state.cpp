@@ -4,6 +4,7 @@
 #include "app/controller/pending_result.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/common/value_converters.h"
 #include "features/feed/own_page.h"
 #include "shared_ui/safe_address.h"
@@ -31,11 +32,12 @@ void FeedForwardState::setController(QObject *controller)
     Q_EMIT controllerChanged();
 }
 
-void FeedForwardState::setResourceId(qint64 id)
+void FeedForwardState::setResourceId(const QVariant &id)
 {
-    if (id == m_resourceId)
+    const qint64 resourceId = idFromValue(id).value_or(0);
+    if (resourceId == m_resourceId)
         return;
-    m_resourceId = id;
+    m_resourceId = resourceId;
     Q_EMIT resourceChanged();
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class AppController;
@@ -15,7 +16,8 @@ class FeedForwardState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
-    Q_PROPERTY(qint64 resourceId READ resourceId WRITE setResourceId NOTIFY resourceChanged FINAL)
+    // The item as the page is handed it (text, see idFromValue); null while it names nothing.
+    Q_PROPERTY(QVariant resourceId READ resourceIdValue WRITE setResourceId NOTIFY resourceChanged FINAL)
     // 0 article, 1 video, 3 feed.
     Q_PROPERTY(int resourceType READ resourceType WRITE setResourceType NOTIFY resourceChanged FINAL)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY resourceChanged FINAL)
@@ -35,8 +37,10 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
+    // 0 while the page was handed no id it can read: the forward is refused before it is sent.
     qint64 resourceId() const { return m_resourceId; }
-    void setResourceId(qint64 id);
+    void setResourceId(const QVariant &id);
+    QVariant resourceIdValue() const { return m_resourceId > 0 ? QVariant(m_resourceId) : QVariant(); }
     int resourceType() const { return m_resourceType; }
     void setResourceType(int type);
     QString title() const { return m_title; }

@@ -54,6 +54,42 @@ QCoro::Task<> settle(QCoro::Task<TagContentPage::KindPage> task, std::shared_ptr
 
 } // namespace
 
+namespace {
+
+qint64 refusedBelowOne(qint64 id, const QString &refusal)
+{
+    if (id <= 0)
+        throw KelvuApiException(refusal);
+    return id;
+}
+
+} // namespace
+
+qint64 HomeRepository::checkedMemberId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("用户 ID 无效"));
+}
+
+qint64 HomeRepository::checkedResourceId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("内容 ID 无效"));
+}
+
+qint64 HomeRepository::checkedCommentId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("评论 ID 无效"));
+}
+
+qint64 HomeRepository::checkedAreaId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("评论区 ID 无效"));
+}
+
+qint64 HomeRepository::checkedSubmissionId(qint64 id)
+{
+    return refusedBelowOne(id, QStringLiteral("投稿 ID 无效"));
+}
+
 QList<ContentPreview> HomeRepository::toPreviewList(const Json &data)
 {
     return ContentPreview::listFromJson(data);
@@ -173,7 +209,7 @@ QCoro::Task<TagContentPage::KindPage> HomeRepository::getTagContentPage(QString 
 
 QCoro::Task<ContentDetail> HomeRepository::getDetail(ContentPreview card)
 {
-    const ApiQuery query{{QStringLiteral("id"), card.id()}, {QStringLiteral("html"), 1}};
+    const ApiQuery query{{QStringLiteral("id"), checkedResourceId(card.id())}, {QStringLiteral("html"), 1}};
     const QString path = card.isVideo() ? QStringLiteral("/v1/video/get") : QStringLiteral("/v1/article/get");
     const ApiResponse response = co_await m_client.get(path, query);
     co_return ContentDetail::fromJson(response.data, card);
@@ -182,7 +218,7 @@ QCoro::Task<ContentDetail> HomeRepository::getDetail(ContentPreview card)
 QCoro::Task<QList<ContentPreview>> HomeRepository::getRelated(ContentPreview card)
 {
     const ApiQuery query{
-        {QStringLiteral("resource_id"), card.id()},
+        {QStringLiteral("resource_id"), checkedResourceId(card.id())},
         {QStringLiteral("resource_type"), card.type()},
         {QStringLiteral("type"), card.type()},
         {QStringLiteral("size"), 6},
@@ -202,14 +238,14 @@ QCoro::Task<HistoryPage> HomeRepository::getHistory(std::optional<QString> start
 
 QCoro::Task<QList<VideoQuality>> HomeRepository::getVideoQualities(qint64 videoId)
 {
-    const ApiQuery query{{QStringLiteral("id"), videoId}};
+    const ApiQuery query{{QStringLiteral("id"), checkedResourceId(videoId)}};
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/video/getPlayAddress"), query);
     co_return VideoQuality::listFromData(response.data);
 }
 
 QCoro::Task<QList<DanmakuItem>> HomeRepository::getDanmaku(qint64 videoId, int part)
 {
-    const ApiQuery query{{QStringLiteral("id"), videoId}, {QStringLiteral("part"), part}};
+    const ApiQuery query{{QStringLiteral("id"), checkedResourceId(videoId)}, {QStringLiteral("part"), part}};
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/danmaku/get_normal"), query);
     QList<DanmakuItem> items;
     for (const Json &element : listArray(response.data, ListShape{{"list"}, false})) {
@@ -223,7 +259,7 @@ QCoro::Task<QList<DanmakuItem>> HomeRepository::getDanmaku(qint64 videoId, int p
 QCoro::Task<> HomeRepository::sendDanmaku(QString text, int part, qint64 videoId, double seconds)
 {
     Json body = Json::object();
-    body["video_id"] = videoId;
+    body["video_id"] = checkedResourceId(videoId);
     body["part"] = part;
     body["time"] = seconds;
     body["content"] = JsonText::toStd(text);
@@ -235,7 +271,7 @@ QCoro::Task<> HomeRepository::sendDanmaku(QString text, int part, qint64 videoId
 
 QCoro::Task<ResourceReactionStatus> HomeRepository::getReactionStatus(qint64 resourceId, int resourceType)
 {
-    const ApiQuery query{{QStringLiteral("id"), resourceId}, {QStringLiteral("type"), resourceType}};
+    const ApiQuery query{{QStringLiteral("id"), checkedResourceId(resourceId)}, {QStringLiteral("type"), resourceType}};
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/like/status"), query);
     co_return ResourceReactionStatus::fromJson(response.data);
 }
@@ -243,14 +279,15 @@ QCoro::Task<ResourceReactionStatus> HomeRepository::getReactionStatus(qint64 res
 QCoro::Task<> HomeRepository::setReaction(ReactionAction action, qint64 resourceId, int resourceType)
 {
     Json body = Json::object();
-    body["id"] = resourceId;
+    body["id"] = checkedResourceId(resourceId);
     body["type"] = resourceType;
     co_await m_client.postJson(QStringLiteral("/v1/like/") + apiValue(action), std::move(body));
 }
 
 QCoro::Task<bool> HomeRepository::isFavorite(qint64 resourceId, int resourceType)
 {
-    const ApiQuery query{{QStringLiteral("resource_id"), resourceId}, {QStringLiteral("resource_type"), resourceType}};
+    const ApiQuery query{{QStringLiteral("resource_id"), checkedResourceId(resourceId)},
+                         {QStringLiteral("resource_type"), resourceType}};
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/favorite/is_favorite"), query);
     const Json &favorite = pick(asMap(response.data), {"is_favorite"});
     co_return favorite.is_boolean() && favorite.get<bool>();
@@ -260,7 +297,7 @@ QCoro::Task<> HomeRepository::addFavorite(qint64 folderId, qint64 resourceId, in
 {
     Json body = Json::object();
     body["list_id"] = folderId;
-    body["resource_id"] = resourceId;
+    body["resource_id"] = checkedResourceId(resourceId);
     body["type"] = resourceType;
     co_await m_client.postJson(QStringLiteral("/v1/favorite/add_favorite"), std::move(body));
 }
@@ -269,7 +306,7 @@ QCoro::Task<> HomeRepository::removeFavorite(qint64 folderId, qint64 resourceId,
 {
     Json body = Json::object();
     body["list_id"] = folderId;
-    body["resource_id"] = resourceId;
+    body["resource_id"] = checkedResourceId(resourceId);
     body["type"] = resourceType;
     co_await m_client.postJson(QStringLiteral("/v1/favorite/remove_favorite_by_resource"), std::move(body));
 }
@@ -292,7 +329,7 @@ QCoro::Task<FavoriteItemsPage> HomeRepository::getFavoriteItemsPage(qint64 folde
 QCoro::Task<QString> HomeRepository::reward(int coinCount, qint64 resourceId, int resourceType)
 {
     Json body = Json::object();
-    body["id"] = resourceId;
+    body["id"] = checkedResourceId(resourceId);
     body["type"] = resourceType;
     body["count"] = coinCount;
     const ApiResponse response = co_await m_client.postJson(QStringLiteral("/v1/reward/reward"), std::move(body));

@@ -47,8 +47,9 @@
 // The endpoints of the community's content, feeds, comments, users, messages, notifications, sign-in and
 // submissions. Holds nothing but the shared client, which it does not own: every operation is one request
 // (or two joined) whose result depends only on the reply, and every failure is the client's
-// KelvuApiException, unchanged. Arguments are taken by value; pass records as named values, never as
-// brace-built temporaries inside a co_await.
+// KelvuApiException, unchanged. The id of a member, a resource, a comment, a comment area or a submission that
+// names nobody (0 or below) is refused with a KelvuApiException of its own before anything is sent. Arguments
+// are taken by value; pass records as named values, never as brace-built temporaries inside a co_await.
 class HomeRepository
 {
 public:
@@ -225,6 +226,14 @@ public:
 private:
     QCoro::Task<TagContentPage::KindPage> getTagContentPage(QString path, int kind, QString tag,
                                                             std::optional<qint64> lastId);
+
+    // The id itself; "用户 ID 无效", "内容 ID 无效", "评论 ID 无效", "评论区 ID 无效" or "投稿 ID 无效" for 0 and
+    // below, which would ask the service about whatever it keeps there.
+    static qint64 checkedMemberId(qint64 id);
+    static qint64 checkedResourceId(qint64 id);
+    static qint64 checkedCommentId(qint64 id);
+    static qint64 checkedAreaId(qint64 id);
+    static qint64 checkedSubmissionId(qint64 id);
 
     KelvuApiClient &m_client;
 };

@@ -37,7 +37,7 @@ QCoro::Task<QList<TimelineFeed>> HomeRepository::getFeeds(bool following, qint64
     query.append({QStringLiteral("start_id"), startId});
     query.append({QStringLiteral("html"), 1});
     query.append({QStringLiteral("follow"), following ? QVariant(1) : QVariant()});
-    query.append({QStringLiteral("user_id"), userId ? QVariant(*userId) : QVariant()});
+    query.append({QStringLiteral("user_id"), userId ? QVariant(checkedMemberId(*userId)) : QVariant()});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/feeds/list"), std::move(query));
     const ApiResponse response = co_await std::move(request);
     co_return TimelineFeed::listFromJson(response.data);
@@ -57,7 +57,7 @@ QCoro::Task<QList<TimelineFeed>> HomeRepository::getTimelineFeeds(int page)
 QCoro::Task<FeedDetail> HomeRepository::getFeedDetail(qint64 feedId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("id"), feedId});
+    query.append({QStringLiteral("id"), checkedResourceId(feedId)});
     query.append({QStringLiteral("html"), 1});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/feeds/get"), std::move(query));
     const ApiResponse response = co_await std::move(request);
@@ -85,7 +85,7 @@ QCoro::Task<> HomeRepository::forwardFeed(QString text, qint64 resourceId, int r
 QCoro::Task<> HomeRepository::deleteFeed(qint64 feedId)
 {
     Json body = Json::object();
-    body["id"] = feedId;
+    body["id"] = checkedResourceId(feedId);
     QCoro::Task<ApiResponse> request = m_client.postJson(QStringLiteral("/v1/feeds/delete"), std::move(body));
     co_await std::move(request);
 }
@@ -93,7 +93,7 @@ QCoro::Task<> HomeRepository::deleteFeed(qint64 feedId)
 QCoro::Task<QList<CommunityComment>> HomeRepository::getComments(qint64 areaId, int page)
 {
     ApiQuery query;
-    query.append({QStringLiteral("area_id"), areaId});
+    query.append({QStringLiteral("area_id"), checkedAreaId(areaId)});
     query.append({QStringLiteral("page"), page});
     query.append({QStringLiteral("order"), QStringLiteral("desc")});
     query.append({QStringLiteral("html"), 0});
@@ -105,7 +105,7 @@ QCoro::Task<QList<CommunityComment>> HomeRepository::getComments(qint64 areaId, 
 QCoro::Task<QList<CommunityComment>> HomeRepository::getCommentReplies(qint64 commentId, int page)
 {
     ApiQuery query;
-    query.append({QStringLiteral("comment_id"), commentId});
+    query.append({QStringLiteral("comment_id"), checkedCommentId(commentId)});
     query.append({QStringLiteral("page"), page});
     query.append({QStringLiteral("html"), 0});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/comment/reply_list"), std::move(query));
@@ -116,7 +116,7 @@ QCoro::Task<QList<CommunityComment>> HomeRepository::getCommentReplies(qint64 co
 QCoro::Task<> HomeRepository::createComment(qint64 areaId, QStringList images, CommentSpans spans)
 {
     Json body = Json::object();
-    body["area_id"] = areaId;
+    body["area_id"] = checkedAreaId(areaId);
     body["content"] = JsonText::toStd(commentQuillJson(spans));
     body["images"] = imageListText(images);
     body["html"] = 1;
@@ -127,7 +127,7 @@ QCoro::Task<> HomeRepository::createComment(qint64 areaId, QStringList images, C
 QCoro::Task<> HomeRepository::createCommentReply(qint64 commentId, CommentSpans spans)
 {
     Json body = Json::object();
-    body["comment_id"] = commentId;
+    body["comment_id"] = checkedCommentId(commentId);
     body["content"] = JsonText::toStd(commentReplyQuillJson(spans));
     // Replies carry no images.
     body["images"] = "[]";
@@ -138,7 +138,7 @@ QCoro::Task<> HomeRepository::createCommentReply(qint64 commentId, CommentSpans 
 QCoro::Task<> HomeRepository::deleteComment(qint64 commentId)
 {
     Json body = Json::object();
-    body["comment_id"] = commentId;
+    body["comment_id"] = checkedCommentId(commentId);
     QCoro::Task<ApiResponse> request = m_client.postJson(QStringLiteral("/v1/comment/delete"), std::move(body));
     co_await std::move(request);
 }
@@ -146,7 +146,7 @@ QCoro::Task<> HomeRepository::deleteComment(qint64 commentId)
 QCoro::Task<> HomeRepository::setCommentReaction(qint64 commentId, bool liked)
 {
     Json body = Json::object();
-    body["id"] = commentId;
+    body["id"] = checkedCommentId(commentId);
     body["type"] = ContentPreview::commentType;
     const QString path = liked ? QStringLiteral("/v1/like/like") : QStringLiteral("/v1/like/cancel");
     QCoro::Task<ApiResponse> request = m_client.postJson(path, std::move(body));
@@ -156,7 +156,7 @@ QCoro::Task<> HomeRepository::setCommentReaction(qint64 commentId, bool liked)
 QCoro::Task<std::optional<ResourceRef>> HomeRepository::getCommentAreaInfo(qint64 areaId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("area_id"), areaId});
+    query.append({QStringLiteral("area_id"), checkedAreaId(areaId)});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/comment/area_info"), std::move(query));
     const ApiResponse response = co_await std::move(request);
     co_return resourceOf(response.data);
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<ResourceRef>> HomeRepository::getCommentAreaInfo(qint6
 QCoro::Task<std::optional<qint64>> HomeRepository::getCommentAreaId(qint64 commentId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("id"), commentId});
+    query.append({QStringLiteral("id"), checkedCommentId(commentId)});
     query.append({QStringLiteral("html"), 0});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/comment/get"), std::move(query));
     const ApiResponse response = co_await std::move(request);
@@ -175,7 +175,7 @@ QCoro::Task<std::optional<qint64>> HomeRepository::getCommentAreaId(qint64 comme
 QCoro::Task<std::optional<ResourceRef>> HomeRepository::getCommentResource(qint64 commentId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("id"), commentId});
+    query.append({QStringLiteral("id"), checkedCommentId(commentId)});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/comment/get_resource"), std::move(query));
     const ApiResponse response = co_await std::move(request);
     co_return resourceOf(response.data);

@@ -32,7 +32,7 @@ QCoro::Task<QList<MessageConversation>> HomeRepository::getMessageConversations(
 QCoro::Task<MessageRecordsPage> HomeRepository::getMessageRecord(qint64 uid, QString msgId)
 {
     // A null value leaves "msg_id" out of the query.
-    ApiQuery query{{QStringLiteral("uid"), uid},
+    ApiQuery query{{QStringLiteral("uid"), checkedMemberId(uid)},
                    {QStringLiteral("msg_id"), msgId.isEmpty() ? QVariant() : QVariant(msgId)},
                    {QStringLiteral("html"), 1}};
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/message/record"), std::move(query));
@@ -41,7 +41,7 @@ QCoro::Task<MessageRecordsPage> HomeRepository::getMessageRecord(qint64 uid, QSt
 
 QCoro::Task<> HomeRepository::sendMessage(qint64 toUid, CommentSpans spans, QStringList images)
 {
-    ApiFormFields fields{{QStringLiteral("to_uid"), QString::number(toUid)},
+    ApiFormFields fields{{QStringLiteral("to_uid"), QString::number(checkedMemberId(toUid))},
                          {QStringLiteral("msg"), buildQuillJson(spans, images)}};
     co_await m_client.postForm(QStringLiteral("/v1/message/send"), std::move(fields));
 }
@@ -49,6 +49,6 @@ QCoro::Task<> HomeRepository::sendMessage(qint64 toUid, CommentSpans spans, QStr
 QCoro::Task<ApiResponse> HomeRepository::removeMessageConversation(qint64 uid)
 {
     Json body = Json::object();
-    body["uid"] = uid;
+    body["uid"] = checkedMemberId(uid);
     co_return co_await m_client.postJson(QStringLiteral("/v1/message/list_remove"), std::move(body));
 }

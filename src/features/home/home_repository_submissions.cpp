@@ -99,7 +99,7 @@ QCoro::Task<qint64> HomeRepository::getSubmissionTotal(int kind)
 
 QCoro::Task<SubmissionDetail> HomeRepository::getSubmissionDetail(qint64 submissionId)
 {
-    const ApiQuery query = {{QStringLiteral("contribute_id"), submissionId}};
+    const ApiQuery query = {{QStringLiteral("contribute_id"), checkedSubmissionId(submissionId)}};
     const ApiResponse response = co_await m_client.get(QStringLiteral("/v1/contribute/get"), query);
     co_return SubmissionDetail::fromData(response.data);
 }
@@ -109,7 +109,7 @@ QCoro::Task<> HomeRepository::deleteSubmission(qint64 submissionId, int kind)
     const QString path = kind == SubmissionKind::video ? QStringLiteral("/v1/contribute/video/delete")
                                                        : QStringLiteral("/v1/contribute/article/delete");
     Json body = Json::object();
-    body["contribute_id"] = submissionId;
+    body["contribute_id"] = checkedSubmissionId(submissionId);
     co_await m_client.postJson(path, std::move(body));
 }
 
@@ -171,7 +171,8 @@ QCoro::Task<> HomeRepository::updateVideoSubmission(qint64 categoryId, QString s
                                                     int copyright, QString cover, QStringList tags, QString title,
                                                     QList<SubmissionVideoPart> parts)
 {
-    Json body = videoBody(submissionId, categoryId, summary, copyright, cover, tags, title, parts);
+    Json body =
+        videoBody(checkedSubmissionId(submissionId), categoryId, summary, copyright, cover, tags, title, parts);
     co_await m_client.postJson(QStringLiteral("/v1/contribute/video/update"), std::move(body));
 }
 
@@ -186,6 +187,7 @@ QCoro::Task<> HomeRepository::updateArticleSubmission(qint64 categoryId, QString
                                                       int copyright, QString cover, bool draft, QStringList tags,
                                                       QString title)
 {
-    Json body = articleBody(submissionId, categoryId, content, copyright, cover, draft, tags, title);
+    Json body =
+        articleBody(checkedSubmissionId(submissionId), categoryId, content, copyright, cover, draft, tags, title);
     co_await m_client.postJson(QStringLiteral("/v1/contribute/article/update"), std::move(body));
 }

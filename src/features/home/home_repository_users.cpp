@@ -144,7 +144,7 @@ QCoro::Task<UserProfile> blockedMemberProfile(KelvuApiClient &client, qint64 use
 QCoro::Task<UserProfile> HomeRepository::getUserProfile(qint64 userId)
 {
     ApiQuery profileQuery;
-    profileQuery.append({QStringLiteral("id"), userId});
+    profileQuery.append({QStringLiteral("id"), checkedMemberId(userId)});
     ApiQuery countQuery;
     countQuery.append({QStringLiteral("user_id"), userId});
     QCoro::Task<ApiResponse> profileRequest = m_client.get(QStringLiteral("/v1/user/get_user"), std::move(profileQuery));
@@ -161,7 +161,7 @@ QCoro::Task<UserProfile> HomeRepository::getUserProfile(qint64 userId)
 QCoro::Task<bool> HomeRepository::followStatus(qint64 userId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("user_id"), userId});
+    query.append({QStringLiteral("user_id"), checkedMemberId(userId)});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/follow/status"), std::move(query));
     const ApiResponse response = co_await std::move(request);
     const Json &status = pick(asMap(response.data), {"status"});
@@ -172,7 +172,7 @@ QCoro::Task<bool> HomeRepository::followStatus(qint64 userId)
 QCoro::Task<ApiResponse> HomeRepository::setFollow(bool follow, qint64 userId)
 {
     Json body = Json::object();
-    body["user_id"] = userId;
+    body["user_id"] = checkedMemberId(userId);
     if (!follow)
         body["unfollow"] = 1;
     QCoro::Task<ApiResponse> request = m_client.postJson(QStringLiteral("/v1/follow/follow"), std::move(body));
@@ -182,7 +182,7 @@ QCoro::Task<ApiResponse> HomeRepository::setFollow(bool follow, qint64 userId)
 QCoro::Task<QList<UserProfile>> HomeRepository::getFollowList(qint64 userId, QString listType, qint64 lastId)
 {
     ApiQuery query;
-    query.append({QStringLiteral("user_id"), userId});
+    query.append({QStringLiteral("user_id"), checkedMemberId(userId)});
     query.append({QStringLiteral("last_id"), lastId});
     query.append({QStringLiteral("type"), listType});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/follow/list"), std::move(query));
@@ -193,7 +193,7 @@ QCoro::Task<QList<UserProfile>> HomeRepository::getFollowList(qint64 userId, QSt
 QCoro::Task<QList<ContentPreview>> HomeRepository::getUserVideos(qint64 userId, qint64 cursor)
 {
     ApiQuery query;
-    query.append({QStringLiteral("user_id"), userId});
+    query.append({QStringLiteral("user_id"), checkedMemberId(userId)});
     query.append({QStringLiteral("vid"), cursor});
     query.append({QStringLiteral("type"), QStringLiteral("pass")});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/video/user_list"), std::move(query));
@@ -204,7 +204,7 @@ QCoro::Task<QList<ContentPreview>> HomeRepository::getUserVideos(qint64 userId, 
 QCoro::Task<QList<ContentPreview>> HomeRepository::getUserArticles(qint64 userId, qint64 cursor)
 {
     ApiQuery query;
-    query.append({QStringLiteral("user_id"), userId});
+    query.append({QStringLiteral("user_id"), checkedMemberId(userId)});
     query.append({QStringLiteral("aid"), cursor});
     query.append({QStringLiteral("type"), QStringLiteral("pass")});
     QCoro::Task<ApiResponse> request = m_client.get(QStringLiteral("/v1/article/user_list"), std::move(query));
@@ -252,6 +252,7 @@ QCoro::Task<QList<qint64>> HomeRepository::getBlacklistUserIds()
 
 QCoro::Task<bool> HomeRepository::isUserBlocked(qint64 userId)
 {
+    checkedMemberId(userId);
     QCoro::Task<QList<qint64>> request = getBlacklistUserIds();
     const QList<qint64> ids = co_await std::move(request);
     co_return ids.contains(userId);
@@ -287,7 +288,7 @@ QCoro::Task<QList<UserProfile>> HomeRepository::getBlacklist()
 QCoro::Task<ApiResponse> HomeRepository::setBlocked(bool blocked, qint64 userId)
 {
     Json body = Json::object();
-    body["user_id"] = userId;
+    body["user_id"] = checkedMemberId(userId);
     const QString path = blocked ? QStringLiteral("/v1/blacklist/add") : QStringLiteral("/v1/blacklist/delete");
     QCoro::Task<ApiResponse> request = m_client.postJson(path, std::move(body));
     co_return co_await std::move(request);

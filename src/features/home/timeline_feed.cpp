@@ -127,7 +127,7 @@ QList<TimelineFeed> TimelineFeed::listFromJson(const Json &data)
 
 QVariant TimelineFeed::authorIdValue() const
 {
-    return m_fields.authorId ? QVariant::fromValue(*m_fields.authorId) : QVariant();
+    return m_fields.authorId ? QVariant(QString::number(*m_fields.authorId)) : QVariant();
 }
 
 QVariantList TimelineFeed::spansValue() const

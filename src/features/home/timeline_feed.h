@@ -20,6 +20,7 @@ class TimelineFeed
     QML_VALUE_TYPE(timelineFeed)
     Q_PROPERTY(qint64 id READ id CONSTANT FINAL)
     Q_PROPERTY(QString authorName READ authorName CONSTANT FINAL)
+    // As text, which QML hands on whole: a JS number rounds an id past 2^53 into another member's.
     Q_PROPERTY(QVariant authorId READ authorIdValue CONSTANT FINAL)
     Q_PROPERTY(QString authorAvatar READ authorAvatar CONSTANT FINAL)
     Q_PROPERTY(QString text READ text CONSTANT FINAL)

@@ -126,5 +126,5 @@ QVariant LatestKelvuItem::publishedAtValue() const
 
 QVariant LatestKelvuItem::authorIdValue() const
 {
-    return m_fields.authorId ? QVariant::fromValue(*m_fields.authorId) : QVariant();
+    return m_fields.authorId ? QVariant(QString::number(*m_fields.authorId)) : QVariant();
 }

@@ -23,6 +23,7 @@ class LatestKelvuItem
     // QML sees a missing time or author as undefined.
     Q_PROPERTY(QVariant publishedAt READ publishedAtValue CONSTANT FINAL)
     Q_PROPERTY(QString authorName READ authorName CONSTANT FINAL)
+    // As text, which QML hands on whole: a JS number rounds an id past 2^53 into another member's.
     Q_PROPERTY(QVariant authorId READ authorIdValue CONSTANT FINAL)
     Q_PROPERTY(QString authorAvatar READ authorAvatar CONSTANT FINAL)
     Q_PROPERTY(qint64 likeCount READ likeCount CONSTANT FINAL)

@@ -18,7 +18,7 @@ ItemDelegate {
     required property var time
     property QtObject controller
     property QtObject listState
-    readonly property bool removing: listState ? listState.removingIds.indexOf(Number(card.userId)) >= 0 : false
+    readonly property bool removing: listState ? listState.removingIds.indexOf(card.userId) >= 0 : false
 
     objectName: "conversationCard"
     enabled: !removing

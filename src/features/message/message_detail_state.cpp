@@ -4,6 +4,7 @@
 #include "app/controller/pending_result.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
@@ -46,11 +47,12 @@ void MessageDetailState::setController(QObject *controller)
     Q_EMIT controllerChanged();
 }
 
-void MessageDetailState::setUserId(qint64 userId)
+void MessageDetailState::setUserId(const QVariant &userId)
 {
-    if (userId == m_userId)
+    const qint64 id = idFromValue(userId).value_or(0);
+    if (id == m_userId)
         return;
-    m_userId = userId;
+    m_userId = id;
     Q_EMIT controllerChanged();
     Q_EMIT changed();
 }
@@ -255,7 +257,7 @@ QCoro::Task<> MessageDetailState::send()
 QCoro::Task<> MessageDetailState::loadPeer()
 {
     QPointer<MessageDetailState> self(this);
-    if (!m_controller)
+    if (!m_controller || m_userId <= 0)
         co_return;
     try {
         auto request = m_controller->userProfile(m_userId);
@@ -277,7 +279,7 @@ QCoro::Task<> MessageDetailState::loadBlockStatus()
 {
     QPointer<MessageDetailState> self(this);
     const qint64 me = myUserId();
-    if (!m_controller || me == 0 || me == m_userId) {
+    if (!m_controller || me == 0 || m_userId <= 0 || me == m_userId) {
         m_blockCheckRunning = false;
         Q_EMIT changed();
         co_return;
@@ -308,7 +310,7 @@ void MessageDetailState::startToggleBlocked()
 
 QCoro::Task<> MessageDetailState::toggleBlocked()
 {
-    if (m_blockChangeRunning || !m_controller || m_userId == myUserId())
+    if (m_blockChangeRunning || !m_controller || !hasMenu())
         co_return;
     // Nobody to block for: asking would only end in the service's refusal.
     if (myUserId() == 0) {
@@ -355,13 +357,14 @@ QCoro::Task<> MessageDetailState::copy(int row)
         NoticeHost::instance()->show(QStringLiteral("消息已复制"));
 }
 
-void MessageDetailState::openProfile(qint64 userId) const
+void MessageDetailState::openProfile(const QVariant &userId) const
 {
-    if (userId <= 0 || !Navigator::instance())
+    const std::optional<qint64> id = idFromValue(userId);
+    if (!id || !Navigator::instance())
         return;
     Navigator::instance()->push(QStringLiteral("UserProfilePage"),
                                 {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controller.data())},
-                                 {QStringLiteral("userId"), userId}});
+                                 {QStringLiteral("userId"), *id}});
 }
 
 void MessageDetailState::openImage(const QString &address, const QString &heroTag) const

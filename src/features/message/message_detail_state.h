@@ -41,7 +41,8 @@ class MessageDetailState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
-    Q_PROPERTY(qint64 userId READ userId WRITE setUserId NOTIFY controllerChanged FINAL)
+    // The other member as the page is handed it (text, see idFromValue); null while it names nobody.
+    Q_PROPERTY(QVariant userId READ userIdValue WRITE setUserId NOTIFY controllerChanged FINAL)
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY controllerChanged FINAL)
     // The composer's InlineEmojiInputState.
     Q_PROPERTY(QObject *input READ input WRITE setInput NOTIFY controllerChanged FINAL)
@@ -58,7 +59,7 @@ class MessageDetailState : public QObject
     Q_PROPERTY(QString myAvatar READ myAvatar NOTIFY changed FINAL)
     Q_PROPERTY(QString myName READ myName NOTIFY changed FINAL)
     Q_PROPERTY(QString peerAvatar READ peerAvatar NOTIFY changed FINAL)
-    // The title bar's menu: not in one's own conversation.
+    // The title bar's menu: not in one's own conversation, nor without another member.
     Q_PROPERTY(bool hasMenu READ hasMenu NOTIFY changed FINAL)
     // The menu's entry: "checking", "failed" or "block".
     Q_PROPERTY(QString blockEntry READ blockEntry NOTIFY changed FINAL)
@@ -73,8 +74,9 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
+    // 0 while the page was handed no id it can read: every request for it is refused before it is sent.
     qint64 userId() const { return m_userId; }
-    void setUserId(qint64 userId);
+    void setUserId(const QVariant &userId);
     const QString &userName() const { return m_userName; }
     void setUserName(const QString &name);
     QObject *input() const;
@@ -90,7 +92,7 @@ public:
     QString myAvatar() const;
     QString myName() const;
     QString peerAvatar() const { return m_peerAvatar; }
-    bool hasMenu() const { return m_userId != myUserId(); }
+    bool hasMenu() const { return m_userId > 0 && m_userId != myUserId(); }
     QString blockEntry() const;
     bool blocked() const { return m_blocked.value_or(false); }
     const std::optional<bool> &blockedState() const { return m_blocked; }
@@ -114,7 +116,7 @@ public:
     Q_INVOKABLE void startCopy(int row);
     // The distance still to scroll to the oldest message.
     Q_INVOKABLE void scrolled(qreal remaining);
-    Q_INVOKABLE void openProfile(qint64 userId) const;
+    Q_INVOKABLE void openProfile(const QVariant &userId) const;
     Q_INVOKABLE void openImage(const QString &address, const QString &heroTag) const;
     Q_INVOKABLE QString timeLabel(const QVariant &time) const;
 
@@ -132,6 +134,7 @@ Q_SIGNALS:
 private:
     void onControllerChanged();
     QCoro::Task<> loadPeer();
+    QVariant userIdValue() const { return m_userId > 0 ? QVariant(m_userId) : QVariant(); }
 
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;

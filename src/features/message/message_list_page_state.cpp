@@ -5,6 +5,7 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/navigation/navigator.h"
 #include "shared_ui/time_labels.h"
 
@@ -30,7 +31,7 @@ QVariantList MessageListPageState::removingIds() const
 {
     QVariantList ids;
     for (qint64 id : m_removing)
-        ids.append(id);
+        ids.append(QString::number(id));
     return ids;
 }
 
@@ -134,11 +135,12 @@ QCoro::Task<> MessageListPageState::loadMore()
     Q_EMIT changed();
 }
 
-void MessageListPageState::open(qint64 userId, const QString &name)
+void MessageListPageState::open(const QVariant &userId, const QString &name)
 {
-    if (m_removing.contains(userId))
+    const qint64 id = idFromValue(userId).value_or(0);
+    if (m_removing.contains(id))
         return;
-    startDetached(openConversation(userId, name));
+    startDetached(openConversation(id, name));
 }
 
 QCoro::Task<> MessageListPageState::openConversation(qint64 userId, QString name)
@@ -158,9 +160,9 @@ QCoro::Task<> MessageListPageState::openConversation(qint64 userId, QString name
     co_await reload();
 }
 
-void MessageListPageState::remove(qint64 userId, const QString &name)
+void MessageListPageState::remove(const QVariant &userId, const QString &name)
 {
-    startDetached(confirmRemove(userId, name));
+    startDetached(confirmRemove(idFromValue(userId).value_or(0), name));
 }
 
 QCoro::Task<> MessageListPageState::confirmRemove(qint64 userId, QString name)

@@ -49,7 +49,7 @@ class MessageListPageState : public QObject, public ReloadablePage
     Q_PROPERTY(int page READ page NOTIFY changed FINAL)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed FINAL)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed FINAL)
-    // The members whose conversation is being removed.
+    // The members whose conversation is being removed, as text like the cards' ids.
     Q_PROPERTY(QVariantList removingIds READ removingIds NOTIFY changed FINAL)
 
 public:
@@ -85,8 +85,10 @@ public:
     Q_INVOKABLE void retry();
     // The distance still to scroll to the list's end.
     Q_INVOKABLE void scrolled(qreal remaining);
-    Q_INVOKABLE void open(qint64 userId, const QString &name);
-    Q_INVOKABLE void remove(qint64 userId, const QString &name);
+    // A row's member as its card holds it (text, see idFromValue); one that names nobody opens a page that says
+    // so and cannot be removed.
+    Q_INVOKABLE void open(const QVariant &userId, const QString &name);
+    Q_INVOKABLE void remove(const QVariant &userId, const QString &name);
     Q_INVOKABLE QString timeLabel(const QVariant &time) const;
 
 Q_SIGNALS:

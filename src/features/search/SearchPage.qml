@@ -246,8 +246,7 @@ Item {
                     text: user.name
                     Accessible.name: user.name !== "" ? user.name : "U"
                     Accessible.onPressAction: userRow.clicked()
-                    // As text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
-                    onClicked: search.openUser(String(user.id))
+                    onClicked: search.openUser(user)
 
                     background: Rectangle {
                         color: userRow.down ? Theme.palette.softFill : Theme.palette.card

@@ -128,9 +128,9 @@ void SearchPageState::loadMore()
         startDetached(m_controller->loadMoreSearch());
 }
 
-void SearchPageState::openUser(qint64 userId)
+void SearchPageState::openUser(const UserProfile &user)
 {
     Navigator::instance()->push(QStringLiteral("UserProfilePage"),
                                 {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())},
-                                 {QStringLiteral("userId"), userId}});
+                                 {QStringLiteral("userId"), user.id()}});
 }

@@ -2,6 +2,7 @@
 
 #include "features/home/search_field.h"
 #include "features/home/search_sort.h"
+#include "features/home/user_profile.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -67,7 +68,8 @@ public:
     Q_INVOKABLE void selectSort(int sort);
     Q_INVOKABLE void togglePanel();
     Q_INVOKABLE void loadMore();
-    Q_INVOKABLE void openUser(qint64 userId);
+    // The row's member itself: its id read in QML would be a JS number, which rounds an id past 2^53.
+    Q_INVOKABLE void openUser(const UserProfile &user);
 
 Q_SIGNALS:
     void controllerChanged();

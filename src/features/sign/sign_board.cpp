@@ -56,7 +56,8 @@ QVariantMap rankRow(int rank, const SignRankEntry &entry)
                                          QStringLiteral("#d29062")};
     return {
         {QStringLiteral("rank"), rank},
-        {QStringLiteral("userId"), entry.userId()},
+        // As text: a JS number rounds an id past 2^53 into another member's.
+        {QStringLiteral("userId"), QString::number(entry.userId())},
         {QStringLiteral("name"), entry.name()},
         {QStringLiteral("avatar"), SafeAddress::http(entry.avatar()).toString()},
         {QStringLiteral("nameColor"), entry.nameColor() == u"red" ? QStringLiteral("#e04f4f") : QString()},

@@ -5,6 +5,7 @@
 #include "app/shell/dialogs.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/navigation/navigator.h"
 #include "features/sign/sign_board.h"
 
@@ -230,11 +231,12 @@ void SignPageState::openRankPage()
                                 {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())}});
 }
 
-void SignPageState::openProfile(qint64 userId)
+void SignPageState::openProfile(const QVariant &userId)
 {
-    if (userId == 0)
+    const std::optional<qint64> id = idFromValue(userId);
+    if (!id)
         return;
     Navigator::instance()->push(QStringLiteral("UserProfilePage"),
                                 {{QStringLiteral("controller"), QVariant::fromValue(m_controllerObject.data())},
-                                 {QStringLiteral("userId"), userId}});
+                                 {QStringLiteral("userId"), *id}});
 }

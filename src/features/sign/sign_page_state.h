@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -78,7 +79,8 @@ public:
     Q_INVOKABLE void startSign();
     Q_INVOKABLE void startSignAgain(int day);
     Q_INVOKABLE void openRankPage();
-    Q_INVOKABLE void openProfile(qint64 userId);
+    // A ranking row's member as the row holds it (text, see idFromValue); nothing for one naming nobody.
+    Q_INVOKABLE void openProfile(const QVariant &userId);
 
 Q_SIGNALS:
     void controllerChanged();

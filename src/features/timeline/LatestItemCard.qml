@@ -111,7 +111,7 @@ AbstractButton {
                 objectName: "latestAvatar"
                 name: card.item ? card.item.authorName : ""
                 address: card.item ? card.item.authorAvatar : ""
-                enabled: card.item ? card.item.authorId !== undefined && card.item.authorId !== 0 : false
+                enabled: card.item ? card.item.authorId !== undefined && card.item.authorId !== "0" : false
                 onClicked: card.userOpened(card.item.authorId)
             }
 

@@ -230,7 +230,7 @@ void TimelinePageState::openContentDetail(const ContentPreview &preview)
                                 withController({{QStringLiteral("preview"), QVariant::fromValue(preview)}}));
 }
 
-void TimelinePageState::openUserProfile(qint64 userId)
+void TimelinePageState::openUserProfile(const QVariant &userId)
 {
     Navigator::instance()->push(QStringLiteral("UserProfilePage"),
                                 withController({{QStringLiteral("userId"), userId}}));

@@ -87,7 +87,9 @@ public:
     Q_INVOKABLE void openFeedDetail(qint64 feedId);
     // A feed's card opens the feed page; any other the content page.
     Q_INVOKABLE void openContentDetail(const ContentPreview &preview);
-    Q_INVOKABLE void openUserProfile(qint64 userId);
+    // An author's id as the card hands it (text, see idFromValue); the profile reads it, and refuses one that
+    // names nobody.
+    Q_INVOKABLE void openUserProfile(const QVariant &userId);
     // A post's card: an auto-synced post with a resource opens the resource, any other the post.
     Q_INVOKABLE void openFeed(const TimelineFeed &feed);
     // A thumbnail: the image viewer over the post's images that are sound addresses. Nothing for a refused

@@ -154,8 +154,7 @@ Item {
                     text: row.modelData.pending ? "" : "解除"
                     Accessible.name: "解除"
                     Accessible.onPressAction: if (enabled) clicked()
-                    // As text: Qt rounds a JS number into a qint64, which turns odd ids past 2^52 into their neighbour.
-                    onClicked: blacklist.startUnblock(String(row.modelData.id))
+                    onClicked: blacklist.startUnblock(row.modelData.id)
                     BusyIndicator {
                         anchors.centerIn: parent
                         width: 16

@@ -129,7 +129,7 @@ Item {
                     text: user.name
                     Accessible.name: text
                     Accessible.onPressAction: row.clicked()
-                    onClicked: follows.openUser(String(row.user.id))
+                    onClicked: follows.openUser(row.user)
                     background: Rectangle {
                         radius: 12
                         color: Theme.palette.card

@@ -243,7 +243,7 @@ Item {
         Label {
             objectName: "profileNumber"
             Layout.alignment: Qt.AlignHCenter
-            text: "KV " + (header.profile ? header.profile.id : "")
+            text: header.headerState ? header.headerState.numberLine : "KV "
             textFormat: Text.PlainText
             color: Theme.palette.muted
             font.pixelSize: 12

@@ -3,6 +3,7 @@
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "features/user/block_action.h"
 #include "shared_ui/safe_address.h"
 
@@ -27,7 +28,8 @@ QVariantList BlacklistState::rows() const
     QVariantList rows;
     for (const UserProfile &user : m_users.value_or(QList<UserProfile>())) {
         rows.append(QVariantMap{
-            {QStringLiteral("id"), user.id()},
+            // As text: a JS number rounds an id past 2^53 into another member's.
+            {QStringLiteral("id"), QString::number(user.id())},
             {QStringLiteral("name"), user.name()},
             {QStringLiteral("avatar"), SafeAddress::http(user.avatar()).toString()},
             {QStringLiteral("subtitle"), QStringLiteral("KV %1").arg(user.id())},
@@ -116,7 +118,7 @@ PendingResult *BlacklistState::startRefresh()
     return PendingResult::track(load());
 }
 
-void BlacklistState::startUnblock(qint64 userId)
+void BlacklistState::startUnblock(const QVariant &userId)
 {
-    startDetached(unblock(userId));
+    startDetached(unblock(idFromValue(userId).value_or(0)));
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -50,7 +51,8 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void retry();
     Q_INVOKABLE PendingResult *startRefresh();
-    Q_INVOKABLE void startUnblock(qint64 userId);
+    // A row's member as its button holds it (text, see idFromValue).
+    Q_INVOKABLE void startUnblock(const QVariant &userId);
 
 Q_SIGNALS:
     void controllerChanged();

@@ -14,6 +14,11 @@ QCoro::Task<bool> confirmSetUserBlocked(QObject *context, bool blocked, AppContr
     QPointer<QObject> caller(context);
     QPointer<AppController> guardedController(controller);
     const QString verb = blocked ? QStringLiteral("拉黑") : QStringLiteral("解除拉黑");
+    // Asked about nobody, the dialog would name a member whose change can only be refused.
+    if (userId <= 0) {
+        NoticeHost::instance()->show(verb + QStringLiteral("失败：用户 ID 无效"));
+        co_return false;
+    }
     ConfirmRequest request;
     request.title = verb + QStringLiteral("用户");
     request.message = blocked

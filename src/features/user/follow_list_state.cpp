@@ -56,11 +56,11 @@ QCoro::Task<> FollowListState::loadMore()
     co_await loadNext<UserProfile>(m_items, std::move(fetch));
 }
 
-void FollowListState::openUser(qint64 userId) const
+void FollowListState::openUser(const UserProfile &user) const
 {
     if (!Navigator::instance())
         return;
     Navigator::instance()->push(QStringLiteral("UserProfilePage"),
                                 {{QStringLiteral("controller"), QVariant::fromValue(controller())},
-                                 {QStringLiteral("userId"), userId}});
+                                 {QStringLiteral("userId"), user.id()}});
 }

@@ -29,8 +29,9 @@ public:
     QCoro::Task<> load() override;
     QCoro::Task<> loadMore() override;
 
-    // A row's tap: that member's profile.
-    Q_INVOKABLE void openUser(qint64 userId) const;
+    // A row's tap: that member's profile. The member itself: its id read in QML would be a JS number, which
+    // rounds an id past 2^53.
+    Q_INVOKABLE void openUser(const UserProfile &user) const;
 
 Q_SIGNALS:
     void typeChanged();

@@ -23,6 +23,8 @@ class ProfileHeaderState : public QObject
     Q_PROPERTY(QVariant following READ followingValue NOTIFY changed FINAL)
     Q_PROPERTY(bool followBusy READ followBusy NOTIFY changed FINAL)
     Q_PROPERTY(bool ownProfile READ isOwnProfile CONSTANT FINAL)
+    // "KV " and the member's number: the record's id, read in QML, is a JS number, which rounds one past 2^53.
+    Q_PROPERTY(QString numberLine READ numberLine CONSTANT FINAL)
 
 public:
     ProfileHeaderState(AppController *controller, UserProfile profile, QObject *parent = nullptr);
@@ -30,6 +32,7 @@ public:
     const UserProfile &profile() const { return m_profile; }
     std::optional<bool> following() const { return m_following; }
     bool followBusy() const { return m_followBusy; }
+    QString numberLine() const { return QStringLiteral("KV ") + QString::number(m_profile.id()); }
     // A loaded member (id not 0) who is the signed-in member.
     bool isOwnProfile() const;
 

@@ -2,6 +2,7 @@
 
 #include "app/controller/app_controller.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 
 ProfileListState::ProfileListState(QAbstractItemModel *model, QObject *parent) : QObject(parent), m_model(model)
 {
@@ -19,11 +20,12 @@ void ProfileListState::setController(QObject *controller)
     Q_EMIT controllerChanged();
 }
 
-void ProfileListState::setUid(qint64 uid)
+void ProfileListState::setUid(const QVariant &uid)
 {
-    if (uid == m_uid)
+    const qint64 id = idFromValue(uid).value_or(0);
+    if (id == m_uid)
         return;
-    m_uid = uid;
+    m_uid = id;
     Q_EMIT uidChanged();
 }
 

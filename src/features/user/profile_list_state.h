@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -23,7 +24,8 @@ class ProfileListState : public QObject
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
-    Q_PROPERTY(qint64 uid READ uid WRITE setUid NOTIFY uidChanged FINAL)
+    // The member as the page is handed it (text, see idFromValue); null while it names nobody.
+    Q_PROPERTY(QVariant uid READ uidValue WRITE setUid NOTIFY uidChanged FINAL)
     // A first answer (or failure) arrived.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed FINAL)
     Q_PROPERTY(QString error READ error NOTIFY changed FINAL)
@@ -40,8 +42,10 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
+    // 0 while the list was handed no id it can read: its first page fails with the refusal of its request.
     qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid);
+    void setUid(const QVariant &uid);
+    QVariant uidValue() const { return m_uid > 0 ? QVariant(m_uid) : QVariant(); }
     bool loaded() const { return m_loaded; }
     QString error() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }

@@ -5,6 +5,7 @@
 #include "app/shell/notice_host.h"
 #include "app/shell/share_notice.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
@@ -50,11 +51,12 @@ void UserProfileState::setController(QObject *controller)
     Q_EMIT blockChanged();
 }
 
-void UserProfileState::setUid(qint64 uid)
+void UserProfileState::setUid(const QVariant &uid)
 {
-    if (uid == m_uid)
+    const qint64 id = idFromValue(uid).value_or(0);
+    if (id == m_uid)
         return;
-    m_uid = uid;
+    m_uid = id;
     Q_EMIT uidChanged();
     Q_EMIT blockChanged();
 }
@@ -95,8 +97,11 @@ void UserProfileState::setVideoTab(ProfileTabState *tab)
 
 QVariantList UserProfileState::moreEntries() const
 {
-    QVariantList entries{entry(QStringLiteral("刷新主页"), QStringLiteral("refresh"), QStringLiteral("refresh"), true),
-                         entry(QStringLiteral("分享用户"), QStringLiteral("share"), QStringLiteral("share"), true)};
+    QVariantList entries{entry(QStringLiteral("刷新主页"), QStringLiteral("refresh"), QStringLiteral("refresh"), true)};
+    // Nobody to share or block.
+    if (m_uid <= 0)
+        return entries;
+    entries.append(entry(QStringLiteral("分享用户"), QStringLiteral("share"), QStringLiteral("share"), true));
     if (isOwnProfile())
         return entries;
     if (!signedIn())
@@ -190,7 +195,7 @@ QCoro::Task<> UserProfileState::loadBlockStatus()
 {
     QPointer<UserProfileState> self(this);
     QPointer<AppController> controller = m_controller;
-    if (isOwnProfile() || !signedIn()) {
+    if (isOwnProfile() || !signedIn() || m_uid <= 0) {
         m_checkingBlocked = false;
         Q_EMIT blockChanged();
         co_return;
@@ -214,7 +219,7 @@ QCoro::Task<> UserProfileState::loadBlockStatus()
 
 QCoro::Task<> UserProfileState::toggleBlocked()
 {
-    if (isOwnProfile() || m_blockBusy)
+    if (isOwnProfile() || m_blockBusy || m_uid <= 0)
         co_return;
     if (!signedIn()) {
         NoticeHost::instance()->show(QStringLiteral("请先登录后再拉黑用户"));
@@ -243,6 +248,8 @@ QCoro::Task<> UserProfileState::shareProfile(QRectF anchor)
 {
     QPointer<UserProfileState> self(this);
     const qint64 uid = m_uid;
+    if (uid <= 0)
+        co_return;
     const Settled settled = co_await settledProfile();
     if (settled.gone)
         co_return;

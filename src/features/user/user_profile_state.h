@@ -35,7 +35,8 @@ class UserProfileState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
-    Q_PROPERTY(qint64 uid READ uid WRITE setUid NOTIFY uidChanged FINAL)
+    // The member as the page is handed it (text, see idFromValue); null while it names nobody.
+    Q_PROPERTY(QVariant uid READ uidValue WRITE setUid NOTIFY uidChanged FINAL)
     Q_PROPERTY(Status status READ status NOTIFY profileChanged FINAL)
     // "加载用户资料失败：" and the message, for a failed request.
     Q_PROPERTY(QString error READ error NOTIFY profileChanged FINAL)
@@ -61,8 +62,9 @@ public:
 
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
+    // 0 while the page was handed no id it can read: the profile fails with the refusal of its request.
     qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid);
+    void setUid(const QVariant &uid);
     Status status() const { return m_status; }
     QString error() const { return m_error; }
     const std::optional<UserProfile> &profile() const { return m_profile; }
@@ -114,6 +116,7 @@ private:
     // Waits for the pending request, if one is pending.
     QCoro::Task<Settled> settledProfile();
     QVariant blockedValue() const { return m_blocked ? QVariant(*m_blocked) : QVariant(); }
+    QVariant uidValue() const { return m_uid > 0 ? QVariant(m_uid) : QVariant(); }
     bool signedIn() const;
 
     QPointer<QObject> m_controllerObject;

@@ -98,7 +98,7 @@ Item {
                     Material.foreground: Theme.colorScheme.primary
                     Accessible.name: text
                     Accessible.onPressAction: replyButton.clicked()
-                    onClicked: tile.replyTo(tile.replyState.shownName, tile.reply.userId)
+                    onClicked: tile.replyTo(tile.replyState.shownName, tile.replyState.authorId)
                 }
                 IconButton {
                     objectName: "replyDelete"

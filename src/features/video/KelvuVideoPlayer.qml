@@ -27,7 +27,6 @@ Item {
         controller: view.controller
         pageState: view.pageState
         route: view.route
-        videoId: view.preview ? view.preview.id : 0
         title: view.preview ? view.preview.title : ""
         cover: view.preview ? view.preview.cover : ""
         preview: view.preview

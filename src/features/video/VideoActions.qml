@@ -134,7 +134,7 @@ Item {
         DownloadEntry {
             visible: actions.showsDownload
             active: visible
-            videoId: row.preview ? row.preview.id : 0
+            videoId: actions.itemId
             title: row.preview ? row.preview.title : ""
             cover: row.preview ? row.preview.cover : ""
             qualities: row.qualities

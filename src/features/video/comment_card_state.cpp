@@ -4,6 +4,7 @@
 #include "app/controller/pending_result.h"
 #include "app/shell/notice_host.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
 #include "features/video/comment_text.h"
@@ -230,7 +231,7 @@ void CommentCardState::replyDeleted(qint64 id)
     Q_EMIT repliesChanged();
 }
 
-void CommentCardState::showReplyComposer(const QString &mention, qint64 mentionId)
+void CommentCardState::showReplyComposer(const QString &mention, const QVariant &mentionId)
 {
     if (!controller() || !controller()->session()) {
         NoticeHost::instance()->show(QStringLiteral("请先在“我的”页面登录后再回复"));
@@ -239,7 +240,8 @@ void CommentCardState::showReplyComposer(const QString &mention, qint64 mentionI
     m_openDialog({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller())},
                   {QStringLiteral("card"), QVariant::fromValue<QObject *>(this)},
                   {QStringLiteral("initialText"),
-                   mention.isEmpty() ? QString() : commentReplyInitialText(mentionId, mention)}});
+                   mention.isEmpty() ? QString()
+                                      : commentReplyInitialText(idFromValue(mentionId).value_or(0), mention)}});
 }
 
 void CommentCardState::replyPosted()

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <algorithm>
 #include <QtQml/qqmlregistration.h>
@@ -18,12 +19,16 @@ class CommentReplyState : public CommentLikeState
     QML_UNCREATABLE("Made by its comment card.")
     Q_PROPERTY(QString shownName READ shownName CONSTANT FINAL)
     Q_PROPERTY(QString avatar READ avatar CONSTANT FINAL)
+    // The author's id as text for the mention: the record's, read in QML, is a JS number, which rounds an id
+    // past 2^53 into another member's.
+    Q_PROPERTY(QString authorId READ authorId CONSTANT FINAL)
 
 public:
     CommentReplyState(AppController *controller, CommunityComment reply, QObject *parent = nullptr);
 
     QString shownName() const;
     QString avatar() const;
+    QString authorId() const { return QString::number(comment().userId()); }
 };
 
 // One top-level comment: its header (a nameless author looked up once for the run), its images, and the
@@ -76,7 +81,7 @@ public:
     // The panel's "重试": page 1 when nothing was merged yet, the next page otherwise.
     Q_INVOKABLE void retryReplies() { loadReplies(m_replyPage > 0); }
     // "回复" on the card (no mention) or on one of its replies.
-    Q_INVOKABLE void showReplyComposer(const QString &mention = QString(), qint64 mentionId = 0);
+    Q_INVOKABLE void showReplyComposer(const QString &mention = QString(), const QVariant &mentionId = QVariant());
     // The dialog posted a reply.
     Q_INVOKABLE void replyPosted();
     Q_INVOKABLE void openImage(int index) const;

@@ -1,6 +1,7 @@
 #include "features/video/download_entry_state.h"
 
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/common/variant_lists.h"
 #include "core/download/download_manager.h"
 #include "features/download/download_labels.h"
@@ -55,11 +56,12 @@ void DownloadEntryState::setSource(DownloadTaskSource *source)
     refresh();
 }
 
-void DownloadEntryState::setVideoId(qint64 id)
+void DownloadEntryState::setVideoId(const QVariant &id)
 {
-    if (id == m_videoId)
+    const qint64 videoId = idFromValue(id).value_or(0);
+    if (videoId == m_videoId)
         return;
-    m_videoId = id;
+    m_videoId = videoId;
     Q_EMIT inputsChanged();
     refresh();
 }

@@ -37,7 +37,8 @@ class DownloadEntryState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 videoId READ videoId WRITE setVideoId NOTIFY inputsChanged FINAL)
+    // The video as the row is handed it (text, see idFromValue); null while it names none.
+    Q_PROPERTY(QVariant videoId READ videoIdValue WRITE setVideoId NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString cover READ cover WRITE setCover NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QVariantList qualities READ qualitiesValue WRITE setQualities NOTIFY inputsChanged FINAL)
@@ -55,8 +56,10 @@ public:
     // Before the first input; the download manager by default.
     void setSource(DownloadTaskSource *source);
 
+    // 0 while the row was handed no id it can read: no task is looked up, and the picker refuses it.
     qint64 videoId() const { return m_videoId; }
-    void setVideoId(qint64 id);
+    void setVideoId(const QVariant &id);
+    QVariant videoIdValue() const { return m_videoId > 0 ? QVariant(m_videoId) : QVariant(); }
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
     const QString &cover() const { return m_cover; }

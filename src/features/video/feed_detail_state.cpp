@@ -3,6 +3,7 @@
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
+#include "core/common/id_text.h"
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
@@ -23,9 +24,9 @@ void FeedDetailState::setController(QObject *controller)
     Q_EMIT changed();
 }
 
-void FeedDetailState::setFeedId(qint64 id)
+void FeedDetailState::setFeedId(const QVariant &id)
 {
-    m_feedId = id;
+    m_feedId = idFromValue(id).value_or(0);
     Q_EMIT changed();
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,7 +19,8 @@ class FeedDetailState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controllerObject WRITE setController NOTIFY changed FINAL)
-    Q_PROPERTY(qint64 feedId READ feedId WRITE setFeedId NOTIFY changed FINAL)
+    // The post as the page is handed it (text, see idFromValue); null while it names nothing.
+    Q_PROPERTY(QVariant feedId READ feedIdValue WRITE setFeedId NOTIFY changed FINAL)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged FINAL)
     Q_PROPERTY(FeedDetail detail READ detail NOTIFY statusChanged FINAL)
@@ -46,8 +48,10 @@ public:
 
     QObject *controllerObject() const;
     void setController(QObject *controller);
+    // 0 while the page was handed no id it can read: the post fails with the refusal of its request.
     qint64 feedId() const { return m_feedId; }
-    void setFeedId(qint64 id);
+    void setFeedId(const QVariant &id);
+    QVariant feedIdValue() const { return m_feedId > 0 ? QVariant(m_feedId) : QVariant(); }
 
     Status status() const { return m_status; }
     QString errorText() const { return m_errorText; }

@@ -171,14 +171,6 @@ void KelvuVideoPlayerState::setRoute(QObject *route)
     Q_EMIT inputsChanged();
 }
 
-void KelvuVideoPlayerState::setVideoId(qint64 id)
-{
-    if (id == m_videoId)
-        return;
-    m_videoId = id;
-    Q_EMIT inputsChanged();
-}
-
 void KelvuVideoPlayerState::setTitle(const QString &title)
 {
     if (title == m_title)
@@ -320,7 +312,7 @@ QCoro::Task<> KelvuVideoPlayerState::loadPreferences()
     rebuild();
     Q_EMIT danmakuChanged(m_showDanmaku);
 
-    std::optional<FloatingVideoSession> session = m_deps.floating ? m_deps.floating->takeFor(m_videoId)
+    std::optional<FloatingVideoSession> session = m_deps.floating ? m_deps.floating->takeFor(videoId())
                                                                    : std::nullopt;
     if (session && session->controller() && session->controller()->isInitialized()) {
         VideoController *taken = session->controller();
@@ -434,7 +426,7 @@ QCoro::Task<> KelvuVideoPlayerState::select(VideoQuality quality, SelectFlags fl
     bool failed = false;
     try {
         const std::optional<QString> path =
-            deps.localFileFor ? deps.localFileFor(quality.part(), PlayerHelpers::qualityKey(quality), m_videoId)
+            deps.localFileFor ? deps.localFileFor(quality.part(), PlayerHelpers::qualityKey(quality), videoId())
                               : std::nullopt;
         const PlaybackSource source = resolvePlaybackSource(path, quality.url());
         if (!deps.factory)
@@ -550,7 +542,7 @@ QCoro::Task<> KelvuVideoPlayerState::loadDanmaku(int part)
         co_return;
     QList<DanmakuItem> list;
     try {
-        list = co_await controller->danmaku(m_videoId, part);
+        list = co_await controller->danmaku(videoId(), part);
     } catch (...) {
         co_return;
     }
@@ -853,7 +845,7 @@ QCoro::Task<KelvuVideoPlayerState::SendOutcome> KelvuVideoPlayerState::sendDanma
     const double seconds = double(m_player->positionMs()) / 1000.0;
     std::exception_ptr failure;
     try {
-        co_await controller->sendDanmaku(content, m_videoId, part, seconds);
+        co_await controller->sendDanmaku(content, videoId(), part, seconds);
     } catch (...) {
         failure = std::current_exception();
     }

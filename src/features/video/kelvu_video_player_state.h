@@ -48,7 +48,8 @@ class KelvuVideoPlayerState : public PlayerHandle
     Q_PROPERTY(VideoDetailState *pageState READ pageState WRITE setPageState NOTIFY inputsChanged FINAL)
     // The page whose covering and uncovering the route observer reports.
     Q_PROPERTY(QObject *route READ route WRITE setRoute NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(qint64 videoId READ videoId WRITE setVideoId NOTIFY inputsChanged FINAL)
+    // The preview's: read in QML, an id would reach C++ as a JS number, which rounds it past 2^53.
+    Q_PROPERTY(qint64 videoId READ videoId NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QString cover READ cover WRITE setCover NOTIFY inputsChanged FINAL)
     Q_PROPERTY(ContentPreview preview READ preview WRITE setPreview NOTIFY inputsChanged FINAL)
@@ -140,8 +141,7 @@ public:
     void setPageState(VideoDetailState *state);
     QObject *route() const { return m_route; }
     void setRoute(QObject *route);
-    qint64 videoId() const { return m_videoId; }
-    void setVideoId(qint64 id);
+    qint64 videoId() const { return m_preview.id(); }
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
     const QString &cover() const { return m_cover; }
@@ -301,7 +301,6 @@ private:
     QPointer<AppController> m_controller;
     QPointer<VideoDetailState> m_pageState;
     QPointer<QObject> m_route;
-    qint64 m_videoId = 0;
     QString m_title;
     QString m_cover;
     ContentPreview m_preview;

@@ -134,7 +134,7 @@ QString VideoActionsState::linkPath() const
 
 QString VideoActionsState::articleLink() const
 {
-    return ServiceConfig::current().mobileWebBase + linkPath() + u'/' + QString::number(m_preview.id());
+    return ServiceConfig::current().mobileWebBase + linkPath() + u'/' + itemId();
 }
 
 bool VideoActionsState::canExportArticle() const

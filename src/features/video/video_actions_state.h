@@ -43,6 +43,9 @@ class VideoActionsState : public QObject
     Q_PROPERTY(int effectiveResourceType READ effectiveResourceType NOTIFY itemChanged FINAL)
     Q_PROPERTY(bool canReward READ canReward NOTIFY itemChanged FINAL)
     Q_PROPERTY(bool showsDownload READ showsDownload NOTIFY itemChanged FINAL)
+    // The item's id as text for the download entry: read from the preview in QML, it would be a JS number,
+    // which rounds it past 2^53.
+    Q_PROPERTY(QString itemId READ itemId NOTIFY itemChanged FINAL)
     Q_PROPERTY(QString articleLink READ articleLink NOTIFY itemChanged FINAL)
     Q_PROPERTY(bool canExportArticle READ canExportArticle NOTIFY itemChanged FINAL)
 
@@ -91,6 +94,7 @@ public:
     int effectiveResourceType() const;
     bool canReward() const;
     bool showsDownload() const { return m_preview.isVideo() && !m_qualities.isEmpty(); }
+    QString itemId() const { return QString::number(m_preview.id()); }
     QString linkPath() const;
     // The item's web link: the site's mobile address, the path, "/" and the id.
     QString articleLink() const;

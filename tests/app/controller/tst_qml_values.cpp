@@ -12,7 +12,7 @@ class TestQmlValues : public QObject
 
 private Q_SLOTS:
     // An id that went through a JS number, as a QML var holds it, or through a text, comes back whole.
-    void anIdBackFromQmlStaysWhole_data() { KelvuTest::wideIdRows(); }
+    void anIdBackFromQmlStaysWhole_data() { KelvuTest::wideIdRows(false); }
     void anIdBackFromQmlStaysWhole()
     {
         QFETCH(qint64, id);

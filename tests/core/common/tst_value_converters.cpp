@@ -117,6 +117,12 @@ private Q_SLOTS:
         QTest::newRow("huge real") << parsed("1e300") << none;
         QTest::newRow("text beyond 64 bits") << Json("9223372036854775808") << none;
         QTest::newRow("smallest text") << Json("-9223372036854775808") << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("smallest number") << parsed("-9223372036854775808") << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("number one below 64 bits") << parsed("-9223372036854775809") << none;
+        QTest::newRow("number one past 64 bits") << parsed("18446744073709551616") << none;
+        QTest::newRow("real 2^53 - 1") << parsed("9007199254740991.0") << std::optional<qint64>(9007199254740991);
+        QTest::newRow("real 2^53 + 1, read as 2^53") << parsed("9007199254740993.0") << none;
+        QTest::newRow("negative real past 2^53") << parsed("-9007199254740993.5") << none;
     }
     void integers()
     {

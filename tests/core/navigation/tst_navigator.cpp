@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -107,6 +108,37 @@ private Q_SLOTS:
         f.navigator.pop();
         QCOMPARE(f.stack.pops, 2);
         QCOMPARE(f.stack.immediatePops, 1);
+    }
+
+    // The stack hands properties to QML, where a number past 2^53 would round into another id: such a 64-bit
+    // value goes as its text, a smaller one as it is; the route keeps them as given.
+    void integersPastJsNumbersGoAsText_data()
+    {
+        QTest::addColumn<QVariant>("given");
+        QTest::addColumn<QVariant>("handed");
+        const qint64 exact = qint64(1) << 53;
+        QTest::newRow("2^53") << QVariant(exact) << QVariant(exact);
+        QTest::newRow("2^53 + 1") << QVariant(exact + 1) << QVariant(QStringLiteral("9007199254740993"));
+        QTest::newRow("-2^53 - 1") << QVariant(-exact - 1) << QVariant(QStringLiteral("-9007199254740993"));
+        QTest::newRow("the smallest") << QVariant(std::numeric_limits<qint64>::min())
+                                      << QVariant(QStringLiteral("-9223372036854775808"));
+        QTest::newRow("unsigned past 2^63") << QVariant(quint64(1) << 63)
+                                            << QVariant(QStringLiteral("9223372036854775808"));
+        QTest::newRow("an int") << QVariant(42) << QVariant(42);
+    }
+    void integersPastJsNumbersGoAsText()
+    {
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, handed);
+        Fixture f;
+        f.attach();
+        const QVariantMap properties{{QStringLiteral("userId"), given}};
+        NavigationRoute *route = f.navigator.push(QStringLiteral("SearchPage"), properties);
+        QVERIFY(route);
+        const QVariant sent = f.stack.pushes.at(0).properties.value(QStringLiteral("userId"));
+        QCOMPARE(sent.typeId(), handed.typeId());
+        QCOMPARE(sent, handed);
+        QCOMPARE(route->arguments(), properties);
     }
 
     // The content page stands for the video page (a video's card) or the article page (any other); the stack

@@ -86,7 +86,11 @@ private Q_SLOTS:
         QTest::newRow("every numbered device") << "COM9" << "COM9_";
         QTest::newRow("device name inside a word stays") << "CONSOLE" << "CONSOLE";
         QTest::newRow("device name later in the title stays") << "my CON" << "my CON";
-        QTest::newRow("COM0 is no device") << "COM0" << "COM0";
+        QTest::newRow("COM0") << "COM0" << "COM0_";
+        QTest::newRow("LPT0 with an extension") << "lpt0.md" << "lpt0_.md";
+        QTest::newRow("console input") << "CONIN$" << "CONIN$_";
+        QTest::newRow("console output in lower case, an extension") << "conout$.png" << "conout$_.png";
+        QTest::newRow("console name inside a word stays") << "CONIN$X" << "CONIN$X";
         QTest::newRow("superscript one") << QStringLiteral("COM¹") << QStringLiteral("COM¹_");
         QTest::newRow("superscript two in lower case, an extension") << QStringLiteral("com².md")
                                                                      << QStringLiteral("com²_.md");
@@ -104,6 +108,11 @@ private Q_SLOTS:
         QTest::newRow("Arabic letter mark") << QStringLiteral("x\u061Cgnp.exe") << "xgnp.exe";
         QTest::newRow("Arabic letter mark before a device name") << QStringLiteral("\u061CCOM1.md") << "COM1_.md";
         QTest::newRow("other format characters stay") << QStringLiteral("a\u200Db") << QStringLiteral("a\u200Db");
+        QTest::newRow("zero-width space, word joiner and byte-order mark")
+            << QStringLiteral("a\u200Bb\u2060c\uFEFFd") << "abcd";
+        QTest::newRow("zero-width space before a device name") << QStringLiteral("\u200BNUL\uFEFF") << "NUL_";
+        QTest::newRow("delete and C1 controls") << QStringLiteral("a\u007Fb\u0085c\u009Fd") << "a b c d";
+        QTest::newRow("delete alone") << QStringLiteral("\u007F") << "kelvu_article";
         QTest::newRow("60 Chinese characters") << QString(60, QChar(0x6587)) << QString(48, QChar(0x6587));
         QTest::newRow("cut never halves a surrogate pair")
             << QString(47, u'x') + QStringLiteral("\U0001F600\U0001F600") << QString(47, u'x');

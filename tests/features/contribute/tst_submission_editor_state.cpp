@@ -58,7 +58,8 @@ class TestSubmissionEditorState : public QObject
     QString lastNotice() const { return notices().isEmpty() ? QString() : notices().constLast(); }
 
     // The editor inside a pushed page, so that a save pops that page.
-    SubmissionEditorState *openEditor(Fixture &f, int type, qint64 id = 0, int inactivityMs = 20000)
+    // Without an id, a new submission.
+    SubmissionEditorState *openEditor(Fixture &f, int type, QVariant id = {}, int inactivityMs = 20000)
     {
         Navigator::instance()->push(QStringLiteral("SubmissionEditorPage"), {});
         auto *editor = new SubmissionEditorState(stack.shown.constLast().data());
@@ -323,6 +324,45 @@ private Q_SLOTS:
         QCOMPARE(editor->title(), QStringLiteral("文"));
     }
 
+    // Only an editor handed no id creates: one handed an id it cannot read edits no submission, says so, and
+    // asks for, creates and updates nothing.
+    void anIdThatNamesNoSubmission_data()
+    {
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("none") << QVariant() << true;
+        QTest::newRow("empty text") << QVariant(QString()) << true;
+        QTest::newRow("past 64 bits") << QVariant(QStringLiteral("9223372036854775808")) << false;
+        QTest::newRow("negative") << QVariant(QStringLiteral("-5")) << false;
+        QTest::newRow("0 as text") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("0") << QVariant(qint64(0)) << false;
+        QTest::newRow("fraction") << QVariant(QStringLiteral("12.5")) << false;
+        QTest::newRow("text") << QVariant(QStringLiteral("abc")) << false;
+    }
+    void anIdThatNamesNoSubmission()
+    {
+        QFETCH(QVariant, id);
+        QFETCH(bool, isNew);
+        Fixture f;
+        SubmissionEditorState *editor = openEditor(f, 0, id);
+        QVERIFY(ready(editor));
+        QCOMPARE(editor->isNew(), isNew);
+        QCOMPARE(editor->pageTitle(), isNew ? QStringLiteral("发布文章") : QStringLiteral("编辑文章投稿"));
+        QCOMPARE(editor->detailError(), isNew ? QString() : QStringLiteral("加载失败：投稿 ID 无效"));
+        QCOMPARE(editor->canSave(), isNew);
+        if (isNew)
+            return;
+        editor->setTitle(QStringLiteral("标题"));
+        editor->chooseCategory(0);
+        editor->setBody(QStringLiteral("正文"));
+        editor->retryDetail();
+        KelvuTest::await(editor->save());
+        QVERIFY(!editor->saving());
+        QCOMPARE(KelvuTest::api().requestCount(detailPath), 0);
+        QCOMPARE(KelvuTest::api().requestCount(savePath(0, false)), 0);
+        QCOMPARE(KelvuTest::api().requestCount(savePath(0, true)), 0);
+    }
+
     void failedSaveKeepsTheForm()
     {
         Fixture f;
@@ -501,7 +541,7 @@ private Q_SLOTS:
     {
         Fixture f;
         KelvuTest::api().holdReplies(objectPath);
-        SubmissionEditorState *editor = openEditor(f, 1, 0, 300);
+        SubmissionEditorState *editor = openEditor(f, 1, {}, 300);
         QVERIFY(ready(editor));
         editor->setTitle(QStringLiteral("标题"));
         answerFile(writeFile(QStringLiteral("clip.mp4"), 64 * 1024), QStringLiteral("clip.mp4"));

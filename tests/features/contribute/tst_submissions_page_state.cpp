@@ -379,6 +379,27 @@ private Q_SLOTS:
         Navigator::instance()->pop(true);
         QVERIFY(KelvuTest::waitUntil([&] { return KelvuTest::api().requestCount(listPath) == 2; }));
     }
+
+    // The list keeps a card with a negative id; its pencil and its tap hand that id on, for the page to refuse,
+    // where an editor handed none would create a new submission. Only the add button hands none.
+    void aCardWhoseIdNamesNothingHandsItOn()
+    {
+        Fixture f;
+        service.total = 1;
+        service.pages = {{1, {-3, -3}}};
+        auto list = loadedList(f);
+        QVERIFY(list);
+        QCOMPARE(shownIds(*list), QList<qint64>{-3});
+        const auto handed = [&] { return stack.pushes.constLast().properties.value(QStringLiteral("submissionId")); };
+        list->startEdit(-3);
+        QCOMPARE(handed(), QVariant(qint64(-3)));
+        Navigator::instance()->pop(QVariant());
+        list->startOpenDetail(-3);
+        QCOMPARE(handed(), QVariant(qint64(-3)));
+        Navigator::instance()->pop(QVariant());
+        list->startOpenEditor();
+        QVERIFY(!stack.pushes.constLast().properties.contains(QStringLiteral("submissionId")));
+    }
 };
 
 KELVU_TEST_MAIN(TestSubmissionsPageState)

@@ -53,13 +53,13 @@ class TestDownloadPickerState : public QObject
         return list;
     }
 
-    DownloadPickerState &open(QList<VideoQuality> list = {}, int initial = 0)
+    DownloadPickerState &open(QList<VideoQuality> list = {}, int initial = 0, const QVariant &videoId = 42)
     {
         if (list.isEmpty())
             list = qualities();
         picker = std::make_unique<DownloadPickerState>();
         picker->setManagerObject(&fixture.manager());
-        picker->setVideoId(42);
+        picker->setVideoId(videoId);
         picker->setTitle(QStringLiteral("测试视频"));
         picker->setCover(QStringLiteral("https://cdn.example.com/42.jpg"));
         picker->setQualities(list);
@@ -193,6 +193,41 @@ private Q_SLOTS:
         QVERIFY(!state.buttonEnabled());
         KelvuTest::await(state.submitFlow());
         QVERIFY(fixture.manager().getTasks().isEmpty());
+    }
+
+    // A sheet handed an id it cannot read says so and offers nothing: no estimate is asked, no task looked up
+    // or queued under nobody's id; the id of a video past 2^53 stays whole.
+    void anIdThatNamesNoVideo_data()
+    {
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("past 2^53, as text") << QVariant(QStringLiteral("9007199254740993")) << qint64(9007199254740993);
+        QTest::newRow("past 64 bits") << QVariant(QStringLiteral("9223372036854775808")) << qint64(0);
+        QTest::newRow("negative") << QVariant(QStringLiteral("-5")) << qint64(0);
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << qint64(0);
+        QTest::newRow("fraction") << QVariant(QStringLiteral("12.5")) << qint64(0);
+        QTest::newRow("a fraction as a number") << QVariant(12.5) << qint64(0);
+        QTest::newRow("text") << QVariant(QStringLiteral("abc")) << qint64(0);
+    }
+    void anIdThatNamesNoVideo()
+    {
+        QFETCH(QVariant, id);
+        QFETCH(qint64, read);
+        fixture.start();
+        DownloadPickerState &state = open({}, 0, id);
+        QCOMPARE(state.videoId(), read);
+        QVERIFY(settled());
+        if (read > 0) {
+            QVERIFY(state.buttonEnabled());
+            QCOMPARE(state.request().videoId, read);
+            return;
+        }
+        QCOMPARE(state.errorText(), QStringLiteral("内容 ID 无效，无法下载"));
+        QVERIFY(!state.buttonEnabled());
+        state.togglePart(2);
+        KelvuTest::await(state.submitFlow());
+        QVERIFY(fixture.manager().getTasks().isEmpty());
+        QVERIFY(media.requests().isEmpty());
     }
 
     void onePartShowsNoAllToggle()

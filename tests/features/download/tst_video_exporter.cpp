@@ -139,6 +139,11 @@ private Q_SLOTS:
         const QString sixty = QString(QStringLiteral("长")).repeated(60);
         QTest::newRow("a 60-unit title") << sixty << QString(QStringLiteral("长")).repeated(39) + QStringLiteral("_P1_1080p.mp4")
                                          << QString(QStringLiteral("长")).repeated(38) + QStringLiteral("_P12_1080p.mp4");
+        QTest::newRow("zero-width space and byte-order mark") << QStringLiteral("a\u200Bb\uFEFF")
+                                                              << QStringLiteral("ab_P1_1080p.mp4")
+                                                              << QStringLiteral("ab_P12_1080p.mp4");
+        QTest::newRow("a device name") << QStringLiteral("COM0") << QStringLiteral("COM0_P1_1080p.mp4")
+                                       << QStringLiteral("COM0_P12_1080p.mp4");
         QTest::newRow("only forbidden characters") << QStringLiteral("<>:\"/\\|?*") << QStringLiteral("_P1_1080p.mp4")
                                                    << QStringLiteral("_P12_1080p.mp4");
         // 39 units would end inside a pair: the cut leaves the whole pair out.

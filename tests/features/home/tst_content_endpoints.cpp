@@ -6,10 +6,13 @@
 #include "support/test_main.h"
 
 #include <functional>
+#include <limits>
 
 using Call = std::function<QCoro::Task<>(HomeRepository &)>;
 using ListCall = std::function<QCoro::Task<QList<qint64>>(HomeRepository &)>;
+using IdCall = std::function<QCoro::Task<>(HomeRepository &, qint64)>;
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(IdCall)
 Q_DECLARE_METATYPE(ListCall)
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -175,6 +178,118 @@ private Q_SLOTS:
         QCOMPARE(request.path, path);
         QCOMPARE(queryOf(request), query);
         QCOMPARE(request.body, body);
+    }
+
+    // An id of 0 or below names nobody: refused with its own message before anything is sent, in every family.
+    // Arguments are named values: GCC 12 destroys the temporaries of a co_await twice when its task throws.
+    void idsThatNameNobodyAreRefused_data()
+    {
+        QTest::addColumn<IdCall>("call");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("message");
+        const auto add = [](const char *name, const char *message, IdCall call) {
+            for (const qint64 id : {qint64(0), qint64(-7), std::numeric_limits<qint64>::min()}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name)).arg(id)))
+                    << call << id << QString::fromUtf8(message);
+            }
+        };
+        const char *member = "用户 ID 无效";
+        const char *resource = "内容 ID 无效";
+        const char *comment = "评论 ID 无效";
+        const char *area = "评论区 ID 无效";
+        const char *submission = "投稿 ID 无效";
+        using R = HomeRepository;
+        add("detail", resource, [](R &r, qint64 id) -> QCoro::Task<> {
+            const ContentPreview item = card(id, 1);
+            co_await r.getDetail(item);
+        });
+        add("related", resource, [](R &r, qint64 id) -> QCoro::Task<> {
+            const ContentPreview item = card(id, 0);
+            co_await r.getRelated(item);
+        });
+        add("play addresses", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getVideoQualities(id); });
+        add("bullet comments", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getDanmaku(id, 1); });
+        add("send a bullet comment", resource, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString text = QStringLiteral("好");
+            co_await r.sendDanmaku(text, 1, id, 2.0);
+        });
+        add("reactions", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getReactionStatus(id, 1); });
+        add("like", resource,
+            [](R &r, qint64 id) -> QCoro::Task<> { co_await r.setReaction(ReactionAction::like, id, 1); });
+        add("is a favourite", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.isFavorite(id, 1); });
+        add("add a favourite", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.addFavorite(3, id, 1); });
+        add("remove a favourite", resource,
+            [](R &r, qint64 id) -> QCoro::Task<> { co_await r.removeFavorite(3, id, 1); });
+        add("coins", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.reward(1, id, 1); });
+        add("feed", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getFeedDetail(id); });
+        add("delete a feed", resource, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.deleteFeed(id); });
+        add("a member's feeds", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getFeeds(false, -1, id); });
+        add("replies", comment, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getCommentReplies(id, 1); });
+        add("reply", comment, [](R &r, qint64 id) -> QCoro::Task<> {
+            const CommentSpans spans{CommentSpan::plain(QStringLiteral("好"))};
+            co_await r.createCommentReply(id, spans);
+        });
+        add("delete a comment", comment, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.deleteComment(id); });
+        add("like a comment", comment,
+            [](R &r, qint64 id) -> QCoro::Task<> { co_await r.setCommentReaction(id, true); });
+        add("a comment's area", comment, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getCommentAreaId(id); });
+        add("a comment's item", comment, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getCommentResource(id); });
+        add("profile", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getUserProfile(id); });
+        add("follow status", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.followStatus(id); });
+        add("follow", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.setFollow(true, id); });
+        add("follow list", member, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString kind = QStringLiteral("fans");
+            co_await r.getFollowList(id, kind, -1);
+        });
+        add("a member's videos", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getUserVideos(id, 0); });
+        add("a member's articles", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getUserArticles(id, 0); });
+        add("blocked", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.isUserBlocked(id); });
+        add("block", member, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.setBlocked(true, id); });
+        add("messages", member, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString newest;
+            co_await r.getMessageRecord(id, newest);
+        });
+        add("send a message", member, [](R &r, qint64 id) -> QCoro::Task<> {
+            const CommentSpans spans{CommentSpan::plain(QStringLiteral("在吗"))};
+            const QStringList images;
+            co_await r.sendMessage(id, spans, images);
+        });
+        add("remove a conversation", member,
+            [](R &r, qint64 id) -> QCoro::Task<> { co_await r.removeMessageConversation(id); });
+        add("comments", area, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getComments(id, 1); });
+        add("comment", area, [](R &r, qint64 id) -> QCoro::Task<> {
+            const CommentSpans spans{CommentSpan::plain(QStringLiteral("好"))};
+            const QStringList images;
+            co_await r.createComment(id, images, spans);
+        });
+        add("an area's item", area, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getCommentAreaInfo(id); });
+        add("submission", submission, [](R &r, qint64 id) -> QCoro::Task<> { co_await r.getSubmissionDetail(id); });
+        add("delete a submission", submission,
+            [](R &r, qint64 id) -> QCoro::Task<> { co_await r.deleteSubmission(id, 1); });
+        add("update a video", submission, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString text = QStringLiteral("好");
+            const QStringList tags;
+            const QList<SubmissionVideoPart> parts;
+            co_await r.updateVideoSubmission(21, text, id, 0, text, tags, text, parts);
+        });
+        add("update an article", submission, [](R &r, qint64 id) -> QCoro::Task<> {
+            const QString text = QStringLiteral("好");
+            const QStringList tags;
+            co_await r.updateArticleSubmission(21, text, id, 2, text, false, tags, text);
+        });
+    }
+    void idsThatNameNobodyAreRefused()
+    {
+        QFETCH(IdCall, call);
+        QFETCH(qint64, id);
+        QFETCH(QString, message);
+        try {
+            KelvuTest::await(call(m_repository, id));
+            QFAIL("the call was not refused");
+        } catch (const KelvuApiException &refusal) {
+            QCOMPARE(refusal.message(), message);
+        }
+        QVERIFY(KelvuTest::api().requests().isEmpty());
     }
 
     void cardLists_data()

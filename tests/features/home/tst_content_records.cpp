@@ -1,6 +1,10 @@
 #include "core/network/content_preview.h"
 #include "core/network/service_config.h"
+#include "features/home/community_comment.h"
 #include "features/home/home_repository.h"
+#include "features/home/message_conversation.h"
+#include "features/home/sign_rank_entry.h"
+#include "features/home/timeline_feed.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"
 
@@ -119,6 +123,48 @@ private Q_SLOTS:
         for (const ContentPreview &card : HomeRepository::toPreviewList(data))
             read.append(card.id());
         QCOMPARE(read, ids);
+    }
+
+    // An id past 64 bits reaches the reader as a real near ±2^63 and one written as a real past 2^53 has lost its
+    // last digits: either would name someone else, so the entry is dropped as one without an id is.
+    void unrepresentableIdsAreDropped_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("content cards") << "preview" << "{'id': ID}";
+        QTest::newRow("conversations") << "conversation" << "{'user': {'id': ID, 'name': '对方'}}";
+        QTest::newRow("comments") << "comment" << "{'id': ID}";
+        QTest::newRow("timeline feeds") << "feed" << "{'id': ID}";
+        QTest::newRow("sign-in ranking") << "signRank" << "{'user': {'id': ID}}";
+    }
+    void unrepresentableIdsAreDropped()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, entry);
+        const QStringList ids{"5", "-9223372036854775809", "9223372036854775808", "18446744073709551616", "1e19",
+                              "9007199254740993.0", "-9007199254740993.0", "7"};
+        QStringList entries;
+        for (const QString &id : ids)
+            entries.append(QString(entry).replace(QStringLiteral("ID"), id));
+        const Json data = parsed((u'[' + entries.join(u',') + u']').toUtf8().constData());
+        QList<qint64> read;
+        if (reader == u"preview") {
+            for (const ContentPreview &card : HomeRepository::toPreviewList(data))
+                read.append(card.id());
+        } else if (reader == u"conversation") {
+            for (const MessageConversation &conversation : MessageConversation::listFromJson(data))
+                read.append(conversation.userId());
+        } else if (reader == u"comment") {
+            for (const CommunityComment &comment : CommunityComment::listFromJson(data))
+                read.append(comment.id());
+        } else if (reader == u"feed") {
+            for (const TimelineFeed &feed : TimelineFeed::listFromJson(data))
+                read.append(feed.id());
+        } else {
+            for (const SignRankEntry &rank : SignRankEntry::listFromJson(data))
+                read.append(rank.userId());
+        }
+        QCOMPARE(read, (QList<qint64>{5, 7}));
     }
 
     void detail_data()

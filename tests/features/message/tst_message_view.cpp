@@ -201,6 +201,37 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return api.lastRequest(recordsPath).queryValue(QStringLiteral("uid")) == QString::number(id); }));
     }
 
+    // A partner id past 64 bits drops its row; a negative one still shows (the list drops only id 0), but it
+    // cannot be removed, and its conversation says it names nobody, asks for nothing and sends nothing.
+    void aPartnerIdThatNamesNobody()
+    {
+        auto &api = KelvuTest::api();
+        const std::optional<Json> data = JsonText::parse(QByteArrayLiteral(
+            R"({"list": [{"user": {"id": -9223372036854775809, "name": "越界的人"}, "no_read": 1},)"
+            R"( {"user": {"id": -5, "name": "负数的人"}}]})"));
+        QVERIFY(data);
+        api.setReply(conversationsPath, FakeReply::envelope(*data));
+        QVERIFY(membersMessages());
+        QVERIFY(app.waitForText(QStringLiteral("负数的人")));
+        QCOMPARE(app.items(QStringLiteral("conversationCard")).size(), 1);
+        QVERIFY(!app.itemWithText(QStringLiteral("越界的人")));
+
+        QVERIFY(app.longPress(app.item(QStringLiteral("conversationCard"))));
+        QVERIFY(app.settle());
+        QVERIFY(app.topPageName().isEmpty());
+
+        QVERIFY(app.tap(app.itemWithText(QStringLiteral("负数的人"))));
+        QVERIFY(app.waitForTransitions());
+        QCOMPARE(app.topPageName(), QStringLiteral("MessageDetailPage"));
+        QVERIFY(app.waitForText(QStringLiteral("加载聊天记录失败：用户 ID 无效")));
+        QVERIFY(app.typeInto(app.item(QStringLiteral("inlineEmojiField")), QStringLiteral("在吗")));
+        QVERIFY(app.tap(QStringLiteral("messageSend")));
+        QVERIFY(app.waitFor([&] { return app.notices().contains(QStringLiteral("发送失败：用户 ID 无效")); }));
+        QVERIFY(app.settle());
+        QCOMPARE(api.requestCount(recordsPath), 0);
+        QCOMPARE(api.requestCount(QStringLiteral("/v1/message/send")), 0);
+    }
+
     // Mine and theirs, strips of one and three images, an empty message; a long press copies a text.
     void bubbleKinds()
     {

@@ -334,6 +334,23 @@ private Q_SLOTS:
         QTest::newRow("nothing resolvable")
             << QVariantMap{{"resourceId", 30}, {"resourceType", 4}, {"areaId", 77}} << present << QStringList{}
             << QString() << "无法定位原内容";
+        // Ids that name nothing open nothing and ask nothing about 0 or below.
+        QTest::newRow("a resource id of 0")
+            << QVariantMap{{"resourceId", 0}, {"resourceType", 1}} << present << QStringList{} << QString()
+            << "资源不存在或已删除";
+        QTest::newRow("a negative resource id of a type not known")
+            << QVariantMap{{"resourceId", -9}, {"resourceType", 7}} << present << QStringList{} << QString()
+            << "资源不存在或已删除";
+        QTest::newRow("comment ids of 0")
+            << QVariantMap{{"resourceId", 0}, {"resourceType", 4}, {"commentId", 0}}
+            << QVariantMap{{commentResourcePath, QVariantList{9, 1}}, {commentPath, 77}, {videoPath, true}}
+            << QStringList{} << QString() << "无法定位原内容";
+        QTest::newRow("an area id of 0")
+            << QVariantMap{{"areaId", 0}} << QVariantMap{{areaPath, QVariantList{9, 1}}, {videoPath, true}}
+            << QStringList{} << QString() << "无法定位原内容";
+        QTest::newRow("an area that names item 0")
+            << QVariantMap{{"areaId", 77}} << QVariantMap{{areaPath, QVariantList{0, 1}}, {videoPath, true}}
+            << QStringList{} << QString() << "资源不存在或已删除";
     }
     void openingTheReference()
     {
@@ -391,6 +408,11 @@ private Q_SLOTS:
         QCOMPARE(MessageTest::notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
         if (page.isEmpty())
             QVERIFY(nav.stack.pushes.isEmpty());
+        for (const FakeRequest &request : api.requests()) {
+            for (const auto &[key, value] : request.query)
+                QVERIFY2(value.toLongLong() > 0 || !key.endsWith(u"id"),
+                         qPrintable(request.path + u' ' + key + u'=' + value));
+        }
     }
 
     void theKeyOfANotification()

@@ -2,6 +2,7 @@
 #include "fake_service/fake_service.h"
 #include "features/search/search_page_state.h"
 #include "support/page_fixture.h"
+#include "support/wide_ids.h"
 #include "support/test_main.h"
 
 namespace {
@@ -229,6 +230,28 @@ private Q_SLOTS:
         QVERIFY(app.tap(app.itemWithText(QStringLiteral("喵友2"))));
         QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("UserProfilePage"); }));
         QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), 2);
+    }
+
+    // A member whose id needs more than 32 bits, or more than a JS number holds: the row opens that member's
+    // profile, which asks for that member.
+    void aWideUserIdOpensTheirProfile_data() { KelvuTest::wideIdRows(); }
+    void aWideUserIdOpensTheirProfile()
+    {
+        QFETCH(qint64, id);
+        auto &api = KelvuTest::api();
+        QVERIFY(openSearch());
+        QVERIFY(app.tap(chip(QStringLiteral("searchType"), QStringLiteral("用户"))));
+        api.enqueueReply(userPath, usersReply(1, id, 1));
+        QVERIFY(typeAndSubmit(QStringLiteral("喵友")));
+        const QString name = QStringLiteral("喵友%1").arg(id);
+        QVERIFY(app.waitForText(name));
+        QVERIFY(app.tap(app.itemWithText(name)));
+        QVERIFY(app.waitFor([&] { return app.topPageName() == QStringLiteral("UserProfilePage"); }));
+        QCOMPARE(app.topPageArguments().value(QStringLiteral("userId")).toLongLong(), id);
+        QVERIFY(app.waitFor([&] {
+            return api.lastRequest(QStringLiteral("/v1/user/get_user")).queryValue(QStringLiteral("id"))
+                   == QString::number(id);
+        }));
     }
 
     // The page closed while its search runs: the reply still lands in the controller, and the page opened

@@ -106,6 +106,34 @@ private Q_SLOTS:
         QVERIFY(!blocking.value());
         QCOMPARE(app.notices(), QStringList{QStringLiteral("拉黑失败：黑名单状态校验失败，请刷新后重试")});
     }
+
+    // A member id that names nobody is refused before the dialog would ask about them.
+    void blockingNobodySaysSoWithoutADialog_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("block 0") << true << qint64(0) << QStringLiteral("拉黑失败：用户 ID 无效");
+        QTest::newRow("unblock a negative id") << false << qint64(-3) << QStringLiteral("解除拉黑失败：用户 ID 无效");
+    }
+    void blockingNobodySaysSoWithoutADialog()
+    {
+        QFETCH(bool, blocked);
+        QFETCH(qint64, id);
+        QFETCH(QString, notice);
+        QVERIFY(app.signIn());
+        KelvuTest::api().clearRequests();
+        QObject caller;
+        KelvuTest::Running<bool> blocking(confirmSetUserBlocked(&caller, blocked, &app.controller(), id,
+                                                                QStringLiteral("无名氏")));
+        QVERIFY(app.waitFor([&] { return blocking.done(); }));
+        QVERIFY(!blocking.value());
+        QCOMPARE(app.notices(), QStringList{notice});
+        QVERIFY(app.settle());
+        QVERIFY(!app.item(QStringLiteral("confirmButton")) || !app.isShown(app.item(QStringLiteral("confirmButton"))));
+        QCOMPARE(KelvuTest::api().requestCount(addPath), 0);
+        QCOMPARE(KelvuTest::api().requestCount(QStringLiteral("/v1/blacklist/delete")), 0);
+    }
 };
 
 KELVU_GUI_TEST_MAIN(TestBlacklistView)

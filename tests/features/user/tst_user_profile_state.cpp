@@ -166,11 +166,11 @@ private Q_SLOTS:
         f.signIn(QStringLiteral("A"), 7);
         serveMember(7, "自己");
         KelvuTest::api().setReply(profilePath, FakeReply::envelope(Json::object()));
-        auto state = open(f, 0);
+        auto state = open(f, 9);
         QCOMPARE(state->header()->profile().id(), 0);
         QVERIFY(!state->header()->isOwnProfile());
-        // Its follow-status read must not land in the next case's log.
-        QVERIFY(KelvuTest::waitUntil([] { return KelvuTest::api().requestCount(statusPath) == 1; }));
+        // Nobody to ask about: the follow state of member 0 is refused before it is sent.
+        QCOMPARE(KelvuTest::api().requestCount(statusPath), 0);
     }
 
     // Signed out: the disabled login entry, and follow and message show their login notices.

@@ -95,7 +95,10 @@ struct PlayerRig
         setScript({});
         player = std::make_unique<KelvuVideoPlayerState>(dependencies(timings), nullptr);
         player->setController(app.controller.get());
-        player->setVideoId(7);
+        ContentPreview::Fields video;
+        video.id = 7;
+        video.type = 1;
+        player->setPreview(ContentPreview(std::move(video)));
         player->setTitle(QStringLiteral("定格动画"));
         player->setQualities(qualities);
         player->setRoute(&page);

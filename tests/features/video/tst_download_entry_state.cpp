@@ -103,6 +103,33 @@ private Q_SLOTS:
         QCOMPARE(picker.videoId, 42);
     }
 
+    // The id as the row hands it: one past 2^53 stays whole; one that names no video looks up no task, and the
+    // picker is handed 0, which it refuses.
+    void theVideoIdAsTheRowHandsIt_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("past 2^53") << QStringLiteral("9007199254740993") << qint64(9007199254740993);
+        QTest::newRow("past 64 bits") << QStringLiteral("9223372036854775808") << qint64(0);
+        QTest::newRow("negative") << QStringLiteral("-5") << qint64(0);
+        QTest::newRow("0") << QStringLiteral("0") << qint64(0);
+        QTest::newRow("fraction") << QStringLiteral("12.5") << qint64(0);
+        QTest::newRow("text") << QStringLiteral("abc") << qint64(0);
+    }
+    void theVideoIdAsTheRowHandsIt()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, read);
+        ScriptedTasks source;
+        DownloadEntryState entry;
+        entry.setSource(&source);
+        entry.setVideoId(id);
+        entry.setQualities(twoQualities());
+        QCOMPARE(entry.videoId(), read);
+        QCOMPARE(source.lookups.isEmpty(), read == 0);
+        QCOMPARE(entry.pickerArguments().videoId, read);
+    }
+
     void theLabelOfEveryState_data()
     {
         QTest::addColumn<int>("status");

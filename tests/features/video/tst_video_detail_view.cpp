@@ -108,6 +108,30 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([] { return Navigator::instance()->depth() == 1; }));
     }
 
+    // A video whose id is past what a JS number holds: the player asks for its bullet comments and the
+    // download entry follows its downloads under that id, not its neighbour's.
+    void anIdPastJsNumbersStaysWhole()
+    {
+        const qint64 id = (qint64(1) << 53) + 1;
+        auto &api = KelvuTest::api();
+        const Json part{{"part", 1}, {"title", "远方"}};
+        api.setReply(detailPath, FakeReply::envelope(Json{{"id", id}, {"title", "远方的视频"}, {"parts", {part}}}));
+        const Json url{{"name", "1080P"},
+                       {"label", "高清"},
+                       {"url", JsonText::toStd(api.baseUrl().toString() + QStringLiteral("/media/demo_part1.mp4"))}};
+        api.setReply(addressPath, FakeReply::envelope(Json{
+                                      {"videos", {{{"part", 1}, {"title", "远方"}, {"video_url", {url}}}}}}));
+        QVERIFY(open(videoCard(id)));
+        QVERIFY(app.waitForText(QStringLiteral("远方的视频")));
+        const QString danmakuPath = QStringLiteral("/v1/danmaku/get_normal");
+        QVERIFY(api.waitForRequests(danmakuPath, 1));
+        QCOMPARE(api.lastRequest(danmakuPath).queryValue(QStringLiteral("id")), QString::number(id));
+        QVERIFY(app.waitForItem(QStringLiteral("downloadAction")));
+        QObject *entry = app.window().contentItem()->findChild<QObject *>(QStringLiteral("downloadEntryState"));
+        QVERIFY(entry);
+        QCOMPARE(entry->property("videoId").toLongLong(), id);
+    }
+
     // Landscape: the player on the left, the side panel exactly the window's width times the ratio.
     void landscapeGivesTheSidePanelItsShare()
     {

@@ -47,13 +47,13 @@ void chopTrailingDotsAndBlanks(QString &name)
         name.chop(1);
 }
 
-// Windows opens a device for these names whatever the extension and the case ("nul.md", "Com1", "COM¹"):
-// an export named so would write nowhere. "_" after the name keeps the title readable.
+// Windows opens a device for these names whatever the extension and the case ("nul.md", "Com1", "COM¹",
+// "conout$"): an export named so would write nowhere. "_" after the name keeps the title readable.
 QString withoutDeviceName(const QString &name)
 {
     static const QRegularExpression device(
-        QStringLiteral("^(?:CON|PRN|AUX|NUL|COM[1-9\\x{00B9}\\x{00B2}\\x{00B3}]|LPT[1-9\\x{00B9}\\x{00B2}\\x{00B3}])"
-                       "(?= *(?:\\.|$))"),
+        QStringLiteral("^(?:CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9\\x{00B9}\\x{00B2}\\x{00B3}]"
+                       "|LPT[0-9\\x{00B9}\\x{00B2}\\x{00B3}])(?= *(?:\\.|$))"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = device.match(name);
     if (!match.hasMatch())
@@ -86,13 +86,15 @@ ExportResult persistDesktop(const ExportResult &result)
 
 QString sanitizeFileName(const QString &title)
 {
-    static const QRegularExpression reserved(QStringLiteral("[<>:\"/\\\\|?*\\x{0000}-\\x{001F}]"));
-    // Bidirectional controls make "x\u202Egnp.exe" show as "xexe.png"; the Arabic letter mark is one too.
-    static const QRegularExpression bidiControls(
-        QStringLiteral("[\\x{061C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    static const QRegularExpression reserved(
+        QStringLiteral("[<>:\"/\\\\|?*\\x{0000}-\\x{001F}\\x{007F}-\\x{009F}]"));
+    // Bidirectional controls make "x\u202Egnp.exe" show as "xexe.png"; the Arabic letter mark is one too. The
+    // zero-width space, word joiner and byte-order mark show as nothing, so two names that read alike differ.
+    static const QRegularExpression invisible(QStringLiteral(
+        "[\\x{061C}\\x{200B}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2060}\\x{2066}-\\x{2069}\\x{FEFF}]"));
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString name = title;
-    name.remove(bidiControls);
+    name.remove(invisible);
     name.replace(reserved, QStringLiteral(" "));
     name.replace(spaces, QStringLiteral(" "));
     name = trimmedText(name);
