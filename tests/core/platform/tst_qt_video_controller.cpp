@@ -3,6 +3,7 @@
 #include "fake_service/range_reply.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -191,7 +192,9 @@ private Q_SLOTS:
         elapsed.start();
         const auto error = KelvuTest::awaitFailure<VideoControllerError>(controller->initialize(300ms));
         QCOMPARE(error.kind(), Kind::TimedOut);
-        QVERIFY2(elapsed.elapsed() >= 290 && elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        // The time limit is a precise timer.
+        QVERIFY2(elapsed.elapsed() >= KelvuTest::earliestFiringMs(300, Qt::PreciseTimer) && elapsed.elapsed() < 3000,
+                 qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(KelvuTest::api().requestCount(QStringLiteral("/media/part1.mp4")) >= 1);
         KelvuTest::await(controller->dispose());
     }
