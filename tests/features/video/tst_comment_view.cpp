@@ -476,7 +476,9 @@ private Q_SLOTS:
             return false;
         });
         QVERIFY(down);
-        QVERIFY(app.waitForTransitions());
+        // Until what the page still fetches has come and been laid out: a loaded machine had a card's replies
+        // count scrolled out between its choice and the tap.
+        QVERIFY(app.settle());
         QVERIFY(firstShownCard(list));
         // Released with an open panel, its tiles were read after they had gone. The topmost count wholly inside
         // the list's own view: one scrolled under the page's bar still stands inside the window.
