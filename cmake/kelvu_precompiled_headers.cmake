@@ -59,6 +59,29 @@ function(kelvu_add_precompiled name headers)
   endif()
 endfunction()
 
+# The header then carries the code of its inline functions and of the templates it instantiates, compiled once
+# into an object of its own (named in out) instead of again into every object that uses them: a sixth less to
+# compile in each test suite. Only programs link it, dropping what they do not use: it holds every inline
+# function of its headers, a few of which call what no library exports. The client's libraries, which would
+# export all of it, keep their headers as they are.
+function(kelvu_add_precompiled_code name out)
+  target_compile_options(${name} PRIVATE -fpch-codegen)
+  set(built ${CMAKE_BINARY_DIR}/CMakeFiles/${name}.dir/cmake_pch.hxx.pch)
+  set(object ${CMAKE_BINARY_DIR}/CMakeFiles/${name}.dir/${name}_code.o)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  # The header's macros are inside it.
+  list(FILTER flags EXCLUDE REGEX "^-[DU]")
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_CXX_COMPILER} ${flags} -fPIC -c ${built} -o ${object}
+    DEPENDS ${name} ${built}
+    COMMENT "Compiling the code of the precompiled header ${name}"
+    VERBATIM)
+  # Owns the rule, so that targets of other folders find it.
+  add_custom_target(${name}_code DEPENDS ${object})
+  set(${out} ${object} PARENT_SCOPE)
+endfunction()
+
 function(kelvu_collect_targets directory out)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
@@ -97,6 +120,7 @@ function(kelvu_use_precompiled_headers)
   kelvu_add_precompiled(kelvu_client_pch "${KELVU_CLIENT_PRECOMPILED}")
   kelvu_add_precompiled(kelvu_features_pch "${KELVU_FEATURES_PRECOMPILED}")
   kelvu_precompile_sources(app kelvu_features_pch "^${CMAKE_SOURCE_DIR}/src/(app|features|shared_ui)/")
+  set(test_code "")
   if(TARGET kelvu_test_support)
     kelvu_add_precompiled(kelvu_test_pch "${KELVU_TEST_PRECOMPILED}")
     # QtTest's headers without its definitions, which name each target's own folders.
@@ -104,6 +128,9 @@ function(kelvu_use_precompiled_headers)
     target_compile_definitions(kelvu_test_pch PRIVATE QT_TESTLIB_LIB)
     target_include_directories(kelvu_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(kelvu_test_pch PRIVATE Qt6::HttpServer)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      kelvu_add_precompiled_code(kelvu_test_pch test_code)
+    endif()
   endif()
 
   foreach(target IN LISTS targets)
@@ -137,6 +164,12 @@ function(kelvu_use_precompiled_headers)
     endif()
     if(header)
       target_precompile_headers(${target} REUSE_FROM ${header})
+    endif()
+    if(header STREQUAL "kelvu_test_pch" AND test_code AND type STREQUAL "EXECUTABLE")
+      set_source_files_properties(${test_code} TARGET_DIRECTORY ${target} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+      target_sources(${target} PRIVATE ${test_code})
+      add_dependencies(${target} kelvu_test_pch_code)
+      target_link_options(${target} PRIVATE LINKER:--gc-sections)
     endif()
   endforeach()
 endfunction()

@@ -246,11 +246,15 @@ QStringList PageFixture::keyboardFaults()
     QList<QPointer<QQuickItem>> stops;
     QStringList path;
     // Round the chain once: it comes back to a stop it passed.
+    QString end = QStringLiteral("200 stops without coming round");
     for (int stop = 0; stop < 200; ++stop) {
         key(Qt::Key_Tab);
         QQuickItem *focus = m_view.activeFocusItem();
-        if (!focus || focus == m_view.contentItem() || stops.contains(focus))
+        if (!focus || focus == m_view.contentItem() || stops.contains(focus)) {
+            end = !focus || focus == m_view.contentItem() ? QStringLiteral("the focus left every item")
+                                                          : QStringLiteral("back on ") + whereIs(focus);
             break;
+        }
         stops.append(focus);
         path.append(whereIs(focus));
         if (!holds(layer, focus))
@@ -272,11 +276,16 @@ QStringList PageFixture::keyboardFaults()
         const bool reached = !item || std::any_of(stops.cbegin(), stops.cend(), [&](const QPointer<QQuickItem> &stop) {
             return stop && (stop == item || holds(item, stop) || (isControl(stop) && holds(stop, item)));
         });
-        if (!reached)
-            faults.append(QStringLiteral("Tab never reaches: ") + control.second);
+        if (!reached) {
+            faults.append(QStringLiteral("Tab never reaches: ") + control.second
+                          + (isShown(item) ? QString() : QStringLiteral(" (not shown by the end)")));
+        }
     }
-    if (!faults.isEmpty())
-        faults.append(QStringLiteral("--- the stops:\n") + path.join(u'\n'));
+    if (!faults.isEmpty()) {
+        // Whole, where a failure's message would be cut short.
+        qInfo().noquote() << "The Tab stops:" << path.join(u'\n') << "\n--- and then:" << end;
+        faults.append(QStringLiteral("--- the stops:\n") + path.join(u'\n') + QStringLiteral("\n--- and then: ") + end);
+    }
     return faults;
 }
 

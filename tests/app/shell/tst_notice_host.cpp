@@ -1,6 +1,7 @@
 #include "app/shell/notice_host.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -23,7 +24,8 @@ private Q_SLOTS:
         QCOMPARE(host.text(), QStringLiteral("链接已复制"));
         QCOMPARE(changes.size(), 1);
         QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }));
-        QVERIFY(shown.elapsed() >= 140);
+        // The notice's time is a coarse timer's.
+        QVERIFY2(shown.elapsed() >= KelvuTest::earliestFiringMs(150), qPrintable(QString::number(shown.elapsed())));
         QCOMPARE(changes.size(), 2);
         QCOMPARE(host.history(), QStringList{QStringLiteral("链接已复制")});
     }
@@ -45,8 +47,9 @@ private Q_SLOTS:
         // The same text again is a new notice.
         QCOMPARE(host.serial(), first + 1);
         QVERIFY(KelvuTest::waitUntil([&] { return !host.showing(); }));
-        // A coarse timer may fire up to 5% early; the first notice's time would have ended after about 750 ms.
-        QVERIFY2(second.elapsed() >= 1425, qPrintable(QString::number(second.elapsed())));
+        // Its own coarse 1,500 ms, counted from its show; the first notice's time would have ended after about
+        // 750 ms.
+        QVERIFY2(second.elapsed() >= KelvuTest::earliestFiringMs(1500), qPrintable(QString::number(second.elapsed())));
         QCOMPARE(host.history().size(), 2);
     }
 

@@ -146,7 +146,8 @@ private Q_SLOTS:
 
     void aNewNoticeReplacesTheShownOne()
     {
-        // Times counted from the first show, with a second to spare at each check for a loaded machine's stalls.
+        // Times counted from the first show. The notice's timer is coarse, 5 % early or late: each check falls
+        // at least 450 ms clear of where it may fire, for a loaded machine's stalls.
         constexpr int duration = 3000;
         NoticeHost::instance()->setDurationMs(duration);
         QElapsedTimer sinceFirst;

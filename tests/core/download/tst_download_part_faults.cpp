@@ -6,6 +6,7 @@
 #include "support/media_server.h"
 #include "support/small_volume.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,6 +151,19 @@ public:
 private:
     QList<DownloadTask> *m_records;
 };
+
+// Whether each connect from the first one given came after a retry's wait, twice the base and then doubled.
+// The waits are coarse sleeps, and each gap lies between two readings of the clock: one more millisecond of
+// rounding.
+bool waitedLongerEachTime(const QList<qint64> &connectedAtMs, qsizetype first, std::chrono::milliseconds base)
+{
+    qint64 waitMs = 2 * base.count();
+    for (qsizetype i = first; i + 1 < connectedAtMs.size(); ++i, waitMs *= 2) {
+        if (connectedAtMs.at(i + 1) - connectedAtMs.at(i) < KelvuTest::earliestFiringMs(waitMs) - 1)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -675,8 +689,7 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("下载中断且自动重试次数已用完，请手动重试"));
         QCOMPARE(script.connectedAtMs.size(), 5);
         const QList<qint64> at = script.connectedAtMs;
-        // Twice the base, then doubled; a coarse timer may fire a few percent early.
-        QVERIFY2(at[2] - at[1] >= 36 && at[3] - at[2] >= 72 && at[4] - at[3] >= 144,
+        QVERIFY2(waitedLongerEachTime(at, 1, m_fixture.settings.timings.retryDelay),
                  qPrintable(QStringLiteral("%1 %2 %3 %4 %5").arg(at[0]).arg(at[1]).arg(at[2]).arg(at[3]).arg(at[4])));
     }
 
@@ -732,7 +745,7 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, failure);
         const QList<qint64> at = script.connectedAtMs;
         QCOMPARE(at.size(), 4);
-        QVERIFY2(at[1] - at[0] >= 36 && at[2] - at[1] >= 72 && at[3] - at[2] >= 144,
+        QVERIFY2(waitedLongerEachTime(at, 0, m_fixture.settings.timings.retryDelay),
                  qPrintable(QStringLiteral("%1 %2 %3 %4").arg(at[0]).arg(at[1]).arg(at[2]).arg(at[3])));
     }
 

@@ -5,6 +5,7 @@
 #include "support/await_task.h"
 #include "support/small_volume.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -346,7 +347,8 @@ private Q_SLOTS:
         }
         for (QCoro::Task<> &write : burst)
             KelvuTest::await(std::move(write));
-        QVERIFY2(timer.elapsed() >= 180, qPrintable(QString::number(timer.elapsed()))); // a coarse timer's margin
+        // The wait for the window is a coarse sleep.
+        QVERIFY2(timer.elapsed() >= KelvuTest::earliestFiringMs(200), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(store.writeCount(), 2);
         QCOMPARE(int(onDisk(m_path).value(1).status), int(DownloadStatus::completed));
 

@@ -6,6 +6,7 @@
 #include "support/json_shapes.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -268,8 +269,10 @@ private Q_SLOTS:
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->message(), message);
         QVERIFY(!outcome.failure->code());
+        // The connection's limit is a precise timer.
         if (fault == Fault::ConnectStall)
-            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 2000,
+            QVERIFY2(elapsed.elapsed() >= KelvuTest::earliestFiringMs(300, Qt::PreciseTimer)
+                         && elapsed.elapsed() < 2000,
                      qPrintable(QString::number(elapsed.elapsed())));
     }
 
@@ -312,7 +315,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         QVERIFY2(outcome.response, outcome.failure ? qPrintable(outcome.failure->message()) : "no response");
         QCOMPARE(outcome.response->data.value("slow", false), true);
-        QVERIFY(elapsed.elapsed() >= 300);
+        // Past the limit: the fake services delay and drip with precise single shots, 600 ms or 40 ms a chunk.
+        QVERIFY2(elapsed.elapsed() >= 300, qPrintable(QString::number(elapsed.elapsed())));
     }
 
     // A body past the cap is refused as malformed, whether its length says so at once or only the bytes do,
@@ -410,15 +414,16 @@ private Q_SLOTS:
         if (succeeds) {
             QVERIFY2(outcome.response, qPrintable(outcome.failure ? outcome.failure->message() : QString()));
             QCOMPARE(outcome.response->data, Json("slow"));
-            // Past twice the stall limit, where the old limit on the whole body ended it.
+            // Past twice the stall limit, where the old limit on the whole body ended it: the server's drips are
+            // precise single shots, 34 gaps of 83 ms.
             QVERIFY2(elapsed.elapsed() > 2 * stallMs, qPrintable(QString::number(elapsed.elapsed())));
             return;
         }
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->message(), QStringLiteral("请求超时，请稍后重试"));
         QVERIFY(!outcome.failure->code());
-        // Coarse timers may fire 5% early.
-        QVERIFY2(elapsed.elapsed() >= stallMs * 9 / 10 && elapsed.elapsed() < stallMs + 3000,
+        // The stall limit is a coarse timer.
+        QVERIFY2(elapsed.elapsed() >= KelvuTest::earliestFiringMs(stallMs) && elapsed.elapsed() < stallMs + 3000,
                  qPrintable(QString::number(elapsed.elapsed())));
     }
 

@@ -4,6 +4,7 @@
 #include "fake_service/raw_fault_server.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -359,7 +360,8 @@ private Q_SLOTS:
         QCOMPARE(connected.detail, detail.arg(QStringLiteral("127.0.0.1:") + QString::number(port)));
         QVERIFY(connected.elapsed);
         if (target == u"silent")
-            QVERIFY(*connected.elapsed >= 120ms && *connected.elapsed < 2s); // coarse timers may fire a little early
+            // The connection's limit is a coarse signal wait.
+            QVERIFY(*connected.elapsed >= KelvuTest::earliestFiring(shortLimits().connect) && *connected.elapsed < 2s);
     }
 
     void measureLatencyTruncatesEachConnect()
@@ -510,7 +512,8 @@ private Q_SLOTS:
         QCOMPARE(KelvuTest::api().requestCount(path), 1);
         QVERIFY(!KelvuTest::api().lastRequest(path).hasHeader("authorization"));
         if (hold)
-            QVERIFY(*checked.elapsed >= 160ms && *checked.elapsed < 2s);
+            // The call's limit is a coarse signal wait.
+            QVERIFY(*checked.elapsed >= KelvuTest::earliestFiring(shortLimits().serviceCall) && *checked.elapsed < 2s);
     }
 
     void ipStackCheck_data()

@@ -4,6 +4,7 @@
 #include "fake_service/range_reply.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -225,7 +226,9 @@ private Q_SLOTS:
         elapsed.start();
         const auto error = KELVU_AWAIT_FAILURE(VideoControllerError, controller->initialize(2000ms));
         QCOMPARE(error.kind(), Kind::TimedOut);
-        QVERIFY2(elapsed.elapsed() >= 1900 && elapsed.elapsed() < 7000, qPrintable(QString::number(elapsed.elapsed())));
+        // The time limit is a precise timer.
+        QVERIFY2(elapsed.elapsed() >= KelvuTest::earliestFiringMs(2000, Qt::PreciseTimer) && elapsed.elapsed() < 7000,
+                 qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(KelvuTest::api().requestCount(QStringLiteral("/media/part1.mp4")) >= 1);
         KELVU_AWAIT(controller->dispose());
     }

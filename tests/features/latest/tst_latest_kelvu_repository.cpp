@@ -7,6 +7,7 @@
 #include "support/resident_memory.h"
 #include "support/stalled_listener.h"
 #include "support/test_main.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -520,7 +521,8 @@ private Q_SLOTS:
         }
         const LatestBaseOverride pointed(base);
 
-        LatestKelvuRepository repository(scaledSettings());
+        const LatestKelvuRepository::Settings settings = scaledSettings();
+        LatestKelvuRepository repository(settings);
         KelvuTest::ResidentPeak memory;
         QElapsedTimer elapsed;
         elapsed.start();
@@ -528,8 +530,15 @@ private Q_SLOTS:
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         QCOMPARE(outcome.kind(), Kind::Refused);
         QCOMPARE(outcome.message(), message);
-        if (fault == Fault::ConnectStall || fault == Fault::BodyStall)
-            QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
+        if (fault == Fault::ConnectStall || fault == Fault::BodyStall) {
+            // The connection's limit is a precise timer, the body's stall limit a coarse one.
+            const qint64 earliest =
+                fault == Fault::ConnectStall
+                    ? KelvuTest::earliestFiringMs(settings.connectTimeout.count(), Qt::PreciseTimer)
+                    : KelvuTest::earliestFiringMs(settings.replyLimits.bodyStall.count());
+            QVERIFY2(elapsed.elapsed() >= earliest && elapsed.elapsed() < 4000,
+                     qPrintable(QString::number(elapsed.elapsed())));
+        }
         const qint64 growth = memory.growthKiB();
         QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
         QVERIFY2(raw.streamedBytes() < 64 * 1024 * 1024, qPrintable(QString::number(raw.streamedBytes())));
@@ -564,7 +573,8 @@ private Q_SLOTS:
         const Outcome<bool> outcome = run(repository, operation, 20000);
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         QVERIFY2(outcome.value, qPrintable(outcome.message()));
-        // Past twice the stall limit, where the old limit on the whole body ended it.
+        // Past twice the stall limit, where the old limit on the whole body ended it: the server's drips are
+        // precise single shots, and their gaps add up to nearly three limits.
         QVERIFY2(elapsed.elapsed() > 2 * stallMs, qPrintable(QString::number(elapsed.elapsed())));
     }
 

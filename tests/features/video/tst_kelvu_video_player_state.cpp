@@ -5,6 +5,7 @@
 #include "features/video/player_helpers.h"
 #include "support/fakes/recording_page_stack.h"
 #include "support/playback_log_recorder.h"
+#include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -311,8 +312,9 @@ private Q_SLOTS:
         clock.start();
         rig.player->start();
         QVERIFY(rig.failed());
-        // A coarse timer may fire up to 5 % early.
-        QVERIFY(clock.elapsed() >= PlayerRig::shortTimings().retryPause.count() * 95 / 100);
+        // The pause before the retry is a coarse sleep.
+        QVERIFY2(clock.elapsed() >= KelvuTest::earliestFiringMs(PlayerRig::shortTimings().retryPause.count()),
+                 qPrintable(QString::number(clock.elapsed())));
 
         QStringList expected;
         QFETCH(QList<int>, attempts);
