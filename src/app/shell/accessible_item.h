@@ -12,6 +12,7 @@
 //   control does nothing;
 // - reaching into a revealable layer (a player's controls) asks it to show;
 // - a disabled item says so;
+// - a busy indicator is a progress bar, named "加载中" unless its QML names it;
 // - the field that draws a combo box's value is not there of its own;
 // - a text field without a name of its own is named by its placeholder (Qt names no password field);
 // - a checkable button is a check box (a radio button when exclusive) whose state is the button's own, and

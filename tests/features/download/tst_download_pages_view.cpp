@@ -184,9 +184,22 @@ private Q_SLOTS:
     }
 
     // The service stopped answering while a download asks it for the address: 暂停 and 取消 show on the card
-    // at once, before the next frame, and its late answer changes nothing.
+    // at once, before the next frame, pressed by mouse or by a screen reader, and its late answer changes
+    // nothing.
+    void aStopShowsAtOnceWhileTheServiceHangs_data()
+    {
+        QTest::addColumn<bool>("screenReader");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("pressed by a screen reader") << true;
+    }
     void aStopShowsAtOnceWhileTheServiceHangs()
     {
+        QFETCH(bool, screenReader);
+        // A screen reader presses as soon as the control is there; a click first waits for what moves to settle,
+        // and so does the press: a stop's run lets go of the task only on a later turn.
+        const auto press = [&](const QString &name) {
+            return screenReader ? app.settle() && app.accessiblePress(name) : app.tap(name);
+        };
         media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));
         fixture.holdResolver({{1, media.url(QStringLiteral("/late.mp4")).toString()}});
         DownloadManager &manager = fixture.start();
@@ -196,16 +209,17 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return textOf(app.item(QStringLiteral("taskStatus"))) == u"等待中"; }));
         QCOMPARE(fixture.resolverCalls(), 1);
 
-        QVERIFY(app.tap(QStringLiteral("taskAction_pause")));
+        QVERIFY(press(QStringLiteral("taskAction_pause")));
         QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已暂停"));
         QVERIFY(app.waitForItem(QStringLiteral("taskAction_resume")));
-        QVERIFY(app.screenshot(QStringLiteral("download_paused_while_service_hangs")));
+        if (!screenReader)
+            QVERIFY(app.screenshot(QStringLiteral("download_paused_while_service_hangs")));
 
         // Resumed, it asks again and waits again; cancelled, it says so at once as well.
-        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
+        QVERIFY(press(QStringLiteral("taskAction_resume")));
         QVERIFY(app.waitFor([&] { return fixture.resolverCalls() == 2; }));
         QVERIFY(app.waitForItem(QStringLiteral("taskAction_cancel")));
-        QVERIFY(app.tap(QStringLiteral("taskAction_cancel")));
+        QVERIFY(press(QStringLiteral("taskAction_cancel")));
         QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
 
         // The late answer is taken at once; settling gives whatever it might start the event loop's turns.
@@ -215,7 +229,8 @@ private Q_SLOTS:
         QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::canceled));
         QVERIFY(media.requests().isEmpty());
         QVERIFY(app.waitForItem(QStringLiteral("taskAction_retry")));
-        QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
+        if (!screenReader)
+            QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
     }
 
     // Under Wi-Fi only on a mobile network 继续 asks the question a new download asks; "取消" leaves the task
