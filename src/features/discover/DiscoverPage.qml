@@ -106,7 +106,7 @@ PatternBackground {
                         anchors.fill: parent
                         controller: page.controller
                         items: discover.hotRankings
-                        loading: (discover.hotRankings?.loading ?? false) || !(discover.hotRankings?.answered ?? false)
+                        loading: discover.hotRankings?.loading ?? false
                         error: discover.hotRankings?.error ?? ""
                     }
                 }

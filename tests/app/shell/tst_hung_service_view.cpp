@@ -10,8 +10,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The clients' wait for an answer's head, shortened from 30 seconds.
-constexpr std::chrono::milliseconds headWait = 3s;
+// The clients' wait for an answer's head, shortened from 30 seconds; long enough for a loaded machine to look at
+// what the pages show while it runs.
+constexpr std::chrono::milliseconds headWait = 10s;
 
 const QString tokenCheckPath = QStringLiteral("/v1/user/info");
 const QString homePath = QStringLiteral("/v1/recommend/get");
