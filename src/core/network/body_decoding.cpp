@@ -121,5 +121,6 @@ bool BodyDecoding::complete() const
 {
     if (m_failed != Result::ok || m_unknown)
         return false;
-    return !m_inflater || !m_inflater->started || m_inflater->ended;
+    // A deflate body that stopped within its first two bytes never started.
+    return !m_inflater || (m_inflater->started ? m_inflater->ended : m_inflater->head.isEmpty());
 }

@@ -68,6 +68,9 @@ private Q_SLOTS:
         const QByteArray gzip = compressed(plain, 31);
         QTest::newRow("gzip cut short") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << qint64(1 << 20)
                                         << int(R::ok) << QByteArray() << false;
+        QTest::newRow("deflate cut within its first two bytes")
+            << QByteArray("deflate") << compressed(plain, 15).left(1) << qint64(1 << 20) << int(R::ok) << QByteArray()
+            << false;
         QTest::newRow("not gzip at all") << QByteArray("gzip") << QByteArray("{\"code\":1}") << qint64(1 << 20)
                                          << int(R::malformed) << QByteArray() << false;
         QTest::newRow("an encoding it does not read") << QByteArray("br") << plain << qint64(1 << 20)
