@@ -32,20 +32,6 @@ QString sessionKey(const UserSession &session)
     return StoredAccount::keyFor(session.userId, session.accessToken);
 }
 
-// The member as the account was saved, for a start whose token check could not reach the service.
-UserSession savedSession(const StoredAccount &account)
-{
-    UserSession session;
-    session.accessToken = account.accessToken;
-    session.userId = account.userId;
-    session.name = account.name;
-    session.avatarUrl = account.avatar;
-    session.levelId = account.levelId;
-    session.exp = account.exp;
-    session.nekoCoin = account.nekoCoin;
-    return session;
-}
-
 } // namespace
 
 AppController::AppController(QObject *parent) : AppController(Dependencies(), parent) {}
@@ -231,7 +217,7 @@ QCoro::Task<> AppController::restoreAccounts()
         if (checked.unreachable()) {
             // Nothing was said about the token, and the others would wait as long: the account stays the member
             // it was when the client last ran.
-            m_session = savedSession(account);
+            m_session = account.toSession();
             m_client->setAccessToken(account.accessToken);
             co_return;
         }
