@@ -133,12 +133,18 @@ PatternBackground {
                 }
             }
 
-            // While signed out the prompt stands alone, without the pull or the kept list.
+            // While signed out the prompt stands alone, without the pull or the kept list; while the saved
+            // accounts are checked, a wait.
             Item {
+                LoadingState {
+                    objectName: "followingRestoring"
+                    anchors.fill: parent
+                    visible: timeline.restoring
+                }
                 FollowingFeedState {
                     objectName: "followingPrompt"
                     anchors.fill: parent
-                    visible: !page.signedIn
+                    visible: !page.signedIn && !timeline.restoring
                     iconName: "people"
                     title: "登录后查看关注动态"
                     subtitle: "先去时间线发现感兴趣的创作者吧。"

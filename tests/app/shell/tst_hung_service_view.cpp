@@ -1,7 +1,9 @@
+#include "app/shell/home_shell_state.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "features/auth/session_store.h"
 #include "features/auth/stored_account.h"
+#include "features/timeline/timeline_page_state.h"
 #include "support/await_task.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
@@ -18,6 +20,8 @@ const QString tokenCheckPath = QStringLiteral("/v1/user/info");
 const QString homePath = QStringLiteral("/v1/recommend/get");
 const QString categoriesPath = QStringLiteral("/v1/category/all");
 const QString articlePath = QStringLiteral("/v1/article/get");
+const QString timelinePath = QStringLiteral("/v1/feeds/new_reply_list");
+const QString followingPath = QStringLiteral("/v1/feeds/list");
 
 StoredAccount savedMember()
 {
@@ -44,14 +48,40 @@ class TestHungServiceView : public QObject
 
     bool showsText(const QString &text) { return app.itemWithText(text) != nullptr; }
 
-    // The screen reader's loading node inside the named item, shown.
+    // The shown item of that name, or with that text, inside the named item.
+    QQuickItem *shownIn(const QString &container, const QString &objectName, const QString &text = {})
+    {
+        QQuickItem *owner = app.item(container);
+        for (QQuickItem *item : app.items(objectName)) {
+            if (owner && owner->isAncestorOf(item) && app.isShown(item)
+                && (text.isNull() || item->property("text").toString() == text))
+                return item;
+        }
+        return nullptr;
+    }
+    // A tap on the timeline's segment, then until its swipe rests there.
+    bool showTimelineKind(const QString &label, int kind)
+    {
+        const auto *timeline = qobject_cast<TimelinePageState *>(app.shell()->timelineState());
+        return app.tap(shownIn(QStringLiteral("timelinePage"), QStringLiteral("timelineTab"), label))
+               && app.waitFor([&] {
+                      return timeline->activeKind() == kind
+                             && std::abs(timeline->position() - TimelinePageState::positionOf(kind)) < 0.001;
+                  })
+               && app.waitForTransitions();
+    }
+
+    // A screen reader's loading node inside the named item, shown, its spinner faded in.
     bool loadingShownIn(const QString &objectName)
     {
         QQuickItem *container = app.item(objectName);
-        QQuickItem *loading = app.accessibleItem(QStringLiteral("加载中"));
-        for (QQuickItem *at = loading; at; at = at->parentItem()) {
-            if (at == container)
-                return app.isShown(loading);
+        for (QAccessibleInterface *node : app.accessibleNodes()) {
+            auto *loading = qobject_cast<QQuickItem *>(node->object());
+            if (!loading || node->text(QAccessible::Name) != u"加载中" || !PageFixture::accessibleShowing(node)
+                || !container || !container->isAncestorOf(loading) || !app.isShown(loading))
+                continue;
+            const auto *spinner = loading->property("contentItem").value<QQuickItem *>();
+            return !spinner || spinner->opacity() >= 1;
         }
         return false;
     }
@@ -61,7 +91,7 @@ private Q_SLOTS:
     {
         SessionStore store(app.secureStorage());
         KelvuTest::await(store.writeAccounts({savedMember()}));
-        for (const QString &path : {tokenCheckPath, homePath, categoriesPath})
+        for (const QString &path : {tokenCheckPath, homePath, categoriesPath, timelinePath})
             KelvuTest::api().holdReplies(path);
         QVERIFY(app.start(false));
     }
@@ -76,6 +106,20 @@ private Q_SLOTS:
         QVERIFY(!showsText(QStringLiteral("暂时没有推荐内容")));
         QVERIFY(app.screenshot(QStringLiteral("hung_start_home")));
 
+        // 消息 and 关注 wait for the member as well, never calling for a login.
+        QVERIFY(app.tap(QStringLiteral("navItem2")));
+        QVERIFY(app.waitFor([&] { return loadingShownIn(QStringLiteral("messageCenterPage")); }));
+        QVERIFY(!showsText(QStringLiteral("登录后查看消息通知")));
+        QVERIFY(!app.isShown(app.item(QStringLiteral("messageCenterPrompt"))));
+        QVERIFY(app.screenshot(QStringLiteral("hung_start_messages")));
+        QVERIFY(app.tap(QStringLiteral("navItem1")));
+        QVERIFY(app.waitFor([&] { return loadingShownIn(QStringLiteral("timelinePage")); }));
+        QVERIFY(showTimelineKind(QStringLiteral("关注"), TimelinePageState::Following));
+        QVERIFY(app.waitFor([&] { return loadingShownIn(QStringLiteral("followingRestoring")); }));
+        QVERIFY(!showsText(QStringLiteral("登录后查看关注动态")));
+        QCOMPARE(KelvuTest::api().requestCount(followingPath), 0);
+        QVERIFY(app.screenshot(QStringLiteral("hung_start_following")));
+
         // 我的 shows the member being checked, never the visitor's login call.
         QVERIFY(app.tap(QStringLiteral("navItem3")));
         QVERIFY(app.waitForText(QStringLiteral("林晓雨")));
@@ -83,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!showsText(QStringLiteral("登录 Kelvu")));
         QVERIFY(!showsText(QStringLiteral("登录后查看你的动态与收藏")));
         QVERIFY(!app.item(QStringLiteral("profileLoginButton")));
-        QVERIFY(loadingShownIn(QStringLiteral("profilePage")));
+        QVERIFY(app.waitFor([&] { return loadingShownIn(QStringLiteral("profilePage")); }));
         QVERIFY(!app.controller().signedIn());
         QVERIFY(app.screenshot(QStringLiteral("hung_start_profile")));
 
@@ -93,6 +137,14 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("我的投稿")));
         QVERIFY(!showsText(QStringLiteral("登录 Kelvu")));
         QVERIFY(app.screenshot(QStringLiteral("hung_start_profile_unreachable")));
+
+        // The 关注 that waited loads as the member, and 消息 holds the member's pages.
+        QVERIFY(KelvuTest::api().waitForRequests(followingPath, 1));
+        QCOMPARE(KelvuTest::api().lastRequest(followingPath).header("authorization"),
+                 savedMember().accessToken.toUtf8());
+        QVERIFY(app.tap(QStringLiteral("navItem2")));
+        QVERIFY(app.waitForItem(QStringLiteral("messageCenterTitle")));
+        QVERIFY(!showsText(QStringLiteral("登录后查看消息通知")));
 
         QVERIFY(KelvuTest::api().waitForRequests(homePath, 1));
         QCOMPARE(KelvuTest::api().lastRequest(homePath).header("authorization"),
