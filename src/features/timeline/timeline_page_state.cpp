@@ -175,6 +175,11 @@ PendingResult *TimelinePageState::startRefreshActiveTab()
     return PendingResult::track(refreshActiveTab());
 }
 
+void TimelinePageState::reload(int kind)
+{
+    run(loadForTab(kind));
+}
+
 void TimelinePageState::loadMore(int kind)
 {
     if (!m_controller)

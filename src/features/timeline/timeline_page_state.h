@@ -80,6 +80,8 @@ public:
     // A tap on a segment: the swipe moves there, and the sub-tab counts once it arrives.
     Q_INVOKABLE void selectKind(int kind);
     Q_INVOKABLE PendingResult *startRefreshActiveTab();
+    // The 重试 of a list that failed with nothing held: its first page again.
+    Q_INVOKABLE void reload(int kind);
     Q_INVOKABLE void loadMore(int kind);
     Q_INVOKABLE void startLoginForFollowing();
     Q_INVOKABLE void startCompose();

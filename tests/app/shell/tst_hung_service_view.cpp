@@ -145,6 +145,11 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("navItem2")));
         QVERIFY(app.waitForItem(QStringLiteral("messageCenterTitle")));
         QVERIFY(!showsText(QStringLiteral("登录后查看消息通知")));
+        // Back on 时间线, which asks again and waits again.
+        const int timelineAsked = KelvuTest::api().requestCount(timelinePath);
+        QVERIFY(app.tap(QStringLiteral("navItem1")));
+        QVERIFY(showTimelineKind(QStringLiteral("时间线"), TimelinePageState::All));
+        QVERIFY(KelvuTest::api().waitForRequests(timelinePath, timelineAsked + 1));
 
         QVERIFY(KelvuTest::api().waitForRequests(homePath, 1));
         QCOMPARE(KelvuTest::api().lastRequest(homePath).header("authorization"),
@@ -158,6 +163,23 @@ private Q_SLOTS:
         KelvuTest::api().stopHolding(homePath);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
         QVERIFY(app.waitForItem(QStringLiteral("contentCard")));
+
+        // 时间线 turns to its error with 重试, which fills it once the service answers.
+        QVERIFY(app.tap(QStringLiteral("navItem1")));
+        const auto timedOut = [&] {
+            return shownIn(QStringLiteral("allFeedList"), QStringLiteral("listError"), QStringLiteral("请求超时，请稍后重试"))
+                   != nullptr;
+        };
+        QVERIFY(app.waitFor(timedOut, int(headWait.count()) + 10000));
+        QQuickItem *retry = shownIn(QStringLiteral("allFeedList"), QStringLiteral("messageRetry"));
+        QVERIFY(retry);
+        QCOMPARE(app.accessibleName(retry), QStringLiteral("重试"));
+        QVERIFY(app.screenshot(QStringLiteral("hung_timeline_timed_out")));
+        KelvuTest::api().stopHolding(timelinePath);
+        const int asked = KelvuTest::api().requestCount(timelinePath);
+        QVERIFY(app.tap(retry));
+        QVERIFY(KelvuTest::api().waitForRequests(timelinePath, asked + 1));
+        QVERIFY(app.waitFor([&] { return shownIn(QStringLiteral("allFeedList"), QStringLiteral("timelineFeedCard")) != nullptr; }));
     }
 
     // An article opened while the service hangs turns to its error with 重试 once the wait runs out.
