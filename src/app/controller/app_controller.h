@@ -166,6 +166,8 @@ public:
     bool loggingIn() const { return m_loggingIn; }
     bool sendingLoginCode() const { return m_sendingLoginCode; }
     bool restoringAccounts() const { return m_restoringAccounts; }
+    // No member yet while the saved accounts are checked: not a visitor, whom the pages call to sign in.
+    bool awaitingMember() const { return m_restoringAccounts && !m_session; }
     // While restoring: the saved account whose token is being checked, none before the list is read.
     const std::optional<StoredAccount> &accountBeingRestored() const { return m_accountBeingRestored; }
 

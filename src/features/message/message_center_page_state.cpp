@@ -32,7 +32,7 @@ bool MessageCenterPageState::signedIn() const
 
 bool MessageCenterPageState::restoring() const
 {
-    return m_controller && !m_controller->signedIn() && m_controller->restoringAccounts();
+    return m_controller && m_controller->awaitingMember();
 }
 
 bool MessageCenterPageState::notificationsDot() const

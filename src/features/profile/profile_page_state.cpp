@@ -92,7 +92,7 @@ bool ProfilePageState::signedIn() const
 
 bool ProfilePageState::restoring() const
 {
-    return m_controller && !m_controller->signedIn() && m_controller->restoringAccounts();
+    return m_controller && m_controller->awaitingMember();
 }
 
 bool ProfilePageState::accountKnown() const

@@ -53,7 +53,7 @@ void TimelinePageState::setController(QObject *controller)
 
 void TimelinePageState::controllerNotified()
 {
-    const bool restoring = m_controller && !m_controller->signedIn() && m_controller->restoringAccounts();
+    const bool restoring = m_controller && m_controller->awaitingMember();
     if (restoring == m_restoring)
         return;
     m_restoring = restoring;
