@@ -196,8 +196,9 @@ public:
     // One line a showing node (role, name, object name), for a failure's message.
     QString accessibleTree() const;
     static QString describe(QAccessibleInterface *node);
-    // What a screen reader finds amiss, one line each: a control that shows without a name, and anything that
-    // shows outside the top page or sheet (the transient notice aside).
+    // What a screen reader finds amiss, one line each: a control that shows without a name or offers another
+    // action before its press, and anything that shows outside the top page or sheet (the transient notice
+    // aside).
     QStringList accessibilityFaults() const;
     // What the keyboard finds amiss, one line each, Tab pressed round the focus chain: a stop outside the top
     // page or sheet, one that does not show or shows without the focus ring, and a control that shows but

@@ -127,12 +127,18 @@ QString AccessibleItem::text(QAccessible::Text kind) const
 QStringList AccessibleItem::actionNames() const
 {
     QStringList names = QAccessibleQuickItem::actionNames();
-    if (!isButton(item()))
-        return names;
-    if (!names.contains(QAccessibleActionInterface::pressAction()))
-        names.prepend(QAccessibleActionInterface::pressAction());
-    if (item()->property("checkable").toBool() && !names.contains(QAccessibleActionInterface::toggleAction()))
-        names.append(QAccessibleActionInterface::toggleAction());
+    if (isButton(item())) {
+        if (!names.contains(QAccessibleActionInterface::pressAction()))
+            names.prepend(QAccessibleActionInterface::pressAction());
+        if (item()->property("checkable").toBool() && !names.contains(QAccessibleActionInterface::toggleAction()))
+            names.append(QAccessibleActionInterface::toggleAction());
+    }
+    // A screen reader's default action is the first: Qt puts the focus before the press of a row, a tab or a
+    // text that answers it, so such a press only moved the focus.
+    if (names.size() > 1 && names.constFirst() == QAccessibleActionInterface::setFocusAction()
+        && (names.contains(QAccessibleActionInterface::pressAction())
+            || names.contains(QAccessibleActionInterface::toggleAction())))
+        names.move(0, names.size() - 1);
     return names;
 }
 

@@ -7,8 +7,8 @@
 // buttons ignore the screen reader's press unless their QML answers Accessible.onPressAction. Here:
 // - the item shows only as Sight sees it: a covered page, a closed or collapsed part, a swiped-away tab
 //   and a faded layer are not showing, a row scrolled out of its list is offscreen;
-// - every button, list row, check box and switch offers the press (a checkable one the toggle too), and
-//   they act as a click on it; a QML handler of the press runs instead where there is one; a disabled
+// - every button, list row, check box and switch offers the press (a checkable one the toggle too), first,
+//   and they act as a click on it; a QML handler of the press runs instead where there is one; a disabled
 //   control does nothing;
 // - reaching into a revealable layer (a player's controls) asks it to show;
 // - a disabled item says so;
