@@ -13,6 +13,9 @@ AbstractButton {
     property string fallbackLetter: "K"
     // The colour around the avatar, which rounds the image's corners.
     property color frameColor: Theme.palette.card
+    // The letter and the round behind it.
+    property color letterColor: Theme.palette.brand
+    property color tintColor: Qt.rgba(Theme.palette.brand.r, Theme.palette.brand.g, Theme.palette.brand.b, 0.14)
     property real size: 40
 
     readonly property string source: SafeAddress.http(avatar.address)
@@ -31,7 +34,7 @@ AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: width / 2
-            color: Qt.rgba(Theme.palette.brand.r, Theme.palette.brand.g, Theme.palette.brand.b, 0.14)
+            color: avatar.tintColor
         }
         Label {
             objectName: "avatarLetter"
@@ -39,7 +42,7 @@ AbstractButton {
             text: avatar.name !== "" ? avatar.name.substring(0, avatar.name.codePointAt(0) > 0xFFFF ? 2 : 1)
                                      : avatar.fallbackLetter
             textFormat: Text.PlainText
-            color: Theme.palette.brand
+            color: avatar.letterColor
             font.pixelSize: Math.round(avatar.size * 0.42)
             font.bold: true
         }

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls.Material
 import Kelvu
 
-// A list that pages, over a keyed list model: a placeholder while nothing is held (loading, the error, or the
-// empty text), else the rows and a footer for loading more, the end, or the error with a retry. Scrolling
-// within extent of the end asks for more while scrollLoads holds.
+// A list that pages, over a keyed list model: a placeholder while nothing is held (loading, the error, with
+// "重试" where retryable, or the empty text), else the rows and a footer for loading more, the end, or the error
+// with a retry. Scrolling within extent of the end asks for more while scrollLoads holds.
 Item {
     id: paged
 
@@ -17,6 +17,8 @@ Item {
     property string error: items ? items.error : ""
     property bool hasError: items ? items.hasError : false
     property string emptyText
+    // "重试" under the error shown in place of the list; it asks for the first page again (retry).
+    property bool retryable: false
     // The footer's text for an error; the error itself by default.
     property string footerErrorText: error
     // The footer's text while more can be loaded; a small gap when empty.
@@ -28,6 +30,7 @@ Item {
     readonly property alias flickable: list
 
     signal loadMore()
+    signal retry()
 
     // Back to the top over 250 ms, easing out; nothing while a placeholder shows.
     function scrollToTop() {
@@ -66,6 +69,8 @@ Item {
         anchors.fill: parent
         visible: status.body === ListState.Error
         text: paged.error
+        retryable: paged.retryable
+        onRetry: paged.retry()
     }
 
     MessageState {

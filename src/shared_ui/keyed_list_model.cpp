@@ -87,6 +87,14 @@ void KeyedListModel::setLoading(bool loading)
     Q_EMIT loadingChanged();
 }
 
+void KeyedListModel::setAnswered(bool answered)
+{
+    if (m_answered == answered)
+        return;
+    m_answered = answered;
+    Q_EMIT answeredChanged();
+}
+
 void KeyedListModel::setLoadingMore(bool loadingMore)
 {
     if (m_loadingMore == loadingMore)

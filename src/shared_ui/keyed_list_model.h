@@ -46,6 +46,9 @@ class KeyedListModel : public QAbstractListModel
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
     // No further page exists. Lists fetched in endless batches never reach it.
     Q_PROPERTY(bool atEnd READ atEnd NOTIFY atEndChanged FINAL)
+    // A first load has had its answer, items or an error. Until then an empty list is not known to be empty: a
+    // list asked for at start shows it as loading, also while its request waits for something else.
+    Q_PROPERTY(bool answered READ answered NOTIFY answeredChanged FINAL)
 
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -57,11 +60,13 @@ public:
     QString errorText() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }
     bool atEnd() const { return m_atEnd; }
+    bool answered() const { return m_answered; }
 
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
     void setError(std::optional<QString> error);
     void setAtEnd(bool atEnd);
+    void setAnswered(bool answered);
 
 Q_SIGNALS:
     void countChanged();
@@ -69,6 +74,7 @@ Q_SIGNALS:
     void loadingMoreChanged();
     void errorChanged();
     void atEndChanged();
+    void answeredChanged();
 
 protected:
     // Turns rows into next with the row signals of KeyedListDiff.
@@ -112,4 +118,5 @@ private:
     bool m_loadingMore = false;
     std::optional<QString> m_error;
     bool m_atEnd = false;
+    bool m_answered = false;
 };

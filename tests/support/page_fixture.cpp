@@ -81,7 +81,10 @@ bool isLatin1Text(const QString &text)
 
 } // namespace
 
-PageFixture::PageFixture(QSize size) : m_size(size), m_clock(startTime.toMSecsSinceEpoch()) {}
+PageFixture::PageFixture(QSize size, std::optional<std::chrono::milliseconds> headWait)
+    : m_size(size), m_headWait(headWait), m_clock(startTime.toMSecsSinceEpoch())
+{
+}
 
 PageFixture::~PageFixture()
 {
@@ -96,7 +99,7 @@ PageFixture::~PageFixture()
     }
 }
 
-bool PageFixture::start()
+bool PageFixture::start(bool awaitLists)
 {
     if (!recordedWarnings) {
         recordedWarnings = new QStringList;
@@ -129,6 +132,13 @@ bool PageFixture::start()
     // The unread poll's tick would land amid the requests a suite counts, once a loaded machine has run the
     // suite for longer than the half minute between ticks.
     dependencies.unreadPollInterval = std::chrono::hours(1);
+    if (m_headWait) {
+        KelvuApiClient::Settings settings;
+        settings.replyLimits.headWait = *m_headWait;
+        m_client = std::make_unique<KelvuApiClient>(settings);
+        dependencies.client = m_client.get();
+        dependencies.latest.replyLimits.headWait = *m_headWait;
+    }
     m_controller = std::make_unique<AppController>(dependencies);
 
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -154,8 +164,10 @@ bool PageFixture::start()
 
     // The root view starts the controller; the home and category lists are what every page test expects,
     // and the tabs the shell builds after its first frame.
-    const bool started = waitFor([this] {
+    const bool started = waitFor([this, awaitLists] {
         QObject *shell = m_root->property("homeShell").value<QObject *>();
+        if (!awaitLists)
+            return shell && shell->property("tabsBuilt").toBool();
         return KelvuTest::api().requestCount(QStringLiteral("/v1/recommend/get")) > 0
                && KelvuTest::api().requestCount(QStringLiteral("/v1/category/all")) > 0
                && !m_controller->homeLoading() && !m_controller->categoriesLoading() && shell

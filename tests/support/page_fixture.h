@@ -29,8 +29,10 @@
 #include <QSize>
 #include <QStringList>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HomeShellState;
 
@@ -86,14 +88,17 @@ public:
         FakeVideoControllerFactory videoPlayer;
     };
 
-    // The size start() gives the window and reset() brings it back to.
-    explicit PageFixture(QSize size = QSize(800, 900));
+    // The size start() gives the window and reset() brings it back to. A head wait given shortens how long the
+    // controller's clients wait for an answer's head, for a suite whose service takes requests and never answers.
+    explicit PageFixture(QSize size = QSize(800, 900),
+                         std::optional<std::chrono::milliseconds> headWait = std::nullopt);
     ~PageFixture();
     PageFixture(const PageFixture &) = delete;
     PageFixture &operator=(const PageFixture &) = delete;
 
-    // Builds everything, shows the window and waits until the controller's start has loaded the home lists.
-    bool start();
+    // Builds everything, shows the window and waits until the controller's start has loaded the home lists, or,
+    // without awaitLists, only until the shell has built its tabs: for a start whose requests are held.
+    bool start(bool awaitLists = true);
     // Ends a test: fails it when the QML engine reported a warning during it, or when an image of the window
     // loaded a service address without ServicePicture (as it stood at a screenshot or at the end), then resets.
     void finishTest();
@@ -191,8 +196,9 @@ public:
     // One line a showing node (role, name, object name), for a failure's message.
     QString accessibleTree() const;
     static QString describe(QAccessibleInterface *node);
-    // What a screen reader finds amiss, one line each: a control that shows without a name, and anything that
-    // shows outside the top page or sheet (the transient notice aside).
+    // What a screen reader finds amiss, one line each: a control that shows without a name or offers another
+    // action before its press, and anything that shows outside the top page or sheet (the transient notice
+    // aside).
     QStringList accessibilityFaults() const;
     // What the keyboard finds amiss, one line each, Tab pressed round the focus chain: a stop outside the top
     // page or sheet, one that does not show or shows without the focus ring, and a control that shows but
@@ -269,6 +275,8 @@ private:
     QStringList barePictures() const;
 
     QSize m_size;
+    std::optional<std::chrono::milliseconds> m_headWait;
+    std::unique_ptr<KelvuApiClient> m_client;
     MemorySecureStorage m_storage;
     ManualClock m_clock;
     std::unique_ptr<AppController> m_controller;

@@ -222,6 +222,13 @@ QStringList PageFixture::accessibilityFaults() const
             continue;
         if (interactive(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty())
             faults.append(QStringLiteral("unnamed: ") + describe(node));
+        // A screen reader's default action is the first one offered: the press, or the toggle of what toggles.
+        const QStringList actions = node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
+        if (actions.contains(QAccessibleActionInterface::pressAction())
+            && actions.constFirst() != QAccessibleActionInterface::pressAction()
+            && actions.constFirst() != QAccessibleActionInterface::toggleAction())
+            faults.append(QStringLiteral("press offered after ") + actions.constFirst() + QStringLiteral(": ")
+                          + describe(node));
         const auto *item = qobject_cast<const QQuickItem *>(node->object());
         if (item && !holds(layer, item) && !holds(item, layer) && item->objectName() != QStringLiteral("notice"))
             faults.append(QStringLiteral("shows under the top: ") + describe(node));

@@ -78,6 +78,7 @@ AppController::~AppController() = default;
 QCoro::Task<> AppController::initialize()
 {
     m_profileEntryLayout = UserPreferences::loadProfileEntryLayout();
+    m_restoringAccounts = true;
     Q_EMIT changed();
 
     // With no member to restore the home asks at once, beside the read of the secure storage, which the
@@ -95,6 +96,8 @@ QCoro::Task<> AppController::initialize()
     } catch (...) {
         // A start without the saved accounts is still a start; the member can log in again.
     }
+    m_restoringAccounts = false;
+    m_accountBeingRestored.reset();
     Q_EMIT changed();
     // The storage held a member after all (written by another program): the home asks again as that member.
     const bool homeAsAnother = earlyHome && m_session;
@@ -200,6 +203,9 @@ QCoro::Task<> AppController::restoreAccounts()
 
     const QList<StoredAccount> candidates = m_savedAccounts;
     for (const StoredAccount &account : candidates) {
+        // Shown while its check waits, so that a slow service does not look like a sign-out.
+        m_accountBeingRestored = account;
+        Q_EMIT changed();
         auto check = m_auth.restore(account.accessToken);
         const TokenCheck checked = co_await std::move(check);
         if (checked.accepted()) {
@@ -208,8 +214,14 @@ QCoro::Task<> AppController::restoreAccounts()
             co_await std::move(persist);
             co_return;
         }
-        if (checked.refused())
-            m_expiredAccountKeys.insert(account.key());
+        if (checked.unreachable()) {
+            // Nothing was said about the token, and the others would wait as long: the account stays the member
+            // it was when the client last ran.
+            m_session = account.toSession();
+            m_client->setAccessToken(account.accessToken);
+            co_return;
+        }
+        m_expiredAccountKeys.insert(account.key());
     }
 }
 

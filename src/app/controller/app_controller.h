@@ -56,6 +56,8 @@ class AppController : public QObject
     Q_PROPERTY(bool switchingAccount READ switchingAccount NOTIFY changed FINAL)
     Q_PROPERTY(bool loggingIn READ loggingIn NOTIFY changed FINAL)
     Q_PROPERTY(bool sendingLoginCode READ sendingLoginCode NOTIFY changed FINAL)
+    // The saved accounts are being read and checked at start: no session yet does not mean signed out.
+    Q_PROPERTY(bool restoringAccounts READ restoringAccounts NOTIFY changed FINAL)
 
     // 0 home, 1 timeline, 2 messages, 3 profile.
     Q_PROPERTY(int homeTab READ homeTab NOTIFY homeTabChanged FINAL)
@@ -163,6 +165,11 @@ public:
     bool switchingAccount() const { return m_switchingAccount; }
     bool loggingIn() const { return m_loggingIn; }
     bool sendingLoginCode() const { return m_sendingLoginCode; }
+    bool restoringAccounts() const { return m_restoringAccounts; }
+    // No member yet while the saved accounts are checked: not a visitor, whom the pages call to sign in.
+    bool awaitingMember() const { return m_restoringAccounts && !m_session; }
+    // While restoring: the saved account whose token is being checked, none before the list is read.
+    const std::optional<StoredAccount> &accountBeingRestored() const { return m_accountBeingRestored; }
 
     // Each gives the message to show, or none on success.
     QCoro::Task<std::optional<QString>> login(QString account, QString password);
@@ -681,6 +688,8 @@ private:
     bool m_switchingAccount = false;
     bool m_loggingIn = false;
     bool m_sendingLoginCode = false;
+    bool m_restoringAccounts = false;
+    std::optional<StoredAccount> m_accountBeingRestored;
 
     // Requests to the home shell.
     int m_homeTab = 0;

@@ -67,10 +67,12 @@ void AppController::beginListRequest(KeyedListModel &list, Busy busy)
 
 void AppController::endListRequest(KeyedListModel &list, Busy busy)
 {
-    if (busy == Busy::Loading)
+    if (busy == Busy::Loading) {
         list.setLoading(false);
-    else
+        list.setAnswered(true);
+    } else {
         list.setLoadingMore(false);
+    }
     Q_EMIT changed();
 }
 

@@ -14,6 +14,11 @@ bool isButton(const QQuickItem *item)
     return item->inherits("QQuickAbstractButton");
 }
 
+bool isBusyIndicator(const QQuickItem *item)
+{
+    return item->inherits("QQuickBusyIndicator");
+}
+
 // Space is the key every Qt Quick button clicks on: pressed, then released, it runs the whole of a click
 // (pressed, released, the check state's turn, clicked, the action's trigger).
 void clickByKey(QQuickItem *button)
@@ -66,6 +71,9 @@ AccessibleItem::AccessibleItem(QQuickItem *item) : QAccessibleQuickItem(item) {}
 
 QAccessible::Role AccessibleItem::role() const
 {
+    // Qt's role for a busy indicator is one no screen reader knows; a progress bar is read with its name.
+    if (isBusyIndicator(item()))
+        return QAccessible::ProgressBar;
     const QAccessible::Role role = QAccessibleQuickItem::role();
     if (role == QAccessible::StaticText && item()->inherits("QQuickText") && answersPress(item()))
         return QAccessible::Link;
@@ -107,7 +115,11 @@ QAccessible::State AccessibleItem::state() const
 QString AccessibleItem::text(QAccessible::Text kind) const
 {
     const QString text = QAccessibleQuickItem::text(kind);
-    if (kind != QAccessible::Name || !text.isEmpty() || role() != QAccessible::EditableText)
+    if (kind != QAccessible::Name || !text.isEmpty())
+        return text;
+    if (isBusyIndicator(item()))
+        return QStringLiteral("加载中");
+    if (role() != QAccessible::EditableText)
         return text;
     return item()->property("placeholderText").toString().trimmed();
 }
@@ -115,12 +127,18 @@ QString AccessibleItem::text(QAccessible::Text kind) const
 QStringList AccessibleItem::actionNames() const
 {
     QStringList names = QAccessibleQuickItem::actionNames();
-    if (!isButton(item()))
-        return names;
-    if (!names.contains(QAccessibleActionInterface::pressAction()))
-        names.prepend(QAccessibleActionInterface::pressAction());
-    if (item()->property("checkable").toBool() && !names.contains(QAccessibleActionInterface::toggleAction()))
-        names.append(QAccessibleActionInterface::toggleAction());
+    if (isButton(item())) {
+        if (!names.contains(QAccessibleActionInterface::pressAction()))
+            names.prepend(QAccessibleActionInterface::pressAction());
+        if (item()->property("checkable").toBool() && !names.contains(QAccessibleActionInterface::toggleAction()))
+            names.append(QAccessibleActionInterface::toggleAction());
+    }
+    // A screen reader's default action is the first: Qt puts the focus before the press of a row, a tab or a
+    // text that answers it, so such a press only moved the focus.
+    if (names.size() > 1 && names.constFirst() == QAccessibleActionInterface::setFocusAction()
+        && (names.contains(QAccessibleActionInterface::pressAction())
+            || names.contains(QAccessibleActionInterface::toggleAction())))
+        names.move(0, names.size() - 1);
     return names;
 }
 

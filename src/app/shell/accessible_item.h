@@ -7,11 +7,12 @@
 // buttons ignore the screen reader's press unless their QML answers Accessible.onPressAction. Here:
 // - the item shows only as Sight sees it: a covered page, a closed or collapsed part, a swiped-away tab
 //   and a faded layer are not showing, a row scrolled out of its list is offscreen;
-// - every button, list row, check box and switch offers the press (a checkable one the toggle too), and
-//   they act as a click on it; a QML handler of the press runs instead where there is one; a disabled
+// - every button, list row, check box and switch offers the press (a checkable one the toggle too), first,
+//   and they act as a click on it; a QML handler of the press runs instead where there is one; a disabled
 //   control does nothing;
 // - reaching into a revealable layer (a player's controls) asks it to show;
 // - a disabled item says so;
+// - a busy indicator is a progress bar, named "加载中" unless its QML names it;
 // - the field that draws a combo box's value is not there of its own;
 // - a text field without a name of its own is named by its placeholder (Qt names no password field);
 // - a checkable button is a check box (a radio button when exclusive) whose state is the button's own, and

@@ -42,6 +42,10 @@ QImage PictureDecode::read(const QByteArray &bytes, QSize box, Fill fill, QStrin
             *error = reason;
         return QImage();
     };
+    // A gzip stream, as a compressed SVG is, would be inflated whole by the SVG reader, however far it goes; no
+    // picture of the service comes so.
+    if (bytes.startsWith("\x1f\x8b"))
+        return fail(QStringLiteral("A compressed picture is not read"));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

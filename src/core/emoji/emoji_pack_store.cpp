@@ -6,7 +6,6 @@
 #include "core/network/kelvu_api_client.h"
 
 #include <QCoroSignal>
-#include <chrono>
 
 namespace {
 
@@ -108,12 +107,12 @@ Q_SIGNALS:
 
 EmojiPackStore &EmojiPackStore::instance()
 {
-    static EmojiPackStore *store = new EmojiPackStore;
+    static EmojiPackStore *store = new EmojiPackStore(KelvuApiClient::Settings{});
     return *store;
 }
 
-EmojiPackStore::EmojiPackStore()
-    : m_client(new KelvuApiClient(KelvuApiClient::Settings{std::chrono::seconds(15)}, this))
+EmojiPackStore::EmojiPackStore(const KelvuApiClient::Settings &settings, QObject *parent)
+    : QObject(parent), m_client(new KelvuApiClient(settings, this))
 {
 }
 

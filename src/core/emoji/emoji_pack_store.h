@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
+#include "core/network/kelvu_api_client.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class EmojiLoad;
-class KelvuApiClient;
 
 // One sticker of a pack; its code is the pack key, "-" and this key.
 struct EmojiSticker
@@ -63,6 +63,10 @@ public:
 
     static EmojiPackStore &instance();
 
+    // A store of its own whose client is held to these limits instead of the web interface's defaults.
+    explicit EmojiPackStore(const KelvuApiClient::Settings &settings, QObject *parent = nullptr);
+    ~EmojiPackStore() override;
+
     // The loaded data; fails with the load's error (KelvuApiException, or an error the client lets through).
     QCoro::Task<EmojiData> load();
     // Forgets what was loaded; the next load asks the service again. The settings page's cache clearing.
@@ -79,8 +83,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    EmojiPackStore();
-    ~EmojiPackStore() override;
     QCoro::Task<> fetch(std::shared_ptr<EmojiLoad> pending);
     void setStatus(Status status);
 

@@ -7,8 +7,9 @@
 class QNetworkReply;
 
 // Limits only the establishment of a reply's connection (name lookup, TCP, TLS) and aborts the reply when it
-// takes longer. Once the request is on its way nothing is timed, so a slow reply is never cut. A request that
-// waits for one of the network layer's busy connections to the host counts as still connecting.
+// takes longer. Once the request is on its way this watcher stops; ReplyDeadlines times the wait for the answer
+// and its body. A request that waits for one of the network layer's busy connections to the host counts as
+// still connecting.
 class ConnectTimeout final : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,15 @@
 #include "core/network/http_client.h"
 
+#include "core/network/body_decoding.h"
 #include "core/network/service_config.h"
 #include "core/network/signal_gate.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -17,6 +20,7 @@ const QString connectTimeoutText = QStringLiteral("连接超时");
 const QString headTimeoutText = QStringLiteral("等待响应超时");
 const QString bodyTimeoutText = QStringLiteral("读取响应超时");
 const QString tooLargeText = QStringLiteral("响应内容过大");
+const QString malformedText = QStringLiteral("响应内容无法解压");
 
 // What the network layer holds for the reader at most before it stops reading from the socket, so that a
 // body streamed to a file never sits whole in memory.
@@ -76,10 +80,14 @@ QCoro::Task<bool> waitFor(QPointer<QNetworkReply> reply, QDeadlineTimer deadline
 HttpResponse::HttpResponse(QNetworkReply *reply, int status, std::chrono::milliseconds bodyLimit)
     : m_reply(reply), m_status(status), m_bodyLimit(bodyLimit)
 {
+    // Qt leaves the body as it came when the request named its encodings.
+    if (reply && reply->request().hasRawHeader("accept-encoding"))
+        m_decoding = std::make_unique<BodyDecoding>(reply->rawHeader("content-encoding"));
 }
 
 HttpResponse::HttpResponse(HttpResponse &&other) noexcept
-    : m_reply(std::exchange(other.m_reply, nullptr)), m_status(other.m_status), m_bodyLimit(other.m_bodyLimit)
+    : m_reply(std::exchange(other.m_reply, nullptr)), m_status(other.m_status), m_bodyLimit(other.m_bodyLimit),
+      m_decoding(std::move(other.m_decoding))
 {
 }
 
@@ -90,6 +98,7 @@ HttpResponse &HttpResponse::operator=(HttpResponse &&other) noexcept
         m_reply = std::exchange(other.m_reply, nullptr);
         m_status = other.m_status;
         m_bodyLimit = other.m_bodyLimit;
+        m_decoding = std::move(other.m_decoding);
     }
     return *this;
 }
@@ -116,8 +125,11 @@ QByteArray HttpResponse::rawHeader(const QByteArray &name) const
 QCoro::Task<QByteArray> HttpResponse::readBody()
 {
     QByteArray body;
-    QCoro::Task<> drained = drain([&body](QNetworkReply *reply) { body += reply->readAll(); });
-    co_await std::move(drained);
+    QBuffer sink(&body);
+    sink.open(QIODevice::WriteOnly);
+    QCoro::Task<qint64> read = readBodyInto(&sink, std::numeric_limits<qint64>::max());
+    co_await std::move(read);
+    sink.close();
     co_return body;
 }
 
@@ -129,17 +141,30 @@ QCoro::Task<> HttpResponse::discardBody()
 QCoro::Task<qint64> HttpResponse::readBodyInto(QIODevice *sink, qint64 maxBytes)
 {
     qint64 received = 0;
-    QCoro::Task<> drained = drain([&received, sink, maxBytes](QNetworkReply *reply) {
+    BodyDecoding *decoding = m_decoding.get();
+    QCoro::Task<> drained = drain([&received, sink, maxBytes, decoding](QNetworkReply *reply) {
         while (reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(readBufferBytes);
+            QByteArray chunk = reply->read(readBufferBytes);
+            BodyDecoding::Result result = BodyDecoding::Result::ok;
+            if (decoding) {
+                QByteArray inflated;
+                result = decoding->feed(chunk, inflated, maxBytes - received);
+                if (result == BodyDecoding::Result::malformed)
+                    throw HttpClientException(Kind::malformed, malformedText);
+                chunk = std::move(inflated);
+            } else if (chunk.size() > maxBytes - received) {
+                result = BodyDecoding::Result::tooLarge;
+            }
             received += chunk.size();
-            if (received > maxBytes)
+            if (received > maxBytes || result == BodyDecoding::Result::tooLarge)
                 throw HttpClientException(Kind::tooLarge, tooLargeText);
             if (sink->write(chunk) != chunk.size())
                 throw KelvuError(sink->errorString());
         }
     });
     co_await std::move(drained);
+    if (decoding && !decoding->complete())
+        throw HttpClientException(Kind::malformed, malformedText);
     co_return received;
 }
 
@@ -198,6 +223,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QNetworkRequest request, HttpLimits li
         throw HttpClientException(Kind::network, QStringLiteral("不支持的地址：") + url.toDisplayString());
 
     request.setRawHeader("user-agent", ServiceConfig::userAgent());
+    if (!request.hasRawHeader("accept-encoding"))
+        request.setRawHeader("accept-encoding", BodyDecoding::acceptedEncodings());
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // The connection limit reads the signals of an HTTP/1.1 exchange; a multiplexed stream may send none.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class BodyDecoding;
 class QIODevice;
 class QNetworkAccessManager;
 
@@ -23,7 +24,8 @@ class QNetworkAccessManager;
 class HttpClientException : public KelvuError
 {
 public:
-    enum class Kind { timeout, network, tooLarge };
+    // malformed: a compressed body that does not inflate.
+    enum class Kind { timeout, network, tooLarge, malformed };
 
     HttpClientException(Kind kind, QString message) : KelvuError(std::move(message)), m_kind(kind) {}
     Kind kind() const noexcept { return m_kind; }
@@ -54,13 +56,14 @@ public:
     // A header of the answer's head; empty when it is missing.
     QByteArray rawHeader(const QByteArray &name) const;
 
-    // The whole body; throws HttpClientException when it breaks off or does not end within the limit.
+    // The whole body, inflated when it came compressed; throws HttpClientException when it breaks off or does
+    // not end within the limit.
     QCoro::Task<QByteArray> readBody();
     // Reads the body to its end without keeping it; fails as readBody does.
     QCoro::Task<> discardBody();
     // Writes the body to the sink as it arrives and gives its length. Fails as readBody does, with kind
-    // tooLarge once more than maxBytes arrived (what was written stays), and with KelvuError when the sink
-    // refuses a write.
+    // tooLarge once more than maxBytes arrived (inflated bytes count; what was written stays), and with
+    // KelvuError when the sink refuses a write.
     QCoro::Task<qint64> readBodyInto(QIODevice *sink, qint64 maxBytes);
 
 private:
@@ -72,6 +75,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     int m_status = 0;
     std::chrono::milliseconds m_bodyLimit;
+    std::unique_ptr<BodyDecoding> m_decoding;
 };
 
 // An HTTP client of its own for a caller outside the web interface: one network access manager with the
@@ -88,7 +92,8 @@ public:
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
 
     // Sends a GET of an http or https address and resumes once the answer's head has arrived, whatever its
-    // status. The open limit and the client's connection limit both apply; the shorter wins.
+    // status. The open limit and the client's connection limit both apply; the shorter wins. Unless the request
+    // names the encodings it accepts, it asks for compressed bodies, which the response inflates.
     QCoro::Task<HttpResponse> get(QNetworkRequest request, HttpLimits limits);
 
     // Aborts every request still open and shuts the idle connections.

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QQmlEngine>
 
@@ -87,7 +88,22 @@ GuardedImageNetworkFactory &factory()
     return shared;
 }
 
+QMutex limitsMutex;
+ImageNetwork::Limits sharedLimits;
+
 } // namespace
+
+ImageNetwork::Limits ImageNetwork::limits()
+{
+    QMutexLocker lock(&limitsMutex);
+    return sharedLimits;
+}
+
+void ImageNetwork::setLimits(const Limits &limits)
+{
+    QMutexLocker lock(&limitsMutex);
+    sharedLimits = limits;
+}
 
 void ImageNetwork::install(QQmlEngine *engine)
 {
@@ -97,7 +113,17 @@ void ImageNetwork::install(QQmlEngine *engine)
 
 void ImageNetwork::guard(QNetworkReply *reply)
 {
+    const Limits held = limits();
+    ConnectTimeout::watch(reply, held.connect);
+    ReplyDeadlines::watch(reply, held.pace);
     new DeclaredSizeCheck(reply);
+}
+
+bool ImageNetwork::timedOut(const QNetworkReply *reply)
+{
+    const auto *connecting = reply->findChild<ConnectTimeout *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto *answering = reply->findChild<ReplyDeadlines *>(QString(), Qt::FindDirectChildrenOnly);
+    return (connecting && connecting->expired()) || (answering && answering->hasExpired());
 }
 
 GuardedImageAccessManager::GuardedImageAccessManager(QObject *parent) : QNetworkAccessManager(parent) {}
@@ -105,7 +131,11 @@ GuardedImageAccessManager::GuardedImageAccessManager(QObject *parent) : QNetwork
 QNetworkReply *GuardedImageAccessManager::createRequest(Operation operation, const QNetworkRequest &request,
                                                         QIODevice *outgoingData)
 {
-    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+    // A picture is compressed already. Asked for as it is, a body sent compressed anyway reaches the decoder as it
+    // came and fails there at once: inflated by Qt, a bomb would end in an error that never finishes the reply.
+    QNetworkRequest asIs = request;
+    asIs.setRawHeader("accept-encoding", "identity");
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, asIs, outgoingData);
     if (operation == GetOperation)
         ImageNetwork::guard(reply);
     return reply;

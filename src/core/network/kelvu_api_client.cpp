@@ -1,5 +1,6 @@
 #include "core/network/kelvu_api_client.h"
 
+#include "core/network/body_decoding.h"
 #include "core/network/reply_transport.h"
 #include "core/network/service_config.h"
 #include "core/common/value_converters.h"
@@ -219,6 +220,8 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     QNetworkRequest request(url);
     request.setRawHeader("user-agent", ServiceConfig::userAgent());
     request.setRawHeader("accept", "application/json");
+    // Inflated by the body limit, which counts the inflated bytes against the cap.
+    request.setRawHeader("accept-encoding", BodyDecoding::acceptedEncodings());
     if (const QString &sent = token ? *token : m_accessToken; !sent.isEmpty())
         request.setRawHeader("authorization", sent.toUtf8());
     if (!contentType.isEmpty())
@@ -248,6 +251,7 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (limit->breach()) {
     case ReplyBodyLimit::Breach::tooLarge:
+    case ReplyBodyLimit::Breach::malformed:
         throw KelvuApiException(badFormatText, std::nullopt, status);
     case ReplyBodyLimit::Breach::tooSlow:
         // The connection was up and the head arrived: the reply stalled, it did not fail to connect.
@@ -264,7 +268,7 @@ QCoro::Task<ApiResponse> KelvuApiClient::send(QByteArray method, QString path, A
         break;
     }
     const QByteArray replyBody = limit->takeBody();
-    if (limit->breach() == ReplyBodyLimit::Breach::tooLarge)
+    if (limit->breach() != ReplyBodyLimit::Breach::none)
         throw KelvuApiException(badFormatText, std::nullopt, status);
     co_return readEnvelope(status, replyBody);
 }

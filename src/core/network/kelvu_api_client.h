@@ -66,10 +66,10 @@ class KelvuApiClient : public QObject
 public:
     struct Settings
     {
-        // Sending and waiting for the head are not limited; the connection and the body are.
         std::chrono::milliseconds connectTimeout = ConnectTimeout::defaultDuration;
-        // A larger body is a malformed reply; a body that stops arriving for the stall limit, one that timed
-        // out. However slowly, a body that keeps arriving is read to its end.
+        // A larger body is a malformed reply; a head that does not come within its wait, or a body that stops
+        // arriving for the stall limit, one that timed out. However slowly, a body that keeps arriving is read
+        // to its end.
         ReplyLimits replyLimits;
     };
 

@@ -1,5 +1,7 @@
 #include "core/network/reply_body_limit.h"
 
+#include "core/network/body_decoding.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <utility>
@@ -26,25 +28,22 @@ ReplyBodyLimit::ReplyBodyLimit(QNetworkReply *reply, ReplyLimits limits)
     : QObject(reply), m_reply(reply), m_limits(limits)
 {
     reply->setReadBufferSize(readBufferBytes);
-    for (QTimer *timer : {&m_stall, &m_total}) {
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this] { refuse(Breach::tooSlow); });
-    }
+    connect(ReplyDeadlines::watch(reply, limits.pace()), &ReplyDeadlines::expired, this,
+            [this] { refuse(Breach::tooSlow); });
     connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyBodyLimit::headArrived);
     connect(reply, &QNetworkReply::readyRead, this, &ReplyBodyLimit::take);
-    connect(reply, &QNetworkReply::finished, this, &ReplyBodyLimit::finished);
 }
+
+ReplyBodyLimit::~ReplyBodyLimit() = default;
 
 void ReplyBodyLimit::headArrived()
 {
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || m_breach != Breach::none)
+    if (!status.isValid() || m_breach != Breach::none || isRedirect(status.toInt()))
         return;
-    // A redirect being followed has a head of its own; the answer's head restarts the clocks.
-    m_stall.start(m_limits.bodyStall);
-    if (m_limits.bodyTotal)
-        m_total.start(*m_limits.bodyTotal);
-    if (isRedirect(status.toInt()) || m_limits.keepStart)
+    if (m_reply->request().hasRawHeader("accept-encoding"))
+        m_decoding = std::make_unique<BodyDecoding>(m_reply->rawHeader("content-encoding"));
+    if (m_limits.keepStart)
         return;
     bool known = false;
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -56,11 +55,24 @@ void ReplyBodyLimit::take()
 {
     if (m_breach != Breach::none)
         return;
-    m_stall.start(m_limits.bodyStall);
-    const qint64 room = m_limits.maxBodyBytes - m_body.size();
-    m_body += m_reply->read(room);
-    if (m_reply->bytesAvailable() > 0)
-        refuse(Breach::tooLarge);
+    if (!m_decoding) {
+        const qint64 room = m_limits.maxBodyBytes - m_body.size();
+        m_body += m_reply->read(room);
+        if (m_reply->bytesAvailable() > 0)
+            refuse(Breach::tooLarge);
+        return;
+    }
+    while (m_reply->bytesAvailable() > 0) {
+        const QByteArray arrived = m_reply->read(readBufferBytes);
+        switch (m_decoding->feed(arrived, m_body, m_limits.maxBodyBytes)) {
+        case BodyDecoding::Result::ok:
+            break;
+        case BodyDecoding::Result::tooLarge:
+            return refuse(Breach::tooLarge);
+        case BodyDecoding::Result::malformed:
+            return refuse(Breach::malformed);
+        }
+    }
 }
 
 void ReplyBodyLimit::refuse(Breach breach)
@@ -68,20 +80,14 @@ void ReplyBodyLimit::refuse(Breach breach)
     if (m_breach != Breach::none)
         return;
     m_breach = breach;
-    m_stall.stop();
-    m_total.stop();
     if (!m_reply->isFinished())
         m_reply->abort();
-}
-
-void ReplyBodyLimit::finished()
-{
-    m_stall.stop();
-    m_total.stop();
 }
 
 QByteArray ReplyBodyLimit::takeBody()
 {
     take();
+    if (m_breach == Breach::none && m_decoding && !m_decoding->complete())
+        m_breach = Breach::malformed;
     return std::exchange(m_body, QByteArray());
 }

@@ -6,6 +6,8 @@ target_sources(app PRIVATE
 # The web-interface client and the connection and body limits the clients share
 target_sources(app PRIVATE
   core/network/connect_timeout.h core/network/connect_timeout.cpp
+  core/network/reply_deadlines.h core/network/reply_deadlines.cpp
+  core/network/body_decoding.h core/network/body_decoding.cpp
   core/network/reply_body_limit.h core/network/reply_body_limit.cpp
   core/network/reply_transport.h core/network/reply_transport.cpp
   core/network/kelvu_api_client.h core/network/kelvu_api_client.cpp

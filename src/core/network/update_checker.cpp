@@ -19,7 +19,8 @@ QString textOf(const Json &object, const char *key)
 
 const QString notAManifestText = QStringLiteral("更新清单格式不正确");
 
-// The body up to the manifest's limit; a longer one fails as no manifest, and the exchange is aborted.
+// The body up to the manifest's limit, inflated bytes counted; a longer one, or one that does not inflate, fails as
+// no manifest, and the exchange is aborted.
 QCoro::Task<QByteArray> readManifestBody(HttpResponse &response)
 {
     bool announced = false;
@@ -33,7 +34,7 @@ QCoro::Task<QByteArray> readManifestBody(HttpResponse &response)
         QCoro::Task<qint64> read = response.readBodyInto(&sink, UpdateChecker::maxManifestBytes);
         co_await std::move(read);
     } catch (const HttpClientException &error) {
-        if (error.kind() != HttpClientException::Kind::tooLarge)
+        if (error.kind() != HttpClientException::Kind::tooLarge && error.kind() != HttpClientException::Kind::malformed)
             throw;
         throw UpdateCheckException(UpdateCheckException::Kind::format, notAManifestText);
     }

@@ -208,6 +208,8 @@ void fetch(const std::shared_ptr<PictureResponse::Link> &link, const QString &ad
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [link, reply] {
         reply->deleteLater();
+        if (ImageNetwork::timedOut(reply))
+            return PictureResponse::fail(link, QStringLiteral("请求超时，请稍后重试"));
         if (reply->error() != QNetworkReply::NoError)
             return PictureResponse::fail(link, reply->errorString());
         PictureResponse::decodeLater(link, reply->readAll());

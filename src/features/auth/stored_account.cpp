@@ -78,6 +78,19 @@ StoredAccount StoredAccount::fromSession(const UserSession &session, const Clock
     return account;
 }
 
+UserSession StoredAccount::toSession() const
+{
+    UserSession session;
+    session.accessToken = accessToken;
+    session.userId = userId;
+    session.name = name;
+    session.avatarUrl = avatar;
+    session.levelId = levelId;
+    session.exp = exp;
+    session.nekoCoin = nekoCoin;
+    return session;
+}
+
 QString StoredAccount::keyFor(std::optional<qint64> userId, const QString &token)
 {
     if (userId)

@@ -39,6 +39,8 @@ public:
     Json toJson() const;
     // The member of a session, used now.
     static StoredAccount fromSession(const UserSession &session, const Clock &clock = Clock::system());
+    // The member as the account was saved: what a start shows when the service cannot check the token.
+    UserSession toSession() const;
 
     // Identifies an account within one run: "u" and the user id when known, else "t" and a hash of the
     // token. Never stored, so the hash only has to be stable for the run.

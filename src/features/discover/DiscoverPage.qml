@@ -78,7 +78,9 @@ PatternBackground {
                         controller: page.controller
                         landscape: page.landscape
                         items: page.cardsWanted ? discover.homeItems : null
+                        // Before its first answer the list is not known to be empty.
                         loading: !page.cardsWanted || (discover.homeItems?.loading ?? false)
+                                 || !(discover.homeItems?.answered ?? false)
                         error: discover.homeItems?.error ?? ""
                         emptyText: "暂时没有推荐内容"
                         pages: true

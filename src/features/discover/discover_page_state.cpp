@@ -46,7 +46,10 @@ ContentListModel *DiscoverPageState::categoryItems() const
 
 void DiscoverPageState::onControllerChanged()
 {
-    const bool loading = m_controller && (m_controller->categoryLoading() || m_controller->categoriesLoading());
+    // The tree is asked for at start; until its first answer the section has nothing to tell.
+    const bool loading = m_controller
+                         && (m_controller->categoryLoading() || m_controller->categoriesLoading()
+                             || !m_controller->categoriesModel()->answered());
     std::optional<QString> error;
     if (m_controller)
         error = m_controller->categoryError() ? m_controller->categoryError() : m_controller->categoriesError();

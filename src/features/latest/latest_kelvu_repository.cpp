@@ -1,5 +1,6 @@
 #include "features/latest/latest_kelvu_repository.h"
 
+#include "core/network/body_decoding.h"
 #include "core/network/reply_transport.h"
 #include "core/network/service_config.h"
 #include "core/common/value_converters.h"
@@ -230,6 +231,8 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
     QNetworkRequest request(url);
     request.setRawHeader("accept", "application/json");
     request.setRawHeader("user-agent", ServiceConfig::userAgent());
+    // Inflated by the body limit, which counts the inflated bytes against the cap.
+    request.setRawHeader("accept-encoding", BodyDecoding::acceptedEncodings());
     const bool post = method == "POST";
     if (post)
         request.setRawHeader("content-type", "application/json; charset=utf-8");
@@ -251,6 +254,7 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
         throw LatestKelvuException(connectFailedText);
     switch (limit->breach()) {
     case ReplyBodyLimit::Breach::tooLarge:
+    case ReplyBodyLimit::Breach::malformed:
         throw LatestKelvuException(badFormatText);
     case ReplyBodyLimit::Breach::tooSlow:
         // The connection was up and the head arrived: the reply stalled, it did not fail to connect.
@@ -270,7 +274,7 @@ QCoro::Task<LatestKelvuRepository::Reply> LatestKelvuRepository::send(QByteArray
     Reply complete;
     complete.status = status;
     complete.body = limit->takeBody();
-    if (limit->breach() == ReplyBodyLimit::Breach::tooLarge)
+    if (limit->breach() != ReplyBodyLimit::Breach::none)
         throw LatestKelvuException(badFormatText);
     co_return complete;
 }

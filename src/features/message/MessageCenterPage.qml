@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Kelvu
 
 // The message center tab: for a member, the private messages and the notifications as two sub-tabs, with a
-// dot on "通知" while notifications are unread; for a visitor, a call to sign in.
+// dot on "通知" while notifications are unread; for a visitor, a call to sign in; a wait while the saved
+// accounts are checked.
 PatternBackground {
     id: page
 
@@ -33,12 +34,18 @@ PatternBackground {
     FollowingFeedState {
         objectName: "messageCenterPrompt"
         anchors.fill: parent
-        visible: !centerState.signedIn
+        visible: !centerState.signedIn && !centerState.restoring
         iconName: "chat"
         title: "登录后查看消息通知"
         subtitle: "私信、收到的赞、评论和@提及都在这里。"
         buttonText: "登录"
         onButtonClicked: Navigator.push("LoginSheet", { controller: page.controller })
+    }
+
+    LoadingState {
+        objectName: "messageCenterRestoring"
+        anchors.fill: parent
+        visible: centerState.restoring
     }
 
     // The hosted pages exist only while a member is signed in.

@@ -30,6 +30,11 @@ bool MessageCenterPageState::signedIn() const
     return m_controller && m_controller->signedIn();
 }
 
+bool MessageCenterPageState::restoring() const
+{
+    return m_controller && m_controller->awaitingMember();
+}
+
 bool MessageCenterPageState::notificationsDot() const
 {
     return m_controller && m_controller->unreadInteractions() > 0;

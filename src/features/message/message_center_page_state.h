@@ -20,6 +20,8 @@ class MessageCenterPageState : public QObject, public RefreshableTab
     Q_INTERFACES(RefreshableTab)
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged FINAL)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY memberChanged FINAL)
+    // The saved accounts are still being checked: no member yet is not a visitor, so the tab waits.
+    Q_PROPERTY(bool restoring READ restoring NOTIFY memberChanged FINAL)
     // Unread likes, comments, mentions or system notices; unread private messages alone give none.
     Q_PROPERTY(bool notificationsDot READ notificationsDot NOTIFY memberChanged FINAL)
     Q_PROPERTY(int currentSubTab READ currentSubTab NOTIFY currentSubTabChanged FINAL)
@@ -49,6 +51,7 @@ public:
     QObject *controller() const { return m_controllerObject; }
     void setController(QObject *controller);
     bool signedIn() const;
+    bool restoring() const;
     bool notificationsDot() const;
     int currentSubTab() const { return m_currentSubTab; }
 

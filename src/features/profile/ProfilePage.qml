@@ -421,6 +421,9 @@ Item {
             address: profile.avatarAddress
             fallbackLetter: "?"
             frameColor: Theme.palette.brand
+            // On the brand band, as the visitor's placeholder.
+            letterColor: Theme.appBarForeground
+            tintColor: Qt.rgba(1, 1, 1, 0.22)
             enabled: profile.canOpenOwnProfile
             onClicked: profile.activate("avatar")
         }
@@ -540,7 +543,10 @@ Item {
                     id: headerLoader
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
                               leftMargin: 20; rightMargin: 12 }
-                    sourceComponent: profile.signedIn ? memberHeader : guestHeader
+                    // While the saved accounts are checked: the account being checked, or a wait; never the
+                    // visitor's login call.
+                    sourceComponent: profile.signedIn || profile.accountKnown ? memberHeader
+                                     : profile.restoring ? waitingHeader : guestHeader
                 }
             }
 
@@ -552,6 +558,13 @@ Item {
 
                 LevelCardView {
                     Layout.fillWidth: true
+                }
+
+                LoadingState {
+                    objectName: "profileRestoring"
+                    visible: profile.restoring
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 72
                 }
 
                 SectionTitle {
@@ -605,5 +618,17 @@ Item {
     Component {
         id: guestHeader
         GuestHeader {}
+    }
+    Component {
+        id: waitingHeader
+        Item {
+            implicitHeight: 64
+            Rectangle {
+                width: 64
+                height: 64
+                radius: 32
+                color: Qt.rgba(1, 1, 1, 0.22)
+            }
+        }
     }
 }

@@ -90,21 +90,38 @@ bool ProfilePageState::signedIn() const
     return m_controller && m_controller->signedIn();
 }
 
+bool ProfilePageState::restoring() const
+{
+    return m_controller && m_controller->awaitingMember();
+}
+
+bool ProfilePageState::accountKnown() const
+{
+    return restoring() && m_controller->accountBeingRestored().has_value();
+}
+
 QString ProfilePageState::name() const
 {
+    if (accountKnown())
+        return m_controller->accountBeingRestored()->name;
     return signedIn() ? m_controller->session()->name : QString();
 }
 
 QString ProfilePageState::avatarAddress() const
 {
+    if (accountKnown())
+        return m_controller->accountBeingRestored()->avatar;
     return signedIn() ? m_controller->session()->avatarUrl : QString();
 }
 
 QString ProfilePageState::idLine() const
 {
-    if (!canOpenOwnProfile())
+    std::optional<qint64> id = signedIn() ? m_controller->session()->userId : std::nullopt;
+    if (accountKnown())
+        id = m_controller->accountBeingRestored()->userId;
+    if (!id)
         return QStringLiteral("欢迎回来");
-    return QStringLiteral("UID ") + QString::number(*m_controller->session()->userId);
+    return QStringLiteral("UID ") + QString::number(*id);
 }
 
 bool ProfilePageState::canOpenOwnProfile() const
@@ -144,6 +161,11 @@ QList<ProfilePageState::Section> ProfilePageState::bodySections() const
                           QStringLiteral("管理本地缓存"), {}};
     const Entry theme{QStringLiteral("theme"), QStringLiteral("palette"), QStringLiteral("主题外观"),
                       QStringLiteral("模式、颜色与应用背景"), {}};
+    const Entry settings{QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("设置"),
+                         QStringLiteral("缓存、关于与其他选项"), {}};
+    // Until the member is known only what needs no member: the downloads stay at hand on a bad network.
+    if (restoring())
+        return {{QStringLiteral("内容与下载"), {downloads}}, {QStringLiteral("个性化与账号"), {theme, settings}}};
     if (signedIn()) {
         return {
             {QStringLiteral("常用功能"),
@@ -162,9 +184,7 @@ QList<ProfilePageState::Section> ProfilePageState::bodySections() const
                QStringLiteral("切换账号或退出"), {}}}},
         };
     }
-    QList<Entry> personal{theme,
-                          {QStringLiteral("settings"), QStringLiteral("settings"), QStringLiteral("设置"),
-                           QStringLiteral("缓存、关于与其他选项"), {}}};
+    QList<Entry> personal{theme, settings};
     if (m_controller && !m_controller->savedAccounts().isEmpty()) {
         personal.append({QStringLiteral("switch-account"), QStringLiteral("swap"), QStringLiteral("切换账号"),
                          QStringLiteral("使用已保存的账号"), {}});

@@ -53,6 +53,10 @@ class ProfilePageState : public QObject
     // The root view's theme, which the theme sheet opens with and acts on.
     Q_PROPERTY(KelvuAppState *appState READ appState WRITE setAppState NOTIFY appStateChanged FINAL)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed FINAL)
+    // The saved accounts are still being checked: the header shows the account being checked (accountKnown) or
+    // waits, the statistics load, and the entries are those that need no member; never the visitor's login call.
+    Q_PROPERTY(bool restoring READ restoring NOTIFY changed FINAL)
+    Q_PROPERTY(bool accountKnown READ accountKnown NOTIFY changed FINAL)
     Q_PROPERTY(QString name READ name NOTIFY changed FINAL)
     Q_PROPERTY(QString avatarAddress READ avatarAddress NOTIFY changed FINAL)
     // "UID " and the id, or "欢迎回来" without one.
@@ -76,6 +80,8 @@ public:
     void setAppState(KelvuAppState *appState);
 
     bool signedIn() const;
+    bool restoring() const;
+    bool accountKnown() const;
     QString name() const;
     QString avatarAddress() const;
     QString idLine() const;

@@ -15,6 +15,7 @@ PagedList {
 
     emptyText: "最新内容暂时没有可展示的帖子"
     footerErrorText: "加载更多失败：" + error
+    retryable: true
 
     delegate: LatestItemCard {
         required item

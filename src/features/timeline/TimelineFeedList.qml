@@ -16,6 +16,7 @@ PagedList {
     signal imageOpened(var feed, int index)
 
     footerErrorText: "加载更多失败：" + error
+    retryable: true
 
     delegate: TimelineFeedCard {
         required feed

@@ -103,6 +103,7 @@ PatternBackground {
                         items: page.controller ? page.controller.feeds : null
                         pageState: timeline
                         emptyText: "时间线暂时没有可展示的动态"
+                        onRetry: timeline.reload(TimelinePageState.All)
                         onLoadMore: timeline.loadMore(TimelinePageState.All)
                         onUserOpened: userId => timeline.openUserProfile(userId)
                         onContentOpened: preview => timeline.openContentDetail(preview)
@@ -125,6 +126,7 @@ PatternBackground {
                         anchors.fill: parent
                         items: page.controller ? page.controller.latestItems : null
                         pageState: timeline
+                        onRetry: timeline.reload(TimelinePageState.Latest)
                         onLoadMore: timeline.loadMore(TimelinePageState.Latest)
                         onUserOpened: userId => timeline.openUserProfile(userId)
                         onItemOpened: item => timeline.openLatestItem(item)
@@ -133,12 +135,18 @@ PatternBackground {
                 }
             }
 
-            // While signed out the prompt stands alone, without the pull or the kept list.
+            // While signed out the prompt stands alone, without the pull or the kept list; while the saved
+            // accounts are checked, a wait.
             Item {
+                LoadingState {
+                    objectName: "followingRestoring"
+                    anchors.fill: parent
+                    visible: timeline.restoring
+                }
                 FollowingFeedState {
                     objectName: "followingPrompt"
                     anchors.fill: parent
-                    visible: !page.signedIn
+                    visible: !page.signedIn && !timeline.restoring
                     iconName: "people"
                     title: "登录后查看关注动态"
                     subtitle: "先去时间线发现感兴趣的创作者吧。"
@@ -163,6 +171,7 @@ PatternBackground {
                                 items: page.controller ? page.controller.followingFeeds : null
                                 pageState: timeline
                                 emptyText: "还没有关注动态，先去时间线发现创作者吧"
+                                onRetry: timeline.reload(TimelinePageState.Following)
                                 onLoadMore: timeline.loadMore(TimelinePageState.Following)
                                 onUserOpened: userId => timeline.openUserProfile(userId)
                                 onContentOpened: preview => timeline.openContentDetail(preview)

@@ -42,9 +42,24 @@ void TimelinePageState::setController(QObject *controller)
 {
     if (controller == m_controllerObject)
         return;
+    disconnect(m_changed);
     m_controllerObject = controller;
     m_controller = qobject_cast<AppController *>(controller);
+    if (m_controller)
+        m_changed = connect(m_controller, &AppController::changed, this, &TimelinePageState::controllerNotified);
     Q_EMIT controllerChanged();
+    controllerNotified();
+}
+
+void TimelinePageState::controllerNotified()
+{
+    const bool restoring = m_controller && m_controller->awaitingMember();
+    if (restoring == m_restoring)
+        return;
+    m_restoring = restoring;
+    Q_EMIT restoringChanged();
+    if (!m_restoring && m_activeKind == Following && m_controller && m_controller->signedIn())
+        run(loadForTab(Following));
 }
 
 void TimelinePageState::setSwipeOffset(qreal offset)
@@ -132,6 +147,9 @@ QCoro::Task<> TimelinePageState::loadForTab(int kind)
         co_return;
     switch (kind) {
     case Following:
+        // Signed out, the controller would empty the list; the member is not known yet.
+        if (m_restoring)
+            co_return;
         co_await controller->loadFollowingFeeds();
         break;
     case Latest:
@@ -155,6 +173,11 @@ QCoro::Task<> TimelinePageState::refreshActiveTab()
 PendingResult *TimelinePageState::startRefreshActiveTab()
 {
     return PendingResult::track(refreshActiveTab());
+}
+
+void TimelinePageState::reload(int kind)
+{
+    run(loadForTab(kind));
 }
 
 void TimelinePageState::loadMore(int kind)

@@ -37,6 +37,8 @@ class TimelinePageState : public QObject, public RefreshableTab
     Q_PROPERTY(int activeKind READ activeKind NOTIFY activeKindChanged FINAL)
     // The sub-tabs' kinds in screen order, for the segmented control's values.
     Q_PROPERTY(QList<int> kinds READ kinds CONSTANT FINAL)
+    // The saved accounts are still being checked: 关注 waits for the member instead of calling for a login.
+    Q_PROPERTY(bool restoring READ restoring NOTIFY restoringChanged FINAL)
 
 public:
     // What each sub-tab shows; the screen order is kinds().
@@ -57,6 +59,7 @@ public:
     void setMoving(bool moving);
     qreal position() const { return m_swipe.position(); }
     int activeKind() const { return m_activeKind; }
+    bool restoring() const { return m_restoring; }
 
     // The first page of the kind's list.
     QCoro::Task<> loadForTab(int kind);
@@ -77,6 +80,8 @@ public:
     // A tap on a segment: the swipe moves there, and the sub-tab counts once it arrives.
     Q_INVOKABLE void selectKind(int kind);
     Q_INVOKABLE PendingResult *startRefreshActiveTab();
+    // The 重试 of a list that failed with nothing held: its first page again.
+    Q_INVOKABLE void reload(int kind);
     Q_INVOKABLE void loadMore(int kind);
     Q_INVOKABLE void startLoginForFollowing();
     Q_INVOKABLE void startCompose();
@@ -103,6 +108,7 @@ Q_SIGNALS:
     void controllerChanged();
     void positionChanged();
     void activeKindChanged();
+    void restoringChanged();
     // The swipe view moves to the position.
     void positionRequested(int position);
     // The list of the kind scrolls back to its top over 250 ms.
@@ -110,6 +116,8 @@ Q_SIGNALS:
 
 private:
     void settle();
+    // Follows the end of the accounts' check: a 关注 that waited for it loads as the member.
+    void controllerNotified();
     // The arguments of a page or sheet this tab opens: the controller and the given ones.
     QVariantMap withController(QVariantMap arguments = {}) const;
     // Starts the work; a failure of the latest-content service's status shows its message as a notice.
@@ -118,7 +126,9 @@ private:
 
     QPointer<QObject> m_controllerObject;
     QPointer<AppController> m_controller;
+    QMetaObject::Connection m_changed;
     SwipeSections m_swipe{3};
     int m_activeKind = All;
     bool m_started = false;
+    bool m_restoring = false;
 };

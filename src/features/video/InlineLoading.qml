@@ -24,6 +24,7 @@ Rectangle {
             padding: 0
             running: card.visible
             Material.accent: Theme.palette.brand
+            Accessible.name: card.message !== "" ? card.message : "加载中"
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter

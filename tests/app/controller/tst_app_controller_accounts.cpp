@@ -158,8 +158,6 @@ private Q_SLOTS:
                                                            << "A C";
         QTest::newRow("none accepted, nothing written") << "A@12:00 B@10:00" << "" << "" << "A B" << "" << "A B"
                                                         << "";
-        QTest::newRow("unreachable is not expired") << "A@12:00 B@10:00" << "B" << "A" << "A B" << "B" << ""
-                                                    << "A B";
     }
     void restoreOrder()
     {
@@ -195,6 +193,42 @@ private Q_SLOTS:
         QCOMPARE(f.accountWrites(), written.isEmpty() ? 0 : 1);
         if (!written.isEmpty())
             QCOMPARE(f.storedAccounts(), f.controller->savedAccounts());
+    }
+
+    // A check that cannot reach the service says nothing of the token: that account stays the member as it was
+    // saved, neither expired nor rewritten, and the older accounts are not tried (they would wait as long).
+    void anUnreachableCheckKeepsTheSavedMember()
+    {
+        Fixture f;
+        const QList<StoredAccount> seeded = accounts(QStringLiteral("A@12:00 B@10:00"));
+        f.seedAccounts(seeded);
+        acceptTokens(QStringLiteral("B"));
+        tokens().down.insert(QStringLiteral("A"));
+        QSignalSpy changed(f.controller.get(), &AppController::changed);
+        QStringList shownWhileChecking;
+        connect(f.controller.get(), &AppController::changed, this, [&] {
+            if (f.controller->restoringAccounts() && f.controller->accountBeingRestored())
+                shownWhileChecking.append(f.controller->accountBeingRestored()->accessToken);
+        });
+
+        f.initialize();
+
+        QCOMPARE(checkedTokens(KelvuTest::api()), QStringList{QStringLiteral("A")});
+        QVERIFY(shownWhileChecking.contains(QStringLiteral("A")));
+        QVERIFY(!shownWhileChecking.contains(QStringLiteral("B")));
+        QVERIFY(f.controller->signedIn());
+        QCOMPARE(f.controller->session()->accessToken, QStringLiteral("A"));
+        QCOMPARE(f.controller->session()->userId, std::optional<qint64>(1));
+        QCOMPARE(f.controller->session()->name, QStringLiteral("会员1"));
+        QCOMPARE(f.client.accessToken(), QStringLiteral("A"));
+        QCOMPARE(f.controller->activeAccountKey(), std::optional<QString>(seeded.constFirst().key()));
+        QVERIFY(!f.controller->restoringAccounts());
+        QVERIFY(!f.controller->accountBeingRestored());
+        for (const StoredAccount &account : seeded)
+            QVERIFY(!f.controller->isAccountExpired(account));
+        QCOMPARE(f.controller->savedAccounts(), seeded);
+        QCOMPARE(f.accountWrites(), 0);
+        QVERIFY(!changed.isEmpty());
     }
 
     void switchToAccount_data()

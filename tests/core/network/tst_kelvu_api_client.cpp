@@ -276,7 +276,7 @@ private Q_SLOTS:
                      qPrintable(QString::number(elapsed.elapsed())));
     }
 
-    // Only connecting is timed: a reply that is slow to start or to arrive is never cut.
+    // A reply slow to start (within the wait for its head) or slow to arrive is not cut by the connection limit.
     void slowRepliesAreNotCut_data()
     {
         QTest::addColumn<bool>("drip");

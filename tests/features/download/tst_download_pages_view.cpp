@@ -184,8 +184,6 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return app.topPageName() == u"DownloadPage"; }));
     }
 
-    // The service stopped answering while a download asks it for the address: 暂停 and 取消 show on the card
-    // at once, before the next frame, and its late answer changes nothing.
     // Batch deletion in both themes: "删除所选（N）" in the error colour, the dialog's "删除" in white on it,
     // and nothing more under the last card.
     void batchDeletionInBothThemes_data()
@@ -223,37 +221,72 @@ private Q_SLOTS:
         QVERIFY(app.waitForText(QStringLiteral("删除所选（1）")));
     }
 
+    // The service stopped answering while a download waits on it, for the address of its part or amid the
+    // part's body: 暂停 and 取消 show on the card at once, before the next frame, pressed by mouse or by a
+    // screen reader, and what comes late changes nothing.
+    void aStopShowsAtOnceWhileTheServiceHangs_data()
+    {
+        QTest::addColumn<bool>("screenReader");
+        QTest::addColumn<bool>("bodyHangs");
+        QTest::newRow("clicked while the address hangs") << false << false;
+        QTest::newRow("pressed by a screen reader while the address hangs") << true << false;
+        QTest::newRow("pressed by a screen reader while the body hangs") << true << true;
+    }
     void aStopShowsAtOnceWhileTheServiceHangs()
     {
-        media.setFile(QStringLiteral("/v.mp4"), QByteArray(64 * 1024, 'v'));
-        fixture.holdResolver({{1, media.url(QStringLiteral("/late.mp4")).toString()}});
+        QFETCH(bool, screenReader);
+        QFETCH(bool, bodyHangs);
+        // A screen reader presses as soon as the control is there; a click first waits for what moves to settle,
+        // and so does the press: a stop's run lets go of the task only on a later turn.
+        const auto press = [&](const QString &name) {
+            return screenReader ? app.settle() && app.accessiblePress(name) : app.tap(name);
+        };
+        const auto status = [&] { return textOf(app.item(QStringLiteral("taskStatus"))); };
+        media.setFile(QStringLiteral("/v.mp4"), QByteArray(bodyHangs ? 400 * 1024 : 64 * 1024, 'v'));
+        if (bodyHangs) {
+            // Every request gets a quarter of what it asks for, then nothing while its connection stays open.
+            media.setReply(QStringLiteral("/v.mp4"), MediaReply{.stallAfterBytes = 100 * 1024});
+            fixture.settings.transport.silenceLimit = std::chrono::seconds(60);
+            fixture.settings.timings.progressBytes = 16 * 1024;
+        } else {
+            fixture.holdResolver({{1, media.url(QStringLiteral("/late.mp4")).toString()}});
+        }
+        // The run waits for the n-th time: for the address, or amid the body with its bytes shown.
+        const auto waitsFor = [&](int n) {
+            if (!bodyHangs)
+                return status() == u"等待中" && fixture.resolverCalls() == n;
+            return status() == u"下载中" && media.requests().size() == n
+                   && textOf(app.item(QStringLiteral("progressPercent"))) != u"0%";
+        };
         DownloadManager &manager = fixture.start();
         KelvuTest::await(manager.enqueue(fixture.request(1, {QStringLiteral("/v.mp4")})));
         QVERIFY(openDownloadPage());
         QVERIFY(app.tap(QStringLiteral("activeTab")));
-        QVERIFY(app.waitFor([&] { return textOf(app.item(QStringLiteral("taskStatus"))) == u"等待中"; }));
-        QCOMPARE(fixture.resolverCalls(), 1);
+        QVERIFY(app.waitFor([&] { return waitsFor(1); }));
 
-        QVERIFY(app.tap(QStringLiteral("taskAction_pause")));
-        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已暂停"));
+        QVERIFY(press(QStringLiteral("taskAction_pause")));
+        QCOMPARE(status(), QStringLiteral("已暂停"));
         QVERIFY(app.waitForItem(QStringLiteral("taskAction_resume")));
-        QVERIFY(app.screenshot(QStringLiteral("download_paused_while_service_hangs")));
+        if (!screenReader)
+            QVERIFY(app.screenshot(QStringLiteral("download_paused_while_service_hangs")));
 
         // Resumed, it asks again and waits again; cancelled, it says so at once as well.
-        QVERIFY(app.tap(QStringLiteral("taskAction_resume")));
-        QVERIFY(app.waitFor([&] { return fixture.resolverCalls() == 2; }));
+        QVERIFY(press(QStringLiteral("taskAction_resume")));
+        QVERIFY(app.waitFor([&] { return waitsFor(2); }));
         QVERIFY(app.waitForItem(QStringLiteral("taskAction_cancel")));
-        QVERIFY(app.tap(QStringLiteral("taskAction_cancel")));
-        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
+        QVERIFY(press(QStringLiteral("taskAction_cancel")));
+        QCOMPARE(status(), QStringLiteral("已取消"));
 
-        // The late answer is taken at once; settling gives whatever it might start the event loop's turns.
-        fixture.releaseResolver();
+        // A late answer is taken at once; settling gives whatever it might start the event loop's turns.
+        if (!bodyHangs)
+            fixture.releaseResolver();
         QVERIFY(app.settle());
-        QCOMPARE(textOf(app.item(QStringLiteral("taskStatus"))), QStringLiteral("已取消"));
+        QCOMPARE(status(), QStringLiteral("已取消"));
         QCOMPARE(int(manager.getTasks().first().status), int(DownloadStatus::canceled));
-        QVERIFY(media.requests().isEmpty());
+        QCOMPARE(media.requests().size(), bodyHangs ? 2 : 0);
         QVERIFY(app.waitForItem(QStringLiteral("taskAction_retry")));
-        QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
+        if (!screenReader)
+            QVERIFY(app.screenshot(QStringLiteral("download_canceled_while_service_hangs")));
     }
 
     // Under Wi-Fi only on a mobile network 继续 asks the question a new download asks; "取消" leaves the task

@@ -76,6 +76,39 @@ private Q_SLOTS:
         QCOMPARE(center.state.currentSubTab(), 1);
     }
 
+    // While the saved accounts are checked at start the tab waits, neither a member's nor a visitor's; the
+    // check's answer decides which it becomes.
+    void theTabWaitsWhileTheSavedAccountsAreChecked_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void theTabWaitsWhileTheSavedAccountsAreChecked()
+    {
+        QFETCH(bool, accepted);
+        Fixture fixture;
+        fixture.seedAccounts({savedAccount(QStringLiteral("A"), 7, at(14))});
+        if (accepted)
+            tokens().accept(QStringLiteral("A"), 7);
+        KelvuTest::api().holdReplies(userInfoPath);
+        MessageCenterPageState state;
+        state.setController(fixture.controller.get());
+        QVERIFY(!state.restoring());
+
+        QCoro::Task<> start = fixture.controller->initialize();
+        QVERIFY(KelvuTest::api().waitForRequests(userInfoPath, 1));
+        QVERIFY(state.restoring());
+        QVERIFY(!state.signedIn());
+
+        QSignalSpy told(&state, &MessageCenterPageState::memberChanged);
+        KelvuTest::api().stopHolding(userInfoPath);
+        KelvuTest::await(std::move(start));
+        QVERIFY(!told.isEmpty());
+        QVERIFY(!state.restoring());
+        QCOMPARE(state.signedIn(), accepted);
+    }
+
     // A hand takes over from a tap's animation: where it lets the swipe rest counts.
     void aHandOverridesATap()
     {

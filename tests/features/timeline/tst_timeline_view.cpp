@@ -150,13 +150,15 @@ class TestTimelineView : public QObject
                    && std::abs(timeline()->position() - TimelinePageState::positionOf(kind)) < 0.001;
         }) && app.waitForTransitions();
     }
-    bool refreshAll()
+    // The list pulled to refresh, until the reload has ended.
+    bool refresh(const QString &pull, FakeService &service, const QString &path)
     {
-        const int asked = KelvuTest::api().requestCount(allPath);
-        QMetaObject::invokeMethod(app.item(QStringLiteral("allPull")), "refresh");
-        return KelvuTest::api().waitForRequests(allPath, asked + 1)
-               && app.waitFor([&] { return !app.item(QStringLiteral("allPull"))->property("refreshing").toBool(); });
+        const int asked = service.requestCount(path);
+        QMetaObject::invokeMethod(app.item(pull), "refresh");
+        return service.waitForRequests(path, asked + 1)
+               && app.waitFor([&] { return !app.item(pull)->property("refreshing").toBool(); });
     }
+    bool refreshAll() { return refresh(QStringLiteral("allPull"), KelvuTest::api(), allPath); }
     // The latest sub-tab loaded, its list at the top (a kept list stays where an earlier test left it).
     bool showLatest()
     {
@@ -354,6 +356,54 @@ private Q_SLOTS:
         QVERIFY(refreshAll());
         QVERIFY(app.waitForText(QStringLiteral("动态服务繁忙")));
         QVERIFY(!app.itemWithText(QStringLiteral("加载更多失败：动态服务繁忙，点击重试")));
+    }
+
+    // A first page that fails with nothing held shows its error in the list's place with 重试, which asks for
+    // that page again.
+    void aFailedFirstPageOffersRetry_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("pull");
+        const auto row = [](const char *label, int kind, const char *list, const char *pull) {
+            QTest::newRow(label) << kind << QString::fromLatin1(list) << QString::fromLatin1(pull);
+        };
+        row("时间线", TimelinePageState::All, "allFeedList", "allPull");
+        row("最新", TimelinePageState::Latest, "latestList", "latestPull");
+        row("关注", TimelinePageState::Following, "followingFeedList", "followingPull");
+    }
+    void aFailedFirstPageOffersRetry()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, list);
+        QFETCH(QString, pull);
+        const bool latest = kind == TimelinePageState::Latest;
+        FakeService &service = latest ? KelvuTest::latest() : KelvuTest::api();
+        const QString path = kind == TimelinePageState::All ? allPath : latest ? latestPath : followingPath;
+        if (kind == TimelinePageState::Following)
+            QVERIFY(app.signIn());
+        QVERIFY(showTimeline());
+        if (kind != TimelinePageState::All) {
+            QVERIFY(showKind(QString::fromUtf8(QTest::currentDataTag()), kind));
+            QVERIFY(app.waitFor([&] { return !app.controller().latestLoading() && !app.controller().followingLoading(); }));
+        }
+        // Emptied, then failed.
+        service.enqueueReply(path, postsReply({}));
+        service.enqueueReply(path, FakeReply::failure(500, QStringLiteral("动态服务繁忙")));
+        QVERIFY(refresh(pull, service, path));
+        QVERIFY(refresh(pull, service, path));
+
+        QQuickItem *owner = app.item(list);
+        QQuickItem *error = shownIn(owner, QStringLiteral("listError"));
+        QVERIFY(error);
+        QCOMPARE(error->property("text").toString(), QStringLiteral("动态服务繁忙"));
+        QQuickItem *retry = shownIn(owner, QStringLiteral("messageRetry"));
+        QVERIFY(retry);
+        QCOMPARE(app.accessibleName(retry), QStringLiteral("重试"));
+        const int asked = service.requestCount(path);
+        QVERIFY(app.accessiblePress(retry));
+        QVERIFY(service.waitForRequests(path, asked + 1));
+        QVERIFY(app.waitFor([&] { return !shownIn(owner, QStringLiteral("listError")); }));
     }
 
     // A body without runs is cut at 4 lines only beside a resource. No reply gives such a post and a text
