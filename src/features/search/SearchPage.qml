@@ -220,7 +220,9 @@ Item {
                 pages: true
                 loadingMore: items ? items.loadingMore : false
                 hasMore: items ? !items.atEnd : false
+                retryable: true
                 onLoadMore: search.loadMore()
+                onRetry: search.searchText()
             }
 
             PagedList {
@@ -234,7 +236,9 @@ Item {
                 extent: 300
                 scrollLoads: hasMore && !hasError && !loadingMore
                 spacing: 0
+                retryable: true
                 onLoadMore: search.loadMore()
+                onRetry: search.searchText()
 
                 delegate: AbstractButton {
                     id: userRow

@@ -278,6 +278,53 @@ private Q_SLOTS:
     }
 
     // A full page says more follow; a failed next page is a retry button with the error's text.
+    // A first page that failed shows its error in place of the results with "重试", which searches again.
+    void aFailedSearchOffersARetry_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("content") << "综合" << resourcePath << "searchGrid" << "contentCard" << "弹幕" << "text";
+        QTest::newRow("users") << "用户" << userPath << "userResults" << "userRow" << "林" << "user";
+    }
+    void aFailedSearchOffersARetry()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, path);
+        QFETCH(QString, list);
+        QFETCH(QString, result);
+        QFETCH(QString, keyword);
+        QFETCH(QString, query);
+        auto &api = KelvuTest::api();
+        QVERIFY(openSearch());
+        QVERIFY(app.tap(chip(QStringLiteral("searchType"), type)));
+        api.enqueueReply(path, FakeReply::failure(500, QStringLiteral("搜索服务繁忙")));
+        QVERIFY(typeAndSubmit(keyword));
+        QVERIFY(api.waitForRequests(path, 1));
+        QVERIFY(app.waitForText(QStringLiteral("搜索服务繁忙")));
+        QQuickItem *retry = nullptr;
+        QVERIFY(app.waitFor([&] {
+            for (QQuickItem *candidate : app.items(QStringLiteral("messageRetry"))) {
+                if (app.item(list)->isAncestorOf(candidate) && app.isShown(candidate))
+                    retry = candidate;
+            }
+            return retry != nullptr;
+        }));
+        shoot(QStringLiteral("search_failed_") + (path == userPath ? QStringLiteral("users") : QStringLiteral("content")));
+        QVERIFY(app.accessiblePress(retry));
+        QVERIFY(api.waitForRequests(path, 2));
+        QCOMPARE(api.lastRequest(path).queryValue(query), keyword);
+        QVERIFY(app.waitFor([&] {
+            const QList<QQuickItem *> found = app.items(result);
+            return std::any_of(found.cbegin(), found.cend(), [&](QQuickItem *item) {
+                return app.item(list)->isAncestorOf(item) && app.isShown(item);
+            });
+        }));
+    }
+
     void theUserFooterAsksForMoreAndRetries()
     {
         auto &api = KelvuTest::api();
