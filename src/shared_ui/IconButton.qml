@@ -21,10 +21,19 @@ ToolButton {
     // Turns the icon alone, as an expand arrow does.
     property real iconRotation: 0
 
+    // A click puts the tip away until the pointer leaves, as the desktop's tips go: it came back on release
+    // and, where the click opened a page, rode the button across the slide onto that page.
+    property bool tipPutAway: false
+
     Accessible.name: button.toolTip
     // hovered stays set when a page pushed over the button hides it, and the tip would show on that page.
-    ToolTip.visible: button.hovered && button.visible && button.toolTip !== ""
+    ToolTip.visible: button.hovered && button.visible && button.toolTip !== "" && !button.tipPutAway
     ToolTip.text: button.toolTip
+    onPressed: button.tipPutAway = true
+    onHoveredChanged: {
+        if (!button.hovered)
+            button.tipPutAway = false
+    }
 
     SvgIcon {
         anchors.centerIn: parent

@@ -49,6 +49,9 @@ Item {
     }
 
     Component.onCompleted: {
+        // The one tip every control shares goes at once, as the desktop's do: fading, it stayed half a second
+        // over whatever the click had opened.
+        ToolTip.toolTip.exit = null
         // Neither is awaited: the first frame shows the defaults.
         root.controller?.startInitialize?.()
         appState.start()

@@ -1,6 +1,7 @@
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
 #include "features/search/search_page_state.h"
+#include "support/item_tree.h"
 #include "support/page_fixture.h"
 #include "support/wide_ids.h"
 #include "support/test_main.h"
@@ -62,6 +63,14 @@ class TestSearchView : public QObject
         app.key(Qt::Key_Return);
         return true;
     }
+    // The tip every control shares, as it shows in the window's overlay.
+    bool tipShows()
+    {
+        const QList<QQuickItem *> shown = KelvuTest::itemsBelow(app.window().contentItem());
+        return std::any_of(shown.cbegin(), shown.cend(), [](const QQuickItem *item) {
+            return item->isVisible() && item->parent() && item->parent()->inherits("QQuickToolTip");
+        });
+    }
     int searches() const { return KelvuTest::api().requestCount(resourcePath) + KelvuTest::api().requestCount(userPath); }
     // Nothing more was asked after the moment the events settled.
     bool noFurtherSearch(int before)
@@ -88,6 +97,33 @@ class TestSearchView : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(app.start()); }
     void cleanup() { app.finishTest(); }
+
+    // The tip of the button that opens the search goes with the press and stays away over the sliding page, and
+    // a pointer that leaves a button takes its tip along at once: a fading tip rode the button onto the page.
+    void aPressPutsTheTipAway()
+    {
+        QQuickItem *button = app.item(QStringLiteral("searchButton"));
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(&app.window(), centre);
+        QVERIFY(app.waitFor([&] { return tipShows(); }));
+        QTest::mouseMove(&app.window(), QPoint(app.window().width() - 2, app.window().height() - 40));
+        QVERIFY(app.waitFor([&] { return !button->property("hovered").toBool(); }));
+        QVERIFY(!tipShows());
+
+        QTest::mouseMove(&app.window(), centre);
+        QVERIFY(app.waitFor([&] { return tipShows(); }));
+        QTest::mousePress(&app.window(), Qt::LeftButton, {}, centre);
+        QVERIFY(!tipShows());
+        QTest::mouseRelease(&app.window(), Qt::LeftButton, {}, centre);
+        bool tipDuringSlide = false;
+        QVERIFY(app.waitFor([&] {
+            tipDuringSlide = tipDuringSlide || tipShows();
+            return app.topPageName() == QStringLiteral("SearchPage") && !button->isVisible();
+        }));
+        QVERIFY(!tipDuringSlide);
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(!tipShows());
+    }
 
     void theFieldTakesTheFocusAndSearches()
     {
