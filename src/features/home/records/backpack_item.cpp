@@ -1,4 +1,4 @@
-#include "features/home/backpack_item.h"
+#include "features/home/records/backpack_item.h"
 
 #include "core/common/value_converters.h"
 

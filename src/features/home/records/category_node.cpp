@@ -1,4 +1,4 @@
-#include "features/home/category_node.h"
+#include "features/home/records/category_node.h"
 
 #include "core/common/value_converters.h"
 

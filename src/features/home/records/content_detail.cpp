@@ -1,6 +1,6 @@
-#include "features/home/content_detail.h"
+#include "features/home/records/content_detail.h"
 
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/rich_text.h"
 #include "core/common/value_converters.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "features/home/danmaku_item.h"
+#include "features/home/records/danmaku_item.h"
 
 #include "core/common/value_converters.h"
 

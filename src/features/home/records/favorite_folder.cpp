@@ -1,4 +1,4 @@
-#include "features/home/favorite_folder.h"
+#include "features/home/records/favorite_folder.h"
 
 #include "core/common/value_converters.h"
 

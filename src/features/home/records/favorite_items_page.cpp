@@ -1,4 +1,4 @@
-#include "features/home/favorite_items_page.h"
+#include "features/home/records/favorite_items_page.h"
 
 #include "core/common/value_converters.h"
 

@@ -1,4 +1,4 @@
-#include "features/home/feed_detail.h"
+#include "features/home/records/feed_detail.h"
 
 #include "core/common/value_converters.h"
 

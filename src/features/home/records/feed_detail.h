@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/timeline_feed.h"
+#include "features/home/records/timeline_feed.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "features/home/feed_forward_payload.h"
+#include "features/home/records/feed_forward_payload.h"
 
-#include "features/home/comment_delta.h"
+#include "features/home/rich_text/comment_delta.h"
 #include "core/network/content_preview.h"
-#include "features/home/invalid_argument_error.h"
+#include "features/home/repository/invalid_argument_error.h"
 #include "core/common/value_converters.h"
 
 Json buildFeedForwardPayload(const QString &text, qint64 resourceId, int resourceType)

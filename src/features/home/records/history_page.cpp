@@ -1,4 +1,4 @@
-#include "features/home/history_page.h"
+#include "features/home/records/history_page.h"
 
 #include "core/common/value_converters.h"
 

@@ -1,4 +1,4 @@
-#include "features/home/level_section.h"
+#include "features/home/records/level_section.h"
 
 #include "core/common/value_converters.h"
 

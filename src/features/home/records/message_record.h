@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/comment_span.h"
+#include "features/home/rich_text/comment_span.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/home/message_records_page.h"
+#include "features/home/records/message_records_page.h"
 
 #include "core/common/value_converters.h"
 

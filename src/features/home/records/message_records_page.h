@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/message_record.h"
+#include "features/home/records/message_record.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/home/notify_counts.h"
+#include "features/home/records/notify_counts.h"
 
 #include "core/common/value_converters.h"
 

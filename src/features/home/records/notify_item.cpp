@@ -1,7 +1,7 @@
-#include "features/home/notify_item.h"
+#include "features/home/records/notify_item.h"
 
 #include "core/network/content_preview.h"
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/rich_text.h"
 #include "core/common/value_converters.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "features/home/resource_reaction_status.h"
+#include "features/home/records/resource_reaction_status.h"
 
 #include "core/common/value_converters.h"
 

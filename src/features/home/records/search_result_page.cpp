@@ -1,3 +1,3 @@
-#include "features/home/search_result_page.h"
+#include "features/home/records/search_result_page.h"
 
 template class SearchResultPage<ContentPreview>;

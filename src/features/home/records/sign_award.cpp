@@ -1,4 +1,4 @@
-#include "features/home/sign_award.h"
+#include "features/home/records/sign_award.h"
 
 #include "core/common/value_converters.h"
 

@@ -1,4 +1,4 @@
-#include "features/home/sign_info.h"
+#include "features/home/records/sign_info.h"
 
 #include "core/common/value_converters.h"
 

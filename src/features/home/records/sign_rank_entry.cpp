@@ -1,4 +1,4 @@
-#include "features/home/sign_rank_entry.h"
+#include "features/home/records/sign_rank_entry.h"
 
 #include "core/common/value_converters.h"
 

@@ -1,7 +1,7 @@
-#include "features/home/submission_detail.h"
+#include "features/home/records/submission_detail.h"
 
-#include "features/home/rich_text.h"
-#include "features/home/submission_item.h"
+#include "features/home/rich_text/rich_text.h"
+#include "features/home/records/submission_item.h"
 #include "core/common/value_converters.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/submission_video_part.h"
+#include "features/home/records/submission_video_part.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "features/home/submission_item.h"
+#include "features/home/records/submission_item.h"
 
 #include "core/common/value_converters.h"
 

@@ -1,4 +1,4 @@
-#include "features/home/submission_items_page.h"
+#include "features/home/records/submission_items_page.h"
 
 #include "core/common/value_converters.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/json.h"
-#include "features/home/submission_item.h"
+#include "features/home/records/submission_item.h"
 
 #include <QList>
 

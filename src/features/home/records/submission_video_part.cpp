@@ -1,4 +1,4 @@
-#include "features/home/submission_video_part.h"
+#include "features/home/records/submission_video_part.h"
 
 #include "core/common/value_converters.h"
 

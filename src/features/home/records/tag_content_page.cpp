@@ -1,4 +1,4 @@
-#include "features/home/tag_content_page.h"
+#include "features/home/records/tag_content_page.h"
 
 #include "core/common/value_converters.h"
 

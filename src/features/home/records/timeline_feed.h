@@ -2,7 +2,7 @@
 
 #include "core/common/json.h"
 #include "core/network/content_preview.h"
-#include "features/home/comment_span.h"
+#include "features/home/rich_text/comment_span.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "features/home/user_profile.h"
+#include "features/home/records/user_profile.h"
 
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/rich_text.h"
 #include "core/common/value_converters.h"
 
 namespace {

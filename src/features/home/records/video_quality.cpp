@@ -1,4 +1,4 @@
-#include "features/home/video_quality.h"
+#include "features/home/records/video_quality.h"
 
 #include "core/common/value_converters.h"
 

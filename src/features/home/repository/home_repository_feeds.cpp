@@ -1,7 +1,7 @@
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 
-#include "features/home/comment_delta.h"
-#include "features/home/feed_forward_payload.h"
+#include "features/home/rich_text/comment_delta.h"
+#include "features/home/records/feed_forward_payload.h"
 #include "core/common/value_converters.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 
-#include "features/home/comment_delta.h"
+#include "features/home/rich_text/comment_delta.h"
 
 QCoro::Task<NotifyCounts> HomeRepository::getNotifyCounts()
 {

@@ -1,4 +1,4 @@
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 
 #include "core/common/value_converters.h"
 

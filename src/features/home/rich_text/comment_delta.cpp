@@ -1,4 +1,4 @@
-#include "features/home/comment_delta.h"
+#include "features/home/rich_text/comment_delta.h"
 
 #include "core/common/json.h"
 #include "core/common/value_converters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/comment_span.h"
+#include "features/home/rich_text/comment_span.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "features/home/comment_span.h"
+#include "features/home/rich_text/comment_span.h"
 
 #include "core/common/value_converters.h"
 

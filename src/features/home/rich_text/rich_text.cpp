@@ -1,4 +1,4 @@
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/rich_text.h"
 
 #include "core/common/html_fragment.h"
 #include "core/common/json.h"

@@ -147,7 +147,7 @@ Item {
                     SvgIcon {
                         anchors.fill: parent
                         visible: !author.busy
-                        source: author.following === true ? "qrc:/Kelvu/shared_ui/icons/check.svg" : Qt.resolvedUrl("icons/plus.svg")
+                        source: author.following === true ? "qrc:/Kelvu/shared_ui/icons/check.svg" : Qt.resolvedUrl("../icons/plus.svg")
                         color: follow.enabled ? Theme.palette.brand : Theme.palette.muted
                     }
                 }

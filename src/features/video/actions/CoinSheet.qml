@@ -17,7 +17,7 @@ BottomSheet {
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 width: 26
                 height: 26
-                source: Qt.resolvedUrl("icons/coin_filled.svg")
+                source: Qt.resolvedUrl("../icons/coin_filled.svg")
                 color: "#e6a23c"
             }
             Column {
@@ -62,7 +62,7 @@ BottomSheet {
                         anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
                         width: 24
                         height: 24
-                        source: Qt.resolvedUrl("icons/coin.svg")
+                        source: Qt.resolvedUrl("../icons/coin.svg")
                         color: "#e6a23c"
                     }
                     Label {
@@ -76,7 +76,7 @@ BottomSheet {
                         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                         width: 20
                         height: 20
-                        source: Qt.resolvedUrl("icons/chevron_right.svg")
+                        source: Qt.resolvedUrl("../icons/chevron_right.svg")
                         color: Theme.palette.muted
                     }
                 }

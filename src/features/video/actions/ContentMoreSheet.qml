@@ -10,12 +10,12 @@ BottomSheet {
     property var items: []
 
     readonly property var catalogue: ({
-        forward: { icon: "icons/repeat.svg", title: "转发到动态", subtitle: "添加转发理由并分享到时间线" },
+        forward: { icon: "../icons/repeat.svg", title: "转发到动态", subtitle: "添加转发理由并分享到时间线" },
         export_article: { icon: "qrc:/Kelvu/features/download/icons/share.svg", title: "导出文章（Markdown、图片）",
                           subtitle: "导出为 Markdown 或长图，可附带评论", divided: true },
-        copy: { icon: "icons/link.svg", title: "复制链接", subtitle: "" },
+        copy: { icon: "../icons/link.svg", title: "复制链接", subtitle: "" },
         refresh: { icon: "qrc:/Kelvu/shared_ui/icons/refresh.svg", title: "刷新互动状态", subtitle: "" },
-        "delete": { icon: "icons/delete_outline.svg", title: "删除动态", subtitle: "", danger: true }
+        "delete": { icon: "../icons/delete_outline.svg", title: "删除动态", subtitle: "", danger: true }
     })
 
     Column {

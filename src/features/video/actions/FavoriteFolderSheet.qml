@@ -71,7 +71,7 @@ BottomSheet {
                 required property int index
                 required property var modelData
                 objectName: "folderTile" + index
-                glyph: sheet.removing ? "qrc:/Kelvu/shared_ui/icons/bookmark_remove.svg" : Qt.resolvedUrl("icons/folder.svg")
+                glyph: sheet.removing ? "qrc:/Kelvu/shared_ui/icons/bookmark_remove.svg" : Qt.resolvedUrl("../icons/folder.svg")
                 text: modelData.name
                 subtitle: modelData.count + " 个内容"
                 onClicked: sheet.finish(modelData.id)

@@ -100,7 +100,7 @@ Item {
 
         ActionIcon {
             objectName: "likeAction"
-            glyph: Qt.resolvedUrl(actions.liked ? "icons/thumb_up_filled.svg" : "icons/thumb_up.svg")
+            glyph: Qt.resolvedUrl(actions.liked ? "../icons/thumb_up_filled.svg" : "../icons/thumb_up.svg")
             text: actions.likeCount + " 赞"
             active: actions.liked
             busy: actions.busy
@@ -109,7 +109,7 @@ Item {
         ActionIcon {
             objectName: "dislikeAction"
             visible: actions.showDislike
-            glyph: Qt.resolvedUrl(actions.disliked ? "icons/thumb_down_filled.svg" : "icons/thumb_down.svg")
+            glyph: Qt.resolvedUrl(actions.disliked ? "../icons/thumb_down_filled.svg" : "../icons/thumb_down.svg")
             text: actions.dislikeCount + " 踩"
             active: actions.disliked
             busy: actions.busy
@@ -117,7 +117,7 @@ Item {
         }
         ActionIcon {
             objectName: "favoriteAction"
-            glyph: Qt.resolvedUrl(actions.favorited ? "icons/star_filled.svg" : "icons/star.svg")
+            glyph: Qt.resolvedUrl(actions.favorited ? "../icons/star_filled.svg" : "../icons/star.svg")
             text: actions.favorited ? "已收藏" : "收藏"
             active: actions.favorited
             busy: actions.busy
@@ -126,7 +126,7 @@ Item {
         ActionIcon {
             objectName: "coinAction"
             visible: actions.canReward
-            glyph: Qt.resolvedUrl("icons/coin.svg")
+            glyph: Qt.resolvedUrl("../icons/coin.svg")
             text: "投币"
             busy: actions.rewarding
             onClicked: if (!busy) actions.reward()
@@ -142,7 +142,7 @@ Item {
         }
         ActionIcon {
             objectName: "moreAction"
-            glyph: Qt.resolvedUrl("icons/more_vert.svg")
+            glyph: Qt.resolvedUrl("../icons/more_vert.svg")
             text: "更多"
             onClicked: actions.showMore()
         }

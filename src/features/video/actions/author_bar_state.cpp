@@ -1,4 +1,4 @@
-#include "features/video/author_bar_state.h"
+#include "features/video/actions/author_bar_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"

@@ -1,4 +1,4 @@
-#include "features/video/download_entry_state.h"
+#include "features/video/actions/download_entry_state.h"
 
 #include "core/common/detached_task.h"
 #include "core/common/id_text.h"

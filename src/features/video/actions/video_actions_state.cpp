@@ -1,4 +1,4 @@
-#include "features/video/video_actions_state.h"
+#include "features/video/actions/video_actions_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
@@ -16,8 +16,8 @@
 #include "features/content/export/export_dialog_state.h"
 #include "features/content/export/export_progress_state.h"
 #include "features/content/export/image_downloader.h"
-#include "features/home/favorite_folder.h"
-#include "features/home/reaction_action.h"
+#include "features/home/records/favorite_folder.h"
+#include "features/home/records/reaction_action.h"
 
 #include <QCoroSignal>
 

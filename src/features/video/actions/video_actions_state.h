@@ -3,7 +3,7 @@
 #include "core/network/content_preview.h"
 #include "features/content/export/article_export_data.h"
 #include "features/content/export/export_result.h"
-#include "features/home/resource_reaction_status.h"
+#include "features/home/records/resource_reaction_status.h"
 
 #include <QCoroTask>
 #include <QObject>

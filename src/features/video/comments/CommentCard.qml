@@ -120,7 +120,7 @@ Item {
                             width: 24
                             height: 24
                             visible: picture.status !== Image.Ready
-                            source: "../../shared_ui/icons/broken_image.svg"
+                            source: "../../../shared_ui/icons/broken_image.svg"
                             color: Theme.palette.muted
                         }
                     }

@@ -173,7 +173,7 @@ Item {
                                         width: 22
                                         height: 22
                                         visible: !(bar.sending && !composer.collapsed)
-                                        source: "icons/send.svg"
+                                        source: "../icons/send.svg"
                                         color: Theme.colorScheme.onPrimary
                                     }
                                     BusyIndicator {
@@ -220,7 +220,7 @@ Item {
         }
         IconButton {
             objectName: "mentionButton"
-            iconSource: Qt.resolvedUrl("icons/alternate_email.svg")
+            iconSource: Qt.resolvedUrl("../icons/alternate_email.svg")
             iconColor: Theme.colorScheme.primary
             toolTip: "@ 用户"
             focusPolicy: Qt.TabFocus

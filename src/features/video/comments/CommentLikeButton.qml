@@ -27,7 +27,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 width: button.iconSize
                 height: button.iconSize
-                source: button.likeState.liked ? "icons/thumb_up_filled.svg" : "icons/thumb_up.svg"
+                source: button.likeState.liked ? "../icons/thumb_up_filled.svg" : "../icons/thumb_up.svg"
                 color: button.likeState.liked ? Theme.colorScheme.primary : Theme.palette.muted
             }
             Label {

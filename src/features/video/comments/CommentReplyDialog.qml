@@ -56,7 +56,7 @@ Popup {
                 objectName: "replyDialogClose"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 enabled: !replyState.submitting
-                iconSource: Qt.resolvedUrl("../../core/widgets/icons/close.svg")
+                iconSource: Qt.resolvedUrl("../../../core/widgets/icons/close.svg")
                 toolTip: "关闭"
                 onClicked: dialog.close()
             }
@@ -89,7 +89,7 @@ Popup {
                 IconButton {
                     objectName: "replyDialogMention"
                     enabled: !replyState.submitting
-                    iconSource: Qt.resolvedUrl("icons/alternate_email.svg")
+                    iconSource: Qt.resolvedUrl("../icons/alternate_email.svg")
                     iconColor: Theme.colorScheme.primary
                     toolTip: "@ 用户"
                     onClicked: MentionPicker.pick(dialog.controller, input.inputState)

@@ -106,7 +106,7 @@ Item {
                     height: 26
                     width: 26
                     iconSize: 15
-                    iconSource: Qt.resolvedUrl("icons/delete_outline.svg")
+                    iconSource: Qt.resolvedUrl("../icons/delete_outline.svg")
                     iconColor: Theme.colorScheme.error
                     toolTip: "删除回复"
                     onClicked: tile.replyState.confirmDelete()

@@ -1,4 +1,4 @@
-#include "features/video/comment_card_state.h"
+#include "features/video/comments/comment_card_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
@@ -7,7 +7,7 @@
 #include "core/common/id_text.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
-#include "features/video/comment_text.h"
+#include "features/video/comments/comment_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/user_profile.h"
-#include "features/video/comment_like_state.h"
+#include "features/home/records/user_profile.h"
+#include "features/video/comments/comment_like_state.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/video/comment_composer_bar_state.h"
+#include "features/video/comments/comment_composer_bar_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"

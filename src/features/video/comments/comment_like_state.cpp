@@ -1,4 +1,4 @@
-#include "features/video/comment_like_state.h"
+#include "features/video/comments/comment_like_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
@@ -8,7 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
-#include "features/video/comment_text.h"
+#include "features/video/comments/comment_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "features/video/comment_reply_dialog_state.h"
+#include "features/video/comments/comment_reply_dialog_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
 #include "core/common/detached_task.h"
-#include "features/video/comment_card_state.h"
+#include "features/video/comments/comment_card_state.h"
 #include "shared_ui/inline_emoji_input_state.h"
 
 CommentReplyDialogState::CommentReplyDialogState(QObject *parent) : QObject(parent)

@@ -1,10 +1,10 @@
-#include "features/video/comment_section_state.h"
+#include "features/video/comments/comment_section_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
 #include "app/controller/qml_values.h"
 #include "core/common/detached_task.h"
-#include "features/video/comment_card_state.h"
+#include "features/video/comments/comment_card_state.h"
 
 CommentCardListModel::~CommentCardListModel() = default;
 

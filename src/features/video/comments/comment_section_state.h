@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/community_comment.h"
+#include "features/home/records/community_comment.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "features/video/comment_text.h"
+#include "features/video/comments/comment_text.h"
 
 #include <QSet>
 

@@ -43,7 +43,7 @@ BottomSheet {
                     anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
                     width: 22
                     height: 22
-                    source: Qt.resolvedUrl("icons/subtitles.svg")
+                    source: Qt.resolvedUrl("../icons/subtitles.svg")
                     color: Theme.palette.muted
                 }
             }

@@ -1,4 +1,4 @@
-#include "features/video/danmaku_canvas.h"
+#include "features/video/danmaku/danmaku_canvas.h"
 
 #include <QAbstractAnimation>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/home/danmaku_item.h"
-#include "features/video/danmaku_engine.h"
-#include "features/video/danmaku_sprite_sheet.h"
+#include "features/home/records/danmaku_item.h"
+#include "features/video/danmaku/danmaku_engine.h"
+#include "features/video/danmaku/danmaku_sprite_sheet.h"
 
 #include <QHash>
 #include <QImage>

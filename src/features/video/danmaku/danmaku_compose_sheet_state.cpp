@@ -1,4 +1,4 @@
-#include "features/video/danmaku_compose_sheet_state.h"
+#include "features/video/danmaku/danmaku_compose_sheet_state.h"
 
 #include "core/common/detached_task.h"
 

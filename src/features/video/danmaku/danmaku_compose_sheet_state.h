@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/video/kelvu_video_player_state.h"
+#include "features/video/player/kelvu_video_player_state.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "features/video/danmaku_engine.h"
+#include "features/video/danmaku/danmaku_engine.h"
 
 #include <algorithm>
 #include <cmath>

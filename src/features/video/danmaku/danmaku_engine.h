@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/danmaku_item.h"
+#include "features/home/records/danmaku_item.h"
 
 #include <QColor>
 #include <QHash>

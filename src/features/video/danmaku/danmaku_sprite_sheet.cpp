@@ -1,4 +1,4 @@
-#include "features/video/danmaku_sprite_sheet.h"
+#include "features/video/danmaku/danmaku_sprite_sheet.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

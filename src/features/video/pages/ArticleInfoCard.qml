@@ -48,7 +48,7 @@ Item {
                     anchors.centerIn: parent
                     width: 36
                     height: 36
-                    source: "../../shared_ui/icons/image.svg"
+                    source: "../../../shared_ui/icons/image.svg"
                     color: Theme.palette.muted
                 }
             }

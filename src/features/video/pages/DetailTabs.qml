@@ -105,7 +105,7 @@ Rectangle {
             objectName: "danmakuToggle"
             anchors.verticalCenter: parent.verticalCenter
             enabled: bar.danmakuEnabled
-            iconSource: Qt.resolvedUrl(bar.danmakuOn ? "icons/subtitles.svg" : "icons/subtitles_off.svg")
+            iconSource: Qt.resolvedUrl(bar.danmakuOn ? "../icons/subtitles.svg" : "../icons/subtitles_off.svg")
             toolTip: bar.danmakuOn ? "关闭弹幕" : "开启弹幕"
             iconColor: Theme.palette.muted
             onClicked: bar.toggleDanmaku()

@@ -42,7 +42,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 height: 16
-                source: Qt.resolvedUrl(description.expanded ? "icons/expand_less.svg" : "icons/expand_more.svg")
+                source: Qt.resolvedUrl(description.expanded ? "../icons/expand_less.svg" : "../icons/expand_more.svg")
                 color: Theme.palette.brand
             }
             Label {

@@ -246,7 +246,7 @@ Item {
                                                 width: 28
                                                 height: 28
                                                 visible: picture.status === Image.Error || cell.modelData.source === ""
-                                                source: "../../shared_ui/icons/broken_image.svg"
+                                                source: "../../../shared_ui/icons/broken_image.svg"
                                                 color: Theme.palette.muted
                                             }
                                         }
@@ -288,7 +288,7 @@ Item {
                                             width: 30
                                             height: 30
                                             visible: feed.resourceCover === ""
-                                            source: "../../shared_ui/icons/article_outline.svg"
+                                            source: "../../../shared_ui/icons/article_outline.svg"
                                             color: Theme.palette.muted
                                         }
                                     }

@@ -1,4 +1,4 @@
-#include "features/video/article_detail_state.h"
+#include "features/video/pages/article_detail_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
@@ -11,7 +11,7 @@
 #include "features/content/export/comment_collector.h"
 #include "features/content/rich_content_model.h"
 #include "features/content/rich_content_normalizer.h"
-#include "features/video/article_rows_model.h"
+#include "features/video/pages/article_rows_model.h"
 
 #include <QQmlEngine>
 

@@ -2,9 +2,9 @@
 
 #include "core/network/content_preview.h"
 #include "features/content/rich_content_model.h"
-#include "features/home/content_detail.h"
-#include "features/video/article_rows_model.h"
-#include "features/video/comment_section_state.h"
+#include "features/home/records/content_detail.h"
+#include "features/video/comments/comment_section_state.h"
+#include "features/video/pages/article_rows_model.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "features/video/article_rows_model.h"
+#include "features/video/pages/article_rows_model.h"
 
 #include "features/content/rich_content_model.h"
-#include "features/video/comment_section_state.h"
+#include "features/video/comments/comment_section_state.h"
 
 ArticleRowsModel::ArticleRowsModel(RichContentModel *body, QObject *parent)
     : QAbstractListModel(parent), m_body(body)

@@ -1,4 +1,4 @@
-#include "features/video/detail_text.h"
+#include "features/video/pages/detail_text.h"
 
 #include "features/content/export/comment_collector.h"
 

@@ -1,4 +1,4 @@
-#include "features/video/feed_detail_state.h"
+#include "features/video/pages/feed_detail_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
@@ -7,7 +7,7 @@
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_normalizer.h"
-#include "features/video/comment_text.h"
+#include "features/video/comments/comment_text.h"
 
 FeedDetailState::FeedDetailState(QObject *parent) : QObject(parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/content_preview.h"
-#include "features/home/feed_detail.h"
+#include "features/home/records/feed_detail.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "features/video/video_detail_state.h"
+#include "features/video/pages/video_detail_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/controller/pending_result.h"
@@ -8,8 +8,8 @@
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "core/widgets/content_link_handler.h"
-#include "features/video/detail_text.h"
-#include "features/video/player_helpers.h"
+#include "features/video/pages/detail_text.h"
+#include "features/video/player/player_helpers.h"
 
 VideoDetailState::VideoDetailState(QObject *parent) : QObject(parent)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/network/content_preview.h"
-#include "features/home/content_detail.h"
-#include "features/home/video_quality.h"
-#include "features/video/player_handle.h"
+#include "features/home/records/content_detail.h"
+#include "features/home/records/video_quality.h"
+#include "features/video/player/player_handle.h"
 
 #include <QCoroTask>
 #include <QList>

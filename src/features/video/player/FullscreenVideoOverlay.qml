@@ -171,8 +171,8 @@ Item {
 
                 IconButton {
                     objectName: "fullscreenDanmakuToggle"
-                    iconSource: Qt.resolvedUrl(overlayState.showDanmaku ? "icons/subtitles.svg"
-                                                                          : "icons/subtitles_off.svg")
+                    iconSource: Qt.resolvedUrl(overlayState.showDanmaku ? "../icons/subtitles.svg"
+                                                                          : "../icons/subtitles_off.svg")
                     toolTip: overlayState.showDanmaku ? "关闭弹幕" : "打开弹幕"
                     iconColor: "white"
                     onClicked: overlayState.toggleDanmaku()
@@ -233,7 +233,7 @@ Item {
                 }
                 IconButton {
                     objectName: "fullscreenSettingsButton"
-                    iconSource: Qt.resolvedUrl("icons/tune.svg")
+                    iconSource: Qt.resolvedUrl("../icons/tune.svg")
                     toolTip: "播放器设置"
                     iconColor: "white"
                     onClicked: overlayState.toggleOptions()
@@ -331,7 +331,7 @@ Item {
                 IconButton {
                     id: playButton
                     objectName: "fullscreenPlayPause"
-                    iconSource: Qt.resolvedUrl(overlayState.playing ? "icons/pause.svg" : "icons/play.svg")
+                    iconSource: Qt.resolvedUrl(overlayState.playing ? "../icons/pause.svg" : "../icons/play.svg")
                     toolTip: overlayState.playing ? "暂停（空格）" : "播放（空格）"
                     iconColor: "white"
                     onClicked: overlayState.startTogglePlayback()
@@ -339,7 +339,7 @@ Item {
                 IconButton {
                     id: backButton
                     objectName: "fullscreenRewind"
-                    iconSource: Qt.resolvedUrl("../../core/widgets/icons/rewind.svg")
+                    iconSource: Qt.resolvedUrl("../../../core/widgets/icons/rewind.svg")
                     toolTip: "后退 10 秒（←）"
                     iconColor: "white"
                     onClicked: overlayState.startSeekBy(-10)
@@ -347,7 +347,7 @@ Item {
                 IconButton {
                     id: forwardButton
                     objectName: "fullscreenForward"
-                    iconSource: Qt.resolvedUrl("../../core/widgets/icons/fast_forward.svg")
+                    iconSource: Qt.resolvedUrl("../../../core/widgets/icons/fast_forward.svg")
                     toolTip: "前进 10 秒（→）"
                     iconColor: "white"
                     onClicked: overlayState.startSeekBy(10)
@@ -393,7 +393,7 @@ Item {
                 IconButton {
                     id: exitButton
                     objectName: "fullscreenExit"
-                    iconSource: Qt.resolvedUrl("../../core/widgets/icons/expand.svg")
+                    iconSource: Qt.resolvedUrl("../../../core/widgets/icons/expand.svg")
                     toolTip: "退出全屏（Esc）"
                     iconColor: "white"
                     onClicked: overlayState.close()

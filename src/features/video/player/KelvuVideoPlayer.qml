@@ -125,7 +125,7 @@ Item {
             highlighted: true
             enabled: playerState.hasSelection
             text: "点击重试"
-            icon.source: Qt.resolvedUrl("../../shared_ui/icons/refresh.svg")
+            icon.source: Qt.resolvedUrl("../../../shared_ui/icons/refresh.svg")
             Accessible.name: text
             Accessible.onPressAction: retryButton.clicked()
             onClicked: playerState.retry()
@@ -136,7 +136,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
             text: "网络诊断"
-            icon.source: Qt.resolvedUrl("icons/network_check.svg")
+            icon.source: Qt.resolvedUrl("../icons/network_check.svg")
             Material.foreground: "white"
             Accessible.name: text
             Accessible.onPressAction: diagnosticsButton.clicked()
@@ -220,7 +220,7 @@ Item {
             IconButton {
                 id: qualityButton
                 objectName: "playerQualityButton"
-                iconSource: Qt.resolvedUrl("icons/hd.svg")
+                iconSource: Qt.resolvedUrl("../icons/hd.svg")
                 toolTip: "清晰度"
                 iconColor: "white"
                 onClicked: qualityMenu.open()
@@ -245,7 +245,7 @@ Item {
             }
             IconButton {
                 objectName: "playerSettingsButton"
-                iconSource: Qt.resolvedUrl("icons/tune.svg")
+                iconSource: Qt.resolvedUrl("../icons/tune.svg")
                 toolTip: "播放器设置"
                 iconColor: "white"
                 onClicked: playerState.openPlaybackSettings()
@@ -269,7 +269,7 @@ Item {
                 id: playButton
                 objectName: "playerPlayPause"
                 anchors.verticalCenter: parent.verticalCenter
-                iconSource: Qt.resolvedUrl(playerState.playing ? "icons/pause.svg" : "icons/play.svg")
+                iconSource: Qt.resolvedUrl(playerState.playing ? "../icons/pause.svg" : "../icons/play.svg")
                 toolTip: playerState.playing ? "暂停" : "播放"
                 iconColor: "white"
                 onClicked: playerState.startTogglePlayback()
@@ -315,7 +315,7 @@ Item {
                 id: fullscreenButton
                 objectName: "playerFullscreen"
                 anchors.verticalCenter: parent.verticalCenter
-                iconSource: Qt.resolvedUrl("icons/fullscreen.svg")
+                iconSource: Qt.resolvedUrl("../icons/fullscreen.svg")
                 toolTip: "全屏"
                 iconColor: "white"
                 onClicked: playerState.openFullscreen()

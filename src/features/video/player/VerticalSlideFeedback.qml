@@ -27,9 +27,9 @@ Rectangle {
             width: 22
             height: 22
             color: "white"
-            source: Qt.resolvedUrl(chip.isBrightness ? "icons/brightness.svg"
-                                                     : chip.value === 0 ? "icons/volume_off.svg"
-                                                                        : "icons/volume_up.svg")
+            source: Qt.resolvedUrl(chip.isBrightness ? "../icons/brightness.svg"
+                                                     : chip.value === 0 ? "../icons/volume_off.svg"
+                                                                        : "../icons/volume_up.svg")
         }
         Label {
             objectName: "slideFeedbackText"

@@ -1,4 +1,4 @@
-#include "features/video/floating_video_controller.h"
+#include "features/video/player/floating_video_controller.h"
 
 #include "core/common/detached_task.h"
 #include "core/media/kelvu_audio_handler.h"

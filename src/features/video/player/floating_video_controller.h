@@ -3,7 +3,7 @@
 #include "core/media/floating_video_holder.h"
 #include "core/network/content_preview.h"
 #include "core/platform/video_controller.h"
-#include "features/video/floating_video_session.h"
+#include "features/video/player/floating_video_session.h"
 
 #include <QCoroTask>
 #include <QList>

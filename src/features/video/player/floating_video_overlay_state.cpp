@@ -1,8 +1,8 @@
-#include "features/video/floating_video_overlay_state.h"
+#include "features/video/player/floating_video_overlay_state.h"
 
 #include "core/common/detached_task.h"
 #include "core/media/kelvu_playback_coordinator.h"
-#include "features/video/floating_video_controller.h"
+#include "features/video/player/floating_video_controller.h"
 
 #include <algorithm>
 

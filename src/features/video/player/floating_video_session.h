@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/content_preview.h"
-#include "features/home/video_quality.h"
+#include "features/home/records/video_quality.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "features/video/fullscreen_video_overlay_state.h"
+#include "features/video/player/fullscreen_video_overlay_state.h"
 
 #include "core/common/detached_task.h"
 #include "core/common/variant_lists.h"
@@ -11,8 +11,8 @@
 #include "core/platform/screen_brightness.h"
 #include "core/platform/video_controller.h"
 #include "core/platform/window_manager.h"
-#include "features/video/kelvu_video_player_state.h"
-#include "features/video/player_helpers.h"
+#include "features/video/player/kelvu_video_player_state.h"
+#include "features/video/player/player_helpers.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>

@@ -1,4 +1,4 @@
-#include "features/video/kelvu_video_player_state.h"
+#include "features/video/player/kelvu_video_player_state.h"
 
 #include "app/controller/app_controller.h"
 #include "app/shell/notice_host.h"
@@ -22,9 +22,9 @@
 #include "core/platform/video_controller_error.h"
 #include "core/platform/video_controller_factory.h"
 #include "core/platform/wake_lock.h"
-#include "features/video/floating_video_controller.h"
-#include "features/video/player_helpers.h"
-#include "features/video/video_detail_state.h"
+#include "features/video/pages/video_detail_state.h"
+#include "features/video/player/floating_video_controller.h"
+#include "features/video/player/player_helpers.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>

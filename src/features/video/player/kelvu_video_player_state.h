@@ -2,10 +2,10 @@
 
 #include "core/media/floating_video_holder.h"
 #include "core/network/content_preview.h"
-#include "features/home/danmaku_item.h"
-#include "features/home/video_quality.h"
-#include "features/video/floating_video_session.h"
-#include "features/video/player_handle.h"
+#include "features/home/records/danmaku_item.h"
+#include "features/home/records/video_quality.h"
+#include "features/video/player/floating_video_session.h"
+#include "features/video/player/player_handle.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -43,7 +43,7 @@ class KelvuVideoPlayerState : public PlayerHandle
     // Two of the enums share a value's name (Failed): QML names the values with their enum, never alone.
     Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_MOC_INCLUDE("core/platform/video_controller.h")
-    Q_MOC_INCLUDE("features/video/video_detail_state.h")
+    Q_MOC_INCLUDE("features/video/pages/video_detail_state.h")
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY inputsChanged FINAL)
     Q_PROPERTY(VideoDetailState *pageState READ pageState WRITE setPageState NOTIFY inputsChanged FINAL)
     // The page whose covering and uncovering the route observer reports.

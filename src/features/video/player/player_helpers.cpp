@@ -1,4 +1,4 @@
-#include "features/video/player_helpers.h"
+#include "features/video/player/player_helpers.h"
 
 #include "core/download/download_task.h"
 #include "core/media/duration_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/danmaku_item.h"
-#include "features/home/video_quality.h"
+#include "features/home/records/danmaku_item.h"
+#include "features/home/records/video_quality.h"
 
 #include <QList>
 #include <QObject>

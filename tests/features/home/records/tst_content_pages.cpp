@@ -1,6 +1,6 @@
-#include "features/home/favorite_items_page.h"
-#include "features/home/history_page.h"
-#include "features/home/tag_content_page.h"
+#include "features/home/records/favorite_items_page.h"
+#include "features/home/records/history_page.h"
+#include "features/home/records/tag_content_page.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"
 

@@ -1,5 +1,5 @@
 #include "core/network/kelvu_api_client.h"
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
 #include "support/json_fixtures.h"

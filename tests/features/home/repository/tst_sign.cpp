@@ -1,6 +1,6 @@
 #include "core/network/kelvu_api_client.h"
 #include "fake_service/fake_service.h"
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 #include "support/await_task.h"
 #include "support/json_fixtures.h"
 #include "support/test_main.h"

@@ -1,5 +1,5 @@
-#include "features/home/comment_delta.h"
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/comment_delta.h"
+#include "features/home/rich_text/rich_text.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>

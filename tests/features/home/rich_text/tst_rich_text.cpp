@@ -1,5 +1,5 @@
 #include "core/network/service_config.h"
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/rich_text.h"
 #include "support/json_shapes.h"
 #include "support/test_main.h"
 

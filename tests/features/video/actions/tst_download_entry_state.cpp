@@ -1,5 +1,5 @@
 #include "core/download/download_task.h"
-#include "features/video/download_entry_state.h"
+#include "features/video/actions/download_entry_state.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>

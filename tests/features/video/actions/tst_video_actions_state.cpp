@@ -3,9 +3,9 @@
 #include "core/config/user_preferences.h"
 #include "core/network/service_config.h"
 #include "core/platform/platform_registry.h"
-#include "features/home/favorite_folder.h"
-#include "features/video/author_bar_state.h"
-#include "features/video/video_actions_state.h"
+#include "features/home/records/favorite_folder.h"
+#include "features/video/actions/author_bar_state.h"
+#include "features/video/actions/video_actions_state.h"
 #include "support/fakes/recording_clipboard.h"
 
 #include <QSignalSpy>

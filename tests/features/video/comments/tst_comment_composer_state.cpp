@@ -1,7 +1,7 @@
 #include "app/controller/controller_fixture.h"
 #include "app/shell/notice_host.h"
-#include "features/video/comment_composer_bar_state.h"
-#include "features/video/feed_detail_state.h"
+#include "features/video/comments/comment_composer_bar_state.h"
+#include "features/video/pages/feed_detail_state.h"
 #include "shared_ui/inline_emoji_input_state.h"
 #include "shared_ui/mention_user_dialog_state.h"
 

@@ -2,10 +2,10 @@
 #include "shared_ui/inline_emoji_input_state.h"
 #include "app/shell/notice_host.h"
 #include "app/shell/dialogs.h"
-#include "features/video/comment_card_state.h"
-#include "features/video/comment_reply_dialog_state.h"
-#include "features/video/comment_section_state.h"
-#include "features/video/comment_text.h"
+#include "features/video/comments/comment_card_state.h"
+#include "features/video/comments/comment_reply_dialog_state.h"
+#include "features/video/comments/comment_section_state.h"
+#include "features/video/comments/comment_text.h"
 
 #include <QSignalSpy>
 

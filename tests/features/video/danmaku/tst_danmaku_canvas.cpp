@@ -1,4 +1,4 @@
-#include "features/video/danmaku_canvas.h"
+#include "features/video/danmaku/danmaku_canvas.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 

@@ -1,4 +1,4 @@
-#include "features/video/danmaku_compose_sheet_state.h"
+#include "features/video/danmaku/danmaku_compose_sheet_state.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 

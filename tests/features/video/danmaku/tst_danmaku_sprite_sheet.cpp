@@ -1,4 +1,4 @@
-#include "features/video/danmaku_sprite_sheet.h"
+#include "features/video/danmaku/danmaku_sprite_sheet.h"
 #include "support/test_main.h"
 
 #include <QFontMetricsF>

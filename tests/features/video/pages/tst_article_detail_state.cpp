@@ -2,10 +2,10 @@
 #include "core/config/user_preferences.h"
 #include "core/navigation/navigator.h"
 #include "features/content/rich_content_model.h"
-#include "features/video/article_detail_state.h"
-#include "features/video/article_rows_model.h"
-#include "features/video/comment_card_state.h"
-#include "features/video/comment_section_state.h"
+#include "features/video/comments/comment_card_state.h"
+#include "features/video/comments/comment_section_state.h"
+#include "features/video/pages/article_detail_state.h"
+#include "features/video/pages/article_rows_model.h"
 #include "support/fakes/recording_page_stack.h"
 
 #include <QSignalSpy>

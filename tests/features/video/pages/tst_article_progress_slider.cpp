@@ -1,4 +1,4 @@
-#include "features/video/article_progress_slider_state.h"
+#include "features/video/pages/article_progress_slider_state.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 

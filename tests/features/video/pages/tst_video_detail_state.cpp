@@ -1,9 +1,9 @@
 #include "app/controller/controller_fixture.h"
 #include "app/shell/notice_host.h"
 #include "core/config/user_preferences.h"
-#include "features/video/detail_text.h"
-#include "features/video/player_handle.h"
-#include "features/video/video_detail_state.h"
+#include "features/video/pages/detail_text.h"
+#include "features/video/pages/video_detail_state.h"
+#include "features/video/player/player_handle.h"
 
 #include <QSignalSpy>
 

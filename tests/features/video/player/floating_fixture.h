@@ -3,7 +3,7 @@
 #include "core/common/clock.h"
 #include "core/media/kelvu_audio_handler.h"
 #include "core/media/kelvu_playback_coordinator.h"
-#include "features/video/floating_video_controller.h"
+#include "features/video/player/floating_video_controller.h"
 #include "support/await_task.h"
 #include "support/fakes/fake_video_controller.h"
 #include "support/fakes/recording_media_session_backend.h"

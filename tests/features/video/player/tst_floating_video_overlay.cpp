@@ -1,4 +1,4 @@
-#include "features/video/floating_video_overlay_state.h"
+#include "features/video/player/floating_video_overlay_state.h"
 #include "floating_fixture.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
