@@ -14,7 +14,7 @@
 #include "core/common/detached_task.h"
 #include "core/platform/qt_video_controller_factory.h"
 #include "core/platform/video_controller.h"
-#include "features/video/danmaku_canvas.h"
+#include "features/video/danmaku/danmaku_canvas.h"
 
 #include <QAbstractAnimation>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "core/platform/qt_video_controller_factory.h"
 #include "fake_service/fake_service.h"
 #include "fake_service/range_reply.h"
-#include "features/video/kelvu_video_player_state.h"
+#include "features/video/player/kelvu_video_player_state.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "core/network/kelvu_api_client.h"
 #include "core/network/service_config.h"
 #include "core/platform/local_time_zone.h"
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

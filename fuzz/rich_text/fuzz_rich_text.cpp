@@ -3,8 +3,8 @@
 // finder's pieces must give back the text they were cut from.
 #include "core/common/json.h"
 #include "core/widgets/content_spans.h"
-#include "features/home/comment_delta.h"
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/comment_delta.h"
+#include "features/home/rich_text/rich_text.h"
 
 #include <cstdint>
 #include <cstdlib>

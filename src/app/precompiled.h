@@ -6,6 +6,6 @@
 
 #include "app/controller/app_controller.h"
 #include "core/common/precompiled.h"
-#include "features/home/community_comment.h"
-#include "features/home/comment_span.h"
+#include "features/home/records/community_comment.h"
+#include "features/home/rich_text/comment_span.h"
 #include "core/network/content_preview.h"

@@ -11,8 +11,8 @@
 #include "core/platform/file_selector.h"
 #include "core/platform/platform_registry.h"
 #include "features/content/rich_content_normalizer.h"
-#include "features/home/comment_delta.h"
-#include "features/video/comment_text.h"
+#include "features/home/rich_text/comment_delta.h"
+#include "features/video/comments/comment_text.h"
 
 #include <QFile>
 #include <QRegularExpression>

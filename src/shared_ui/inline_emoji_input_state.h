@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/comment_span.h"
-#include "features/home/user_profile.h"
+#include "features/home/records/user_profile.h"
+#include "features/home/rich_text/comment_span.h"
 
 #include <QCoroTask>
 #include <QObject>

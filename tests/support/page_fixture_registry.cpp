@@ -8,7 +8,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
-#include "features/home/favorite_folder.h"
+#include "features/home/records/favorite_folder.h"
 #include "features/settings/star_map_items.h"
 #include "support/test_main.h"
 

@@ -14,7 +14,7 @@
 #include "core/network/service_config.h"
 #include "core/platform/platform_registry.h"
 #include "fake_service/fake_service.h"
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 #include "support/await_task.h"
 #include "support/json_fixtures.h"
 #include "support/page_fixture.h"

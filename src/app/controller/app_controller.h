@@ -17,7 +17,7 @@
 #include "features/auth/session_store.h"
 #include "features/auth/stored_account.h"
 #include "features/auth/user_session.h"
-#include "features/home/home_repository.h"
+#include "features/home/repository/home_repository.h"
 #include "features/latest/latest_kelvu_repository.h"
 
 #include <QCoroTask>

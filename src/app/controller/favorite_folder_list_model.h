@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/favorite_folder.h"
+#include "features/home/records/favorite_folder.h"
 #include "shared_ui/record_list_model.h"
 
 #include <QtQml/qqmlregistration.h>

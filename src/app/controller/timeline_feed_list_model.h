@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/timeline_feed.h"
+#include "features/home/records/timeline_feed.h"
 #include "shared_ui/record_list_model.h"
 
 #include <QtQml/qqmlregistration.h>

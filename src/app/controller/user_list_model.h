@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/user_profile.h"
+#include "features/home/records/user_profile.h"
 #include "shared_ui/record_list_model.h"
 
 #include <QtQml/qqmlregistration.h>

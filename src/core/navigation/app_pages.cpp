@@ -37,11 +37,11 @@ void registerAppPages(PageRegistry &registry)
         return previewType(properties) == 1 ? QStringLiteral("VideoDetailPage") : QStringLiteral("ArticleDetailPage");
     });
     registry.registerPage(QStringLiteral("VideoDetailPage"),
-                          PageRegistry::moduleFile(QStringLiteral("features/video/VideoDetailPage.qml"))); // controller, preview
+                          PageRegistry::moduleFile(QStringLiteral("features/video/pages/VideoDetailPage.qml"))); // controller, preview
     registry.registerPage(QStringLiteral("ArticleDetailPage"), // controller, preview
-                          PageRegistry::moduleFile(QStringLiteral("features/video/ArticleDetailPage.qml")));
+                          PageRegistry::moduleFile(QStringLiteral("features/video/pages/ArticleDetailPage.qml")));
     registry.registerPage(QStringLiteral("FeedDetailPage"), // controller, feedId
-                          PageRegistry::moduleFile(QStringLiteral("features/video/FeedDetailPage.qml")));
+                          PageRegistry::moduleFile(QStringLiteral("features/video/pages/FeedDetailPage.qml")));
     registry.registerPage(QStringLiteral("ImagePreviewPage"), // uri, title, heroTag, uris, initialIndex
                           PageRegistry::moduleFile(QStringLiteral("core/widgets/ImagePreviewPage.qml")));
     registry.registerPage(QStringLiteral("ArticleTextCopyPage"), // text
@@ -50,13 +50,13 @@ void registerAppPages(PageRegistry &registry)
                            PageRegistry::moduleFile(QStringLiteral("core/widgets/EmojiPickerSheet.qml")));
     // The interaction row's sheets
     registry.registerSheet(QStringLiteral("FavoriteFolderSheet"),
-                           PageRegistry::moduleFile(QStringLiteral("features/video/FavoriteFolderSheet.qml"))); // removing, folders
-    registry.registerSheet(QStringLiteral("CoinSheet"), PageRegistry::moduleFile(QStringLiteral("features/video/CoinSheet.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("features/video/actions/FavoriteFolderSheet.qml"))); // removing, folders
+    registry.registerSheet(QStringLiteral("CoinSheet"), PageRegistry::moduleFile(QStringLiteral("features/video/actions/CoinSheet.qml")));
     registry.registerSheet(QStringLiteral("ContentMoreSheet"),
-                           PageRegistry::moduleFile(QStringLiteral("features/video/ContentMoreSheet.qml"))); // items
+                           PageRegistry::moduleFile(QStringLiteral("features/video/actions/ContentMoreSheet.qml"))); // items
     // The comment dialogs
     registry.registerSheet(QStringLiteral("CommentReplyDialog"), // controller, card, initialText
-                           PageRegistry::moduleFile(QStringLiteral("features/video/CommentReplyDialog.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("features/video/comments/CommentReplyDialog.qml")));
     registry.registerSheet(QStringLiteral("MentionUserDialog"), // controller; closes with {mentionId, mentionName}
                            PageRegistry::moduleFile(QStringLiteral("shared_ui/MentionUserDialog.qml")));
     // The article export
@@ -85,14 +85,14 @@ void registerAppPages(PageRegistry &registry)
     // controller, title, danmaku, qualities, quality, showDanmaku, danmakuOpacity, danmakuSize, defaultQuality,
     // autoPlay, volume, speed, player; closes with {showDanmaku, volume, speed}
     registry.registerPage(QStringLiteral("FullscreenVideoOverlay"),
-                          PageRegistry::moduleFile(QStringLiteral("features/video/FullscreenVideoOverlay.qml")),
+                          PageRegistry::moduleFile(QStringLiteral("features/video/player/FullscreenVideoOverlay.qml")),
                           PageRegistry::Transition::None);
     registry.registerSheet(QStringLiteral("DanmakuComposeSheet"), // player; closes once the comment is sent
-                           PageRegistry::moduleFile(QStringLiteral("features/video/DanmakuComposeSheet.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("features/video/danmaku/DanmakuComposeSheet.qml")));
     // player, volume, speed, defaultQuality, qualityOptions, autoPlay; calls player.changeVolume, changeSpeed,
     // changeDefaultQuality and changeAutoPlay
     registry.registerSheet(QStringLiteral("PlayerSettingsSheet"),
-                           PageRegistry::moduleFile(QStringLiteral("features/video/PlayerSettingsSheet.qml")));
+                           PageRegistry::moduleFile(QStringLiteral("features/video/player/PlayerSettingsSheet.qml")));
 
     // Offline downloads
     const auto download = [](const QString &file) {

@@ -6,7 +6,7 @@
 #include "core/network/service_config.h"
 #include "features/content/markdown_document.h"
 #include "features/content/markdown_writer.h"
-#include "features/home/rich_text.h"
+#include "features/home/rich_text/rich_text.h"
 
 #include <QRegularExpression>
 #include <QStringList>

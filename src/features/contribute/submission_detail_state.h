@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/submission_detail.h"
+#include "features/home/records/submission_detail.h"
 
 #include <QCoroTask>
 #include <QObject>

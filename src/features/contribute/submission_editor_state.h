@@ -3,8 +3,8 @@
 #include "core/network/vod_uploader.h"
 #include "core/platform/file_selector.h"
 #include "features/contribute/submission_text.h"
-#include "features/home/category_node.h"
-#include "features/home/submission_video_part.h"
+#include "features/home/records/category_node.h"
+#include "features/home/records/submission_video_part.h"
 
 #include <QCoroTask>
 #include <QList>

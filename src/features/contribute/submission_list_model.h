@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/submission_item.h"
+#include "features/home/records/submission_item.h"
 #include "shared_ui/keyed_list_model.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/category_node.h"
+#include "features/home/records/category_node.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/video_quality.h"
+#include "features/home/records/video_quality.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/download/download_request.h"
 #include "core/download/download_task.h"
-#include "features/home/video_quality.h"
+#include "features/home/records/video_quality.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "core/navigation/navigator.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
-#include "features/home/comment_delta.h"
+#include "features/home/rich_text/comment_delta.h"
 #include "features/user/block_action.h"
 #include "shared_ui/inline_emoji_input_state.h"
 #include "shared_ui/safe_address.h"

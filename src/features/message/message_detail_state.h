@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/message_record.h"
+#include "features/home/records/message_record.h"
 #include "features/message/occurrence_keyed_list.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/reloadable_page.h"
-#include "features/home/message_conversation.h"
+#include "features/home/records/message_conversation.h"
 #include "features/message/occurrence_keyed_list.h"
 
 #include <QCoroTask>

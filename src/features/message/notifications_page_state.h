@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/reloadable_page.h"
-#include "features/home/user_profile.h"
+#include "features/home/records/user_profile.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/home/notify_item.h"
-#include "features/home/resource_ref.h"
-#include "features/home/user_profile.h"
+#include "features/home/records/notify_item.h"
+#include "features/home/records/resource_ref.h"
+#include "features/home/records/user_profile.h"
 
 #include <QCoroTask>
 #include <QObject>

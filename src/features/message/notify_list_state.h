@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/notify_item.h"
+#include "features/home/records/notify_item.h"
 #include "features/message/occurrence_keyed_list.h"
 
 #include <QCoroTask>

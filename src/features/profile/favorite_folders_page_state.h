@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/controller/pending_result.h"
-#include "features/home/favorite_folder.h"
+#include "features/home/records/favorite_folder.h"
 #include "shared_ui/list_states.h"
 
 #include <QObject>

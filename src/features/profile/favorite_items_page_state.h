@@ -3,7 +3,7 @@
 #include "app/controller/content_list_model.h"
 #include "app/controller/pending_result.h"
 #include "core/network/content_preview.h"
-#include "features/home/favorite_folder.h"
+#include "features/home/records/favorite_folder.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "app/shell/kelvu_app_state.h"
 #include "features/auth/user_session.h"
-#include "features/home/level_section.h"
+#include "features/home/records/level_section.h"
 
 #include <QColor>
 #include <QList>

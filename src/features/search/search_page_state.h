@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/home/search_field.h"
-#include "features/home/search_sort.h"
-#include "features/home/user_profile.h"
+#include "features/home/records/search_field.h"
+#include "features/home/records/search_sort.h"
+#include "features/home/records/user_profile.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/home/sign_award.h"
-#include "features/home/sign_rank_entry.h"
+#include "features/home/records/sign_award.h"
+#include "features/home/records/sign_rank_entry.h"
 
 #include <QDate>
 #include <QList>

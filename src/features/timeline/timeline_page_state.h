@@ -3,7 +3,7 @@
 #include "app/controller/pending_result.h"
 #include "app/shell/refreshable_tab.h"
 #include "core/network/content_preview.h"
-#include "features/home/timeline_feed.h"
+#include "features/home/records/timeline_feed.h"
 #include "features/latest/latest_kelvu_item.h"
 #include "shared_ui/swipe_sections.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/user_profile.h"
+#include "features/home/records/user_profile.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/content_preview.h"
-#include "features/home/timeline_feed.h"
+#include "features/home/records/timeline_feed.h"
 
 #include <QColor>
 #include <QObject>

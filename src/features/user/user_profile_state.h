@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/user_profile.h"
+#include "features/home/records/user_profile.h"
 #include "features/user/profile_header_state.h"
 #include "features/user/profile_tab_state.h"
 

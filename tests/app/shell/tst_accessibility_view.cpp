@@ -8,7 +8,7 @@
 #include "core/network/service_config.h"
 #include "fake_service/fake_service.h"
 #include "features/settings/star_map_items.h"
-#include "features/video/kelvu_video_player_state.h"
+#include "features/video/player/kelvu_video_player_state.h"
 #include "support/item_tree.h"
 #include "support/json_fixtures.h"
 #include "support/page_fixture.h"

@@ -1,7 +1,7 @@
 #include "core/media/dlna_cast_controller.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/theme.h"
-#include "features/video/floating_video_controller.h"
+#include "features/video/player/floating_video_controller.h"
 #include "support/await_task.h"
 #include "support/fakes/fake_video_controller.h"
 #include "support/fakes/recording_dlna_renderer.h"

@@ -1,6 +1,6 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
-#include "features/video/kelvu_video_player_state.h"
+#include "features/video/player/kelvu_video_player_state.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

@@ -1,5 +1,5 @@
 #include "core/widgets/content_spans.h"
-#include "features/home/comment_span.h"
+#include "features/home/rich_text/comment_span.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/routes/placeholder_image.h"
-#include "features/home/comment_delta.h"
-#include "features/home/message_records_page.h"
+#include "features/home/records/message_records_page.h"
+#include "features/home/rich_text/comment_delta.h"
 
 #include <QDateTime>
 #include <QHash>

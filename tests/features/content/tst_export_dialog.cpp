@@ -5,7 +5,7 @@
 #include "core/platform/platform_registry.h"
 #include "features/content/export/export_dialog_state.h"
 #include "features/content/export/export_progress_state.h"
-#include "features/video/video_actions_state.h"
+#include "features/video/actions/video_actions_state.h"
 #include "support/fakes/recording_share_service.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "core/navigation/navigation_route.h"
 #include "core/navigation/navigator.h"
 #include "fake_service/fake_service.h"
-#include "features/home/timeline_feed.h"
+#include "features/home/records/timeline_feed.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 

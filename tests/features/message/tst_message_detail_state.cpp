@@ -1,6 +1,6 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/platform_registry.h"
-#include "features/home/comment_delta.h"
+#include "features/home/rich_text/comment_delta.h"
 #include "features/message/message_detail_state.h"
 #include "message_fixture.h"
 #include "shared_ui/inline_emoji_input_state.h"

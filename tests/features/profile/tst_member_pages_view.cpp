@@ -1,7 +1,7 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
-#include "features/home/favorite_folder.h"
+#include "features/home/records/favorite_folder.h"
 #include "support/await_task.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/content/export/article_export_data.h"
-#include "features/home/community_comment.h"
+#include "features/home/records/community_comment.h"
 
 #include <QCoroTask>
 #include <functional>

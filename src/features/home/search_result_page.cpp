@@ -1,3 +1,0 @@
-#include "features/home/search_result_page.h"
-
-template class SearchResultPage<ContentPreview>;
