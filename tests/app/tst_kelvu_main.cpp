@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(video);
         QVERIFY(DownloadManager::instance().partSourceResolver);
         const QList<DownloadPartSource> sources =
-            KelvuTest::await(DownloadManager::instance().partSourceResolver(*video, QStringLiteral("720p")));
+            KELVU_AWAIT(DownloadManager::instance().partSourceResolver(*video, QStringLiteral("720p")));
         QVERIFY(!sources.isEmpty());
         QCOMPARE(sources.first().part, 1);
         QVERIFY(sources.first().url.contains(QStringLiteral("quality=720P")));

@@ -108,7 +108,7 @@ private Q_SLOTS:
         // Both go on once their waits end; the download manager answers only after its start.
         Q_EMIT storage.released();
         Q_EMIT connectivity.released();
-        KelvuTest::await(std::move(managerStart));
+        KELVU_AWAIT(std::move(managerStart));
     }
 
     // Each step waits for the one before: nothing after the audio service runs while it is still busy.

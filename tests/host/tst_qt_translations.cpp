@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(window->grabWindow().save(QDir(KelvuTest::artifactsDir()).filePath(QStringLiteral("file_dialog_chinese.png"))));
 
         QMetaObject::invokeMethod(shown, "reject");
-        QVERIFY(!KelvuTest::await(std::move(picking)));
+        QVERIFY(!KELVU_AWAIT(std::move(picking)));
     }
 };
 

@@ -274,7 +274,7 @@ private Q_SLOTS:
         QSignalSpy changed(f.controller.get(), &AppController::changed);
 
         const StoredAccount account = *findAccount(f.controller->savedAccounts(), target);
-        const std::optional<QString> message = KelvuTest::await(f.controller->switchToAccount(account));
+        const std::optional<QString> message = KELVU_AWAIT(f.controller->switchToAccount(account));
 
         QCOMPARE(message ? QVariant(*message) : QVariant(), result);
         QCOMPARE(f.controller->session()->accessToken, session);
@@ -310,12 +310,12 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(userInfoPath, 1));
         QVERIFY(f.controller->switchingAccount());
         const std::optional<QString> second =
-            KelvuTest::await(f.controller->switchToAccount(f.controller->savedAccounts().at(2)));
+            KELVU_AWAIT(f.controller->switchToAccount(f.controller->savedAccounts().at(2)));
         QCOMPARE(second, std::optional<QString>(QStringLiteral("正在切换账号，请稍候…")));
         QCOMPARE(api.requestCount(userInfoPath), 1);
 
         api.releaseAllHeld(userInfoPath);
-        QVERIFY(!KelvuTest::await(std::move(first)));
+        QVERIFY(!KELVU_AWAIT(std::move(first)));
         QCOMPARE(f.client.accessToken(), QStringLiteral("B"));
         QVERIFY(!f.controller->switchingAccount());
     }
@@ -347,7 +347,7 @@ private Q_SLOTS:
         const int writesBefore = f.accountWrites();
         QSignalSpy changed(f.controller.get(), &AppController::changed);
 
-        KelvuTest::await(f.controller->removeSavedAccount(account));
+        KELVU_AWAIT(f.controller->removeSavedAccount(account));
 
         QCOMPARE(tokensOf(f.controller->savedAccounts()), words(kept));
         QCOMPARE(changed.size(), notifications);
@@ -389,7 +389,7 @@ private Q_SLOTS:
         acceptTokens(acceptedLater);
         QSignalSpy changed(f.controller.get(), &AppController::changed);
 
-        const std::optional<StoredAccount> best = KelvuTest::await(f.controller->logoutCurrent());
+        const std::optional<StoredAccount> best = KELVU_AWAIT(f.controller->logoutCurrent());
 
         QCOMPARE(best ? best->accessToken : QString(), result);
         QCOMPARE(f.controller->session() ? f.controller->session()->accessToken : QString(), result);
@@ -416,20 +416,20 @@ private Q_SLOTS:
         auto first = f.controller->sendLoginCode(QStringLiteral(" 13800000000 "));
         QVERIFY(api.waitForRequests(sendCodePath, 1));
         QVERIFY(f.controller->sendingLoginCode());
-        QCOMPARE(KelvuTest::await(f.controller->sendLoginCode(QStringLiteral("13800000000"))),
+        QCOMPARE(KELVU_AWAIT(f.controller->sendLoginCode(QStringLiteral("13800000000"))),
                  std::optional<QString>(QStringLiteral("验证码正在发送，请稍候…")));
         QCOMPARE(api.requestCount(sendCodePath), 1);
         QCOMPARE(changed.size(), 1);
 
         api.releaseAllHeld(sendCodePath);
-        QVERIFY(!KelvuTest::await(std::move(first)));
+        QVERIFY(!KELVU_AWAIT(std::move(first)));
         QVERIFY(api.lastRequest(sendCodePath).jsonBody()->at("phone") == Json("13800000000"));
         QVERIFY(!f.controller->sendingLoginCode());
         QCOMPARE(changed.size(), 2);
 
         api.stopHolding(sendCodePath);
         api.setReply(sendCodePath, FakeReply::failure(400, QStringLiteral("手机号格式不正确")));
-        QCOMPARE(KelvuTest::await(f.controller->sendLoginCode(QStringLiteral("1380"))),
+        QCOMPARE(KELVU_AWAIT(f.controller->sendLoginCode(QStringLiteral("1380"))),
                  std::optional<QString>(QStringLiteral("手机号格式不正确")));
         QVERIFY(!f.controller->sendingLoginCode());
     }
@@ -489,7 +489,7 @@ private Q_SLOTS:
         QSignalSpy changed(f.controller.get(), &AppController::changed);
 
         const std::optional<QString> message =
-            KelvuTest::await(f.controller->login(QStringLiteral("  someone "), QStringLiteral(" secret ")));
+            KELVU_AWAIT(f.controller->login(QStringLiteral("  someone "), QStringLiteral(" secret ")));
 
         QCOMPARE(message ? QVariant(*message) : QVariant(), result);
         const QList<QPair<QString, QString>> fields = {{QStringLiteral("account"), QStringLiteral("someone")},
@@ -540,7 +540,7 @@ private Q_SLOTS:
         const int writesBefore = f.accountWrites();
         QSignalSpy changed(f.controller.get(), &AppController::changed);
 
-        KelvuTest::await(f.controller->refreshSession());
+        KELVU_AWAIT(f.controller->refreshSession());
 
         QCOMPARE(f.controller->session()->accessToken, QStringLiteral("A"));
         QCOMPARE(f.controller->session()->name, name);
@@ -632,7 +632,7 @@ private Q_SLOTS:
         QTRY_VERIFY2(!f.storage.readKeys.isEmpty(), "the start reads the secure storage");
         QCOMPARE(f.controller->homeModel()->loading(), asksAtOnce);
         f.storage.releaseReads();
-        KelvuTest::await(std::move(start));
+        KELVU_AWAIT(std::move(start));
 
         QStringList asked;
         for (const FakeRequest &request : KelvuTest::api().requestsTo(recommendPath))
@@ -661,9 +661,9 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 8);
 
         changed.clear();
-        KelvuTest::await(f.controller->setProfileEntryLayout(ProfileEntryLayout::Card));
+        KELVU_AWAIT(f.controller->setProfileEntryLayout(ProfileEntryLayout::Card));
         QCOMPARE(changed.size(), 0);
-        KelvuTest::await(f.controller->setProfileEntryLayout(ProfileEntryLayout::List));
+        KELVU_AWAIT(f.controller->setProfileEntryLayout(ProfileEntryLayout::List));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(UserPreferences::loadProfileEntryLayout(), ProfileEntryLayout::List);
     }

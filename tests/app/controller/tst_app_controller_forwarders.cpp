@@ -156,7 +156,7 @@ private Q_SLOTS:
         Fixture f;
         auto &api = KelvuTest::api();
         api.setReply(path, FakeReply::envelope(Json::object()));
-        KelvuTest::await(call(*f.controller));
+        KELVU_AWAIT(call(*f.controller));
 
         QCOMPARE(api.requests().size(), 1);
         const FakeRequest request = api.lastRequest(path);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         Fixture f;
         auto &api = KelvuTest::api();
         api.setReply(path, FakeReply::envelope(reply));
-        KelvuTest::await(call(*f.controller));
+        KELVU_AWAIT(call(*f.controller));
 
         QCOMPARE(api.requests().size(), requests);
         QCOMPARE(api.requestCount(path), 1);
@@ -359,9 +359,9 @@ private Q_SLOTS:
         api.setReply(QStringLiteral("/v1/blacklist/get"), FakeReply::envelope(*JsonText::parse(listed.toUtf8())));
 
         if (failure.isEmpty()) {
-            KelvuTest::await(f.controller->setBlocked(blocked, 7));
+            KELVU_AWAIT(f.controller->setBlocked(blocked, 7));
         } else {
-            const KelvuApiException error = KelvuTest::awaitFailure<KelvuApiException>(f.controller->setBlocked(blocked, 7));
+            const KelvuApiException error = KELVU_AWAIT_FAILURE(KelvuApiException, f.controller->setBlocked(blocked, 7));
             QCOMPARE(error.message(), failure);
             QCOMPARE(error.code().has_value(), refused);
         }
@@ -378,12 +378,12 @@ private Q_SLOTS:
         QSignalSpy changed(&controller, &AppController::changed);
 
         api.setReply(QStringLiteral("/v1/reward/reward"), FakeReply::envelope(Json(), 1, QStringLiteral("投币成功")));
-        QCOMPARE(KelvuTest::await(controller.reward(21, 0, 2)), QStringLiteral("投币成功"));
+        QCOMPARE(KELVU_AWAIT(controller.reward(21, 0, 2)), QStringLiteral("投币成功"));
         api.setReply(QStringLiteral("/v1/favorite/is_favorite"), FakeReply::envelope(q("{'is_favorite':true}")));
-        QVERIFY(KelvuTest::await(controller.isFavorite(9, 1)));
+        QVERIFY(KELVU_AWAIT(controller.isFavorite(9, 1)));
 
         api.setReply(QStringLiteral("/v1/like/status"), FakeReply::failure(3, QStringLiteral("资源不存在")));
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(controller.reactionStatus(5, 0)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, controller.reactionStatus(5, 0)).message(),
                  QStringLiteral("资源不存在"));
         QCOMPARE(changed.size(), 0);
     }

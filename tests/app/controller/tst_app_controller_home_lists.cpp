@@ -152,15 +152,15 @@ private Q_SLOTS:
         QSignalSpy changed(&controller, &AppController::changed);
 
         api.enqueueReply(recommendPath, batch(QStringLiteral("1:1 1:2 1:3")));
-        QCOMPARE(KelvuTest::await(controller.refreshHome()), 3);
+        QCOMPARE(KELVU_AWAIT(controller.refreshHome()), 3);
         api.enqueueReply(recommendPath, batch(QStringLiteral("1:3 1:4 1:1")));
-        QCOMPARE(KelvuTest::await(controller.refreshHome()), 1);
+        QCOMPARE(KELVU_AWAIT(controller.refreshHome()), 1);
         QCOMPARE(keys(controller.homeItems()), QStringLiteral("1:3 1:4 1:1 1:2"));
         QCOMPARE(changed.size(), 4);
         QCOMPARE(api.lastRequest(recommendPath).queryValue(QStringLiteral("category")), QStringLiteral("-1"));
 
         api.enqueueReply(recommendPath, FakeReply::failure(2, QStringLiteral("推荐服务繁忙")));
-        QCOMPARE(KelvuTest::await(controller.refreshHome()), 0);
+        QCOMPARE(KELVU_AWAIT(controller.refreshHome()), 0);
         QCOMPARE(keys(controller.homeItems()), QStringLiteral("1:3 1:4 1:1 1:2"));
         QCOMPARE(controller.homeError(), std::optional<QString>(QStringLiteral("推荐服务繁忙")));
         QCOMPARE(controller.homeModel()->errorText(), QStringLiteral("推荐服务繁忙"));
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(!controller.homeError());
         QVERIFY(api.waitForRequests(recommendPath, 4));
         api.releaseAllHeld(recommendPath);
-        KelvuTest::await(std::move(more));
+        KELVU_AWAIT(std::move(more));
         QCOMPARE(keys(controller.homeItems()), QStringLiteral("1:3 1:4 1:1 1:2 1:9"));
         QVERIFY(!controller.homeLoadingMore());
     }
@@ -202,13 +202,13 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(recommendPath, 1));
         QSignalSpy changed(&controller, &AppController::changed);
 
-        QCOMPARE(KelvuTest::await(controller.refreshHome()), 0);
-        KelvuTest::await(controller.loadMoreHome());
+        QCOMPARE(KELVU_AWAIT(controller.refreshHome()), 0);
+        KELVU_AWAIT(controller.loadMoreHome());
         QCOMPARE(changed.size(), 0);
         QCOMPARE(api.requestCount(recommendPath), 1);
 
         api.releaseAllHeld(recommendPath);
-        KelvuTest::await(std::move(*running));
+        KELVU_AWAIT(std::move(*running));
         QCOMPARE(keys(controller.homeItems()), QStringLiteral("1:1"));
     }
 
@@ -220,24 +220,24 @@ private Q_SLOTS:
         AppController &controller = *f.controller;
 
         api.enqueueReply(recommendPath, batch(QStringLiteral("0:1 0:2")));
-        KelvuTest::await(controller.loadCategoryContents(5));
+        KELVU_AWAIT(controller.loadCategoryContents(5));
         QCOMPARE(api.lastRequest(recommendPath).queryValue(QStringLiteral("category")), QStringLiteral("5"));
         QCOMPARE(controller.shownCategoryId(), std::optional<qint64>(5));
         api.enqueueReply(recommendPath, batch(QStringLiteral("0:3 0:1")));
-        KelvuTest::await(controller.loadCategoryContents(5));
+        KELVU_AWAIT(controller.loadCategoryContents(5));
         QCOMPARE(keys(controller.categoryItems()), QStringLiteral("0:3 0:1 0:2"));
 
         api.enqueueReply(recommendPath, batch(QStringLiteral("1:8 1:9")));
-        KelvuTest::await(controller.loadCategoryContents(6));
+        KELVU_AWAIT(controller.loadCategoryContents(6));
         QCOMPARE(keys(controller.categoryItems()), QStringLiteral("1:8 1:9"));
         QCOMPARE(controller.shownCategoryId(), std::optional<qint64>(6));
 
         const int requests = api.requestCount(recommendPath);
-        KelvuTest::await(controller.loadMoreCategoryContents(5));
+        KELVU_AWAIT(controller.loadMoreCategoryContents(5));
         QCOMPARE(api.requestCount(recommendPath), requests);
 
         api.enqueueReply(recommendPath, FakeReply::failure(2, QStringLiteral("分类不存在")));
-        KelvuTest::await(controller.loadCategoryContents(7));
+        KELVU_AWAIT(controller.loadCategoryContents(7));
         QCOMPARE(controller.categoryError(), std::optional<QString>(QStringLiteral("分类不存在")));
         QCOMPARE(controller.shownCategoryId(), std::optional<qint64>(6));
         QCOMPARE(keys(controller.categoryItems()), QStringLiteral("1:8 1:9"));
@@ -251,25 +251,25 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
         api.enqueueReply(recommendPath, batch(QStringLiteral("0:1")));
-        KelvuTest::await(controller.loadCategoryContents(5));
+        KELVU_AWAIT(controller.loadCategoryContents(5));
 
         api.holdReplies(recommendPath);
         api.enqueueReply(recommendPath, batch(QStringLiteral("0:2")));
         auto more = controller.loadMoreCategoryContents(5);
         QVERIFY(api.waitForRequests(recommendPath, 2));
         // A load of the category whose load-more runs is refused.
-        KelvuTest::await(controller.loadCategoryContents(5));
+        KELVU_AWAIT(controller.loadCategoryContents(5));
         QCOMPARE(api.requestCount(recommendPath), 2);
 
         api.enqueueReply(recommendPath, batch(QStringLiteral("1:9")));
         auto other = controller.loadCategoryContents(6);
         QVERIFY(api.waitForRequests(recommendPath, 3));
         api.releaseHeld(recommendPath, 1);
-        KelvuTest::await(std::move(other));
+        KELVU_AWAIT(std::move(other));
         QCOMPARE(controller.shownCategoryId(), std::optional<qint64>(6));
 
         api.releaseHeld(recommendPath, 0);
-        KelvuTest::await(std::move(more));
+        KELVU_AWAIT(std::move(more));
         QCOMPARE(keys(controller.categoryItems()), QStringLiteral("1:9"));
         QVERIFY(!controller.categoryLoadingMore());
     }
@@ -295,10 +295,10 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(recommendPath, 2));
 
         api.releaseHeld(recommendPath, newestFirst ? 1 : 0);
-        KelvuTest::await(newestFirst ? std::move(newer) : std::move(older));
+        KELVU_AWAIT(newestFirst ? std::move(newer) : std::move(older));
         QCOMPARE(controller.categoryLoading(), !newestFirst);
         api.releaseAllHeld(recommendPath);
-        KelvuTest::await(newestFirst ? std::move(older) : std::move(newer));
+        KELVU_AWAIT(newestFirst ? std::move(older) : std::move(newer));
 
         QCOMPARE(controller.shownCategoryId(), std::optional<qint64>(6));
         QCOMPARE(keys(controller.categoryItems()), QStringLiteral("1:9"));
@@ -314,10 +314,10 @@ private Q_SLOTS:
         QSignalSpy changed(&controller, &AppController::changed);
 
         api.enqueueReply(rankingsPath, batch(QStringLiteral("1:5 0:2 1:1")));
-        KelvuTest::await(controller.loadHotRankings());
+        KELVU_AWAIT(controller.loadHotRankings());
         QCOMPARE(keys(controller.hotRankings()), QStringLiteral("1:5 0:2 1:1"));
         api.enqueueReply(rankingsPath, FakeReply::failure(2, QStringLiteral("排行榜维护中")));
-        KelvuTest::await(controller.loadHotRankings());
+        KELVU_AWAIT(controller.loadHotRankings());
         QCOMPARE(keys(controller.hotRankings()), QStringLiteral("1:5 0:2 1:1"));
         QCOMPARE(controller.rankingsError(), std::optional<QString>(QStringLiteral("排行榜维护中")));
 
@@ -329,11 +329,11 @@ private Q_SLOTS:
         top["name"] = "动画";
         top["children"] = Json::array({child});
         api.enqueueReply(categoriesPath, FakeReply::envelope(Json::array({top})));
-        KelvuTest::await(controller.loadCategories());
+        KELVU_AWAIT(controller.loadCategories());
         QCOMPARE(controller.categories().size(), 2);
         QCOMPARE(controller.categoriesModel()->rowCount(), 2);
         api.enqueueReply(categoriesPath, FakeReply::failure(2, QStringLiteral("分类服务繁忙")));
-        KelvuTest::await(controller.loadCategories());
+        KELVU_AWAIT(controller.loadCategories());
         QCOMPARE(controller.categories().size(), 2);
         QCOMPARE(controller.categoriesError(), std::optional<QString>(QStringLiteral("分类服务繁忙")));
         QVERIFY(!controller.categoriesLoading() && !controller.rankingsLoading());

@@ -138,15 +138,15 @@ private Q_SLOTS:
         // What the setup loads leaves a page to follow.
         api.setReply(historyPath, historyReply(QStringLiteral("1:1"), QStringLiteral("2024-06-20 10:00:00"), true));
         api.setReply(folderItemsPath, folderItemsReply(QStringLiteral("1"), 1));
-        KelvuTest::await(setup(controller));
+        KELVU_AWAIT(setup(controller));
         api.reset();
 
         const QString message = QStringLiteral("服务繁忙");
         api.setReply(path, FakeReply::failure(2, message));
         if (policy == u"passed on") {
-            QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(operation(controller)).message(), message);
+            QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, operation(controller)).message(), message);
         } else {
-            KelvuTest::await(operation(controller));
+            KELVU_AWAIT(operation(controller));
         }
         QVERIFY(api.requestCount(path) > 0);
         if (policy == u"stored")
@@ -168,22 +168,22 @@ private Q_SLOTS:
         AppController &controller = *f.controller;
         auto &api = KelvuTest::api();
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:1 0:2"), QStringLiteral("t2"), true, 9));
-        KelvuTest::await(controller.loadHistory());
+        KELVU_AWAIT(controller.loadHistory());
         QVERIFY(!api.lastRequest(historyPath).hasQuery(QStringLiteral("start_time")));
         QCOMPARE(controller.historyTotal(), std::optional<qint64>(9));
 
         api.enqueueReply(historyPath, historyReply(QStringLiteral("0:2 1:3 1:3"), QStringLiteral("t3"), true));
-        KelvuTest::await(controller.loadMoreHistory());
+        KELVU_AWAIT(controller.loadMoreHistory());
         QCOMPARE(api.lastRequest(historyPath).queryValue(QStringLiteral("start_time")), QStringLiteral("t2"));
         QCOMPARE(keysOf(controller.historyItems()), QStringLiteral("1:1 0:2 1:3"));
         QCOMPARE(controller.historyTotal(), std::optional<qint64>(9));
         QVERIFY(controller.historyHasMore());
 
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:4"), QStringLiteral("t3"), true));
-        KelvuTest::await(controller.loadMoreHistory());
+        KELVU_AWAIT(controller.loadMoreHistory());
         QCOMPARE(keysOf(controller.historyItems()), QStringLiteral("1:1 0:2 1:3 1:4"));
         QVERIFY(!controller.historyHasMore());
-        KelvuTest::await(controller.loadMoreHistory());
+        KELVU_AWAIT(controller.loadMoreHistory());
         QCOMPARE(api.requestCount(historyPath), 3);
     }
 
@@ -205,15 +205,15 @@ private Q_SLOTS:
         QVERIFY(!controller.historyTotalCount());
         api.releaseAllHeld(historyPath);
         api.stopHolding(historyPath);
-        KelvuTest::await(std::move(loading));
+        KELVU_AWAIT(std::move(loading));
         QVERIFY(!controller.historyTotalCount());
 
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:3"), QStringLiteral("t3"), false));
-        KelvuTest::await(controller.loadMoreHistory());
+        KELVU_AWAIT(controller.loadMoreHistory());
         QCOMPARE(controller.historyTotalCount(), std::optional<qint64>(3));
 
         api.enqueueReply(historyPath, FakeReply::failure(2, QStringLiteral("历史记录服务繁忙")));
-        KelvuTest::await(controller.loadHistory());
+        KELVU_AWAIT(controller.loadHistory());
         QVERIFY(controller.historyLoaded());
         QVERIFY(!controller.historyTotalCount());
         QCOMPARE(controller.historyItems().size(), 3);
@@ -226,14 +226,14 @@ private Q_SLOTS:
         Fixture f;
         AppController &controller = *f.controller;
         auto &api = KelvuTest::api();
-        KelvuTest::await(controller.loadFavoriteFolders());
+        KELVU_AWAIT(controller.loadFavoriteFolders());
         QCOMPARE(controller.favoritesError(), std::optional<QString>(QStringLiteral("登录后可查看收藏夹")));
         QVERIFY(!controller.favoritesLoading());
         QCOMPARE(api.requestCount(foldersPath), 0);
 
         f.signIn(QStringLiteral("A"), 7);
         api.enqueueReply(foldersPath, FakeReply::envelope(Json{{"list", Json::array({Json{{"id", 3}, {"name", "默认"}}})}}));
-        KelvuTest::await(controller.loadFavoriteFolders());
+        KELVU_AWAIT(controller.loadFavoriteFolders());
         QCOMPARE(api.lastRequest(foldersPath).queryValue(QStringLiteral("user_id")), QStringLiteral("7"));
         QCOMPARE(controller.favoriteFolders().size(), 1);
         QCOMPARE(controller.favoriteFoldersModel()->data(controller.favoriteFoldersModel()->index(0),
@@ -242,28 +242,28 @@ private Q_SLOTS:
         QVERIFY(!controller.favoritesError());
 
         api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("1 2"), 50));
-        KelvuTest::await(controller.loadFavoriteItems(3));
+        KELVU_AWAIT(controller.loadFavoriteItems(3));
         QCOMPARE(controller.favoriteItemsLastId(), qint64(50));
         api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("2 3 3"), 40));
-        KelvuTest::await(controller.loadFavoriteItems(3, true));
+        KELVU_AWAIT(controller.loadFavoriteItems(3, true));
         QCOMPARE(api.lastRequest(folderItemsPath).queryValue(QStringLiteral("last_id")), QStringLiteral("50"));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:1 1:2 1:3 1:3"));
         QVERIFY(controller.favoriteItemsHasMore());
 
         api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("1 3"), 30));
-        KelvuTest::await(controller.loadFavoriteItems(3, true));
+        KELVU_AWAIT(controller.loadFavoriteItems(3, true));
         QVERIFY(!controller.favoriteItemsHasMore());
         QCOMPARE(controller.favoriteItemsLastId(), qint64(40));
-        KelvuTest::await(controller.loadFavoriteItems(3, true));
+        KELVU_AWAIT(controller.loadFavoriteItems(3, true));
         QCOMPARE(api.requestCount(folderItemsPath), 3);
 
         // A new first page starts over; an empty one has nothing after it.
         api.enqueueReply(folderItemsPath, folderItemsReply(QStringLiteral("9"), std::nullopt));
-        KelvuTest::await(controller.loadFavoriteItems(4));
+        KELVU_AWAIT(controller.loadFavoriteItems(4));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:9"));
         QCOMPARE(controller.favoriteItemsLastId(), qint64(9));
         api.enqueueReply(folderItemsPath, folderItemsReply(QString(), std::nullopt));
-        KelvuTest::await(controller.loadFavoriteItems(5));
+        KELVU_AWAIT(controller.loadFavoriteItems(5));
         QVERIFY(controller.favoriteItems().isEmpty());
         QCOMPARE(controller.favoriteItemsLastId(), qint64(0));
         QVERIFY(!controller.favoriteItemsHasMore());
@@ -284,9 +284,9 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(folderItemsPath, 2));
         QCOMPARE(controller.favoriteItemsFolderId(), std::nullopt);
         api.releaseHeld(folderItemsPath, 1);
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(second));
         api.releaseAllHeld(folderItemsPath);
-        KelvuTest::await(std::move(first));
+        KELVU_AWAIT(std::move(first));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:2"));
         QCOMPARE(controller.favoriteItemsLastId(), qint64(2));
         QCOMPARE(controller.favoriteItemsFolderId(), std::optional<qint64>(4));
@@ -295,7 +295,7 @@ private Q_SLOTS:
         // A failed first page of another folder leaves the items marked as the folder they are.
         api.stopHolding(folderItemsPath);
         api.enqueueReply(folderItemsPath, FakeReply::failure(500, QStringLiteral("收藏服务繁忙")));
-        KelvuTest::await(controller.loadFavoriteItems(5));
+        KELVU_AWAIT(controller.loadFavoriteItems(5));
         QCOMPARE(keysOf(controller.favoriteItems()), QStringLiteral("1:2"));
         QCOMPARE(controller.favoriteItemsFolderId(), std::optional<qint64>(4));
     }
@@ -310,9 +310,9 @@ private Q_SLOTS:
         AppController &controller = *f.controller;
         auto &api = KelvuTest::api();
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:1"), QStringLiteral("t1"), true));
-        KelvuTest::await(controller.loadHistory());
+        KELVU_AWAIT(controller.loadHistory());
         api.enqueueReply(folderItemsPath, folderItemsReply(QString(), std::nullopt));
-        KelvuTest::await(controller.loadFavoriteItems(3));
+        KELVU_AWAIT(controller.loadFavoriteItems(3));
         QCOMPARE(controller.favoriteItemsFolderId(), std::optional<qint64>(3));
         QVERIFY(controller.historyHasMore());
         QVERIFY(!controller.favoriteItemsHasMore());
@@ -321,7 +321,7 @@ private Q_SLOTS:
         api.enqueueReply(historyPath, historyReply(QStringLiteral("1:5"), QStringLiteral("t5"), true));
         auto held = controller.loadHistory();
         QVERIFY(api.waitForRequests(historyPath, 2));
-        KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
+        KELVU_AWAIT(controller.switchToAccount(Fixture::accountB()));
         QVERIFY(!controller.historyHasMore());
         QVERIFY(controller.favoriteItemsHasMore());
         QCOMPARE(controller.favoriteItemsFolderId(), std::nullopt);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(!controller.historyLoading());
 
         api.releaseAllHeld(historyPath);
-        KelvuTest::await(std::move(held));
+        KELVU_AWAIT(std::move(held));
         QVERIFY(controller.historyItems().isEmpty());
         QVERIFY(!controller.historyLoaded());
         QVERIFY(!controller.historyLoading());
@@ -350,11 +350,11 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(signPath, 1));
         QVERIFY(controller.signing());
 
-        QCOMPARE(KelvuTest::await(controller.sign()), std::optional<QString>());
+        QCOMPARE(KELVU_AWAIT(controller.sign()), std::optional<QString>());
         QCOMPARE(api.requestCount(signPath), 1);
 
         api.releaseAllHeld(signPath);
-        QCOMPARE(KelvuTest::await(std::move(running)), std::optional<QString>(QStringLiteral("签到成功，经验 +5")));
+        QCOMPARE(KELVU_AWAIT(std::move(running)), std::optional<QString>(QStringLiteral("签到成功，经验 +5")));
         QVERIFY(!controller.signing());
         QCOMPARE(api.requestCount(signListPath), 1);
         QVERIFY(controller.signInfo()->hasSignedOn(6));
@@ -363,7 +363,7 @@ private Q_SLOTS:
         api.stopHolding(signPath);
         api.enqueueReply(signPath, FakeReply::envelope(Json(), 1, QStringLiteral("已签到")));
         api.setReply(signListPath, FakeReply::failure(2, QStringLiteral("签到记录繁忙")));
-        QCOMPARE(KelvuTest::await(controller.sign()), std::optional<QString>(QStringLiteral("已签到")));
+        QCOMPARE(KELVU_AWAIT(controller.sign()), std::optional<QString>(QStringLiteral("已签到")));
         QCOMPARE(controller.signInfoError(), std::optional<QString>(QStringLiteral("签到记录繁忙")));
     }
 
@@ -374,7 +374,7 @@ private Q_SLOTS:
         Fixture f;
         AppController &controller = *f.controller;
         auto &api = KelvuTest::api();
-        KelvuTest::await(controller.loadBackpack());
+        KELVU_AWAIT(controller.loadBackpack());
         QCOMPARE(controller.backpackError(), std::optional<QString>(QStringLiteral("登录后可查看背包道具")));
         QCOMPARE(api.requestCount(QStringLiteral("/v1/user/get_user_backpack")), 0);
 
@@ -383,12 +383,12 @@ private Q_SLOTS:
                                                       Json{{"level_id", 2}, {"experience", 100}}})));
         f.signIn(QStringLiteral("A"), 7);
         QCOMPARE(controller.levelSections().size(), 2);
-        KelvuTest::await(controller.loadLevelSections());
+        KELVU_AWAIT(controller.loadLevelSections());
         QCOMPARE(api.requestCount(QStringLiteral("/v1/user/level_section")), 1);
 
         api.enqueueReply(QStringLiteral("/v1/contribute/list"), FakeReply::envelope(Json{{"total", 4}}));
         api.enqueueReply(QStringLiteral("/v1/contribute/list"), FakeReply::envelope(Json{{"total", 3}}));
-        KelvuTest::await(controller.loadSubmissionCounts());
+        KELVU_AWAIT(controller.loadSubmissionCounts());
         QCOMPARE(controller.submissionCount(), qint64(7));
         QStringList kinds;
         for (const FakeRequest &request : api.requestsTo(QStringLiteral("/v1/contribute/list")))
@@ -398,7 +398,7 @@ private Q_SLOTS:
 
         api.setReply(QStringLiteral("/v1/user/get_user_backpack"),
                      FakeReply::envelope(Json{{"list", Json::array({Json{{"id", 5}, {"name", "改名卡"}, {"count", 1}}})}}));
-        KelvuTest::await(controller.loadBackpack());
+        KELVU_AWAIT(controller.loadBackpack());
         QCOMPARE(controller.backpackItems().size(), 1);
         QVERIFY(!controller.backpackError());
     }

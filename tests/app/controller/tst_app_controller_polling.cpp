@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         api.setReply(countsPath, countsReply(after));
         QSignalSpy changed(&controller, &AppController::changed);
-        KelvuTest::await(controller.refreshUnreadCounts());
+        KELVU_AWAIT(controller.refreshUnreadCounts());
         QVERIFY(KelvuTest::waitUntil([&] { return int(f.notices.shown.size()) == int(notices.count(u':')); }));
         QCOMPARE(shownNotices(f.notices), notices);
         QCOMPARE(controller.unreadTotal(), total);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         Fixture f(Intervals{.unreadPoll = 20ms});
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
-        KelvuTest::await(controller.refreshUnreadCounts());
+        KELVU_AWAIT(controller.refreshUnreadCounts());
         QCOMPARE(api.requestCount(countsPath), 0);
 
         api.setReply(countsPath, countsReply(QStringLiteral("1 0 0 0 2")));
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(controller.unreadTotal(), 3);
         QVERIFY(controller.notifyCounts().has_value());
 
-        KelvuTest::await(controller.logoutCurrent());
+        KELVU_AWAIT(controller.logoutCurrent());
         QVERIFY(!controller.unreadPollingActive());
         QCOMPARE(controller.unreadTotal(), 0);
         QCOMPARE(controller.unreadInteractions(), 0);
@@ -176,15 +176,15 @@ private Q_SLOTS:
         QCOMPARE(f.notices.initializeCalls, 0);
         QCOMPARE(api.requestCount(countsPath), 0);
 
-        KelvuTest::await(controller.refreshUnreadCounts());
+        KELVU_AWAIT(controller.refreshUnreadCounts());
         api.setReply(countsPath, countsReply(QStringLiteral("4 0 0 0 0")));
-        KelvuTest::await(controller.refreshUnreadCounts());
+        KELVU_AWAIT(controller.refreshUnreadCounts());
         QCOMPARE(controller.unreadTotal(), 4);
         QVERIFY(f.notices.shown.isEmpty());
 
         QSignalSpy changed(&controller, &AppController::changed);
         api.setReply(countsPath, countsReply(QStringLiteral("6 0 0 0 0")));
-        KelvuTest::await(controller.setBackgroundNotifications(true));
+        KELVU_AWAIT(controller.setBackgroundNotifications(true));
         QVERIFY(controller.backgroundNotifications());
         QVERIFY(!changed.isEmpty());
         QVERIFY(UserPreferences::loadBackgroundNotifications());
@@ -192,11 +192,11 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return controller.unreadTotal() == 6; }));
         QVERIFY(KelvuTest::waitUntil([&] { return shownNotices(f.notices) == u"like:2"; }));
 
-        KelvuTest::await(controller.setBackgroundNotifications(false));
+        KELVU_AWAIT(controller.setBackgroundNotifications(false));
         QVERIFY(!controller.unreadPollingActive());
         QCOMPARE(f.notices.cancelAllCalls, 1);
         QCOMPARE(controller.unreadTotal(), 6);
-        KelvuTest::await(controller.setBackgroundNotifications(false));
+        KELVU_AWAIT(controller.setBackgroundNotifications(false));
         QCOMPARE(f.notices.cancelAllCalls, 1);
     }
 
@@ -223,10 +223,10 @@ private Q_SLOTS:
         api.setReply(countsPath, countsReply(QStringLiteral("5 1 0 0 2")));
         if (login) {
             api.setReply(loginPath, FakeReply::envelope(Json{{"access_token", "C"}}));
-            QCOMPARE(KelvuTest::await(controller.login(QStringLiteral("c"), QStringLiteral("secret"))),
+            QCOMPARE(KELVU_AWAIT(controller.login(QStringLiteral("c"), QStringLiteral("secret"))),
                      std::optional<QString>());
         } else {
-            KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
+            KELVU_AWAIT(controller.switchToAccount(Fixture::accountB()));
         }
         QCOMPARE(controller.unreadTotal(), 0);
         QVERIFY(!controller.notifyCounts());
@@ -255,11 +255,11 @@ private Q_SLOTS:
         api.enqueueReply(countsPath, countsReply(QStringLiteral("1 0 0 0 0")));
         auto held = controller.refreshUnreadCounts();
         QVERIFY(api.waitForRequests(countsPath, asked + 1));
-        KelvuTest::await(controller.switchToAccount(Fixture::accountB()));
+        KELVU_AWAIT(controller.switchToAccount(Fixture::accountB()));
         QVERIFY(api.waitForRequests(countsPath, asked + 2));
 
         api.releaseHeld(countsPath, 0);
-        KelvuTest::await(std::move(held));
+        KELVU_AWAIT(std::move(held));
         QCOMPARE(controller.unreadTotal(), 0);
         QVERIFY(!controller.notifyCounts());
         api.releaseAllHeld(countsPath);
@@ -312,13 +312,13 @@ private Q_SLOTS:
         QVERIFY(!f.controller->autoSignActive());
         QCOMPARE(api.requestCount(signListPath), 0);
 
-        KelvuTest::await(f.controller->setAutoSignIn(true));
+        KELVU_AWAIT(f.controller->setAutoSignIn(true));
         QVERIFY(UserPreferences::loadAutoSignIn());
         QVERIFY(api.waitForRequests(signPath, failing == signPath ? 2 : 1));
         QVERIFY(letTicksPass(*f.controller));
         QCOMPARE(api.requestCount(signPath), failing == signPath ? 2 : 1);
 
-        KelvuTest::await(f.controller->setAutoSignIn(false));
+        KELVU_AWAIT(f.controller->setAutoSignIn(false));
         QVERIFY(!f.controller->autoSignActive());
     }
 
@@ -334,13 +334,13 @@ private Q_SLOTS:
         auto byHand = f.controller->sign();
         QVERIFY(api.waitForRequests(signPath, 1));
 
-        KelvuTest::await(f.controller->setAutoSignIn(true));
+        KELVU_AWAIT(f.controller->setAutoSignIn(true));
         QVERIFY(api.waitForRequests(signListPath, 1));
         QVERIFY(letTicksPass(*f.controller));
         QCOMPARE(api.requestCount(signListPath), 1);
         QCOMPARE(api.requestCount(signPath), 1);
         api.releaseAllHeld(signPath);
-        KelvuTest::await(std::move(byHand));
+        KELVU_AWAIT(std::move(byHand));
     }
 
     // Another member gets an attempt of their own on the same date.
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(signListPath, 1));
         QVERIFY(letTicksPass(*f.controller));
 
-        KelvuTest::await(f.controller->switchToAccount(Fixture::accountB()));
+        KELVU_AWAIT(f.controller->switchToAccount(Fixture::accountB()));
         QVERIFY(api.waitForRequests(signListPath, 2));
         QCOMPARE(api.lastRequest(signListPath).header("authorization"), QByteArray("B"));
     }

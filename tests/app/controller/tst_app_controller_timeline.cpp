@@ -137,7 +137,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         AppController &controller = *f.controller;
         api.enqueueReply(feedsPath, postsReply(QStringLiteral("1 2")));
-        KelvuTest::await(controller.loadFeeds());
+        KELVU_AWAIT(controller.loadFeeds());
         QCOMPARE(api.lastRequest(feedsPath).queryValue(QStringLiteral("page")), QStringLiteral("1"));
         QCOMPARE(idsOf(controller.feeds()), QStringLiteral("1 2"));
         QVERIFY(controller.feedsHasMore());
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QSignalSpy inserted(controller.feedsModel(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(controller.feedsModel(), &QAbstractItemModel::modelReset);
         api.enqueueReply(feedsPath, postsReply(QStringLiteral("2 3 3 4")));
-        KelvuTest::await(controller.loadMoreFeeds());
+        KELVU_AWAIT(controller.loadMoreFeeds());
         QCOMPARE(api.lastRequest(feedsPath).queryValue(QStringLiteral("page")), QStringLiteral("2"));
         QCOMPARE(idsOf(controller.feeds()), QStringLiteral("1 2 3 3 4"));
         QCOMPARE(controller.feedsModel()->rowCount(), 5);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(controller.feedsHasMore());
 
         api.enqueueReply(feedsPath, FakeReply::failure(2, QStringLiteral("动态服务繁忙")));
-        KelvuTest::await(controller.loadMoreFeeds());
+        KELVU_AWAIT(controller.loadMoreFeeds());
         QCOMPARE(controller.feedsError(), std::optional<QString>(QStringLiteral("动态服务繁忙")));
         QCOMPARE(controller.feedsPage(), 2);
         QCOMPARE(idsOf(controller.feeds()), QStringLiteral("1 2 3 3 4"));
@@ -177,13 +177,13 @@ private Q_SLOTS:
         Fixture f;
         auto &api = KelvuTest::api();
         api.enqueueReply(feedsPath, postsReply(QStringLiteral("1 2")));
-        KelvuTest::await(f.controller->loadFeeds());
+        KELVU_AWAIT(f.controller->loadFeeds());
         api.enqueueReply(feedsPath, postsReply(reply));
-        KelvuTest::await(f.controller->loadMoreFeeds());
+        KELVU_AWAIT(f.controller->loadMoreFeeds());
         QVERIFY(!f.controller->feedsHasMore());
         QVERIFY(f.controller->feedsModel()->atEnd());
         QCOMPARE(f.controller->feedsPage(), page);
-        KelvuTest::await(f.controller->loadMoreFeeds());
+        KELVU_AWAIT(f.controller->loadMoreFeeds());
         QCOMPARE(api.requestCount(feedsPath), 2);
     }
 
@@ -193,14 +193,14 @@ private Q_SLOTS:
     {
         Fixture f;
         auto &api = KelvuTest::api();
-        KelvuTest::await(f.controller->loadFollowingFeeds());
+        KELVU_AWAIT(f.controller->loadFollowingFeeds());
         QVERIFY(f.controller->followingFeeds().isEmpty());
         QVERIFY(!f.controller->followingHasMore());
         QCOMPARE(api.requestCount(followingPath), 0);
 
         f.signIn(QStringLiteral("A"), 7);
         api.enqueueReply(followingPath, postsReply(QStringLiteral("30 20")));
-        KelvuTest::await(f.controller->loadFollowingFeeds());
+        KELVU_AWAIT(f.controller->loadFollowingFeeds());
         FakeRequest request = api.lastRequest(followingPath);
         QCOMPARE(request.queryValue(QStringLiteral("follow")), QStringLiteral("1"));
         QCOMPARE(request.queryValue(QStringLiteral("start_id")), QStringLiteral("-1"));
@@ -208,12 +208,12 @@ private Q_SLOTS:
         QVERIFY(f.controller->followingHasMore());
 
         api.enqueueReply(followingPath, postsReply(QStringLiteral("10")));
-        KelvuTest::await(f.controller->loadMoreFollowingFeeds());
+        KELVU_AWAIT(f.controller->loadMoreFollowingFeeds());
         QCOMPARE(api.lastRequest(followingPath).queryValue(QStringLiteral("start_id")), QStringLiteral("20"));
         QCOMPARE(idsOf(f.controller->followingFeeds()), QStringLiteral("30 20 10"));
 
         api.enqueueReply(followingPath, postsReply(QString()));
-        KelvuTest::await(f.controller->loadFollowingFeeds());
+        KELVU_AWAIT(f.controller->loadFollowingFeeds());
         QVERIFY(f.controller->followingFeeds().isEmpty());
         QVERIFY(!f.controller->followingHasMore());
     }
@@ -230,22 +230,22 @@ private Q_SLOTS:
         auto &latest = KelvuTest::latest();
         f.initialize();
         latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-1 feed-2")));
-        KelvuTest::await(f.controller->loadLatestItems());
+        KELVU_AWAIT(f.controller->loadLatestItems());
         QVERIFY(f.controller->latestItems().isEmpty());
         QVERIFY(f.controller->latestHasMore());
         QCOMPARE(latest.lastRequest(latestPath).queryValue(QStringLiteral("user")), QString());
 
         latest.enqueueReply(latestPath, latestReply(QStringLiteral("article-9 video-3")));
-        KelvuTest::await(f.controller->loadMoreLatestItems());
+        KELVU_AWAIT(f.controller->loadMoreLatestItems());
         QVERIFY(latest.lastRequest(latestPath).hasQuery(QStringLiteral("before")));
         QCOMPARE(stableIdsOf(f.controller->latestItems()), QStringLiteral("article-9"));
         QVERIFY(f.controller->latestHasMore());
 
         latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-3 article-9 feed-2")));
-        KelvuTest::await(f.controller->loadMoreLatestItems());
+        KELVU_AWAIT(f.controller->loadMoreLatestItems());
         QCOMPARE(stableIdsOf(f.controller->latestItems()), QStringLiteral("article-9"));
         QVERIFY(!f.controller->latestHasMore());
-        KelvuTest::await(f.controller->loadMoreLatestItems());
+        KELVU_AWAIT(f.controller->loadMoreLatestItems());
         QCOMPARE(latest.requestCount(latestPath), 3);
     }
 
@@ -266,12 +266,12 @@ private Q_SLOTS:
             f.signIn(QStringLiteral("A"), 42);
             AppController &controller = *f.controller;
             latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-1 feed-2")));
-            KelvuTest::await(controller.loadLatestItems());
+            KELVU_AWAIT(controller.loadLatestItems());
             QCOMPARE(latest.lastRequest(latestPath).queryValue(QStringLiteral("user")), QStringLiteral("42"));
 
             QSignalSpy changed(&controller, &AppController::changed);
             latest.enqueueReply(markPath, markReply(blocked ? 5 : 3, blocked));
-            const LatestMarkResult result = KelvuTest::await(controller.markLatestItem(controller.latestItems().at(1)));
+            const LatestMarkResult result = KELVU_AWAIT(controller.markLatestItem(controller.latestItems().at(1)));
             QCOMPARE(result.markCount, qint64(blocked ? 5 : 3));
             const Json body = latest.lastRequest(markPath).jsonBody().value();
             QCOMPARE(body, (Json{{"id", 2}, {"type", "feed"}, {"user", "42"}}));
@@ -286,7 +286,7 @@ private Q_SLOTS:
             }
 
             latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-1 feed-2")));
-            KelvuTest::await(controller.loadLatestItems());
+            KELVU_AWAIT(controller.loadLatestItems());
             QCOMPARE(stableIdsOf(controller.latestItems()), QStringLiteral("video-1"));
         }
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         f.signIn(QStringLiteral("A"), 42);
         AppController &controller = *f.controller;
         latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-1 feed-2")));
-        KelvuTest::await(controller.loadLatestItems());
+        KELVU_AWAIT(controller.loadLatestItems());
         QCOMPARE(stableIdsOf(controller.latestItems()), QStringLiteral("video-1"));
 
         latest.enqueueReply(cancelMarkPath, markReply(2, true));
@@ -303,19 +303,19 @@ private Q_SLOTS:
         fields.id = 1;
         fields.type = QStringLiteral("video");
         fields.markedByMe = true;
-        KelvuTest::await(controller.unmarkLatestItem(LatestKelvuItem(fields)));
+        KELVU_AWAIT(controller.unmarkLatestItem(LatestKelvuItem(fields)));
         QCOMPARE(controller.latestMarkedIds(), QStringList{QStringLiteral("feed-2")});
         QCOMPARE(stableIdsOf(controller.latestItems()), QStringLiteral("video-1"));
         QVERIFY(!controller.latestItems().at(0).markedByMe());
         QCOMPARE(controller.latestItems().at(0).markCount(), qint64(2));
 
         latest.enqueueReply(cancelMarkPath, markReply(0, false));
-        KelvuTest::await(controller.unmarkLatestItem(LatestKelvuItem(LatestKelvuItem::Fields{
+        KELVU_AWAIT(controller.unmarkLatestItem(LatestKelvuItem(LatestKelvuItem::Fields{
             .id = 2, .type = QStringLiteral("feed")})));
         QVERIFY(controller.latestMarkedIds().isEmpty());
         QCOMPARE(UserPreferences::loadLatestMarkedIds(), QStringList());
         latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-1 feed-2")));
-        KelvuTest::await(controller.loadLatestItems());
+        KELVU_AWAIT(controller.loadLatestItems());
         QCOMPARE(stableIdsOf(controller.latestItems()), QStringLiteral("video-1 feed-2"));
     }
 
@@ -326,15 +326,15 @@ private Q_SLOTS:
         Fixture f;
         auto &latest = KelvuTest::latest();
         LatestKelvuItem item(LatestKelvuItem::Fields{.id = 2, .type = QStringLiteral("feed")});
-        QCOMPARE(KelvuTest::awaitFailure<LatestKelvuException>(f.controller->markLatestItem(item)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(LatestKelvuException, f.controller->markLatestItem(item)).message(),
                  QStringLiteral("请先登录后再标记"));
-        QCOMPARE(KelvuTest::awaitFailure<LatestKelvuException>(f.controller->unmarkLatestItem(item)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(LatestKelvuException, f.controller->unmarkLatestItem(item)).message(),
                  QStringLiteral("请先登录后再操作"));
         QCOMPARE(latest.requests().size(), 0);
 
         f.signIn(QStringLiteral("A"), 42);
         latest.enqueueReply(markPath, FakeReply::json(Json{{"detail", "该帖子已被屏蔽"}}, 409));
-        QCOMPARE(KelvuTest::awaitFailure<LatestHttpException>(f.controller->markLatestItem(item)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(LatestHttpException, f.controller->markLatestItem(item)).message(),
                  QStringLiteral("该帖子已被屏蔽"));
         QVERIFY(f.controller->latestMarkedIds().isEmpty());
     }
@@ -347,15 +347,15 @@ private Q_SLOTS:
         auto &latest = KelvuTest::latest();
         AppController &controller = *f.controller;
         latest.enqueueReply(latestPath, latestReply(QStringLiteral("video-1")));
-        KelvuTest::await(controller.loadLatestItems());
+        KELVU_AWAIT(controller.loadLatestItems());
 
         latest.enqueueReply(latestPath, FakeReply::failure(0, QStringLiteral("内容服务维护中")));
-        KelvuTest::await(controller.loadMoreLatestItems());
+        KELVU_AWAIT(controller.loadMoreLatestItems());
         QCOMPARE(controller.latestError(), std::optional<QString>(QStringLiteral("内容服务维护中")));
         QVERIFY(controller.latestHasMore());
 
         latest.setReply(latestPath, FakeReply::raw("oops", 500));
-        QCOMPARE(KelvuTest::awaitFailure<LatestHttpException>(controller.loadLatestItems()).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(LatestHttpException, controller.loadLatestItems()).message(),
                  QStringLiteral("最新内容服务不可用"));
         QVERIFY(!controller.latestLoading());
         QVERIFY(!controller.latestError());
@@ -395,7 +395,7 @@ private Q_SLOTS:
         QVERIFY(!controller.followingLoading() && !controller.latestLoading());
         QSignalSpy changed(&controller, &AppController::changed);
         service.releaseAllHeld(path);
-        KelvuTest::await(std::move(load));
+        KELVU_AWAIT(std::move(load));
 
         QVERIFY(controller.followingFeeds().isEmpty());
         QVERIFY(controller.latestItems().isEmpty());
@@ -410,9 +410,9 @@ private Q_SLOTS:
         startAsA(f);
         auto &api = KelvuTest::api();
         api.enqueueReply(followingPath, postsReply(QString()));
-        KelvuTest::await(f.controller->loadFollowingFeeds());
+        KELVU_AWAIT(f.controller->loadFollowingFeeds());
         KelvuTest::latest().enqueueReply(latestPath, latestReply(QString(), false));
-        KelvuTest::await(f.controller->loadLatestItems());
+        KELVU_AWAIT(f.controller->loadLatestItems());
         QVERIFY(!f.controller->followingHasMore());
         QVERIFY(!f.controller->latestHasMore());
 
@@ -452,14 +452,14 @@ private Q_SLOTS:
                  QStringLiteral("猫"));
 
         api.releaseHeld(path, 1);
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(second));
         const auto ids = [&] { return users ? idsOf(controller.userSearchItems()) : idsOf(controller.searchItems()); };
         QCOMPARE(ids(), QStringLiteral("10 11"));
 
         // The first answer (and an error, had it been one) is dropped.
         QSignalSpy changed(&controller, &AppController::changed);
         api.releaseHeld(path, 0);
-        KelvuTest::await(std::move(first));
+        KELVU_AWAIT(std::move(first));
         QCOMPARE(ids(), QStringLiteral("10 11"));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(users ? controller.userSearchKeyword() : controller.searchKeyword(), QStringLiteral("狗"));
@@ -478,12 +478,12 @@ private Q_SLOTS:
         auto second = controller.search(QStringLiteral("狗"), SearchField::content, SearchSort::mostLiked, 0);
         QVERIFY(api.waitForRequests(searchPath, 2));
         api.releaseHeld(searchPath, 0);
-        KelvuTest::await(std::move(first));
+        KELVU_AWAIT(std::move(first));
         QVERIFY(controller.searchLoading());
         QVERIFY(controller.searchItems().isEmpty());
 
         api.releaseAllHeld(searchPath);
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(second));
         QVERIFY(!controller.searchLoading());
         QCOMPARE(controller.searchError(), std::optional<QString>(QStringLiteral("搜索服务繁忙")));
         QCOMPARE(controller.searchField(), SearchField::content);
@@ -514,16 +514,16 @@ private Q_SLOTS:
         const QString path = users ? userSearchPath : searchPath;
         const auto start = [&](const QString &keyword) { return startSearch(controller, users, keyword); };
         api.enqueueReply(path, searchReply(1, 2, 2, users));
-        KelvuTest::await(start(QStringLiteral("猫")));
+        KELVU_AWAIT(start(QStringLiteral("猫")));
 
         api.holdReplies(path);
         api.enqueueReply(path, searchReply(5, 2, 2, users));
         auto running = start(QStringLiteral("狗"));
         QVERIFY(api.waitForRequests(path, 2));
-        KelvuTest::await(start(blank));
+        KELVU_AWAIT(start(blank));
         QCOMPARE(api.requestCount(path), 2);
         api.releaseAllHeld(path);
-        KelvuTest::await(std::move(running));
+        KELVU_AWAIT(std::move(running));
 
         if (users) {
             QVERIFY(controller.userSearchItems().isEmpty());
@@ -567,9 +567,9 @@ private Q_SLOTS:
         for (int page = 1; page <= pages; ++page)
             api.enqueueReply(path, searchReply(page * 100, page == pages ? lastPageItems : 20, reported, users));
 
-        KelvuTest::await(startSearch(controller, users, QStringLiteral("猫"), SearchField::title, SearchSort::relevance, 1));
+        KELVU_AWAIT(startSearch(controller, users, QStringLiteral("猫"), SearchField::title, SearchSort::relevance, 1));
         for (int page = 2; page <= pages; ++page)
-            KelvuTest::await(users ? controller.loadMoreSearchUsers() : controller.loadMoreSearch());
+            KELVU_AWAIT(users ? controller.loadMoreSearchUsers() : controller.loadMoreSearch());
 
         QCOMPARE(api.requestCount(path), pages);
         QCOMPARE(api.lastRequest(path).queryValue(QStringLiteral("page")), QString::number(pages));
@@ -591,23 +591,23 @@ private Q_SLOTS:
         for (int id = 1; id <= 20; ++id)
             first.push_back(Json{{"id", id}, {"type", 1}});
         api.enqueueReply(searchPath, FakeReply::envelope(Json{{"list", first}}));
-        KelvuTest::await(controller.search(QStringLiteral("猫"), SearchField::title, SearchSort::relevance, -1));
+        KELVU_AWAIT(controller.search(QStringLiteral("猫"), SearchField::title, SearchSort::relevance, -1));
         api.enqueueReply(searchPath, FakeReply::envelope(Json{{"list", Json::array({Json{{"id", 20}, {"type", 1}},
                                                                                  Json{{"id", 20}, {"type", 0}},
                                                                                  Json{{"id", 21}, {"type", 1}},
                                                                                  Json{{"id", 21}, {"type", 1}}})}}));
-        KelvuTest::await(controller.loadMoreSearch());
+        KELVU_AWAIT(controller.loadMoreSearch());
         QCOMPARE(controller.searchItems().size(), 22);
         QCOMPARE(ContentListModel::keyOf(controller.searchItems().at(20)), QStringLiteral("0:20"));
 
         api.enqueueReply(userSearchPath, searchReply(1, 20, std::nullopt, true));
-        KelvuTest::await(controller.searchUser(QStringLiteral("猫")));
+        KELVU_AWAIT(controller.searchUser(QStringLiteral("猫")));
         api.enqueueReply(userSearchPath, FakeReply::failure(2, QStringLiteral("用户服务繁忙")));
-        KelvuTest::await(controller.loadMoreSearchUsers());
+        KELVU_AWAIT(controller.loadMoreSearchUsers());
         QCOMPARE(controller.userSearchError(), std::optional<QString>(QStringLiteral("用户服务繁忙")));
         QCOMPARE(controller.userSearchPage(), 1);
         api.enqueueReply(userSearchPath, searchReply(20, 3, std::nullopt, true));
-        KelvuTest::await(controller.loadMoreSearchUsers());
+        KELVU_AWAIT(controller.loadMoreSearchUsers());
         QCOMPARE(api.lastRequest(userSearchPath).queryValue(QStringLiteral("page")), QStringLiteral("2"));
         QCOMPARE(idsOf(controller.userSearchItems()).split(QLatin1Char(' ')).size(), 22);
         QVERIFY(!controller.userSearchError());

@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         ControllerTest::Fixture fixture;
         const QPointer<AppController> controller(fixture.controller.get());
-        const QList<DownloadPartSource> found = KelvuTest::await(resolvePartSources(controller, 42, key));
+        const QList<DownloadPartSource> found = KELVU_AWAIT(resolvePartSources(controller, 42, key));
         QCOMPARE(described(found), sources);
         const FakeRequest request = KelvuTest::api().lastRequest(playAddressPath);
         QCOMPARE(request.queryValue(QStringLiteral("id")), QStringLiteral("42"));
@@ -85,14 +85,14 @@ private Q_SLOTS:
         ControllerTest::Fixture fixture;
         const QPointer<AppController> controller(fixture.controller.get());
         const auto error =
-            KelvuTest::awaitFailure<KelvuApiException>(resolvePartSources(controller, 42, QStringLiteral("1080p")));
+            KELVU_AWAIT_FAILURE(KelvuApiException, resolvePartSources(controller, 42, QStringLiteral("1080p")));
         QCOMPARE(error.message(), QStringLiteral("视频不存在或已删除"));
     }
 
     void aControllerThatIsGoneFailsIt()
     {
         const QPointer<AppController> gone;
-        KelvuTest::awaitFailure<std::logic_error>(resolvePartSources(gone, 42, "1080p"));
+        KELVU_AWAIT_FAILURE(std::logic_error, resolvePartSources(gone, 42, "1080p"));
         QVERIFY(KelvuTest::api().requestsTo(playAddressPath).isEmpty());
     }
 };

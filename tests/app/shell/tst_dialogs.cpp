@@ -44,7 +44,7 @@ private Q_SLOTS:
         request.confirmText = QStringLiteral("删除");
         request.destructive = true;
         answerLater(stack, true);
-        QVERIFY(KelvuTest::await(Dialogs::confirm(request)));
+        QVERIFY(KELVU_AWAIT(Dialogs::confirm(request)));
         QCOMPARE(stack.sheets.size(), 1);
         QCOMPARE(stack.sheets.at(0).url,
                  PageRegistry::moduleFile(QStringLiteral("shared_ui/ConfirmDialog.qml")).toString());
@@ -71,14 +71,14 @@ private Q_SLOTS:
         QFETCH(QVariant, closedWith);
         QFETCH(bool, answer);
         answerLater(stack, closedWith);
-        QCOMPARE(KelvuTest::await(Dialogs::confirm({QStringLiteral("退出当前账号"), QString()})), answer);
+        QCOMPARE(KELVU_AWAIT(Dialogs::confirm({QStringLiteral("退出当前账号"), QString()})), answer);
     }
 
     void nothingIsAskedBeforeTheNavigatorIsReady()
     {
         Navigator::instance()->detach(&stack);
-        QCOMPARE(KelvuTest::await(Dialogs::confirm({QStringLiteral("删除该账号"), QString()})), false);
-        QCOMPARE(KelvuTest::await(Dialogs::choose(QString(), {{QStringLiteral("最新"), 1}})), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(Dialogs::confirm({QStringLiteral("删除该账号"), QString()})), false);
+        QCOMPARE(KELVU_AWAIT(Dialogs::choose(QString(), {{QStringLiteral("最新"), 1}})), std::nullopt);
         QVERIFY(stack.sheets.isEmpty());
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
                                        {QStringLiteral("720P"), QVariant(qint64(720))},
                                        {QStringLiteral("480P"), QVariant(QStringLiteral("480"))}};
         answerLater(stack, closedWith);
-        const std::optional<QVariant> chosen = KelvuTest::await(Dialogs::choose(QStringLiteral("清晰度"), choices));
+        const std::optional<QVariant> chosen = KELVU_AWAIT(Dialogs::choose(QStringLiteral("清晰度"), choices));
         QCOMPARE(chosen.has_value(), expected.isValid());
         if (chosen) {
             QCOMPARE(chosen->typeId(), expected.typeId());

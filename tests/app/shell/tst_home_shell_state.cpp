@@ -222,7 +222,7 @@ private Q_SLOTS:
             QVERIFY(!refreshing.isReady());
             page->release();
         }
-        KelvuTest::await(std::move(refreshing));
+        KELVU_AWAIT(std::move(refreshing));
         QCOMPARE(discover.refreshes, page == &discover ? 1 : 0);
         QCOMPARE(timeline.refreshes, page == &timeline ? 1 : 0);
         QCOMPARE(messages.refreshes, page == &messages ? 1 : 0);
@@ -235,10 +235,10 @@ private Q_SLOTS:
         HomeShellState state;
         QSignalSpy home(&state, &HomeShellState::homeRefreshRequested);
         state.switchTab(3);
-        KelvuTest::await(state.refreshActiveTab());
+        KELVU_AWAIT(state.refreshActiveTab());
         QCOMPARE(home.size(), 1);
         state.switchTab(1);
-        KelvuTest::await(state.refreshActiveTab());
+        KELVU_AWAIT(state.refreshActiveTab());
         QCOMPARE(home.size(), 1);
     }
 
@@ -253,7 +253,7 @@ private Q_SLOTS:
         auto discover = std::make_unique<ManualTab>();
         state.setDiscoverState(discover.get());
         discover.reset();
-        KelvuTest::await(state.refreshActiveTab());
+        KELVU_AWAIT(state.refreshActiveTab());
         QCOMPARE(homeRefreshes, 1);
     }
 };

@@ -90,7 +90,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         SessionStore store(app.secureStorage());
-        KelvuTest::await(store.writeAccounts({savedMember()}));
+        KELVU_AWAIT(store.writeAccounts({savedMember()}));
         for (const QString &path : {tokenCheckPath, homePath, categoriesPath, timelinePath})
             KelvuTest::api().holdReplies(path);
         QVERIFY(app.start(false));

@@ -469,7 +469,7 @@ private Q_SLOTS:
         auto *clipboard = PlatformRegistry::service<Clipboard>(Clipboard::serviceName());
         QCOMPARE(clipboard, &app.platform().clipboard);
         QVERIFY(app.platform().clipboard.texts.isEmpty());
-        KelvuTest::await(clipboard->setText(text));
+        KELVU_AWAIT(clipboard->setText(text));
         QCOMPARE(app.platform().clipboard.texts, QStringList{text});
     }
 };

@@ -36,7 +36,7 @@ private Q_SLOTS:
         FakeConnectivityService service;
         service.setKinds(kinds);
         ConnectivityDownloadEnvironment environment(&service);
-        QCOMPARE(int(KelvuTest::await(environment.currentNetwork())), type);
+        QCOMPARE(int(KELVU_AWAIT(environment.currentNetwork())), type);
 
         QSignalSpy changes(&environment, &DownloadEnvironment::networkChanged);
         service.report(kinds);
@@ -49,9 +49,9 @@ private Q_SLOTS:
         FakeConnectivityService service;
         service.failChecks = true;
         ConnectivityDownloadEnvironment environment(&service);
-        QCOMPARE(int(KelvuTest::await(environment.currentNetwork())), int(DownloadNetworkType::unknown));
+        QCOMPARE(int(KELVU_AWAIT(environment.currentNetwork())), int(DownloadNetworkType::unknown));
         ConnectivityDownloadEnvironment without(nullptr);
-        QCOMPARE(int(KelvuTest::await(without.currentNetwork())), int(DownloadNetworkType::unknown));
+        QCOMPARE(int(KELVU_AWAIT(without.currentNetwork())), int(DownloadNetworkType::unknown));
     }
 };
 

@@ -248,7 +248,7 @@ private Q_SLOTS:
 
         // The next start.
         DownloadRepository next(DownloadStorage([root] { return root; }), std::make_unique<FileDownloadTaskStore>(list));
-        KelvuTest::await(next.initialize());
+        KELVU_AWAIT(next.initialize());
         if (deleted) {
             QVERIFY(next.tasks().isEmpty());
             return;

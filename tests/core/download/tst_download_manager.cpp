@@ -141,7 +141,7 @@ private Q_SLOTS:
         m_fixture.wakeLock.failToggles = wakeLockFails;
         m_fixture.start();
         QSignalSpy published(&manager(), &DownloadManager::tasksChanged);
-        const QString taskId = KelvuTest::await(manager().enqueue(m_fixture.request(1, {mediaPath(1), mediaPath(2)})));
+        const QString taskId = KELVU_AWAIT(manager().enqueue(m_fixture.request(1, {mediaPath(1), mediaPath(2)})));
         QCOMPARE(taskId, taskIdOf(1));
         QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::completed));
 
@@ -152,13 +152,13 @@ private Q_SLOTS:
             QCOMPARE(manager().localFileFor(part.part, QStringLiteral("1080p"), 1), std::optional<QString>(part.filePath));
         }
         QCOMPARE(task.totalBytes, qint64(source(1).size() + source(2).size()));
-        QCOMPARE(KelvuTest::await(manager().usedSpaceBytes()), task.totalBytes);
+        QCOMPARE(KELVU_AWAIT(manager().usedSpaceBytes()), task.totalBytes);
         QVERIFY(!published.isEmpty());
         QVERIFY(KelvuTest::waitUntil([&] { return m_fixture.wakeLock.toggles.size() == 2; }));
         QCOMPARE(m_fixture.wakeLock.toggles, (QList<bool>{true, false}));
 
         // Asking again for what is finished queues nothing.
-        QCOMPARE(KelvuTest::await(manager().enqueue(m_fixture.request(1, {mediaPath(1), mediaPath(2)}))), taskId);
+        QCOMPARE(KELVU_AWAIT(manager().enqueue(m_fixture.request(1, {mediaPath(1), mediaPath(2)}))), taskId);
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QCOMPARE(m_media.requests().size(), 2);
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         m_fixture.start();
         const DownloadException error =
-            KelvuTest::awaitFailure<DownloadException>(manager().enqueue(m_fixture.request(1, {})));
+            KELVU_AWAIT_FAILURE(DownloadException, manager().enqueue(m_fixture.request(1, {})));
         QCOMPARE(error.message(), QStringLiteral("没有可下载的分段"));
         QVERIFY(manager().getTasks().isEmpty());
         QVERIFY(m_fixture.stored().isEmpty());
@@ -235,7 +235,7 @@ private Q_SLOTS:
 
         DownloadPolicy policy = manager().policy();
         policy.maxConcurrent = 3;
-        KelvuTest::await(manager().updatePolicy(policy));
+        KELVU_AWAIT(manager().updatePolicy(policy));
         QVERIFY(m_media.waitForRequests(mediaPath(3), 1));
         QCOMPARE(DownloadPreferences::load(m_fixture.preferences()), policy);
     }
@@ -247,7 +247,7 @@ private Q_SLOTS:
         enqueue(1);
         QVERIFY(waitForBytesOnDisk(1, 300000));
 
-        KelvuTest::await(manager().pause(taskIdOf(1)));
+        KELVU_AWAIT(manager().pause(taskIdOf(1)));
         const DownloadTask paused = *m_fixture.storedTask(taskIdOf(1));
         QCOMPARE(int(paused.status), int(DownloadStatus::paused));
         QCOMPARE(int(paused.parts.first().status), int(DownloadStatus::paused));
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(tempFileOf(1)).size(), 300000LL);
         QVERIFY(KelvuTest::waitUntil([&] { return !m_fixture.wakeLock.enabled(); }));
 
-        KelvuTest::await(manager().resume(taskIdOf(1)));
+        KELVU_AWAIT(manager().resume(taskIdOf(1)));
         verifyCompleted(1);
         QCOMPARE(rangesTo(1), (QList<QByteArray>{QByteArray(), "bytes=300000-"}));
     }
@@ -274,15 +274,15 @@ private Q_SLOTS:
         enqueue(1);
         QVERIFY(waitForBytesOnDisk(1, 300000));
         if (pausedFirst)
-            KelvuTest::await(manager().pause(taskIdOf(1)));
+            KELVU_AWAIT(manager().pause(taskIdOf(1)));
 
-        KelvuTest::await(manager().cancel(taskIdOf(1)));
+        KELVU_AWAIT(manager().cancel(taskIdOf(1)));
         QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::canceled));
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
         const DownloadPartTask part = m_fixture.storedTask(taskIdOf(1))->parts.first();
         QCOMPARE(int(part.status), int(pausedFirst ? DownloadStatus::paused : DownloadStatus::canceled));
 
-        KelvuTest::await(manager().retry(taskIdOf(1)));
+        KELVU_AWAIT(manager().retry(taskIdOf(1)));
         verifyCompleted(1);
         QCOMPARE(rangesTo(1), (QList<QByteArray>{QByteArray(), QByteArray()}));
     }
@@ -296,14 +296,14 @@ private Q_SLOTS:
         enqueue(2);
         QVERIFY(m_media.waitForRequests(mediaPath(1), 1));
 
-        KelvuTest::await(manager().pause(taskIdOf(2)));
+        KELVU_AWAIT(manager().pause(taskIdOf(2)));
         QVERIFY(m_fixture.waitForStatus(taskIdOf(2), DownloadStatus::paused));
-        KelvuTest::await(manager().pause(taskIdOf(1)));
+        KELVU_AWAIT(manager().pause(taskIdOf(1)));
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
         QVERIFY(m_media.requestsTo(mediaPath(2)).isEmpty());
 
-        KelvuTest::await(manager().resume(taskIdOf(2)));
+        KELVU_AWAIT(manager().resume(taskIdOf(2)));
         verifyCompleted(2);
         QCOMPARE(int(manager().findTask(QStringLiteral("1080p"), 1)->status), int(DownloadStatus::paused));
     }
@@ -320,7 +320,7 @@ private Q_SLOTS:
         if (QFileInfo::exists(QStringLiteral("/proc/self/fd")))
             QVERIFY(ManagerFixture::isOpenHere(tempFileOf(1)));
 
-        KelvuTest::await(manager().remove(taskIdOf(1)));
+        KELVU_AWAIT(manager().remove(taskIdOf(1)));
         QVERIFY(!manager().findTask(QStringLiteral("1080p"), 1));
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
@@ -349,9 +349,9 @@ private Q_SLOTS:
         m_fixture.start();
         enqueue(1);
         QVERIFY(waitForBytesOnDisk(1, 300000));
-        KelvuTest::await(manager().pause(taskIdOf(1)));
+        KELVU_AWAIT(manager().pause(taskIdOf(1)));
         held->append(tempFileOf(1));
-        KelvuTest::await(manager().remove(taskIdOf(1)));
+        KELVU_AWAIT(manager().remove(taskIdOf(1)));
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
         QVERIFY(QFileInfo::exists(tempFileOf(1)));
         m_fixture.stop();
@@ -376,8 +376,8 @@ private Q_SLOTS:
 
         QCoro::Task<> pausing = manager().pause(taskIdOf(1));
         QCoro::Task<> deleting = manager().remove(taskIdOf(1));
-        KelvuTest::await(std::move(pausing));
-        KelvuTest::await(std::move(deleting));
+        KELVU_AWAIT(std::move(pausing));
+        KELVU_AWAIT(std::move(deleting));
         QVERIFY(!manager().findTask(QStringLiteral("1080p"), 1));
         QVERIFY(!m_fixture.storedTask(taskIdOf(1)));
         QVERIFY(!QFileInfo::exists(tempFileOf(1)));
@@ -391,8 +391,8 @@ private Q_SLOTS:
         QVERIFY(waitForBytesOnDisk(1, 300000));
 
         QCoro::Task<> pausing = manager().pause(taskIdOf(1));
-        KelvuTest::await(manager().resume(taskIdOf(1)));
-        KelvuTest::await(std::move(pausing));
+        KELVU_AWAIT(manager().resume(taskIdOf(1)));
+        KELVU_AWAIT(std::move(pausing));
         QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::paused));
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
@@ -430,7 +430,7 @@ private Q_SLOTS:
             request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
         }
         m_fixture.start();
-        const QString taskId = KelvuTest::await(manager().enqueue(request));
+        const QString taskId = KELVU_AWAIT(manager().enqueue(request));
         if (waitingFor == u"address")
             QVERIFY(KelvuTest::waitUntil([&] { return m_fixture.resolverCalls() == 1; }));
         else
@@ -442,7 +442,7 @@ private Q_SLOTS:
         waited.start();
         QCoro::Task<> stopping = cancels ? manager().cancel(taskId) : manager().pause(taskId);
         QCOMPARE(int(manager().getTasks().first().status), int(stopped));
-        KelvuTest::await(std::move(stopping), 20000);
+        KELVU_AWAIT(std::move(stopping), 20000);
         QCOMPARE_LT(waited.elapsed(), 10000);
         QVERIFY(m_fixture.waitForStatus(taskId, stopped));
 
@@ -462,11 +462,11 @@ private Q_SLOTS:
     {
         m_fixture.start();
         const QString unknown = QStringLiteral("v9_1080p");
-        KelvuTest::await(manager().pause(unknown));
-        KelvuTest::await(manager().resume(unknown));
-        KelvuTest::await(manager().cancel(unknown));
-        KelvuTest::await(manager().retry(unknown));
-        KelvuTest::await(manager().remove(unknown));
+        KELVU_AWAIT(manager().pause(unknown));
+        KELVU_AWAIT(manager().resume(unknown));
+        KELVU_AWAIT(manager().cancel(unknown));
+        KELVU_AWAIT(manager().retry(unknown));
+        KELVU_AWAIT(manager().remove(unknown));
         QVERIFY(manager().getTasks().isEmpty());
     }
 
@@ -492,7 +492,7 @@ private Q_SLOTS:
     {
         m_fixture.connectivity.setKinds({Kind::mobile});
         m_fixture.start();
-        const DownloadException error = KelvuTest::awaitFailure<DownloadException>(
+        const DownloadException error = KELVU_AWAIT_FAILURE(DownloadException, 
             manager().enqueue(m_fixture.request(1, {mediaPath(1)})));
         QCOMPARE(error.message(), QStringLiteral("当前为移动网络，请连接 Wi-Fi 或手动确认后继续下载"));
         QCOMPARE(int(error.kind()), int(DownloadErrorKind::network));
@@ -540,7 +540,7 @@ private Q_SLOTS:
             return retries ? manager().retry(taskIdOf(1), force) : manager().resume(taskIdOf(1), force);
         };
 
-        const DownloadException refused = KelvuTest::awaitFailure<DownloadException>(goOn(false));
+        const DownloadException refused = KELVU_AWAIT_FAILURE(DownloadException, goOn(false));
         QCOMPARE(refused.message(), QStringLiteral("当前为移动网络，请连接 Wi-Fi 或手动确认后继续下载"));
         QCOMPARE(int(refused.kind()), int(DownloadErrorKind::network));
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
@@ -549,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(int(m_fixture.storedTask(taskIdOf(1))->status), status);
         QVERIFY(m_media.requests().isEmpty());
 
-        KelvuTest::await(goOn(true));
+        KELVU_AWAIT(goOn(true));
         verifyCompleted(1);
     }
 
@@ -578,7 +578,7 @@ private Q_SLOTS:
         if (pauses) {
             QVERIFY(m_fixture.waitForStatus(taskIdOf(1), DownloadStatus::paused));
             // New downloads are refused on it too.
-            const DownloadException error = KelvuTest::awaitFailure<DownloadException>(
+            const DownloadException error = KELVU_AWAIT_FAILURE(DownloadException, 
                 manager().enqueue(m_fixture.request(2, {mediaPath(2)})));
             QCOMPARE(int(error.kind()), int(DownloadErrorKind::network));
         } else {
@@ -625,14 +625,14 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_media.requestsTo(mediaPath(1)).size(), 1);
 
-        KelvuTest::await(manager().updatePolicy(DownloadPolicy{false, 2}));
+        KELVU_AWAIT(manager().updatePolicy(DownloadPolicy{false, 2}));
         QVERIFY(m_media.waitForRequests(mediaPath(1), 2));
         stallAfter(2, 1000);
         enqueue(2);
         QVERIFY(m_media.waitForRequests(mediaPath(2), 1));
 
         // Switching it on again pauses what runs.
-        KelvuTest::await(manager().updatePolicy(DownloadPolicy{true, 2}));
+        KELVU_AWAIT(manager().updatePolicy(DownloadPolicy{true, 2}));
         QVERIFY(m_fixture.waitForStatus(taskIdOf(2), DownloadStatus::paused));
         QVERIFY(KelvuTest::waitUntil([&] {
             const DownloadStatus status = manager().findTask(QStringLiteral("1080p"), 1)->status;
@@ -681,7 +681,7 @@ private Q_SLOTS:
 
         m_fixture.create();
         QCOMPARE(manager().policy(), DownloadPolicy());
-        KelvuTest::await(manager().initialize());
+        KELVU_AWAIT(manager().initialize());
         QCOMPARE(manager().policy(), (DownloadPolicy{expectedWifiOnly, expectedMax}));
     }
 
@@ -708,7 +708,7 @@ private Q_SLOTS:
             if (part.url.endsWith(u"refused"))
                 part.url = QStringLiteral("http://127.0.0.1:%1/v.mp4").arg(closedPort());
         }
-        const std::optional<qint64> probed = KelvuTest::await(manager().probeVideoSize(request));
+        const std::optional<qint64> probed = KELVU_AWAIT(manager().probeVideoSize(request));
         QCOMPARE(probed.value_or(-1), size);
         for (const MediaRequest &sent : m_media.requests())
             QVERIFY(!sent.hasHeader("range"));

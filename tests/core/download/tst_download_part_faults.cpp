@@ -337,7 +337,7 @@ private Q_SLOTS:
         for (const MediaReply &reply : std::as_const(replies))
             m_media.enqueueReply(path, reply);
         DownloadManager &manager = m_fixture.start();
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
 
         if (failure.isEmpty()) {
             verifyCompleted(taskId, m_source);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         DownloadManager &manager = m_fixture.start();
         DownloadRequest request = m_fixture.request(1, {path});
         request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
-        const QString taskId = KelvuTest::await(manager.enqueue(request));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(request));
         verifyFailed(taskId, QStringLiteral("网络连接失败，请检查网络后重试"));
     }
 
@@ -400,7 +400,7 @@ private Q_SLOTS:
             };
         }
         DownloadManager &manager = m_fixture.start();
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {a})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {a})));
 
         if (failure.isEmpty()) {
             verifyCompleted(taskId, m_source);
@@ -459,7 +459,7 @@ private Q_SLOTS:
 
         DownloadManager &manager = m_fixture.start();
         if (failedBefore)
-            KelvuTest::await(manager.retry(task.taskId));
+            KELVU_AWAIT(manager.retry(task.taskId));
         verifyCompleted(task.taskId, m_source);
         QCOMPARE(rangesSent(), ranges);
     }
@@ -530,7 +530,7 @@ private Q_SLOTS:
         answer.body = ManagerFixture::media(5000, 4);
         answer.chunkBytes = 1000;
         DownloadManager &manager = m_fixture.start(std::make_unique<ScriptedTransport>(QList<ScriptedAnswer>{answer}));
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         if (failure.isEmpty()) {
             verifyCompleted(taskId, answer.body);
             return;
@@ -579,7 +579,7 @@ private Q_SLOTS:
                                           .tempFilePathFor(1, 1, QStringLiteral("1080p"), m_media.url(path).toString());
             QVERIFY(QFile::link(QStringLiteral("/dev/full"), temporary));
         }
-        KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         if (partly) {
             verifyFailed(taskId, QStringLiteral("磁盘写入失败：磁盘空间不足"));
             QVERIFY(QFileInfo(m_fixture.storedTask(taskId)->parts.first().tempFilePath).size() > 0);
@@ -606,7 +606,7 @@ private Q_SLOTS:
         m_media.setFile(path, ManagerFixture::media(12 * 1024 * 1024, 8));
         m_media.setReply(path, MediaReply().withoutContentLength());
         DownloadManager &manager = m_fixture.start();
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
         const DownloadTask stored = *m_fixture.storedTask(taskId);
         QCOMPARE(stored.errorMessage, QStringLiteral("磁盘写入失败：磁盘空间不足"));
@@ -654,7 +654,7 @@ private Q_SLOTS:
         const QList<ScriptedAnswer> answers{answer};
         DownloadManager &manager = m_fixture.start(std::make_unique<ScriptedTransport>(answers, &clock, msPerChunk),
                                                    std::make_unique<RecordingTaskStore>(&records), clock);
-        KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(KelvuTest::waitUntil([&] { return manager.getTasks().first().status == DownloadStatus::completed; }));
 
         QList<qint64> downloading;
@@ -684,7 +684,7 @@ private Q_SLOTS:
         auto transport = std::make_unique<ScriptedTransport>(QList<ScriptedAnswer>{shortBody});
         ScriptedTransport &script = *transport;
         DownloadManager &manager = m_fixture.start(std::move(transport));
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
         QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("下载中断且自动重试次数已用完，请手动重试"));
         QCOMPARE(script.connectedAtMs.size(), 5);
@@ -734,7 +734,7 @@ private Q_SLOTS:
         DownloadManager &manager = m_fixture.start(std::move(transport));
         QElapsedTimer timer;
         timer.start();
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         if (failure.isEmpty()) {
             verifyCompleted(taskId, body);
             QCOMPARE(script.offsets, offsets);
@@ -769,7 +769,7 @@ private Q_SLOTS:
         auto transport = std::make_unique<ScriptedTransport>(QList<ScriptedAnswer>{first, second});
         ScriptedTransport &script = *transport;
         DownloadManager &manager = m_fixture.start(std::move(transport));
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         verifyCompleted(taskId, first.body);
         QCOMPARE(script.offsets.size(), connects);
     }
@@ -791,14 +791,14 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         DownloadManager &manager = m_fixture.start();
-        const QString taskId = KelvuTest::await(manager.enqueue(m_fixture.request(1, {path})));
+        const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         int retries = 0;
         while (timer.elapsed() < 30000) {
             const DownloadStatus status = manager.getTasks().first().status;
             if (status == DownloadStatus::completed)
                 break;
             if (status == DownloadStatus::failed && m_fixture.storedTask(taskId)->status == DownloadStatus::failed) {
-                KelvuTest::await(manager.retry(taskId));
+                KELVU_AWAIT(manager.retry(taskId));
                 ++retries;
             }
             QTest::qWait(5);

@@ -229,7 +229,7 @@ private Q_SLOTS:
         writeTaskFile({stored, neighbour});
         m_clock.advance(1000);
 
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         const std::optional<DownloadTask> task = repository().task(stored.taskId);
         const QStringList ids = idsOf(repository().tasks());
         QCOMPARE(ids.last(), neighbour.taskId);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QSignalSpy published(&repository(), &DownloadRepository::tasksChanged);
         QSignalSpy notified(&repository(), &DownloadRepository::changed);
 
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         QCOMPARE(idsOf(repository().tasks()), (QStringList{newer.taskId, older.taskId}));
         QCOMPARE(published.size(), 1);
         QCOMPARE(notified.size(), 0);
@@ -333,7 +333,7 @@ private Q_SLOTS:
             aside.write("[{\"parts_json\":\"[{\\\"file_path\\\":\\\"" + named.toUtf8().replace("/", "\\/"));
         }
 
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         if (list == u"set aside")
             QVERIFY(QFileInfo::exists(named));
         QCOMPARE(QFileInfo::exists(orphan), orphanSurvives);
@@ -384,7 +384,7 @@ private Q_SLOTS:
             stored = storedTask(status, parts);
             writeTaskFile({*stored});
         }
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         const std::optional<DownloadTask> before = repository().task(QStringLiteral("v42_1080p"));
         m_clock.advance(60000);
         QSignalSpy published(&repository(), &DownloadRepository::tasksChanged);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QList<DownloadPartSource> sources;
         for (int number : requested)
             sources.append(source(number));
-        const DownloadTask task = KelvuTest::await(repository().createTask(request(sources)));
+        const DownloadTask task = KELVU_AWAIT(repository().createTask(request(sources)));
 
         QCOMPARE(task.taskId, QStringLiteral("v42_1080p"));
         QCOMPARE(int(task.status), result);
@@ -427,17 +427,17 @@ private Q_SLOTS:
 
     void changesInQuickSuccessionAllStay()
     {
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         const DownloadTask task =
-            KelvuTest::await(repository().createTask(request({source(1), source(2)})));
+            KELVU_AWAIT(repository().createTask(request({source(1), source(2)})));
         QSignalSpy published(&repository(), &DownloadRepository::tasksChanged);
 
         QCoro::Task<> first = repository().updatePartProgress(task.taskId, 1, 300, 1000, 5.5);
         QCoro::Task<> second = repository().updatePartProgress(task.taskId, 2, 20, 200, 7.5);
         QCoro::Task<> third = repository().setPartStatus(task.taskId, 2);
-        KelvuTest::await(std::move(first));
-        KelvuTest::await(std::move(second));
-        KelvuTest::await(std::move(third));
+        KELVU_AWAIT(std::move(first));
+        KELVU_AWAIT(std::move(second));
+        KELVU_AWAIT(std::move(third));
 
         const DownloadTask current = *repository().task(task.taskId);
         QCOMPARE(current.parts.at(0).downloadedBytes, 300LL);
@@ -449,21 +449,21 @@ private Q_SLOTS:
         QCOMPARE(published.size(), 3);
         QVERIFY(onDisk().first().parts == current.parts);
 
-        KelvuTest::await(repository().setTaskStatus(task.taskId, DownloadStatus::failed, QStringLiteral("断了")));
+        KELVU_AWAIT(repository().setTaskStatus(task.taskId, DownloadStatus::failed, QStringLiteral("断了")));
         QCOMPARE(repository().task(task.taskId)->errorMessage, QStringLiteral("断了"));
         QCOMPARE(onDisk().first().errorMessage, QStringLiteral("断了"));
     }
 
     void completingPartsMovesFilesAndFinishesTheTask()
     {
-        KelvuTest::await(repository().initialize());
-        const DownloadTask task = KelvuTest::await(repository().createTask(request({source(1), source(2)})));
+        KELVU_AWAIT(repository().initialize());
+        const DownloadTask task = KELVU_AWAIT(repository().createTask(request({source(1), source(2)})));
         writeFile(task.parts.at(0).tempFilePath, 100);
         writeFile(task.parts.at(1).tempFilePath, 60);
-        KelvuTest::await(repository().setTaskStatus(task.taskId, DownloadStatus::downloading));
-        KelvuTest::await(repository().updatePartProgress(task.taskId, 1, 100, -1, 9));
+        KELVU_AWAIT(repository().setTaskStatus(task.taskId, DownloadStatus::downloading));
+        KELVU_AWAIT(repository().updatePartProgress(task.taskId, 1, 100, -1, 9));
 
-        const std::optional<DownloadTask> halfway = KelvuTest::await(repository().completePart(task.taskId, 1));
+        const std::optional<DownloadTask> halfway = KELVU_AWAIT(repository().completePart(task.taskId, 1));
         QVERIFY(halfway);
         QCOMPARE(int(halfway->status), D);
         QCOMPARE(int(halfway->parts.at(0).status), C);
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(task.parts.at(0).filePath));
         QVERIFY(!QFileInfo::exists(task.parts.at(0).tempFilePath));
 
-        const std::optional<DownloadTask> done = KelvuTest::await(repository().completePart(task.taskId, 2));
+        const std::optional<DownloadTask> done = KELVU_AWAIT(repository().completePart(task.taskId, 2));
         QCOMPARE(int(done->status), C);
         QCOMPARE(done->parts.at(0).totalBytes, 100LL);
         QCOMPARE(done->parts.at(1).downloadedBytes, 60LL);
@@ -482,28 +482,28 @@ private Q_SLOTS:
 
     void completingWithoutTemporaryFileFails()
     {
-        KelvuTest::await(repository().initialize());
-        const DownloadTask task = KelvuTest::await(repository().createTask(request({source(1)})));
+        KELVU_AWAIT(repository().initialize());
+        const DownloadTask task = KELVU_AWAIT(repository().createTask(request({source(1)})));
         const DownloadFileError error =
-            KelvuTest::awaitFailure<DownloadFileError>(repository().completePart(task.taskId, 1));
+            KELVU_AWAIT_FAILURE(DownloadFileError, repository().completePart(task.taskId, 1));
         QCOMPARE(error.message(), QStringLiteral("临时文件不存在，无法完成下载"));
         QCOMPARE(int(repository().task(task.taskId)->parts.first().status), P);
     }
 
     void lateRecordsNeverBringADeletedTaskBack()
     {
-        KelvuTest::await(repository().initialize());
-        const DownloadTask task = KelvuTest::await(repository().createTask(request({source(1)})));
+        KELVU_AWAIT(repository().initialize());
+        const DownloadTask task = KELVU_AWAIT(repository().createTask(request({source(1)})));
         writeFile(task.parts.first().tempFilePath, 10);
-        KelvuTest::await(repository().deleteTask(task.taskId));
+        KELVU_AWAIT(repository().deleteTask(task.taskId));
         QVERIFY(!QFileInfo::exists(task.parts.first().tempFilePath));
 
-        QCOMPARE(KelvuTest::await(repository().completePart(task.taskId, 1)), std::nullopt);
-        KelvuTest::await(repository().updatePartProgress(task.taskId, 1, 10, 10));
-        KelvuTest::await(repository().setPartStatus(task.taskId, 1));
-        KelvuTest::await(repository().setTaskStatus(task.taskId, DownloadStatus::paused));
-        KelvuTest::await(repository().updateParts(task.taskId, task.parts));
-        QVERIFY(!KelvuTest::await(repository().updatePartSources(task.taskId, {source(1, "https://new/1.mp4")})));
+        QCOMPARE(KELVU_AWAIT(repository().completePart(task.taskId, 1)), std::nullopt);
+        KELVU_AWAIT(repository().updatePartProgress(task.taskId, 1, 10, 10));
+        KELVU_AWAIT(repository().setPartStatus(task.taskId, 1));
+        KELVU_AWAIT(repository().setTaskStatus(task.taskId, DownloadStatus::paused));
+        KELVU_AWAIT(repository().updateParts(task.taskId, task.parts));
+        QVERIFY(!KELVU_AWAIT(repository().updatePartSources(task.taskId, {source(1, "https://new/1.mp4")})));
         QVERIFY(!repository().task(task.taskId));
         QVERIFY(onDisk().isEmpty());
         QVERIFY(!QFileInfo::exists(task.parts.first().filePath));
@@ -534,9 +534,9 @@ private Q_SLOTS:
         QFETCH(QList<DownloadPartSource>, sources);
         QFETCH(bool, changed);
         QFETCH(QStringList, urls);
-        KelvuTest::await(repository().initialize());
-        const DownloadTask task = KelvuTest::await(repository().createTask(request({source(1), source(2)})));
-        QCOMPARE(KelvuTest::await(repository().updatePartSources(task.taskId, sources)), changed);
+        KELVU_AWAIT(repository().initialize());
+        const DownloadTask task = KELVU_AWAIT(repository().createTask(request({source(1), source(2)})));
+        QCOMPARE(KELVU_AWAIT(repository().updatePartSources(task.taskId, sources)), changed);
         const DownloadTask current = *repository().task(task.taskId);
         QCOMPARE((QStringList{current.parts.at(0).sourceUrl, current.parts.at(1).sourceUrl}), urls);
         // The file names stay those of the first address.
@@ -545,28 +545,28 @@ private Q_SLOTS:
 
     void deletingOneQualityKeepsTheOther()
     {
-        KelvuTest::await(repository().initialize());
-        const DownloadTask low = KelvuTest::await(repository().createTask(request({source(1)}, "720p")));
-        const DownloadTask high = KelvuTest::await(repository().createTask(request({source(1)}, "1080p")));
+        KELVU_AWAIT(repository().initialize());
+        const DownloadTask low = KELVU_AWAIT(repository().createTask(request({source(1)}, "720p")));
+        const DownloadTask high = KELVU_AWAIT(repository().createTask(request({source(1)}, "1080p")));
         writeFile(low.parts.first().tempFilePath, 5);
         writeFile(high.parts.first().filePath, 5);
         QSignalSpy published(&repository(), &DownloadRepository::tasksChanged);
 
-        KelvuTest::await(repository().deleteTask(low.taskId));
+        KELVU_AWAIT(repository().deleteTask(low.taskId));
         QVERIFY(!QFileInfo::exists(low.parts.first().tempFilePath));
         QVERIFY(QFileInfo::exists(high.parts.first().filePath));
         QCOMPARE(idsOf(repository().tasks()), QStringList{high.taskId});
         QCOMPARE(idsOf(onDisk()), QStringList{high.taskId});
         QCOMPARE(published.size(), 1);
 
-        KelvuTest::await(repository().deleteTask(QStringLiteral("v1_none")));
+        KELVU_AWAIT(repository().deleteTask(QStringLiteral("v1_none")));
         QCOMPARE(published.size(), 2);
     }
 
     void findsFinishedFilesOfUnfinishedTasks()
     {
         writeTaskFile({storedTask(Pa, {{C, 10, 10, 10, -1}, {Pa, 3, 10, -1, 3}, {C, 10, 10, -1, -1}})});
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         const QString quality = QStringLiteral("1080p");
         QCOMPARE(repository().localFileFor(1, quality, 42), repository().tasks().first().parts.at(0).filePath);
         QCOMPARE(repository().localFileFor(2, quality, 42), std::nullopt);
@@ -577,21 +577,21 @@ private Q_SLOTS:
 
     void failedWriteKeepsMemoryAndPublishesNothing()
     {
-        KelvuTest::await(repository().initialize());
-        const DownloadTask task = KelvuTest::await(repository().createTask(request({source(1)})));
+        KELVU_AWAIT(repository().initialize());
+        const DownloadTask task = KELVU_AWAIT(repository().createTask(request({source(1)})));
         QVERIFY(QFile::remove(m_file));
         QVERIFY(QDir().mkpath(m_file));
         QSignalSpy published(&repository(), &DownloadRepository::tasksChanged);
         QSignalSpy notified(&repository(), &DownloadRepository::changed);
 
-        KelvuTest::awaitFailure<DownloadFileError>(
+        KELVU_AWAIT_FAILURE(DownloadFileError, 
             repository().setTaskStatus(task.taskId, DownloadStatus::paused));
         QCOMPARE(int(repository().task(task.taskId)->status), Pa);
         QCOMPARE(published.size(), 0);
         QCOMPARE(notified.size(), 0);
 
         QVERIFY(QDir(m_file).removeRecursively());
-        KelvuTest::await(repository().setPartStatus(task.taskId, 1));
+        KELVU_AWAIT(repository().setPartStatus(task.taskId, 1));
         QCOMPARE(int(onDisk().first().status), Pa);
     }
 
@@ -605,10 +605,10 @@ private Q_SLOTS:
         task.parts[0].tempFilePath = outside + QStringLiteral(".part");
         writeTaskFile({task});
 
-        KelvuTest::await(repository().initialize());
+        KELVU_AWAIT(repository().initialize());
         const DownloadPartTask part = repository().tasks().first().parts.first();
         QCOMPARE(QDir::fromNativeSeparators(part.filePath), m_root + QStringLiteral("/42/p1_1080p.mp4"));
-        KelvuTest::await(repository().deleteTask(task.taskId));
+        KELVU_AWAIT(repository().deleteTask(task.taskId));
         QVERIFY(QFileInfo::exists(outside));
         QVERIFY(QFileInfo::exists(outside + QStringLiteral(".part")));
     }

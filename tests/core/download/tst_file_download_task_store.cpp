@@ -203,7 +203,7 @@ private Q_SLOTS:
     void missingFileStartsEmptyAndClean()
     {
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QVERIFY(store.getAll().isEmpty());
         QVERIFY(store.loadedCleanly());
         QVERIFY(!QFileInfo::exists(m_path));
@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         writeFile(m_path, quoted("[{'task_id':'a','title':'first'},{'task_id':'b'},{'task_id':'a','title':'second'}]"));
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCOMPARE(idsOf(store.getAll()), (QStringList{"a", "b"}));
         QCOMPARE(store.getAll().first().title, QStringLiteral("second"));
         QVERIFY(store.loadedCleanly());
@@ -236,12 +236,12 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         writeFile(m_path, file);
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCOMPARE(idsOf(store.getAll()), ids);
         QVERIFY(!store.loadedCleanly());
 
         // The whole list survives beside the file, also once the file is rewritten without the bad entry.
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("new"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("new"))));
         QCOMPARE(setAside(), QStringList{QStringLiteral("kelvu_downloads.json.corrupt-20260301-123005-250")});
         QCOMPARE(readFile(QFileInfo(m_path).absolutePath() + u'/' + setAside().first()), file);
         QCOMPARE(idsOf(onDisk(m_path)), ids + QStringList{QStringLiteral("new")});
@@ -260,18 +260,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         writeFile(m_path, file);
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QVERIFY(store.getAll().isEmpty());
         QVERIFY(!store.loadedCleanly());
         QCOMPARE(setAside().size(), 1);
 
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("new"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("new"))));
         QCOMPARE(readFile(QFileInfo(m_path).absolutePath() + u'/' + setAside().first()), file);
         QCOMPARE(idsOf(onDisk(m_path)), QStringList{QStringLiteral("new")});
 
         // A later run reads a sound file; what the list set aside may still name is there to be spared.
         FileDownloadTaskStore later(m_path, m_clock);
-        KelvuTest::await(later.init());
+        KELVU_AWAIT(later.init());
         QCOMPARE(idsOf(later.getAll()), QStringList{QStringLiteral("new")});
         QVERIFY(later.loadedCleanly());
         QCOMPARE(later.setAsideLists(), QList<QByteArray>{file});
@@ -283,11 +283,11 @@ private Q_SLOTS:
         const QString temporary = m_path + QStringLiteral(".tmp");
         writeFile(temporary, quoted("[{'task_id':'a'},{'task_id':'b'}]"));
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCOMPARE(idsOf(store.getAll()), (QStringList{"a", "b"}));
         QVERIFY(store.loadedCleanly());
 
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("c"))));
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b", "c"}));
         QVERIFY(!QFileInfo::exists(temporary));
     }
@@ -297,7 +297,7 @@ private Q_SLOTS:
         writeFile(m_path, quoted("[{'task_id':'a'}]"));
         writeFile(m_path + QStringLiteral(".tmp"), quoted("[{'task_id':'a'},{'task_id':'half"));
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCOMPARE(idsOf(store.getAll()), QStringList{QStringLiteral("a")});
         QVERIFY(store.loadedCleanly());
     }
@@ -305,11 +305,11 @@ private Q_SLOTS:
     void writesLandInTheOrderAsked()
     {
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCoro::Task<> first = store.upsert(makeTask(QStringLiteral("a"), DownloadStatus::pending));
         QCoro::Task<> second = store.upsert(makeTask(QStringLiteral("a"), DownloadStatus::paused));
-        KelvuTest::await(std::move(first));
-        KelvuTest::await(std::move(second));
+        KELVU_AWAIT(std::move(first));
+        KELVU_AWAIT(std::move(second));
         QCOMPARE(int(onDisk(m_path).value(0).status), int(DownloadStatus::paused));
 
         std::vector<QCoro::Task<>> burst;
@@ -319,7 +319,7 @@ private Q_SLOTS:
             burst.push_back(store.upsert(task));
         }
         for (QCoro::Task<> &write : burst)
-            KelvuTest::await(std::move(write));
+            KELVU_AWAIT(std::move(write));
         const QList<DownloadTask> stored = onDisk(m_path);
         QCOMPARE(idsOf(stored), (QStringList{"a", "b"}));
         QCOMPARE(stored.at(1).downloadedBytes, 40LL);
@@ -329,10 +329,10 @@ private Q_SLOTS:
     {
         using namespace std::chrono_literals;
         FileDownloadTaskStore store(m_path, m_clock, 200ms);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QElapsedTimer timer;
         timer.start();
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("a"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("a"))));
         QVERIFY(timer.elapsed() < 150); // nothing written lately: at once
         QCOMPARE(store.writeCount(), 1);
         QCOMPARE(store.writtenBytes(), qint64(readFile(m_path).size()));
@@ -346,7 +346,7 @@ private Q_SLOTS:
             burst.push_back(store.upsert(task));
         }
         for (QCoro::Task<> &write : burst)
-            KelvuTest::await(std::move(write));
+            KELVU_AWAIT(std::move(write));
         // The wait for the window is a coarse sleep.
         QVERIFY2(timer.elapsed() >= KelvuTest::earliestFiringMs(200), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(store.writeCount(), 2);
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QTest::qWait(250);
         QCOMPARE(store.writeCount(), 2);
         timer.restart();
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("c"))));
         QVERIFY(timer.elapsed() < 150);
         QCOMPARE(store.writeCount(), 3);
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b", "c"}));
@@ -370,13 +370,13 @@ private Q_SLOTS:
         std::optional<QCoro::Task<>> second;
         {
             FileDownloadTaskStore store(m_path, m_clock, 10s);
-            KelvuTest::await(store.init());
+            KELVU_AWAIT(store.init());
             first.emplace(store.upsert(makeTask(QStringLiteral("a"))));
             second.emplace(store.upsert(makeTask(QStringLiteral("b"))));
         }
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b"}));
-        KelvuTest::await(std::move(*first));
-        KelvuTest::await(std::move(*second));
+        KELVU_AWAIT(std::move(*first));
+        KELVU_AWAIT(std::move(*second));
     }
 
     void writesTheTaskMaps()
@@ -384,25 +384,25 @@ private Q_SLOTS:
         FileDownloadTaskStore store(m_path, m_clock);
         DownloadTask task = makeTask(QStringLiteral("v1_hd"));
         task.title = QStringLiteral("标题");
-        KelvuTest::await(store.upsert(task));
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("v2_hd"))));
-        KelvuTest::await(store.remove(QStringLiteral("v2_hd")));
+        KELVU_AWAIT(store.upsert(task));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("v2_hd"))));
+        KELVU_AWAIT(store.remove(QStringLiteral("v2_hd")));
         QCOMPARE(*JsonText::parse(readFile(m_path)), Json::array({task.toMap()}));
     }
 
     void failedWriteKeepsTheChangeForTheNextWrite()
     {
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         // A folder where the file should be makes every write fail.
         QVERIFY(QDir().mkpath(m_path));
         const DownloadFileError error =
-            KelvuTest::awaitFailure<DownloadFileError>(store.upsert(makeTask(QStringLiteral("a"))));
+            KELVU_AWAIT_FAILURE(DownloadFileError, store.upsert(makeTask(QStringLiteral("a"))));
         QVERIFY(error.message().startsWith(QStringLiteral("下载列表保存失败：")));
         QCOMPARE(idsOf(store.getAll()), QStringList{QStringLiteral("a")});
 
         QVERIFY(QDir(m_path).removeRecursively());
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("b"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("b"))));
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b"}));
     }
 
@@ -430,14 +430,14 @@ private Q_SLOTS:
         QFETCH(QString, error);
         auto disk = std::make_shared<std::atomic<FullDisk>>(FullDisk::no);
         FileDownloadTaskStore store(m_path, m_clock, 0ms, FullDiskWriter::over(disk, 100));
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         if (listBefore)
-            KelvuTest::await(store.upsert(makeTask(QStringLiteral("a"))));
+            KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("a"))));
         const QByteArray previous = readFile(m_path);
 
         *disk = mode;
         const DownloadFileError failure =
-            KelvuTest::awaitFailure<DownloadFileError>(store.upsert(makeTask(QStringLiteral("b"))));
+            KELVU_AWAIT_FAILURE(DownloadFileError, store.upsert(makeTask(QStringLiteral("b"))));
         QCOMPARE(failure.message(), error);
         QCOMPARE(QFileInfo::exists(m_path), listBefore);
         QCOMPARE(readFile(m_path), previous);
@@ -446,14 +446,14 @@ private Q_SLOTS:
         const QStringList before = listBefore ? QStringList{QStringLiteral("a")} : QStringList();
         {
             FileDownloadTaskStore later(m_path, m_clock);
-            KelvuTest::await(later.init());
+            KELVU_AWAIT(later.init());
             QCOMPARE(idsOf(later.getAll()), before);
             QVERIFY(later.loadedCleanly());
         }
 
         // The change stays in memory and goes with the next write once there is room.
         *disk = FullDisk::no;
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("c"))));
         QCOMPARE(idsOf(onDisk(m_path)), before + QStringList({QStringLiteral("b"), QStringLiteral("c")}));
         QCOMPARE(besideTheList(), QStringList());
     }
@@ -474,19 +474,19 @@ private Q_SLOTS:
             QSKIP(qPrintable(QStringLiteral("no tmpfs may be mounted here: ") + volume.error()));
         m_path = volume.path() + QStringLiteral("/support/kelvu_downloads.json");
         FileDownloadTaskStore store(m_path, m_clock, 0ms);
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("a"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("a"))));
         const QByteArray previous = readFile(m_path);
 
         QVERIFY(volume.fill());
         DownloadTask large = makeTask(QStringLiteral("b"));
         large.title = QString(titleLength, u'长');
-        const DownloadFileError failure = KelvuTest::awaitFailure<DownloadFileError>(store.upsert(large));
+        const DownloadFileError failure = KELVU_AWAIT_FAILURE(DownloadFileError, store.upsert(large));
         QCOMPARE(failure.message(), QStringLiteral("下载列表保存失败：磁盘空间不足"));
         QCOMPARE(readFile(m_path), previous);
         QCOMPARE(besideTheList(), QStringList());
 
         volume.unfill();
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("c"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("c"))));
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b", "c"}));
         QCOMPARE(onDisk(m_path).at(1).title, large.title);
     }
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder + QStringLiteral("kelvu_downloads.json.FolDer")));
 
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCOMPARE(idsOf(store.getAll()), QStringList{QStringLiteral("a")});
         for (const QString &name : strays)
             QVERIFY2(!QFileInfo::exists(folder + name), qPrintable(name));
@@ -541,7 +541,7 @@ private Q_SLOTS:
             writeFile(m_path, list);
         writeFile(m_path + QStringLiteral(".previous"), previous);
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.init());
+        KELVU_AWAIT(store.init());
         QCOMPARE(idsOf(store.getAll()), ids);
         QCOMPARE(store.loadedCleanly(), !setAside);
         QVERIFY(!QFileInfo::exists(m_path + QStringLiteral(".previous")));
@@ -552,7 +552,7 @@ private Q_SLOTS:
     {
         writeFile(m_path, quoted("[{'task_id':'a'}]"));
         FileDownloadTaskStore store(m_path, m_clock);
-        KelvuTest::await(store.upsert(makeTask(QStringLiteral("b"))));
+        KELVU_AWAIT(store.upsert(makeTask(QStringLiteral("b"))));
         QCOMPARE(idsOf(onDisk(m_path)), (QStringList{"a", "b"}));
     }
 };

@@ -125,7 +125,7 @@ private Q_SLOTS:
         HttpClientDownloadTransport transport(quickSettings());
         DownloadHeaders headers = DownloadTransport::mediaHeaders();
         headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("text/html")});
-        KelvuTest::await(transport.connect(m_media.url(QStringLiteral("/v/p1.mp4")), headers, offset));
+        KELVU_AWAIT(transport.connect(m_media.url(QStringLiteral("/v/p1.mp4")), headers, offset));
 
         QCOMPARE(m_media.requests().size(), 1);
         const MediaRequest request = m_media.requests().first();
@@ -183,7 +183,7 @@ private Q_SLOTS:
         m_media.enqueueReply(QStringLiteral("/v/p1.mp4"), reply);
         HttpClientDownloadTransport transport(quickSettings());
         const std::unique_ptr<DownloadConnection> connection =
-            KelvuTest::await(open(transport, m_media.url(QStringLiteral("/v/p1.mp4")), offset));
+            KELVU_AWAIT(open(transport, m_media.url(QStringLiteral("/v/p1.mp4")), offset));
 
         QCOMPARE(connection->statusCode(), status);
         QCOMPARE(connection->contentLength(), contentLength);
@@ -192,7 +192,7 @@ private Q_SLOTS:
             QCOMPARE(connection->contentRange()->first, rangeFirst);
             QCOMPARE(connection->contentRangeTotal(), std::optional<qint64>(rangeTotal));
         }
-        QCOMPARE(KelvuTest::await(readBody(*connection)), body);
+        QCOMPARE(KELVU_AWAIT(readBody(*connection)), body);
     }
 
     void followsRedirects()
@@ -201,11 +201,11 @@ private Q_SLOTS:
                                                                "Location", "/v/p1.mp4"));
         HttpClientDownloadTransport transport(quickSettings());
         const std::unique_ptr<DownloadConnection> connection =
-            KelvuTest::await(open(transport, m_media.url(QStringLiteral("/moved.mp4")), 400));
+            KELVU_AWAIT(open(transport, m_media.url(QStringLiteral("/moved.mp4")), 400));
         QCOMPARE(connection->statusCode(), 206);
         QCOMPARE(m_media.requestsTo(QStringLiteral("/v/p1.mp4")).value(0).header("range"),
                  QByteArray("bytes=400-"));
-        QCOMPARE(KelvuTest::await(readBody(*connection)), m_file.mid(400));
+        QCOMPARE(KELVU_AWAIT(readBody(*connection)), m_file.mid(400));
     }
 
     void failuresAreClassified_data()
@@ -255,7 +255,7 @@ private Q_SLOTS:
             url = m_media.url(QStringLiteral("/moved.mp4"));
         }
         HttpClientDownloadTransport transport(quickSettings());
-        const DownloadException error = KelvuTest::awaitFailure<DownloadException>(open(transport, url));
+        const DownloadException error = KELVU_AWAIT_FAILURE(DownloadException, open(transport, url));
         QCOMPARE(error.message(), message);
         QCOMPARE(int(error.kind()), kind);
     }
@@ -268,7 +268,7 @@ private Q_SLOTS:
         settings.chunkBytes = 64 * 1024;
         HttpClientDownloadTransport transport(settings);
         const std::unique_ptr<DownloadConnection> connection =
-            KelvuTest::await(open(transport, m_media.url(QStringLiteral("/v/large.mp4"))));
+            KELVU_AWAIT(open(transport, m_media.url(QStringLiteral("/v/large.mp4"))));
 
         QByteArray body;
         QSet<const char *> buffers;
@@ -280,7 +280,7 @@ private Q_SLOTS:
                 body.append(*chunk);
             }
         };
-        KelvuTest::await(read());
+        KELVU_AWAIT(read());
         QCOMPARE(body, large);
         QVERIFY(largest <= settings.chunkBytes);
         QCOMPARE(buffers.size(), 1);
@@ -307,7 +307,7 @@ private Q_SLOTS:
         m_media.enqueueReply(QStringLiteral("/v/p1.mp4"), reply);
         HttpClientDownloadTransport transport(quickSettings());
         const std::unique_ptr<DownloadConnection> connection =
-            KelvuTest::await(open(transport, m_media.url(QStringLiteral("/v/p1.mp4"))));
+            KELVU_AWAIT(open(transport, m_media.url(QStringLiteral("/v/p1.mp4"))));
 
         QByteArray body;
         QString seen = QStringLiteral("complete");
@@ -324,7 +324,7 @@ private Q_SLOTS:
                 seen = QStringLiteral("dropped");
             }
         };
-        KelvuTest::await(read());
+        KELVU_AWAIT(read());
         QCOMPARE(seen, outcome);
         QCOMPARE(body, m_file.left(bytesBefore));
     }
@@ -342,9 +342,9 @@ private Q_SLOTS:
         auto first = download(0);
         auto second = download(100);
         auto third = download(900);
-        QCOMPARE(KelvuTest::await(std::move(first)), m_file);
-        QCOMPARE(KelvuTest::await(std::move(second)), m_file.mid(100));
-        QCOMPARE(KelvuTest::await(std::move(third)), m_file.mid(900));
+        QCOMPARE(KELVU_AWAIT(std::move(first)), m_file);
+        QCOMPARE(KELVU_AWAIT(std::move(second)), m_file.mid(100));
+        QCOMPARE(KELVU_AWAIT(std::move(third)), m_file.mid(900));
         QCOMPARE(m_media.peakConcurrentConnections(), 3);
     }
 
@@ -355,7 +355,7 @@ private Q_SLOTS:
         settings.silenceLimit = 10s;
         HttpClientDownloadTransport transport(settings);
         const std::unique_ptr<DownloadConnection> connection =
-            KelvuTest::await(open(transport, m_media.url(QStringLiteral("/v/p1.mp4"))));
+            KELVU_AWAIT(open(transport, m_media.url(QStringLiteral("/v/p1.mp4"))));
 
         qsizetype received = 0;
         bool ended = false;
@@ -373,7 +373,7 @@ private Q_SLOTS:
             connection->abort();
             connection->abort();
         });
-        KelvuTest::await(std::move(reading));
+        KELVU_AWAIT(std::move(reading));
         QVERIFY(ended);
         QVERIFY(KelvuTest::waitUntil([&] { return m_media.openConnections() == 0; }));
     }

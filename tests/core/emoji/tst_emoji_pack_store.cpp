@@ -115,14 +115,14 @@ private Q_SLOTS:
         api.releaseAllHeld(listPath);
         api.stopHolding(listPath);
 
-        const EmojiData a = KelvuTest::await(std::move(first));
-        const EmojiData b = KelvuTest::await(std::move(second));
+        const EmojiData a = KELVU_AWAIT(std::move(first));
+        const EmojiData b = KELVU_AWAIT(std::move(second));
         QCOMPARE(a.packs.size(), 3);
         QCOMPARE(a, b);
         QCOMPARE(store.status(), EmojiPackStore::Status::loaded);
         // Later uses are answered from what was loaded, which each answer leaves in place.
-        QCOMPARE(KelvuTest::await(store.load()), a);
-        QCOMPARE(KelvuTest::await(store.load()), a);
+        QCOMPARE(KELVU_AWAIT(store.load()), a);
+        QCOMPARE(KELVU_AWAIT(store.load()), a);
         QCOMPARE(api.requestCount(listPath), 1);
         QCOMPARE(api.requestCount(facePath), 1);
 
@@ -141,15 +141,15 @@ private Q_SLOTS:
 
         QCoro::Task<EmojiData> first = store.load();
         QCoro::Task<EmojiData> waiting = store.load();
-        const KelvuApiException failure = KelvuTest::awaitFailure<KelvuApiException>(std::move(first));
+        const KelvuApiException failure = KELVU_AWAIT_FAILURE(KelvuApiException, std::move(first));
         QCOMPARE(failure.message(), QStringLiteral("表情服务维护中"));
         // Everyone who waited on that load hears the same failure.
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(std::move(waiting)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, std::move(waiting)).message(),
                  QStringLiteral("表情服务维护中"));
         QCOMPARE(store.status(), EmojiPackStore::Status::failed);
         QCOMPARE(store.errorText(), QStringLiteral("表情服务维护中"));
 
-        const EmojiData data = KelvuTest::await(store.load());
+        const EmojiData data = KELVU_AWAIT(store.load());
         QCOMPARE(data.packs.size(), 3);
         QCOMPARE(api.requestCount(listPath), 2);
         QCOMPARE(api.requestCount(facePath), 2);
@@ -161,11 +161,11 @@ private Q_SLOTS:
         FakeService &api = KelvuTest::api();
         serveEmoji(api);
         EmojiPackStore &store = EmojiPackStore::instance();
-        KelvuTest::await(store.load());
+        KELVU_AWAIT(store.load());
         store.clearCache();
         QCOMPARE(store.status(), EmojiPackStore::Status::idle);
         QVERIFY(!store.data());
-        KelvuTest::await(store.load());
+        KELVU_AWAIT(store.load());
         QCOMPARE(api.requestCount(listPath), 2);
     }
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         api.releaseAllHeld(facePath);
         api.stopHolding(facePath);
         // The caller that waited still gets its answer; the store does not keep it.
-        QCOMPARE(KelvuTest::await(std::move(early)).packs.size(), 3);
+        QCOMPARE(KELVU_AWAIT(std::move(early)).packs.size(), 3);
         QCOMPARE(store.status(), EmojiPackStore::Status::idle);
         QVERIFY(!store.data());
     }

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(!f.navigator.ready());
         QCOMPARE(f.navigator.depth(), 0);
         QVERIFY(!f.navigator.push(QStringLiteral("SearchPage")));
-        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("SearchPage"), {})), QVariant());
+        QCOMPARE(KELVU_AWAIT(f.navigator.pushForResult(QStringLiteral("SearchPage"), {})), QVariant());
 
         QSignalSpy ready(&f.navigator, &Navigator::readyChanged);
         f.attach();
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(!f.navigator.push(QStringLiteral("NoSuchPage")));
         QVERIFY(f.stack.pushes.isEmpty());
         f.stack.refuse = true;
-        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("SearchPage"), {})), QVariant());
+        QCOMPARE(KELVU_AWAIT(f.navigator.pushForResult(QStringLiteral("SearchPage"), {})), QVariant());
         QCOMPARE(f.navigator.depth(), 1);
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         auto waiting = resultOf(f.navigator, QStringLiteral("SearchPage"));
         QCOMPARE(f.navigator.depth(), 2);
         f.navigator.pop(true);
-        QCOMPARE(KelvuTest::await(std::move(waiting)), QVariant(true));
+        QCOMPARE(KELVU_AWAIT(std::move(waiting)), QVariant(true));
         QCOMPARE(f.stack.pops, 1);
         QCOMPARE(f.navigator.depth(), 1);
         // A pop with only the root left does nothing.
@@ -234,8 +234,8 @@ private Q_SLOTS:
         } else {
             stack.reset();
         }
-        QCOMPARE(KelvuTest::await(std::move(upper)), QVariant());
-        QCOMPARE(KelvuTest::await(std::move(lower)), QVariant());
+        QCOMPARE(KELVU_AWAIT(std::move(upper)), QVariant());
+        QCOMPARE(KELVU_AWAIT(std::move(lower)), QVariant());
         QCOMPARE(navigator.depth(), how == u"detach" || how == u"stackDestroyed" ? 0 : 1);
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
             f.navigator.popToRoot();
         else
             delete sheet;
-        QCOMPARE(KelvuTest::await(std::move(waiting)), expected);
+        QCOMPARE(KELVU_AWAIT(std::move(waiting)), expected);
         QCOMPARE(f.stack.sheetsClosed, how == u"pop" || how == u"popToRoot" ? 1 : 0);
         QCOMPARE(f.stack.pops, 0);
         QCOMPARE(f.stack.popsToRoot, how == u"popToRoot" ? 1 : 0);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         Fixture f;
         f.attach();
         f.stack.refuse = true;
-        QCOMPARE(KelvuTest::await(f.navigator.pushForResult(QStringLiteral("FolderSheet"), {})), QVariant());
+        QCOMPARE(KELVU_AWAIT(f.navigator.pushForResult(QStringLiteral("FolderSheet"), {})), QVariant());
         QVERIFY(!f.navigator.topRoute());
     }
 

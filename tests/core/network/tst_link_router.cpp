@@ -188,7 +188,7 @@ private Q_SLOTS:
         f.attach();
         FakeDeepLinkSource source;
         source.initial = QStringLiteral("kelvu://video/1");
-        KelvuTest::await(f.router.start(&source));
+        KELVU_AWAIT(f.router.start(&source));
         source.deliver(QStringLiteral("kelvu://feed/2"));
         f.waits.runAll();
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
         f.attach();
         FakeDeepLinkSource source;
         PlatformRegistry::registerService(DeepLinkSource::serviceName(), &source);
-        KelvuTest::await(f.router.start());
+        KELVU_AWAIT(f.router.start());
         QCOMPARE(source.initialQueries, 1);
         source.deliver(QStringLiteral("kx8"));
         f.waits.runAll();
@@ -218,7 +218,7 @@ private Q_SLOTS:
         f.attach();
         FakeDeepLinkSource source;
         source.failInitial = true;
-        KelvuTest::await(f.router.start(&source));
+        KELVU_AWAIT(f.router.start(&source));
         source.deliver(QStringLiteral("kx8"));
         f.waits.runAll();
         QVERIFY(f.stack.pushes.isEmpty());

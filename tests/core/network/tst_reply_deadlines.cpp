@@ -307,7 +307,7 @@ private Q_SLOTS:
             200, gzip, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}));
         const ServiceOverride pointed(server.baseUrl());
         KelvuApiClient client;
-        const ApiResponse response = KelvuTest::await(client.get(QStringLiteral("/v1/packed")), 10000);
+        const ApiResponse response = KELVU_AWAIT(client.get(QStringLiteral("/v1/packed")), 10000);
         QCOMPARE(response.data.value("packed", false), true);
         QVERIFY(server.requestHeads().first().toLower().contains("accept-encoding: gzip, deflate"));
     }

@@ -248,7 +248,7 @@ private Q_SLOTS:
                                       "'page':''},'history':[]}");
         KelvuTest::api().setReply(acceleratedPath(), FakeReply::raw(manifest, 200, "application/json"));
 
-        const UpdateManifest fetched = KelvuTest::await(fetchShort(QStringLiteral("  ") + fakeBase().chopped(1)));
+        const UpdateManifest fetched = KELVU_AWAIT(fetchShort(QStringLiteral("  ") + fakeBase().chopped(1)));
 
         QVERIFY(fetched.latest);
         QCOMPARE(fetched.latest->name, QStringLiteral("v1.6.1 hotfix"));
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         KelvuTest::api().setReply(acceleratedPath(), FakeReply::raw(body, status, "application/json"));
 
-        const UpdateCheckException error = KelvuTest::awaitFailure<UpdateCheckException>(fetchShort(fakeBase()));
+        const UpdateCheckException error = KELVU_AWAIT_FAILURE(UpdateCheckException, fetchShort(fakeBase()));
 
         QCOMPARE(int(error.kind()), kind);
         QCOMPARE(error.message(), message);
@@ -347,11 +347,11 @@ private Q_SLOTS:
         KelvuTest::ResidentPeak memory;
         auto fetch = UpdateChecker::fetch(raw.baseUrl().toString() + u'/', std::make_unique<HttpClient>(5000ms), limits);
         if (accepted) {
-            const UpdateManifest fetched = KelvuTest::await(std::move(fetch), 30000);
+            const UpdateManifest fetched = KELVU_AWAIT(std::move(fetch), 30000);
             QVERIFY(fetched.latest);
             QCOMPARE(fetched.latest->version, QStringLiteral("9.0.0"));
         } else {
-            const UpdateCheckException error = KelvuTest::awaitFailure<UpdateCheckException>(std::move(fetch), 30000);
+            const UpdateCheckException error = KELVU_AWAIT_FAILURE(UpdateCheckException, std::move(fetch), 30000);
             QCOMPARE(int(error.kind()), int(UpdateCheckException::Kind::format));
             QCOMPARE(error.message(), QStringLiteral("更新清单格式不正确"));
         }
@@ -402,7 +402,7 @@ private Q_SLOTS:
         }
 
         auto fetch = UpdateChecker::fetch(base, std::make_unique<HttpClient>(300ms), shortLimits());
-        const HttpClientException error = KelvuTest::awaitFailure<HttpClientException>(std::move(fetch), 5000);
+        const HttpClientException error = KELVU_AWAIT_FAILURE(HttpClientException, std::move(fetch), 5000);
 
         QCOMPARE(int(error.kind()), kind);
         if (message.isEmpty())

@@ -332,10 +332,10 @@ private Q_SLOTS:
         auto task = uploadVideoToOss(credential(token), path, progress.callback(), settings);
         switch (refusal) {
         case Refusal::None:
-            KelvuTest::await(std::move(task));
+            KELVU_AWAIT(std::move(task));
             break;
         case Refusal::Storage: {
-            const auto error = KelvuTest::awaitFailure<KelvuApiException>(std::move(task));
+            const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, std::move(task));
             QCOMPARE(error.message(), message);
             QVERIFY(!error.code());
             for (const QString &secret : {token, QStringLiteral("demo-secret-kelvu")}) {
@@ -347,7 +347,7 @@ private Q_SLOTS:
             break;
         }
         case Refusal::Reply:
-            QCOMPARE(KelvuTest::awaitFailure<VodUploadException>(std::move(task)).message(), message);
+            QCOMPARE(KELVU_AWAIT_FAILURE(VodUploadException, std::move(task)).message(), message);
             break;
         }
 
@@ -438,11 +438,11 @@ private Q_SLOTS:
         ProgressLog progress;
         auto task = uploadVideoToOss(VideoUploadAuth(values), path, progress.callback(), settings);
         if (fileError) {
-            const auto error = KelvuTest::awaitFailure<VodUploadException>(std::move(task));
+            const auto error = KELVU_AWAIT_FAILURE(VodUploadException, std::move(task));
             QCOMPARE(error.kind(), VodUploadException::Kind::File);
             QCOMPARE(error.message(), message);
         } else {
-            QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(std::move(task)).message(), message);
+            QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, std::move(task)).message(), message);
         }
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(20);
@@ -468,7 +468,7 @@ private Q_SLOTS:
         VodUploadSettings settings;
         settings.origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         const auto error =
-            KelvuTest::awaitFailure<VodUploadException>(uploadVideoToOss(credential(QString()), path, {}, settings));
+            KELVU_AWAIT_FAILURE(VodUploadException, uploadVideoToOss(credential(QString()), path, {}, settings));
         QCOMPARE(error.kind(), VodUploadException::Kind::Connection);
         QVERIFY(!error.message().isEmpty());
     }
@@ -505,7 +505,7 @@ private Q_SLOTS:
 
         QElapsedTimer timer;
         timer.start();
-        KelvuTest::await(uploadVideoToOss(credential(QString()), path, progress, settings));
+        KELVU_AWAIT(uploadVideoToOss(credential(QString()), path, progress, settings));
         peak = std::max(peak, KelvuTest::residentKiB());
         qInfo("200 MB in %lld ms, %lld progress calls, resident %lld -> %lld KiB", timer.elapsed(), calls, before,
               peak);

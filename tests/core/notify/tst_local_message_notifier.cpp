@@ -35,9 +35,9 @@ private Q_SLOTS:
     {
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.showLikes(3));
-        KelvuTest::await(notifier.showDm(1));
-        KelvuTest::await(notifier.cancelAll());
+        KELVU_AWAIT(notifier.showLikes(3));
+        KELVU_AWAIT(notifier.showDm(1));
+        KELVU_AWAIT(notifier.cancelAll());
         QCOMPARE(service.totalCalls(), 0);
     }
 
@@ -45,14 +45,14 @@ private Q_SLOTS:
     {
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         QVERIFY(notifier.isInitialized());
         QCOMPARE(service.initializeCalls, 1);
         QCOMPARE(service.launchQueries, 1);
         // The client carries settings for the phone platforms only.
         QVERIFY(service.lastSettings.mobile.has_value());
 
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         QCOMPARE(service.initializeCalls, 1);
     }
 
@@ -61,16 +61,16 @@ private Q_SLOTS:
         RecordingNotificationService service;
         service.refuseInitialize = true;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         QVERIFY(!notifier.isInitialized());
         QCOMPARE(service.launchQueries, 0);
-        KelvuTest::await(notifier.showComments(2));
-        KelvuTest::await(notifier.cancelAll());
+        KELVU_AWAIT(notifier.showComments(2));
+        KELVU_AWAIT(notifier.cancelAll());
         QVERIFY(service.shown.isEmpty());
         QCOMPARE(service.cancelAllCalls, 0);
 
         service.refuseInitialize = false;
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         QVERIFY(notifier.isInitialized());
         QCOMPARE(service.initializeCalls, 2);
     }
@@ -80,7 +80,7 @@ private Q_SLOTS:
         RecordingNotificationService service;
         service.failCalls = true;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         QVERIFY(notifier.isInitialized());
     }
 
@@ -89,10 +89,10 @@ private Q_SLOTS:
         RecordingNotificationService service;
         service.failCalls = true; // a failed request counts as asked
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.requestPermission());
-        KelvuTest::await(notifier.requestPermission());
-        KelvuTest::await(notifier.init());
-        KelvuTest::await(notifier.requestPermission());
+        KELVU_AWAIT(notifier.requestPermission());
+        KELVU_AWAIT(notifier.requestPermission());
+        KELVU_AWAIT(notifier.init());
+        KELVU_AWAIT(notifier.requestPermission());
         QCOMPARE(service.permissionRequests, 1);
     }
 
@@ -115,8 +115,8 @@ private Q_SLOTS:
         QFETCH(int, count);
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
-        KelvuTest::await(showKind(notifier, kind, count));
+        KELVU_AWAIT(notifier.init());
+        KELVU_AWAIT(showKind(notifier, kind, count));
         QCOMPARE(service.shown.size(), 1);
         QTEST(service.shown.first().body, "body");
         QTEST(service.shown.first().payload, "payload");
@@ -127,10 +127,10 @@ private Q_SLOTS:
     {
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
-        KelvuTest::await(notifier.showDm(1));
-        KelvuTest::await(notifier.showDm(4));
-        KelvuTest::await(notifier.showLikes(2));
+        KELVU_AWAIT(notifier.init());
+        KELVU_AWAIT(notifier.showDm(1));
+        KELVU_AWAIT(notifier.showDm(4));
+        KELVU_AWAIT(notifier.showLikes(2));
         QCOMPARE(service.shown.size(), 3);
         QCOMPARE(service.shown[0].id, service.shown[1].id);
         QVERIFY(service.shown[0].id != service.shown[2].id);
@@ -140,9 +140,9 @@ private Q_SLOTS:
     {
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
-        KelvuTest::await(notifier.showMentions(0));
-        KelvuTest::await(notifier.showSystem(-2));
+        KELVU_AWAIT(notifier.init());
+        KELVU_AWAIT(notifier.showMentions(0));
+        KELVU_AWAIT(notifier.showSystem(-2));
         QVERIFY(service.shown.isEmpty());
     }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
         LocalMessageNotifier notifier(&service);
         QStringList delivered;
         notifier.onTap = [&delivered](const QString &tapped) { delivered.append(tapped); };
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         service.tap(payload);
         QTEST(delivered, "delivered");
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         service.tap(QStringLiteral("system"));
     }
 
@@ -178,10 +178,10 @@ private Q_SLOTS:
     {
         RecordingNotificationService service;
         LocalMessageNotifier notifier(&service);
-        KelvuTest::await(notifier.init());
+        KELVU_AWAIT(notifier.init());
         service.failCalls = true;
-        KelvuTest::await(notifier.showDm(2));
-        KelvuTest::await(notifier.cancelAll());
+        KELVU_AWAIT(notifier.showDm(2));
+        KELVU_AWAIT(notifier.cancelAll());
         QCOMPARE(service.shown.size(), 1);
         QCOMPARE(service.cancelAllCalls, 1);
     }
@@ -191,10 +191,10 @@ private Q_SLOTS:
     {
         DesktopNotificationService desktop;
         LocalMessageNotifier notifier(&desktop);
-        KelvuTest::await(notifier.init());
-        KelvuTest::await(notifier.requestPermission());
-        KelvuTest::await(notifier.showLikes(3));
-        KelvuTest::await(notifier.cancelAll());
+        KELVU_AWAIT(notifier.init());
+        KELVU_AWAIT(notifier.requestPermission());
+        KELVU_AWAIT(notifier.showLikes(3));
+        KELVU_AWAIT(notifier.cancelAll());
         QVERIFY(!notifier.isInitialized());
     }
 
@@ -202,8 +202,8 @@ private Q_SLOTS:
     {
         LocalMessageNotifier &notifier = LocalMessageNotifier::instance();
         QCOMPARE(&LocalMessageNotifier::instance(), &notifier);
-        KelvuTest::await(notifier.init());
-        KelvuTest::await(notifier.showDm(1));
+        KELVU_AWAIT(notifier.init());
+        KELVU_AWAIT(notifier.showDm(1));
         QVERIFY(!notifier.isInitialized());
     }
 };

@@ -154,7 +154,7 @@ private Q_SLOTS:
         state.setSaver(PicturesImageSaver::instance());
         state.setUri(address(QStringLiteral("/img/cat")));
         QSignalSpy notices(&state, &ImagePreviewPageState::notice);
-        KelvuTest::await(state.saveCurrent());
+        KELVU_AWAIT(state.saveCurrent());
         qputenv("HOME", previousHome);
 
         QCOMPARE(notices.size(), 1);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         state.setSaver(&saver);
         state.setUri(address(QStringLiteral("/img/bad")));
         QSignalSpy notices(&state, &ImagePreviewPageState::notice);
-        KelvuTest::await(state.saveCurrent());
+        KELVU_AWAIT(state.saveCurrent());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), notice);
         QVERIFY(saver.saved.isEmpty());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         state.setSaver(&saver);
         state.setUri(server.baseUrl().toString() + QStringLiteral("/big.png"));
         QSignalSpy notices(&state, &ImagePreviewPageState::notice);
-        KelvuTest::await(state.saveCurrent());
+        KELVU_AWAIT(state.saveCurrent());
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().first().toString().startsWith(QStringLiteral("保存失败：图片过大")));
         QVERIFY(saver.saved.isEmpty());
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QSignalSpy notices(&state, &ImagePreviewPageState::notice);
         QElapsedTimer clock;
         clock.start();
-        KelvuTest::await(state.saveCurrent());
+        KELVU_AWAIT(state.saveCurrent());
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(), QStringLiteral("保存失败：等待响应超时"));
@@ -272,7 +272,7 @@ private Q_SLOTS:
         state.setSaver(&saver);
         state.setUri(address(QStringLiteral("/img/album.png")));
         QSignalSpy notices(&state, &ImagePreviewPageState::notice);
-        KelvuTest::await(state.saveCurrent());
+        KELVU_AWAIT(state.saveCurrent());
         QCOMPARE(notices.first().first().toString(), QStringLiteral("图片已保存到相册"));
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         state.setSaver(&saver);
         state.setUri(QStringLiteral("file:///etc/passwd"));
         QSignalSpy notices(&state, &ImagePreviewPageState::notice);
-        KelvuTest::await(state.saveCurrent());
+        KELVU_AWAIT(state.saveCurrent());
         QCOMPARE(notices.first().first().toString(), QStringLiteral("保存失败：图片地址无效"));
         QVERIFY(saver.saved.isEmpty());
     }

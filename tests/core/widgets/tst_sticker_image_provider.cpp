@@ -46,7 +46,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(QStringLiteral("/static/emoji/tv/doge.png"),
                                   FakeReply::raw(png(served), 200, "image/png"));
         const QSize size(42, 42);
-        const QImage image = KelvuTest::await(StickerImageProvider::image(QStringLiteral("tv-doge"), size));
+        const QImage image = KELVU_AWAIT(StickerImageProvider::image(QStringLiteral("tv-doge"), size));
         QCOMPARE(image == StickerImageProvider::placeholder(size), placeholder);
     }
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QFETCH(QSize, drawn);
         KelvuTest::api().setReply(QStringLiteral("/static/emoji/tv/doge.png"),
                                   FakeReply::raw(png(served), 200, "image/png"));
-        const QImage image = KelvuTest::await(StickerImageProvider::image(QStringLiteral("tv-doge"), QSize(42, 42)));
+        const QImage image = KELVU_AWAIT(StickerImageProvider::image(QStringLiteral("tv-doge"), QSize(42, 42)));
         QCOMPARE(image.size(), drawn);
     }
 };

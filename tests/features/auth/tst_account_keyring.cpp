@@ -31,7 +31,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         KeychainSecureStorage storage(testService);
-        KelvuTest::await(storage.remove(SessionStore::accountsKey));
+        KELVU_AWAIT(storage.remove(SessionStore::accountsKey));
     }
 
     void forgottenAndLoggedOutTokensLeaveTheKeyring()
@@ -46,7 +46,7 @@ private Q_SLOTS:
         {
             KeychainSecureStorage seeding(testService);
             SessionStore seed(seeding);
-            KelvuTest::await(seed.writeAccounts({savedAccount(current, 21, at(14)), savedAccount(forgotten, 22, at(12))}));
+            KELVU_AWAIT(seed.writeAccounts({savedAccount(current, 21, at(14)), savedAccount(forgotten, 22, at(12))}));
         }
         KelvuApiClient client;
         ManualClock clock{at(15).toMSecsSinceEpoch()};
@@ -55,15 +55,15 @@ private Q_SLOTS:
         dependencies.secureStorage = &storage;
         dependencies.clock = &clock;
         AppController controller(dependencies);
-        KelvuTest::await(controller.initialize());
+        KELVU_AWAIT(controller.initialize());
         QCOMPARE(controller.session()->accessToken, current);
 
-        KelvuTest::await(controller.removeSavedAccount(controller.savedAccounts().at(1)));
-        KelvuTest::await(controller.logoutCurrent());
+        KELVU_AWAIT(controller.removeSavedAccount(controller.savedAccounts().at(1)));
+        KELVU_AWAIT(controller.logoutCurrent());
         QVERIFY(!controller.signedIn());
 
         KeychainSecureStorage fresh(testService);
-        const std::optional<QString> stored = KelvuTest::await(fresh.read(SessionStore::accountsKey));
+        const std::optional<QString> stored = KELVU_AWAIT(fresh.read(SessionStore::accountsKey));
         QVERIFY(stored);
         QVERIFY(!stored->contains(forgotten));
         QVERIFY(!stored->contains(current));

@@ -118,7 +118,7 @@ private Q_SLOTS:
         AuthRepository auth(client);
 
         const UserSession session =
-            KelvuTest::await(auth.login(QStringLiteral("linxiaoyu"), QStringLiteral("xiaoyu2024")));
+            KELVU_AWAIT(auth.login(QStringLiteral("linxiaoyu"), QStringLiteral("xiaoyu2024")));
         QCOMPARE(fieldsOf(session),
                  cdn(QStringLiteral("{\"userId\":10001,\"name\":\"林晓雨\",\"avatarUrl\":\"CDN/static/avatar/10001.png\","
                                     "\"levelId\":4,\"exp\":2380,\"nekoCoin\":128.5}")));
@@ -142,12 +142,12 @@ private Q_SLOTS:
 
         KelvuApiClient later;
         AuthRepository laterAuth(later);
-        const TokenCheck accepted = KelvuTest::await(laterAuth.restore(session.accessToken));
+        const TokenCheck accepted = KELVU_AWAIT(laterAuth.restore(session.accessToken));
         QVERIFY(accepted.accepted());
         QCOMPARE(fieldsOf(*accepted.session), fieldsOf(session));
         QCOMPARE(later.accessToken(), session.accessToken);
 
-        const TokenCheck refused = KelvuTest::await(laterAuth.restore(QStringLiteral("kv.10001.never-issued")));
+        const TokenCheck refused = KELVU_AWAIT(laterAuth.restore(QStringLiteral("kv.10001.never-issued")));
         QVERIFY(refused.refused());
         QCOMPARE(refused.message, QStringLiteral("登录已失效，请重新登录"));
         QCOMPARE(later.accessToken(), session.accessToken);
@@ -216,7 +216,7 @@ private Q_SLOTS:
             QCOMPARE(client.accessToken(), QStringLiteral("previous"));
             QCOMPARE(api.requestCount(userInfoPath), 0);
         } else {
-            const UserSession session = KelvuTest::await(auth.login(QStringLiteral("a"), QStringLiteral("p")));
+            const UserSession session = KELVU_AWAIT(auth.login(QStringLiteral("a"), QStringLiteral("p")));
             QCOMPARE(session.accessToken, token);
             QCOMPARE(client.accessToken(), token);
             QCOMPARE(api.lastRequest(userInfoPath).header("authorization"), token.toUtf8());
@@ -286,7 +286,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(userInfoPath, FakeReply::envelope(data));
         KelvuApiClient client;
         AuthRepository auth(client);
-        const TokenCheck check = KelvuTest::await(auth.restore(QStringLiteral("candidate")));
+        const TokenCheck check = KELVU_AWAIT(auth.restore(QStringLiteral("candidate")));
         QCOMPARE(check.accepted(), accepted);
         if (!accepted) {
             QVERIFY(check.refused());
@@ -334,7 +334,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(userInfoPath, FakeReply::envelope(data));
         KelvuApiClient client;
         AuthRepository auth(client);
-        const TokenCheck check = KelvuTest::await(auth.restore(QStringLiteral("candidate")));
+        const TokenCheck check = KELVU_AWAIT(auth.restore(QStringLiteral("candidate")));
         QVERIFY(check.accepted());
         QCOMPARE(check.session->accessToken, QStringLiteral("candidate"));
         QCOMPARE(fieldsOf(*check.session), cdn(fields.replace(u'\'', u'"')));
@@ -380,7 +380,7 @@ private Q_SLOTS:
         client.setAccessToken(QStringLiteral("current"));
         AuthRepository auth(client);
 
-        const TokenCheck check = KelvuTest::await(auth.restore(QStringLiteral("candidate")));
+        const TokenCheck check = KELVU_AWAIT(auth.restore(QStringLiteral("candidate")));
         QCOMPARE(check.outcome, outcome);
         QCOMPARE(check.message, message);
         QCOMPARE(check.session.has_value(), outcome == TokenCheck::Outcome::Accepted);
@@ -412,7 +412,7 @@ private Q_SLOTS:
         KelvuApiClient client(KelvuApiClient::Settings{500ms});
         client.setAccessToken(QStringLiteral("current"));
         AuthRepository auth(client);
-        const TokenCheck check = KelvuTest::await(auth.restore(QStringLiteral("candidate")));
+        const TokenCheck check = KELVU_AWAIT(auth.restore(QStringLiteral("candidate")));
         QVERIFY(check.unreachable());
         QCOMPARE(check.message, message);
         QCOMPARE(client.accessToken(), QStringLiteral("current"));
@@ -432,11 +432,11 @@ private Q_SLOTS:
         QCoro::Task<TokenCheck> check = auth.restore(QStringLiteral("member-b"));
         QVERIFY(api.waitForRequests(userInfoPath, 1));
         QCOMPARE(client.accessToken(), QStringLiteral("member-a"));
-        KelvuTest::await(client.get(QStringLiteral("/v1/other")));
+        KELVU_AWAIT(client.get(QStringLiteral("/v1/other")));
         QCOMPARE(api.lastRequest(QStringLiteral("/v1/other")).header("authorization"), QByteArray("member-a"));
 
         api.releaseAllHeld(userInfoPath);
-        const TokenCheck done = KelvuTest::await(std::move(check));
+        const TokenCheck done = KELVU_AWAIT(std::move(check));
         QVERIFY(done.accepted());
         QCOMPARE(done.session->userId, std::optional<qint64>(8));
         QCOMPARE(client.accessToken(), QStringLiteral("member-b"));
@@ -460,7 +460,7 @@ private Q_SLOTS:
         api.setReply(userInfoPath, memberInfo());
         KelvuApiClient client;
         AuthRepository auth(client);
-        const UserSession session = KelvuTest::await(auth.loginBySms(QStringLiteral("13812345601"), code));
+        const UserSession session = KELVU_AWAIT(auth.loginBySms(QStringLiteral("13812345601"), code));
         QCOMPARE(session.accessToken, QStringLiteral("sms-token"));
         QCOMPARE(client.accessToken(), QStringLiteral("sms-token"));
 
@@ -504,13 +504,13 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(failure->message(), QStringLiteral("验证码错误或已过期"));
 
-        QCOMPARE(KelvuTest::await(auth.sendLoginCode(phone)), QStringLiteral("验证码已发送"));
+        QCOMPARE(KELVU_AWAIT(auth.sendLoginCode(phone)), QStringLiteral("验证码已发送"));
         QCOMPARE(api.lastRequest(sendCodePath).body, QByteArray("{\"phone\":\"13712345603\"}"));
         failure = apiFailureOf(auth.loginBySms(phone, QStringLiteral("135790")));
         QVERIFY(failure);
         QVERIFY(client.accessToken().isEmpty());
 
-        const UserSession session = KelvuTest::await(auth.loginBySms(phone, QStringLiteral("246810")));
+        const UserSession session = KELVU_AWAIT(auth.loginBySms(phone, QStringLiteral("246810")));
         QCOMPARE(session.name, QStringLiteral("周梦琪"));
         QCOMPARE(session.avatarUrl, cdn(QStringLiteral("CDN/static/avatar/10003.png")));
         QCOMPARE(client.accessToken(), session.accessToken);
@@ -545,7 +545,7 @@ private Q_SLOTS:
             QVERIFY(failure);
             QCOMPARE(failure->message(), message);
         } else {
-            QCOMPARE(KelvuTest::await(auth.sendLoginCode(phone)), message);
+            QCOMPARE(KELVU_AWAIT(auth.sendLoginCode(phone)), message);
         }
     }
 };

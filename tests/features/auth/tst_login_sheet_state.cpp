@@ -105,7 +105,7 @@ private Q_SLOTS:
         Sheet sheet;
         sheet.state->setMode(LoginSheetState::Mode(mode));
         sheet.state->setInputs(inputs.at(0), inputs.at(1), inputs.at(2), inputs.at(3));
-        KelvuTest::await(sheet.state->login());
+        KELVU_AWAIT(sheet.state->login());
 
         QCOMPARE(notices(), QStringList{notice});
         QCOMPARE(loginRequests(), 0);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         tokens().accept(QStringLiteral("T7"), 7, QStringLiteral("新会员"));
         sheet.state->setMode(LoginSheetState::Mode(mode));
         sheet.state->setInputs(inputs.at(0), inputs.at(1), inputs.at(2), inputs.at(3));
-        KelvuTest::await(sheet.state->login());
+        KELVU_AWAIT(sheet.state->login());
 
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QStringList fields;
@@ -166,7 +166,7 @@ private Q_SLOTS:
         Sheet sheet;
         KelvuTest::api().setReply(loginPath, FakeReply::failure(1002, QStringLiteral("账号或密码错误")));
         sheet.state->setInputs(QStringLiteral("linxiaoyu"), QStringLiteral("wrong"), QString(), QString());
-        KelvuTest::await(sheet.state->login());
+        KELVU_AWAIT(sheet.state->login());
 
         QCOMPARE(notices(), QStringList{QStringLiteral("账号或密码错误")});
         QCOMPARE(sheet.closed.size(), 0);
@@ -205,13 +205,13 @@ private Q_SLOTS:
         sheet.state->setInputs(QString(), QString(), QStringLiteral(" 13812345601"), QString());
         QSignalSpy ticks(sheet.state.get(), &LoginSheetState::countdownChanged);
 
-        KelvuTest::await(sheet.state->sendCode());
+        KELVU_AWAIT(sheet.state->sendCode());
         QCOMPARE(notices(), QStringList{QStringLiteral("验证码已发送")});
         QCOMPARE(sheet.state->countdown(), 60);
         QCOMPARE(sheet.state->sendCodeText(), QStringLiteral("60s 后重发"));
         QVERIFY(!sheet.state->canSendCode());
         // A press while it counts sends nothing.
-        KelvuTest::await(sheet.state->sendCode());
+        KELVU_AWAIT(sheet.state->sendCode());
         QCOMPARE(api.requestCount(sendCodePath), 1);
 
         QVERIFY(KelvuTest::waitUntil([&] { return sheet.state->countdown() == 0; }));
@@ -228,15 +228,15 @@ private Q_SLOTS:
         api.setReply(sendCodePath, FakeReply::failure(429, QStringLiteral("发送过于频繁")));
         sheet.state->setInputs(QString(), QString(), QStringLiteral("13812345601"), QString());
 
-        KelvuTest::await(sheet.state->sendCode());
+        KELVU_AWAIT(sheet.state->sendCode());
         QCOMPARE(notices(), QStringList{QStringLiteral("发送过于频繁")});
         QCOMPARE(sheet.state->countdown(), 0);
         QVERIFY(sheet.state->canSendCode());
-        KelvuTest::await(sheet.state->sendCode());
+        KELVU_AWAIT(sheet.state->sendCode());
         QCOMPARE(api.requestCount(sendCodePath), 2);
 
         sheet.state->setInputs(QString(), QString(), QStringLiteral("1381234560"), QString());
-        KelvuTest::await(sheet.state->sendCode());
+        KELVU_AWAIT(sheet.state->sendCode());
         QCOMPARE(notices().last(), QStringLiteral("请输入正确的 11 位手机号"));
         QCOMPARE(api.requestCount(sendCodePath), 2);
     }
@@ -271,7 +271,7 @@ private Q_SLOTS:
         // The start tried R first and found it refused, then signed N in.
         QVERIFY(f.controller->signedIn());
         QCOMPARE(sheet.state->savedRows(), QVariantList());
-        KelvuTest::await(f.controller->logoutCurrent());
+        KELVU_AWAIT(f.controller->logoutCurrent());
         QVERIFY(!f.controller->signedIn());
 
         const QVariantList rows = sheet.state->savedRows();
@@ -280,13 +280,13 @@ private Q_SLOTS:
         QVERIFY(rows.at(0).toMap().value("expired").toBool());
 
         const QString key = rows.at(0).toMap().value("key").toString();
-        KelvuTest::await(sheet.state->switchTo(key));
+        KELVU_AWAIT(sheet.state->switchTo(key));
         QCOMPARE(notices(), QStringList{QStringLiteral("该账号的登录状态已失效，请重新登录")});
         QCOMPARE(sheet.closed.size(), 0);
 
         // Now the service takes the token again: the switch goes through from the expired row.
         tokens().accept(QStringLiteral("R"), 5);
-        KelvuTest::await(sheet.state->switchTo(key));
+        KELVU_AWAIT(sheet.state->switchTo(key));
         QCOMPARE(sheet.closed.size(), 1);
         QCOMPARE(f.controller->session()->userId, std::optional<qint64>(5));
     }

@@ -60,7 +60,7 @@ private Q_SLOTS:
         if (stored)
             storage.values.insert(SessionStore::accountsKey, *stored);
         SessionStore store(storage);
-        QCOMPARE(storedNames(KelvuTest::await(store.readAccounts())), names);
+        QCOMPARE(storedNames(KELVU_AWAIT(store.readAccounts())), names);
         QCOMPARE(storage.readKeys, QStringList{QStringLiteral("kelvu.community.saved_accounts.v1")});
     }
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
         MemorySecureStorage storage;
         storage.values.insert(SessionStore::accountsKey, u'[' + entry + u']');
         SessionStore store(storage);
-        const QList<StoredAccount> accounts = KelvuTest::await(store.readAccounts());
+        const QList<StoredAccount> accounts = KELVU_AWAIT(store.readAccounts());
         QCOMPARE(accounts.size(), 1);
         const StoredAccount &account = accounts.first();
         QCOMPARE(account.userId, userId);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         MemorySecureStorage storage;
         storage.values.insert(SessionStore::legacyTokenKey, QStringLiteral("legacy"));
         SessionStore store(storage);
-        KelvuTest::await(store.writeAccounts({bare, full}));
+        KELVU_AWAIT(store.writeAccounts({bare, full}));
 
         QCOMPARE(storage.writtenKeys, QStringList{QStringLiteral("kelvu.community.saved_accounts.v1")});
         QCOMPARE(storage.values.value(SessionStore::accountsKey),
@@ -143,12 +143,12 @@ private Q_SLOTS:
                    "'level_id':6,'exp':15620,'neko_coin':20.5,'last_used_at':1709258400999}]"));
         QCOMPARE(storage.values.value(SessionStore::legacyTokenKey), QStringLiteral("legacy"));
 
-        const QList<StoredAccount> back = KelvuTest::await(store.readAccounts());
+        const QList<StoredAccount> back = KELVU_AWAIT(store.readAccounts());
         QCOMPARE(back.size(), 2);
         QVERIFY(back.at(0) == bare);
         QVERIFY(back.at(1) == full);
 
-        KelvuTest::await(store.writeAccounts({}));
+        KELVU_AWAIT(store.writeAccounts({}));
         QCOMPARE(storage.values.value(SessionStore::accountsKey), QStringLiteral("[]"));
     }
 
@@ -156,13 +156,13 @@ private Q_SLOTS:
     {
         MemorySecureStorage storage;
         SessionStore store(storage);
-        QCOMPARE(KelvuTest::await(store.readLegacyToken()), std::optional<QString>());
-        KelvuTest::await(store.deleteLegacyToken());
+        QCOMPARE(KELVU_AWAIT(store.readLegacyToken()), std::optional<QString>());
+        KELVU_AWAIT(store.deleteLegacyToken());
 
         storage.values.insert(QStringLiteral("kelvu.community.access_token"), QStringLiteral("old-single-token"));
         storage.values.insert(SessionStore::accountsKey, QStringLiteral("[]"));
-        QCOMPARE(KelvuTest::await(store.readLegacyToken()), std::optional<QString>(QStringLiteral("old-single-token")));
-        KelvuTest::await(store.deleteLegacyToken());
+        QCOMPARE(KELVU_AWAIT(store.readLegacyToken()), std::optional<QString>(QStringLiteral("old-single-token")));
+        KELVU_AWAIT(store.deleteLegacyToken());
         QVERIFY(!storage.values.contains(SessionStore::legacyTokenKey));
         QVERIFY(storage.values.contains(SessionStore::accountsKey));
     }
@@ -245,7 +245,7 @@ private Q_SLOTS:
         PlatformRegistry::registerService(SecureStorage::registryName, &registered);
         QCOMPARE(&SessionStore::defaultStorage(), &registered);
         SessionStore store;
-        KelvuTest::await(store.writeAccounts({}));
+        KELVU_AWAIT(store.writeAccounts({}));
         QCOMPARE(registered.values.value(SessionStore::accountsKey), QStringLiteral("[]"));
     }
 };

@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         QSignalSpy submitted(&state, &ExportDialogState::submitted);
         state.setIncludeFooter(true);
-        KelvuTest::await(state.submitChoices());
+        KELVU_AWAIT(state.submitChoices());
         QCOMPARE(submitted.size(), 1);
         const auto result = submitted.first().first().value<ExportDialogResult>();
         QVERIFY(result.options.includeComments);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(state.commentSubtitle(), QStringLiteral("获取评论失败，导出时可不包含评论"));
 
         QSignalSpy submitted(&state, &ExportDialogState::submitted);
-        KelvuTest::await(state.submitChoices());
+        KELVU_AWAIT(state.submitChoices());
         QCOMPARE(asked.value("title").toString(), QStringLiteral("获取评论失败"));
         QCOMPARE(asked.value("message").toString(), QStringLiteral("无法获取评论，是否仍然导出文章？"));
         QCOMPARE(asked.value("confirmText").toString(), QStringLiteral("继续导出"));
@@ -341,7 +341,7 @@ private Q_SLOTS:
     void aBlankBodyNeverOpensTheDialog()
     {
         ExportRow row(QStringLiteral("  \n "));
-        KelvuTest::await(row.state->showExportDialog());
+        KELVU_AWAIT(row.state->showExportDialog());
         QVERIFY(row.opened.isEmpty());
         QCOMPARE(notices().last(), QStringLiteral("文章内容为空，无法导出"));
         QVERIFY(!row.state->moreItems().contains(QStringLiteral("export_article")));

@@ -254,7 +254,7 @@ private Q_SLOTS:
     {
         writeFile(home("Documents"), "a file where the folder should be");
         writeFile(work("A.md"), "text");
-        const auto error = KelvuTest::awaitFailure<ExportFileException>(
+        const auto error = KELVU_AWAIT_FAILURE(ExportFileException, 
             ExportStorage::persist({ExportResult(work("A.md"), "A.md", "text/markdown")}));
         QVERIFY(error.message().contains(QStringLiteral("Kelvu Client")));
     }

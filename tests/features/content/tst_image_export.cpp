@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         QStringList reports;
         ExportCancellation cancellation;
-        const QList<ExportResult> results = KelvuTest::await(
+        const QList<ExportResult> results = KELVU_AWAIT(
             runImage({QStringLiteral("短文"), QStringLiteral("作者"),
                       QStringLiteral("正文\n\n![图](%1/img/wide.png)").arg(base()), QStringLiteral("https://m.example/article/1")},
                      cancellation, &reports));
@@ -225,7 +225,7 @@ private Q_SLOTS:
     void aMissingImageShowsItsPlaceholder()
     {
         ExportCancellation cancellation;
-        const QList<ExportResult> results = KelvuTest::await(
+        const QList<ExportResult> results = KELVU_AWAIT(
             runImage({QStringLiteral("缺图"), {}, QStringLiteral("![坏图](%1/img/gone.png)").arg(base()), {}},
                      cancellation, nullptr));
         QCOMPARE(results.first().failedImageCount(), 1);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QStringList reports;
         ExportCancellation cancellation;
         const QList<ExportResult> results =
-            KelvuTest::await(runImage({QStringLiteral("T"), {}, body, {}}, cancellation, &reports), 60000);
+            KELVU_AWAIT(runImage({QStringLiteral("T"), {}, body, {}}, cancellation, &reports), 60000);
         const double ratio = ImageExporter::pixelRatio(height);
         const int tiles = int(ImageExporter::tilePlan(height, 2048).size());
         QImageReader reader(results.first().path());
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY2(std::lround(height * ratio) > 32767, qPrintable(QString::number(height)));
         ExportCancellation cancellation;
         const QList<ExportResult> results =
-            KelvuTest::await(runImage({QStringLiteral("T"), {}, body, {}}, cancellation, nullptr), 120000);
+            KELVU_AWAIT(runImage({QStringLiteral("T"), {}, body, {}}, cancellation, nullptr), 120000);
         QImageReader reader(results.first().path());
         reader.setAllocationLimit(0);
         const QImage picture = reader.read();
@@ -308,7 +308,7 @@ private Q_SLOTS:
         ArticleExporter exporter(downloader);
         ArticleExportOptions options;
         options.format = ArticleExportFormat::image;
-        const auto error = KelvuTest::awaitFailure<ExportCancelledException>(
+        const auto error = KELVU_AWAIT_FAILURE(ExportCancelledException, 
             exporter.exportArticle({QStringLiteral("取消"), {}, body, {}}, options, cancellation, {},
                                    [&](const QString &text) {
                                        reports.append(text);
@@ -327,9 +327,9 @@ private Q_SLOTS:
     void theSameTitleReplacesTheEarlierPicture()
     {
         ExportCancellation cancellation;
-        KelvuTest::await(runImage({QStringLiteral("同名"), {}, paragraphs(2), {}}, cancellation, nullptr));
+        KELVU_AWAIT(runImage({QStringLiteral("同名"), {}, paragraphs(2), {}}, cancellation, nullptr));
         const int first = QImageReader(pictures("同名.png")).size().height();
-        KelvuTest::await(runImage({QStringLiteral("同名"), {}, paragraphs(30), {}}, cancellation, nullptr));
+        KELVU_AWAIT(runImage({QStringLiteral("同名"), {}, paragraphs(30), {}}, cancellation, nullptr));
         QVERIFY(QImageReader(pictures("同名.png")).size().height() > first);
         QCOMPARE(QDir(pictures({})).entryList(QDir::Files), QStringList{"同名.png"});
     }
@@ -348,7 +348,7 @@ private Q_SLOTS:
             "![示例图](%1/img/wide.png)\n\n![缺失的图](%1/img/gone.png)\n\n---\n\n| 列 | 值 |\n|---|---|\n| a | 1 |")
                                  .arg(base());
         ExportCancellation cancellation;
-        const QList<ExportResult> results = KelvuTest::await(
+        const QList<ExportResult> results = KELVU_AWAIT(
             runImage({QStringLiteral("样张：带评论与说明"), QStringLiteral("导出作者"), body,
                       QStringLiteral("https://m.example/article/7")},
                      cancellation, nullptr, comments, true, 1.0));

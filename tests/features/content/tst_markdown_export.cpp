@@ -270,20 +270,20 @@ private Q_SLOTS:
         ImageDownloader downloader(settings);
         QTemporaryDir folder;
         const QString one = base() + "/img/one.png";
-        QCOMPARE(KelvuTest::await(downloader.download("a", folder.path(), one)), std::optional(folder.filePath("a.png")));
+        QCOMPARE(KELVU_AWAIT(downloader.download("a", folder.path(), one)), std::optional(folder.filePath("a.png")));
         // A known address comes from the cache, whatever name is asked for now.
-        QCOMPARE(KelvuTest::await(downloader.download("b", folder.path(), one)), std::optional(folder.filePath("a.png")));
+        QCOMPARE(KELVU_AWAIT(downloader.download("b", folder.path(), one)), std::optional(folder.filePath("a.png")));
         QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 1);
 
         const QString missing = base() + "/img/missing.jpg";
-        QCOMPARE(KelvuTest::await(downloader.download("m", folder.path(), missing)), std::nullopt);
-        QCOMPARE(KelvuTest::await(downloader.download("m", folder.path(), missing)), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(downloader.download("m", folder.path(), missing)), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(downloader.download("m", folder.path(), missing)), std::nullopt);
         QCOMPARE(KelvuTest::api().requestCount("/img/missing.jpg"), 2);
 
         KelvuTest::api().setReply("/img/slow.png", FakeReply::raw("late", 200, "image/png").withDelay(3000));
-        QCOMPARE(KelvuTest::await(downloader.download("s", folder.path(), base() + "/img/slow.png")), std::nullopt);
-        QCOMPARE(KelvuTest::await(downloader.download("u", folder.path(), "http://[bad")), std::nullopt);
-        QCOMPARE(KelvuTest::await(downloader.download("f", folder.path(), "file:///etc/hostname")), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(downloader.download("s", folder.path(), base() + "/img/slow.png")), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(downloader.download("u", folder.path(), "http://[bad")), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(downloader.download("f", folder.path(), "file:///etc/hostname")), std::nullopt);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"a.png"});
     }
 
@@ -319,7 +319,7 @@ private Q_SLOTS:
         ImageDownloader downloader;
         QTemporaryDir folder;
         KelvuTest::ResidentPeak memory;
-        QCOMPARE(KelvuTest::await(downloader.download("a", folder.path(), address), 30000), std::nullopt);
+        QCOMPARE(KELVU_AWAIT(downloader.download("a", folder.path(), address), 30000), std::nullopt);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
         const qint64 growth = memory.growthKiB();
         QVERIFY2(growth < 48 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         ArticleExportOptions options;
         ExportCancellation cancellation;
         const QList<ExportResult> results =
-            KelvuTest::await(runExport(ArticleExportData{"Refused", "", body, ""}, options, cancellation, {}), 30000);
+            KELVU_AWAIT(runExport(ArticleExportData{"Refused", "", body, ""}, options, cancellation, {}), 30000);
         QCOMPARE(results.first().failedImageCount(), 2);
         QCOMPARE(QDir(documents("Refused/assets")).entryList(QDir::Files), QStringList{"image_003.png"});
         const QString text = readFile(results.first().path());
@@ -467,7 +467,7 @@ private Q_SLOTS:
         options.includeComments = true;
         ExportCancellation cancellation;
         const QList<ExportResult> results =
-            KelvuTest::await(runExport(ArticleExportData{"Hostile", "", body, ""}, options, cancellation, comments));
+            KELVU_AWAIT(runExport(ArticleExportData{"Hostile", "", body, ""}, options, cancellation, comments));
         const QString markdown = readFile(results.first().path());
         const KelvuTest::MarkdownReading reading = KelvuTest::readMarkdown(markdown);
 
@@ -507,7 +507,7 @@ private Q_SLOTS:
         options.includeFooter = true;
         ExportCancellation cancellation;
         QStringList progress;
-        const QList<ExportResult> results = KelvuTest::await(runExport(data, options, cancellation, comments, &progress));
+        const QList<ExportResult> results = KELVU_AWAIT(runExport(data, options, cancellation, comments, &progress));
 
         QCOMPARE(results.size(), 1);
         const ExportResult &result = results.first();
@@ -563,7 +563,7 @@ private Q_SLOTS:
         const QList<ArticleExportComment> comments =
             includeComments ? QList<ArticleExportComment>{} : QList<ArticleExportComment>{comment("a", "b")};
         const QList<ExportResult> results =
-            KelvuTest::await(runExport(ArticleExportData{title, "", content, ""}, options, cancellation, comments));
+            KELVU_AWAIT(runExport(ArticleExportData{title, "", content, ""}, options, cancellation, comments));
         QCOMPARE(results.first().path(), documents(name + "/" + name + ".md"));
         QCOMPARE(readFile(results.first().path()), text);
         QVERIFY(!QFileInfo::exists(documents(name + "/assets")));
@@ -578,7 +578,7 @@ private Q_SLOTS:
         });
         const QString body = "<p><img src=\"" + base() + "/img/first.png\"><img src=\"" + base() + "/img/one.png\"></p>";
         ArticleExportOptions options;
-        KelvuTest::awaitFailure<ExportCancelledException>(
+        KELVU_AWAIT_FAILURE(ExportCancelledException, 
             runExport(ArticleExportData{"Cancelled", "", body, ""}, options, cancellation, {}));
         QCOMPARE(KelvuTest::api().requestCount("/img/one.png"), 0);
         QVERIFY(!QFileInfo::exists(documents()));
@@ -590,7 +590,7 @@ private Q_SLOTS:
     {
         ExportCancellation cancellation;
         cancellation.requestCancel();
-        const auto error = KelvuTest::awaitFailure<ExportCancelledException>(
+        const auto error = KELVU_AWAIT_FAILURE(ExportCancelledException, 
             runExport(ArticleExportData{"C", "", "Body", ""}, ArticleExportOptions(), cancellation, {}));
         QCOMPARE(error.message(), QStringLiteral("导出已取消"));
         QVERIFY(!QFileInfo::exists(ArticleExporter::exportRoot() + "/C/C.md"));
@@ -614,7 +614,7 @@ private Q_SLOTS:
         ArticleExportOptions options;
         options.format = ArticleExportFormat(format);
         ExportCancellation cancellation;
-        const auto error = KelvuTest::awaitFailure<ArticleExportException>(
+        const auto error = KELVU_AWAIT_FAILURE(ArticleExportException, 
             runExport(ArticleExportData{"E", "", content, ""}, options, cancellation, {}));
         QCOMPARE(error.message(), message);
         QVERIFY(!QFileInfo::exists(ArticleExporter::exportRoot() + "/E"));
@@ -631,7 +631,7 @@ private Q_SLOTS:
         const QString folder = ArticleExporter::exportRoot() + "/Linked";
         QVERIFY(QFile::link(outside.path(), folder));
         ExportCancellation cancellation;
-        KelvuTest::await(runExport(ArticleExportData{"Linked", "", "Body", ""}, ArticleExportOptions(), cancellation, {}));
+        KELVU_AWAIT(runExport(ArticleExportData{"Linked", "", "Body", ""}, ArticleExportOptions(), cancellation, {}));
         QVERIFY(QFileInfo::exists(outside.filePath("keep.txt")));
         QVERIFY(!QFileInfo(folder).isSymLink());
         QCOMPARE(readFile(documents("Linked/Linked.md")), QStringLiteral("Body"));
@@ -667,19 +667,19 @@ private Q_SLOTS:
             ExportResult(QStringLiteral("/p/b.png"), QStringLiteral("b.png"), QStringLiteral("image/png")),
         };
 
-        KelvuTest::await(ArticleExporter::share({}));
+        KELVU_AWAIT(ArticleExporter::share({}));
         QVERIFY(sheet.fileShares.isEmpty());
 
-        KelvuTest::await(ArticleExporter::share(results));
+        KELVU_AWAIT(ArticleExporter::share(results));
         const QList<ShareService::SharedFile> expected = {{QStringLiteral("/d/a/a.md"), QStringLiteral("text/markdown")},
                                                           {QStringLiteral("/p/b.png"), QStringLiteral("image/png")}};
         QCOMPARE(sheet.fileShares, QList<QList<ShareService::SharedFile>>{expected});
 
         sheet.failShares = true;
-        KelvuTest::awaitFailure<ShareServiceError>(ArticleExporter::share(results));
+        KELVU_AWAIT_FAILURE(ShareServiceError, ArticleExporter::share(results));
 
         PlatformRegistry::unregisterAll();
-        const ShareServiceError missing = KelvuTest::awaitFailure<ShareServiceError>(ArticleExporter::share(results));
+        const ShareServiceError missing = KELVU_AWAIT_FAILURE(ShareServiceError, ArticleExporter::share(results));
         QCOMPARE(missing.message(), QStringLiteral("分享功能不可用"));
     }
 
@@ -703,7 +703,7 @@ private Q_SLOTS:
             return FakeReply::envelope(list);
         });
         const QList<ArticleExportComment> comments =
-            KelvuTest::await(ArticleCommentCollector::collect(55, *m_app.controller), 30000);
+            KELVU_AWAIT(ArticleCommentCollector::collect(55, *m_app.controller), 30000);
         QCOMPARE(comments.size(), 100);
         QCOMPARE(KelvuTest::api().requestCount("/v1/comment/list"), 100);
         QCOMPARE(KelvuTest::api().lastRequest("/v1/comment/list").queryValue("page"), QStringLiteral("100"));
@@ -723,11 +723,11 @@ private Q_SLOTS:
                 list.push_back(commentJson(1, "u", quillBody({textOp("c\n")}), 0, ""));
             return FakeReply::envelope(list);
         });
-        QCOMPARE(KelvuTest::await(ArticleCommentCollector::collect(5, *m_app.controller)).size(), 1);
+        QCOMPARE(KELVU_AWAIT(ArticleCommentCollector::collect(5, *m_app.controller)).size(), 1);
         QCOMPARE(KelvuTest::api().requestCount("/v1/comment/list"), 2);
 
         KelvuTest::api().setReply("/v1/comment/list", FakeReply::failure(500, "评论区已关闭"));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(ArticleCommentCollector::collect(5, *m_app.controller));
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, ArticleCommentCollector::collect(5, *m_app.controller));
         QCOMPARE(error.message(), QStringLiteral("评论区已关闭"));
     }
 };

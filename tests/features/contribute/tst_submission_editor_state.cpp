@@ -228,7 +228,7 @@ private Q_SLOTS:
         editor->setBody(body);
         editor->setCover(cover);
         editor->setTagInput(tagInput);
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(lastNotice(), notice);
         const QString path = savePath(type, false);
         QCOMPARE(KelvuTest::api().requestCount(path), sent.is_null() ? 0 : 1);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(editor->canSave());
         if (stored.value("category_id", 0) == 1)
             QCOMPARE(editor->categoryIndex(), -1);
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(lastNotice(), notice);
         const QString path = savePath(type, true);
         QCOMPARE(KelvuTest::api().requestCount(path), sent.is_null() ? 0 : 1);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         editor->chooseCategory(0);
         editor->setBody(QStringLiteral("正文"));
         editor->retryDetail();
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QVERIFY(!editor->saving());
         QCOMPARE(KelvuTest::api().requestCount(detailPath), 0);
         QCOMPARE(KelvuTest::api().requestCount(savePath(0, false)), 0);
@@ -372,7 +372,7 @@ private Q_SLOTS:
         editor->setTitle(QStringLiteral("标题"));
         editor->chooseCategory(int(editor->categoryNames().indexOf(QStringLiteral("短片"))));
         editor->setBody(QStringLiteral("正文"));
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(lastNotice(), QStringLiteral("保存失败：标题含有敏感词"));
         QVERIFY(!editor->saving());
         QCOMPARE(editor->title(), QStringLiteral("标题"));
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(previews.wait(5000));
         QCOMPARE(previews.size(), 1);
         QCOMPARE(editor->coverPreviewUrl(), preview);
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(lastNotice(), notice);
         QCOMPARE(KelvuTest::api().requestCount(savePath(0, false)), notice == QStringLiteral("已保存") ? 1 : 0);
         QCOMPARE(editor->cover(), cover);
@@ -455,7 +455,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(uploadImagePath, FakeReply::envelope(Json{{"file", {{"file_path", "static/c.png"}}}}));
         SubmissionEditorState *editor = openEditor(f, 1);
         answerFile(writeFile(QStringLiteral("c.png"), 16), QStringLiteral("c.png"));
-        KelvuTest::await(editor->pickCover());
+        KELVU_AWAIT(editor->pickCover());
         QCOMPARE(editor->cover(), QStringLiteral("static/c.png"));
         QCOMPARE(editor->coverPreviewUrl(), ServiceConfig::current().cdnBase + QStringLiteral("/static/c.png"));
         QCOMPARE(lastNotice(), QStringLiteral("封面已上传"));
@@ -469,7 +469,7 @@ private Q_SLOTS:
 
         KelvuTest::api().setReply(uploadImagePath, FakeReply::failure(0, QStringLiteral("图片过大")));
         answerFile(writeFile(QStringLiteral("d.png"), 16), QStringLiteral("d.png"));
-        KelvuTest::await(editor->pickCover());
+        KELVU_AWAIT(editor->pickCover());
         QCOMPARE(lastNotice(), QStringLiteral("封面上传失败：图片过大"));
         QCOMPARE(editor->cover(), QStringLiteral("static/c.png"));
     }
@@ -482,7 +482,7 @@ private Q_SLOTS:
         QVERIFY(ready(editor));
         const QString path = writeFile(QStringLiteral("clip.final.mp4"), 300 * 1024);
         answerFile(path, QStringLiteral("clip.final.mp4"));
-        KelvuTest::await(editor->pickVideo(std::nullopt));
+        KELVU_AWAIT(editor->pickVideo(std::nullopt));
         QCOMPARE(selector.picks.constLast().filters.constFirst().label,
                  QStringLiteral("Videos (*.avi,*.flv,*.mkv,*.mov,*.mp4,*.mpeg,*.webm,*.wmv)"));
         QCOMPARE(lastNotice(), QStringLiteral("分P上传完成"));
@@ -500,7 +500,7 @@ private Q_SLOTS:
         editor->chooseCategory(int(editor->categoryNames().indexOf(QStringLiteral("数码"))));
         editor->setBody(QStringLiteral("简介"));
         editor->setCover(QStringLiteral("https://img.example.com/c.png"));
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(JsonText::dump(sentBody(savePath(1, false))),
                  JsonText::dump(Json::parse("{\"cid\":41,\"title\":\"新视频\",\"content\":\"{\\\"ops\\\":[{\\\"insert\\\":\\\"简介\\\\n\\\"}]}\",\"cover\":\"https://img.example.com/c.png\",\"video\":\"[{\\\"type\\\":\\\"direct\\\",\\\"content\\\":46100,\\\"title\\\":\\\"clip.final\\\"}]\",\"copyright\":0}")));
     }
@@ -513,7 +513,7 @@ private Q_SLOTS:
         SubmissionEditorState *editor = openEditor(f, 1, 9);
         QVERIFY(ready(editor));
         answerFile(writeFile(QStringLiteral("new.mp4"), 1024), QStringLiteral("new.mp4"));
-        KelvuTest::await(editor->pickVideo(1));
+        KELVU_AWAIT(editor->pickVideo(1));
         QCOMPARE(lastNotice(), QStringLiteral("分P重新上传完成"));
         QCOMPARE(editor->videoParts().size(), 2);
         const SubmissionVideoPart part = editor->videoParts().at(1);
@@ -529,7 +529,7 @@ private Q_SLOTS:
         Fixture f;
         SubmissionEditorState *editor = openEditor(f, 1);
         answerFile(writeFile(QStringLiteral("empty.mp4"), 0), QStringLiteral("empty.mp4"));
-        KelvuTest::await(editor->pickVideo(std::nullopt));
+        KELVU_AWAIT(editor->pickVideo(std::nullopt));
         QCOMPARE(KelvuTest::api().requestCount(authPath), 1);
         QCOMPARE(lastNotice(), QStringLiteral("视频上传失败：视频文件为空"));
         QVERIFY(editor->videoParts().isEmpty());
@@ -549,7 +549,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(objectPath, 1));
         QVERIFY(editor->uploading());
         QVERIFY(editor->uploadLine().startsWith(QStringLiteral("上传中 ")));
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(lastNotice(), QStringLiteral("请等待视频上传完成"));
         QVERIFY(KelvuTest::waitUntil([&] { return !editor->uploading(); }));
         QCOMPARE(lastNotice(), QStringLiteral("视频上传失败：上传超时"));
@@ -579,7 +579,7 @@ private Q_SLOTS:
         editor->startRemoveVideoPart(0);
         QVERIFY(answerSheet(true));
         QVERIFY(KelvuTest::waitUntil([&] { return editor->videoParts().isEmpty(); }));
-        KelvuTest::await(editor->save());
+        KELVU_AWAIT(editor->save());
         QCOMPARE(lastNotice(), QStringLiteral("请至少保留并上传一个分P"));
         QCOMPARE(KelvuTest::api().requestCount(savePath(1, true)), 0);
     }

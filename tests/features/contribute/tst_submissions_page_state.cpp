@@ -142,7 +142,7 @@ private Q_SLOTS:
         // Far from the end nothing is asked even with more to load.
         service.total = 60;
         service.pages.insert(2, {21, 40});
-        KelvuTest::await(state->loadFirstPage());
+        KELVU_AWAIT(state->loadFirstPage());
         state->reportRemainingExtent(SubmissionsPageState::loadMoreExtent);
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         service.pages = {{1, {1, 20}}, {2, {15, 34}}};
         auto state = loadedList(f);
         QVERIFY(state);
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(state->items()->count(), 34);
         QCOMPARE(shownIds(*state).mid(18, 4), (QList<qint64>{19, 20, 21, 22}));
         QCOMPARE(state->nextPage(), 3);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         auto state = loadedList(f);
         QVERIFY(state);
         KelvuTest::api().setReply(listPath, FakeReply::failure(500, QStringLiteral("服务繁忙")));
-        KelvuTest::await(state->loadFirstPage());
+        KELVU_AWAIT(state->loadFirstPage());
         QCOMPARE(state->items()->count(), 20);
         QCOMPARE(state->firstPageError(), QString());
         QCOMPARE(notices().constLast(), QStringLiteral("刷新失败：服务繁忙"));
@@ -219,16 +219,16 @@ private Q_SLOTS:
         KelvuTest::api().clearReply(listPath);
         service.total = 60;
         service.pages = {{1, {1, 20}}, {2, {21, 40}}};
-        KelvuTest::await(state->loadFirstPage());
+        KELVU_AWAIT(state->loadFirstPage());
         QCOMPARE(state->firstPageError(), QString());
         KelvuTest::api().setReply(listPath, FakeReply::failure(500, QStringLiteral("服务繁忙")));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QVERIFY(state->loadMoreFailed());
         QCOMPARE(state->items()->count(), 20);
         QVERIFY(notices().isEmpty());
         // The footer's retry asks for the same page.
         KelvuTest::api().clearReply(listPath);
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QVERIFY(!state->loadMoreFailed());
         QCOMPARE(requestedPages(), (QList<int>{1, 1, 2, 2}));
     }
@@ -306,7 +306,7 @@ private Q_SLOTS:
         SubmissionDetailState detail;
         detail.setController(f.controller.get());
         detail.setSubmissionId(7);
-        KelvuTest::await(detail.reload());
+        KELVU_AWAIT(detail.reload());
         QCOMPARE(detail.shownTitle(), QStringLiteral("未命名投稿"));
         QCOMPARE(detail.statusLabel(), QStringLiteral("审核中"));
         QCOMPARE(detail.resourceText(), QString());

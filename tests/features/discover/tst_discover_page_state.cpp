@@ -86,15 +86,15 @@ private Q_SLOTS:
         api.enqueueReply(recommendPath, batch(QStringLiteral("1:10 1:2")));
         api.enqueueReply(recommendPath, batch(QStringLiteral("0:10")));
 
-        KelvuTest::await(page.state->refreshHome());
+        KELVU_AWAIT(page.state->refreshHome());
         QCOMPARE(page.state->freshCount(), 2);
-        KelvuTest::await(page.state->refreshHome());
+        KELVU_AWAIT(page.state->refreshHome());
         QCOMPARE(page.state->freshCount(), 3);
         QCOMPARE(page.controller().homeItems().size(), 5);
-        KelvuTest::await(page.state->refreshHome());
+        KELVU_AWAIT(page.state->refreshHome());
         QCOMPARE(page.state->freshCount(), 3);
         // An article with a video's id is new.
-        KelvuTest::await(page.state->refreshHome());
+        KELVU_AWAIT(page.state->refreshHome());
         QCOMPARE(page.state->freshCount(), 1);
         QCOMPARE(toTop.size(), 4);
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         api.setReply(categoriesPath, tree());
         api.setReply(recommendPath, batch(QStringLiteral("0:3")));
-        KelvuTest::await(page.controller().loadCategories());
+        KELVU_AWAIT(page.controller().loadCategories());
         QSignalSpy selected(page.state.get(), &DiscoverPageState::selectedCategoryChanged);
 
         page.swipeTo(2);
@@ -164,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(selected.size(), 1);
 
         // The selected chip again: another batch of it.
-        KelvuTest::await(page.state->selectCategory(7));
+        KELVU_AWAIT(page.state->selectCategory(7));
         QCOMPARE(api.requestCount(recommendPath), 2);
-        KelvuTest::await(page.state->selectCategory(8));
+        KELVU_AWAIT(page.state->selectCategory(8));
         QCOMPARE(page.state->selectedCategoryId(), std::optional<qint64>(8));
         QCOMPARE(categoryOf(api.lastRequest(recommendPath)), QStringLiteral("8"));
         QCOMPARE(selected.size(), 2);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(!page.state->categorySelected());
 
         api.setReply(categoriesPath, tree());
-        KelvuTest::await(page.state->refreshActiveTab());
+        KELVU_AWAIT(page.state->refreshActiveTab());
         QCOMPARE(api.requestCount(categoriesPath), 2);
         QVERIFY(!page.state->categoryGridHasError());
         QVERIFY(!page.state->categorySelected());
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
         // The contents' error comes before the tree's.
         api.setReply(recommendPath, FakeReply::failure(500, QStringLiteral("内容服务繁忙")));
-        KelvuTest::await(page.state->selectCategory(7));
+        KELVU_AWAIT(page.state->selectCategory(7));
         QCOMPARE(page.state->categoryGridError(), QStringLiteral("内容服务繁忙"));
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!page.state->categoryGridHasError());
 
         api.setReply(recommendPath, FakeReply::failure(500, QStringLiteral("内容服务繁忙")));
-        KelvuTest::await(page.state->selectCategory(8));
+        KELVU_AWAIT(page.state->selectCategory(8));
         QCOMPARE(page.state->categoryGridError(), QStringLiteral("内容服务繁忙"));
         api.setReply(recommendPath, batch(QStringLiteral("1:5")));
         page.state->retryCategories();
@@ -248,9 +248,9 @@ private Q_SLOTS:
         api.setReply(rankingsPath, batch(QStringLiteral("1:1")));
         api.setReply(categoriesPath, tree());
         api.setReply(recommendPath, batch(QStringLiteral("1:2")));
-        KelvuTest::await(page.controller().loadHotRankings());
+        KELVU_AWAIT(page.controller().loadHotRankings());
         if (chosen)
-            KelvuTest::await(page.state->selectCategory(8));
+            KELVU_AWAIT(page.state->selectCategory(8));
         else if (section == 2)
             api.setReply(categoriesPath, FakeReply::envelope(Json::parse(R"({"list": []})")));
         page.swipeTo(section);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return !c.categoriesLoading() && !c.categoryLoading(); }));
         api.clearRequests();
 
-        KelvuTest::await(page.state->refreshActiveTab());
+        KELVU_AWAIT(page.state->refreshActiveTab());
         QCOMPARE(api.requests().size(), 1);
         QCOMPARE(api.requests().first().path, path);
         if (!category.isEmpty())
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(recommendPath, 1));
         page.state.reset();
         api.releaseAllHeld(recommendPath);
-        KelvuTest::await(std::move(refreshing));
+        KELVU_AWAIT(std::move(refreshing));
         QCOMPARE(page.controller().homeItems().size(), 2);
         api.stopHolding(recommendPath);
     }

@@ -413,7 +413,7 @@ private Q_SLOTS:
         const QString loadingText = QStringLiteral("正在加载分区…");
         const QString failure = QStringLiteral("分区服务繁忙");
         api.setReply(categoriesPath, FakeReply::envelope(Json{{"list", Json::array()}}));
-        KelvuTest::await(controller.loadCategories());
+        KELVU_AWAIT(controller.loadCategories());
         api.setReply(categoriesPath, FakeReply::failure(500, failure));
         QVERIFY(showSection(2));
         QVERIFY(app.waitForText(failure));

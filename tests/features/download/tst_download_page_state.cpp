@@ -140,7 +140,7 @@ private Q_SLOTS:
         DownloadManager &manager = startManager({task(3, DownloadStatus::failed), task(1, DownloadStatus::completed),
                                                  task(4, DownloadStatus::canceled), task(2, DownloadStatus::paused)});
         DownloadController controller(&manager);
-        KelvuTest::await(controller.initialize());
+        KELVU_AWAIT(controller.initialize());
         const auto ids = [](const QList<DownloadTask> &tasks) {
             QStringList result;
             for (const DownloadTask &task : tasks)
@@ -181,9 +181,9 @@ private Q_SLOTS:
                           task(2, DownloadStatus::completed, {DownloadStatus::completed}, 2000)});
         DownloadController controller(&manager);
         controller.setApplyIntervalMs(10);
-        KelvuTest::await(controller.initialize());
+        KELVU_AWAIT(controller.initialize());
         QVERIFY(KelvuTest::waitUntil([&] { return controller.usedBytes() == 5000; }));
-        KelvuTest::await(controller.remove(QStringLiteral("v1_1080p")));
+        KELVU_AWAIT(controller.remove(QStringLiteral("v1_1080p")));
         QVERIFY(KelvuTest::waitUntil([&] { return controller.usedBytes() == 2000; }));
         QCOMPARE(controller.completedCount(), 1);
     }
@@ -193,7 +193,7 @@ private Q_SLOTS:
         DownloadManager &manager = startManager({task(1, DownloadStatus::paused), task(2, DownloadStatus::paused)});
         DownloadController controller(&manager);
         controller.setApplyIntervalMs(100);
-        KelvuTest::await(controller.initialize());
+        KELVU_AWAIT(controller.initialize());
         DownloadTaskListModel *active = controller.activeModel();
         QSignalSpy resets(active, &QAbstractItemModel::modelReset);
         QSignalSpy rows(active, &QAbstractItemModel::dataChanged);
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
         // Nothing selected: no question.
         page.toggleSelectionMode();
-        KelvuTest::await(page.deleteSelection());
+        KELVU_AWAIT(page.deleteSelection());
         QVERIFY(stack.sheets.isEmpty());
         QVERIFY(page.selectionMode());
 
@@ -231,13 +231,13 @@ private Q_SLOTS:
         QCOMPARE(page.deleteSelectedText(), QStringLiteral("删除所选（3）"));
 
         dialogs.answerWith(false);
-        KelvuTest::await(page.deleteSelection());
+        KELVU_AWAIT(page.deleteSelection());
         QVERIFY(removed.isEmpty());
         QVERIFY(page.selectionMode());
         QCOMPARE(page.selectedIds().size(), 3);
 
         dialogs.answerWith(true);
-        KelvuTest::await(page.deleteSelection());
+        KELVU_AWAIT(page.deleteSelection());
         QCOMPARE(stack.sheets.size(), 2);
         QCOMPARE(stack.sheets.at(1).properties.value(QStringLiteral("title")).toString(), QStringLiteral("删除 3 个下载"));
         QCOMPARE(stack.sheets.at(1).properties.value(QStringLiteral("message")).toString(),
@@ -254,7 +254,7 @@ private Q_SLOTS:
             {task(1, DownloadStatus::completed), task(2, DownloadStatus::paused), task(3, DownloadStatus::failed)},
             {QStringLiteral("v2_1080p")});
         DownloadController controller(&manager);
-        KelvuTest::await(controller.initialize());
+        KELVU_AWAIT(controller.initialize());
         QVERIFY_THROWS_EXCEPTION(DownloadException,
                                  KelvuTest::await(controller.deleteMany({QStringLiteral("v1_1080p"),
                                                                          QStringLiteral("v2_1080p"),
@@ -269,7 +269,7 @@ private Q_SLOTS:
         page.toggleSelected(QStringLiteral("v2_1080p"));
         removed.clear();
         dialogs.answerWith(true);
-        KelvuTest::await(page.deleteSelection());
+        KELVU_AWAIT(page.deleteSelection());
         QCOMPARE(removed, (QStringList{QStringLiteral("v3_1080p"), QStringLiteral("v2_1080p")}));
         QVERIFY(page.selectionMode());
         QVERIFY(NoticeHost::instance()->history().constLast().startsWith(QStringLiteral("删除失败：")));
@@ -316,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return !page.controller()->loading(); }));
 
         dialogs.answerWith(answer);
-        KelvuTest::await(status == DownloadStatus::paused ? page.resume(stopped.taskId) : page.retry(stopped.taskId));
+        KELVU_AWAIT(status == DownloadStatus::paused ? page.resume(stopped.taskId) : page.retry(stopped.taskId));
         QCOMPARE(stack.sheets.size(), 1);
         QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("title")).toString(),
                  QStringLiteral("使用移动网络下载？"));
@@ -406,7 +406,7 @@ private Q_SLOTS:
         item.filePath = exported.parts.at(0).filePath;
         item.title = exported.title;
         item.qualityLabel = exported.qualityLabel;
-        KelvuTest::await(page.runVideoExport({item}));
+        KELVU_AWAIT(page.runVideoExport({item}));
         QCOMPARE(share.fileShares.size(), 1);
         const QString copy = share.fileShares.at(0).at(0).path;
         QVERIFY(QFileInfo(copy).isFile());

@@ -141,10 +141,10 @@ private Q_SLOTS:
                                task(3, DownloadStatus::failed, {part(1, DownloadStatus::failed)},
                                     QStringLiteral("网络连接已断开"))});
         DownloadManager &manager = fixture.start();
-        KelvuTest::await(manager.updatePolicy({false, 2}));
+        KELVU_AWAIT(manager.updatePolicy({false, 2}));
         DownloadRequest running = fixture.request(4, {QStringLiteral("/running.mp4")});
         running.title = QStringLiteral("正在下载的视频");
-        KelvuTest::await(manager.enqueue(running));
+        KELVU_AWAIT(manager.enqueue(running));
 
         QVERIFY(openDownloadPage());
         QVERIFY(app.waitForText(QStringLiteral("已下载（1）")));
@@ -259,7 +259,7 @@ private Q_SLOTS:
                    && textOf(app.item(QStringLiteral("progressPercent"))) != u"0%";
         };
         DownloadManager &manager = fixture.start();
-        KelvuTest::await(manager.enqueue(fixture.request(1, {QStringLiteral("/v.mp4")})));
+        KELVU_AWAIT(manager.enqueue(fixture.request(1, {QStringLiteral("/v.mp4")})));
         QVERIFY(openDownloadPage());
         QVERIFY(app.tap(QStringLiteral("activeTab")));
         QVERIFY(app.waitFor([&] { return waitsFor(1); }));
@@ -396,7 +396,7 @@ private Q_SLOTS:
     void theSettingsPageShowsThePolicy()
     {
         DownloadManager &manager = fixture.start();
-        KelvuTest::await(manager.updatePolicy({false, 3}));
+        KELVU_AWAIT(manager.updatePolicy({false, 3}));
         Navigator::instance()->push(QStringLiteral("DownloadSettingsPage"),
                                     {{QStringLiteral("manager"), QVariant::fromValue<QObject *>(&manager)}});
         QVERIFY(app.waitForText(QStringLiteral("同时下载 3 个任务")));

@@ -191,7 +191,7 @@ private Q_SLOTS:
         state.toggleAll();
         QCOMPARE(state.buttonLabel(), QStringLiteral("下载选中的 0 个分P"));
         QVERIFY(!state.buttonEnabled());
-        KelvuTest::await(state.submitFlow());
+        KELVU_AWAIT(state.submitFlow());
         QVERIFY(fixture.manager().getTasks().isEmpty());
     }
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(state.errorText(), QStringLiteral("内容 ID 无效，无法下载"));
         QVERIFY(!state.buttonEnabled());
         state.togglePart(2);
-        KelvuTest::await(state.submitFlow());
+        KELVU_AWAIT(state.submitFlow());
         QVERIFY(fixture.manager().getTasks().isEmpty());
         QVERIFY(media.requests().isEmpty());
     }
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(chipLabels(state.partChips(), QStringLiteral("text")), chips);
 
         QSignalSpy closed(&state, &DownloadPickerState::closeRequested);
-        KelvuTest::await(state.submitFlow());
+        KELVU_AWAIT(state.submitFlow());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(NoticeHost::instance()->history(), notice.isEmpty() ? QStringList() : QStringList{notice});
         // Queued again: pending, or already downloading.
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(state.buttonLabel(), QStringLiteral("已在下载队列中"));
         QCOMPARE(chipLabels(state.partChips(), QStringLiteral("text")).at(0).left(3), QStringLiteral("P1 "));
         QSignalSpy closed(&state, &DownloadPickerState::closeRequested);
-        KelvuTest::await(state.submitFlow());
+        KELVU_AWAIT(state.submitFlow());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(NoticeHost::instance()->history(), QStringList{QStringLiteral("该清晰度已在下载队列中")});
     }
@@ -363,7 +363,7 @@ private Q_SLOTS:
         const QString firstPart = QStringLiteral("/p1_1080.mp4");
         const int askedBefore = int(media.requestsTo(firstPart).size());
         dialogs.answerWith(reply);
-        KelvuTest::await(state.submitFlow());
+        KELVU_AWAIT(state.submitFlow());
         QCOMPARE(stack.sheets.size(), 1);
         QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("title")).toString(),
                  QStringLiteral("使用移动网络下载？"));

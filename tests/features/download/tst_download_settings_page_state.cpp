@@ -43,7 +43,7 @@ private Q_SLOTS:
     void thePolicyInMemoryIsShown()
     {
         DownloadManager &manager = fixture.start();
-        KelvuTest::await(manager.updatePolicy({false, 3}));
+        KELVU_AWAIT(manager.updatePolicy({false, 3}));
         DownloadSettingsPageState page;
         QVERIFY(!page.loaded());
         QVERIFY(page.wifiOnly());
@@ -66,10 +66,10 @@ private Q_SLOTS:
         DownloadSettingsPageState page;
         page.setManagerObject(&manager);
         page.start();
-        KelvuTest::await(page.updatePolicy({false, 2}));
+        KELVU_AWAIT(page.updatePolicy({false, 2}));
         for (int video = 1; video <= 3; ++video) {
             media.setFile(QStringLiteral("/v%1.mp4").arg(video), QByteArray(4096, 'v'));
-            KelvuTest::await(manager.enqueue(fixture.request(video, {QStringLiteral("/v%1.mp4").arg(video)})));
+            KELVU_AWAIT(manager.enqueue(fixture.request(video, {QStringLiteral("/v%1.mp4").arg(video)})));
         }
         QVERIFY(KelvuTest::waitUntil([&] { return count(DownloadStatus::downloading) == 2; }));
         QCOMPARE(count(DownloadStatus::pending), 1);
@@ -80,7 +80,7 @@ private Q_SLOTS:
             QCOMPARE(stack.sheets.at(0).properties.value(QStringLiteral("current")).toInt(), 2);
             Navigator::instance()->sheetClosed(stack.sheets.at(0).page, 3);
         });
-        KelvuTest::await(page.chooseMaxConcurrent());
+        KELVU_AWAIT(page.chooseMaxConcurrent());
         QCOMPARE(page.concurrencyText(), QStringLiteral("同时下载 3 个任务"));
         QVERIFY(KelvuTest::waitUntil([&] { return count(DownloadStatus::downloading) == 3; }));
 

@@ -165,14 +165,14 @@ private Q_SLOTS:
 
         state.tap();
         QVERIFY(state.controlsVisible());
-        KelvuTest::await(state.togglePlaybackFlow());
+        KELVU_AWAIT(state.togglePlaybackFlow());
         QVERIFY(!controller->isPlaying());
         // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(150);
         QVERIFY(state.controlsVisible());
 
         // The settings panel keeps them, whatever plays.
-        KelvuTest::await(state.togglePlaybackFlow());
+        KELVU_AWAIT(state.togglePlaybackFlow());
         state.toggleOptions();
         // The product's own timer would have fired by now; a late firing would only pass here.
         QTest::qWait(150);

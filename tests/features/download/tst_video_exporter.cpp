@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, mimeType);
         const QString path = writeFile(downloads, source, "media");
-        const QList<ExportResult> results = KelvuTest::await(
+        const QList<ExportResult> results = KELVU_AWAIT(
             VideoExporter::persist({{2, path, QStringLiteral("测试"), QStringLiteral("1080p")}}, {}));
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.at(0).fileName(), name);
@@ -102,7 +102,7 @@ private Q_SLOTS:
             {2, downloads.filePath(QStringLiteral("gone.mp4")), QStringLiteral("合集"), QStringLiteral("720p")},
             {3, writeFile(downloads, QStringLiteral("c.mp4"), "three"), QStringLiteral("合集"), QStringLiteral("720p")}};
         QStringList progress;
-        const QList<ExportResult> results = KelvuTest::await(
+        const QList<ExportResult> results = KELVU_AWAIT(
             VideoExporter::persist(items, [&progress](const QString &text) { progress.append(text); }));
         QCOMPARE(progress, (QStringList{QStringLiteral("正在保存到本地（1/3）…"), QStringLiteral("正在保存到本地（2/3）…"),
                                         QStringLiteral("正在保存到本地（3/3）…")}));
@@ -110,13 +110,13 @@ private Q_SLOTS:
         QCOMPARE(QDir(videos()).entryList(QDir::Files), (QStringList{QStringLiteral("合集_P1_720p.mp4"),
                                                                      QStringLiteral("合集_P3_720p.mp4")}));
 
-        KelvuTest::await(VideoExporter::share(results));
+        KELVU_AWAIT(VideoExporter::share(results));
         QCOMPARE(share->fileShares.size(), 1);
         QCOMPARE(share->fileShares.at(0).size(), 2);
         QCOMPARE(share->fileShares.at(0).at(1).path, results.at(1).path());
         QCOMPARE(share->fileShares.at(0).at(1).mimeType, QStringLiteral("video/mp4"));
 
-        KelvuTest::await(VideoExporter::share({}));
+        KELVU_AWAIT(VideoExporter::share({}));
         QCOMPARE(share->fileShares.size(), 1);
     }
 
@@ -124,9 +124,9 @@ private Q_SLOTS:
     {
         const VideoExportItem item{1, writeFile(downloads, QStringLiteral("r.mp4"), "first"), QStringLiteral("重来"),
                                    QStringLiteral("480p")};
-        KelvuTest::await(VideoExporter::persist({item}, {}));
+        KELVU_AWAIT(VideoExporter::persist({item}, {}));
         writeFile(downloads, QStringLiteral("r.mp4"), "second");
-        const QList<ExportResult> results = KelvuTest::await(VideoExporter::persist({item}, {}));
+        const QList<ExportResult> results = KELVU_AWAIT(VideoExporter::persist({item}, {}));
         QCOMPARE(QDir(videos()).entryList(QDir::Files), QStringList{QStringLiteral("重来_P1_480p.mp4")});
         QCOMPARE(readFile(results.at(0).path()), QByteArray("second"));
     }
@@ -171,7 +171,7 @@ private Q_SLOTS:
         share->failShares = true;
         const QString path = writeFile(downloads, QStringLiteral("s.mp4"), "x");
         const QList<ExportResult> results =
-            KelvuTest::await(VideoExporter::persist({{1, path, QStringLiteral("分享"), QStringLiteral("720p")}}, {}));
+            KELVU_AWAIT(VideoExporter::persist({{1, path, QStringLiteral("分享"), QStringLiteral("720p")}}, {}));
         QVERIFY_THROWS_EXCEPTION(ShareServiceError, KelvuTest::await(VideoExporter::share(results)));
         PlatformRegistry::unregisterAll();
         QVERIFY_THROWS_EXCEPTION(ShareServiceError, KelvuTest::await(VideoExporter::share(results)));

@@ -134,14 +134,14 @@ private Q_SLOTS:
         if (withImage) {
             KelvuTest::api().setReply(uploadPath, FakeReply::envelope(Json{{"file", {{"file_path", "/uploads/images/demo-1.png"}}}}));
             answerPicture();
-            KelvuTest::await(state->pickImage());
+            KELVU_AWAIT(state->pickImage());
         }
         state->setText(QStringLiteral("  今天的晚霞  "));
         state->setTagsText(tagsText);
         QPointer<NavigationRoute> route = Navigator::instance()->topRoute();
         QVariant result;
         connect(route, &NavigationRoute::completed, this, [&result](const QVariant &value) { result = value; });
-        KelvuTest::await(state->publish());
+        KELVU_AWAIT(state->publish());
 
         const Json body = bodyOf(KelvuTest::api().lastRequest(createPath));
         const QString content = JsonText::toQString(body.value("content", std::string()));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         api.setReply(uploadPath, FakeReply::envelope(Json{{"file", {{"file_path", "/uploads/images/a.png"}}}}));
         answerPicture();
-        KelvuTest::await(state->pickImage());
+        KELVU_AWAIT(state->pickImage());
 
         QCOMPARE(selector.picks.size(), 1);
         QCOMPARE(selector.picks.constFirst().kind, RecordingFileSelector::Kind::image);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         selector.failPicks = pickFails;
         if (!cancelled)
             answerPicture();
-        KelvuTest::await(state->pickImage());
+        KELVU_AWAIT(state->pickImage());
         QCOMPARE(KelvuTest::api().requestCount(uploadPath), cancelled || pickFails ? 0 : 1);
         QVERIFY(state->images().isEmpty());
         QVERIFY(!state->uploading());
@@ -229,13 +229,13 @@ private Q_SLOTS:
             const std::string path = "/uploads/images/" + std::to_string(i) + ".png";
             KelvuTest::api().enqueueReply(uploadPath, FakeReply::envelope(Json{{"file", {{"file_path", path}}}}));
             answerPicture();
-            KelvuTest::await(state->pickImage());
+            KELVU_AWAIT(state->pickImage());
         }
         QCOMPARE(state->images().size(), 9);
         QVERIFY(!state->canAddImage());
         QCOMPARE(state->addImageText(), QStringLiteral("最多 9 张图片"));
         answerPicture();
-        KelvuTest::await(state->pickImage());
+        KELVU_AWAIT(state->pickImage());
         QCOMPARE(selector.picks.size(), 9);
 
         const QString second = state->images().at(1);
@@ -264,12 +264,12 @@ private Q_SLOTS:
         QVERIFY(!state->canPublish());
         QVERIFY(!state->canAddImage());
         state->setText(QStringLiteral("等图片"));
-        KelvuTest::await(state->publish());
-        KelvuTest::await(state->pickImage());
+        KELVU_AWAIT(state->publish());
+        KELVU_AWAIT(state->pickImage());
         QCOMPARE(api.requestCount(createPath), 0);
         QCOMPARE(selector.picks.size(), 1);
         api.releaseAllHeld(uploadPath);
-        KelvuTest::await(std::move(running));
+        KELVU_AWAIT(std::move(running));
         QVERIFY(state->canPublish());
         QCOMPARE(state->images().size(), 1);
     }
@@ -282,16 +282,16 @@ private Q_SLOTS:
         auto *state = openPage<FeedComposeState>(f, QStringLiteral("FeedComposePage"));
         auto &api = KelvuTest::api();
         state->setText(QStringLiteral(" \n\t "));
-        KelvuTest::await(state->publish());
+        KELVU_AWAIT(state->publish());
         QCOMPARE(notices(), QStringList{QStringLiteral("说点什么吧")});
         QCOMPARE(api.requestCount(createPath), 0);
 
         answerPicture();
-        KelvuTest::await(state->pickImage());
+        KELVU_AWAIT(state->pickImage());
         state->setText(QStringLiteral("第一条动态"));
         state->setTagsText(QStringLiteral("日常"));
         api.setReply(createPath, FakeReply::failure(0, QStringLiteral("内容违规")));
-        KelvuTest::await(state->publish());
+        KELVU_AWAIT(state->publish());
         QCOMPARE(notices().constLast(), QStringLiteral("发布失败：内容违规"));
         QVERIFY(!state->publishing());
         QCOMPARE(state->text(), QStringLiteral("第一条动态"));
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(uploadPath, 1));
         delete state;
         api.releaseAllHeld(uploadPath);
-        KelvuTest::await(std::move(running));
+        KELVU_AWAIT(std::move(running));
         QVERIFY(notices().isEmpty());
     }
 
@@ -361,7 +361,7 @@ private Q_SLOTS:
         state->setResourceId(5);
         state->setResourceType(type);
         state->setText(comment);
-        KelvuTest::await(state->publish());
+        KELVU_AWAIT(state->publish());
         QCOMPARE(notices(), QStringList{notice});
         QCOMPARE(KelvuTest::api().requestCount(forwardPath), 0);
         QVERIFY(!state->publishing());
@@ -378,7 +378,7 @@ private Q_SLOTS:
         state->setText(QStringLiteral("  值得一读  "));
         auto &api = KelvuTest::api();
         api.enqueueReply(forwardPath, FakeReply::failure(0, QStringLiteral("转发的内容不存在")));
-        KelvuTest::await(state->publish());
+        KELVU_AWAIT(state->publish());
         QCOMPARE(notices().constLast(), QStringLiteral("转发失败：转发的内容不存在"));
         QVERIFY(!state->publishing());
         QCOMPARE(state->text(), QStringLiteral("  值得一读  "));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         QVariant result;
         connect(route, &NavigationRoute::completed, this, [&result](const QVariant &value) { result = value; });
         api.enqueueReply(forwardPath, FakeReply::envelope(nullptr));
-        KelvuTest::await(state->publish());
+        KELVU_AWAIT(state->publish());
         QCOMPARE(notices().constLast(), QStringLiteral("已转发到动态"));
         QCOMPARE(result, QVariant(true));
         const Json body = bodyOf(api.lastRequest(forwardPath));

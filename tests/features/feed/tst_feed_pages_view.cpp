@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("feed-forward-submit")));
         QVERIFY(app.waitFor([&] { return result.isValid(); }));
 
-        KelvuTest::await(app.controller().loadFeeds());
+        KELVU_AWAIT(app.controller().loadFeeds());
         QVERIFY(app.tap(QStringLiteral("navItem1")));
         QQuickItem *card = nullptr;
         QVERIFY(app.waitFor([&] {
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return result.isValid(); }));
         QCOMPARE(result, QVariant(true));
 
-        KelvuTest::await(app.controller().loadFeeds());
+        KELVU_AWAIT(app.controller().loadFeeds());
         QVERIFY(!app.controller().feeds().isEmpty());
         const TimelineFeed &posted = app.controller().feeds().first();
         QCOMPARE(posted.text(), words);

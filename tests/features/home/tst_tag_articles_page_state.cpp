@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(articlesPath, 3));
         QCOMPARE(api.lastRequest(articlesPath).queryValue(QStringLiteral("last_id")), QStringLiteral("81"));
         api.releaseAllHeld(articlesPath);
-        KelvuTest::await(std::move(again));
+        KELVU_AWAIT(std::move(again));
         api.stopHolding(articlesPath);
         QCOMPARE(page.state->items()->count(), 22);
         QVERIFY(!page.state->loadingMore());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!page.state->loadingMore());
 
         api.releaseAllHeld(articlesPath);
-        KelvuTest::await(std::move(refresh));
+        KELVU_AWAIT(std::move(refresh));
         api.stopHolding(articlesPath);
         QVERIFY(!page.state->refreshing());
         QCOMPARE(page.state->items()->count(), 21);
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(api.requestCount(articlesPath), 2);
         QCOMPARE(api.requestCount(videosPath), 1);
         api.releaseAllHeld(articlesPath);
-        KelvuTest::await(std::move(next));
+        KELVU_AWAIT(std::move(next));
         api.stopHolding(articlesPath);
         QCOMPARE(page.state->items()->count(), 23);
     }
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(articlesPath, 1));
         page.state.reset();
         api.releaseAllHeld(articlesPath);
-        KelvuTest::await(std::move(loading));
+        KELVU_AWAIT(std::move(loading));
         api.stopHolding(articlesPath);
     }
 };

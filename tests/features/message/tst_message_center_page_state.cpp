@@ -103,7 +103,7 @@ private Q_SLOTS:
 
         QSignalSpy told(&state, &MessageCenterPageState::memberChanged);
         KelvuTest::api().stopHolding(userInfoPath);
-        KelvuTest::await(std::move(start));
+        KELVU_AWAIT(std::move(start));
         QVERIFY(!told.isEmpty());
         QVERIFY(!state.restoring());
         QCOMPARE(state.signedIn(), accepted);

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, dot);
         KelvuTest::api().setReply(countsPath, counts(unread[0], unread[1], unread[2], unread[3], unread[4]));
         QVERIFY(memberOnTab());
-        KelvuTest::await(app.controller().refreshUnreadCounts());
+        KELVU_AWAIT(app.controller().refreshUnreadCounts());
         QVERIFY(app.waitFor([&] { return dotShown(QStringLiteral("通知")) == dot; }));
         QVERIFY(!dotShown(QStringLiteral("私信")));
         QVERIFY(app.isShown(app.itemWithText(QStringLiteral("消息通知"))));
@@ -196,7 +196,7 @@ private Q_SLOTS:
         const int counted = beforeSwitch + 2;
         // From here on the refreshes of "通知" reload no conversation.
         const int conversationsOnNotices = api.requestCount(conversationsPath);
-        KelvuTest::await(center()->reloadActiveTab());
+        KELVU_AWAIT(center()->reloadActiveTab());
         QCOMPARE(api.requestCount(countsPath), counted + 1);
         QVERIFY(app.tap(QStringLiteral("refreshButton")));
         QVERIFY(api.waitForRequests(countsPath, counted + 3));

@@ -164,7 +164,7 @@ private Q_SLOTS:
                                               cursor, true));
         api.enqueueReply(recordsPath, records(messagesWithIds(olderIds), olderCursor, olderHasMore));
         open();
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(api.requestCount(recordsPath), requests);
         QCOMPARE(state->hasMore(), hasMore);
         QVERIFY(!state->loadingMore());
@@ -181,12 +181,12 @@ private Q_SLOTS:
         const int loads = api.requestCount(recordsPath);
 
         input->edited(QStringLiteral("   "));
-        KelvuTest::await(state->send());
+        KELVU_AWAIT(state->send());
         QCOMPARE(api.requestCount(sendPath), 0);
 
         input->attachForTest({QStringLiteral("/uploads/a.png")});
         api.setReply(sendPath, FakeReply::envelope(nullptr));
-        KelvuTest::await(state->send());
+        KELVU_AWAIT(state->send());
         QCOMPARE(api.requestCount(sendPath), 1);
         const FakeRequest sent = api.lastRequest(sendPath);
         QCOMPARE(formField(sent, QStringLiteral("to_uid")), QString::number(peer));
@@ -199,7 +199,7 @@ private Q_SLOTS:
         input->edited(QStringLiteral("晚上好"));
         input->attachForTest({QStringLiteral("/uploads/b.png")});
         api.setReply(sendPath, FakeReply::failure(0, QStringLiteral("对方拒收私信")));
-        KelvuTest::await(state->send());
+        KELVU_AWAIT(state->send());
         QCOMPARE(notices(), QStringList{QStringLiteral("发送失败：对方拒收私信")});
         QCOMPARE(input->text(), QStringLiteral("晚上好"));
         QCOMPARE(input->images(), QStringList{QStringLiteral("/uploads/b.png")});
@@ -222,7 +222,7 @@ private Q_SLOTS:
         const int afterUnchanged = api.requestCount(recordsPath);
         QVERIFY(afterUnchanged <= loads + 1);
         api.setReply(countsPath, counts(2));
-        KelvuTest::await(f->controller->refreshUnreadCounts());
+        KELVU_AWAIT(f->controller->refreshUnreadCounts());
         QVERIFY(api.waitForRequests(recordsPath, afterUnchanged + 1));
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(50);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(state->blockEntry(), QStringLiteral("block"));
         QVERIFY(!state->blocked());
         QCOMPARE(api.requestCount(blacklistPath), 0);
-        KelvuTest::await(state->toggleBlocked());
+        KELVU_AWAIT(state->toggleBlocked());
         QCOMPARE(notices(), QStringList{QStringLiteral("请先登录后再拉黑用户")});
         QVERIFY(!state->blockChangeRunning());
 
@@ -263,10 +263,10 @@ private Q_SLOTS:
                                                         message(QStringLiteral("20-2"), peer, QStringLiteral("晚上好"))},
                                                        QStringLiteral("20-1"), false));
         open();
-        KelvuTest::await(state->copy(0));
+        KELVU_AWAIT(state->copy(0));
         QCOMPARE(clipboard.texts, QStringList{QStringLiteral("晚上好")});
         QCOMPARE(notices(), QStringList{QStringLiteral("消息已复制")});
-        KelvuTest::await(state->copy(1));
+        KELVU_AWAIT(state->copy(1));
         QCOMPARE(clipboard.texts.size(), 1);
     }
 
@@ -286,14 +286,14 @@ private Q_SLOTS:
         auto reload = state->reload();
         QVERIFY(api.waitForRequests(recordsPath, 3));
         api.releaseHeld(recordsPath, 1);
-        KelvuTest::await(std::move(reload));
+        KELVU_AWAIT(std::move(reload));
         api.releaseHeld(recordsPath, 0);
-        KelvuTest::await(std::move(more));
+        KELVU_AWAIT(std::move(more));
         api.stopHolding(recordsPath);
         QVERIFY(!state->loadingMore());
         QCOMPARE(shownIds(*state), (QStringList{"20-2", "20-1"}));
         api.setReply(recordsPath, records(messagesWithIds({"19-1"}), QStringLiteral("19-1"), true));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(shownIds(*state), (QStringList{"20-2", "20-1", "19-1"}));
     }
 

@@ -90,7 +90,7 @@ private Q_SLOTS:
         api.enqueueReply(conversationsPath, conversations(second));
         startList();
         QVERIFY(state->loaded());
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(shownIds(*state), shown);
         QCOMPARE(state->hasMore(), hasMore);
         QCOMPARE(state->page(), page);
@@ -113,11 +113,11 @@ private Q_SLOTS:
         QCOMPARE(state->error(), QStringLiteral("加载会话失败：服务繁忙"));
         QVERIFY(!state->loaded());
         api.enqueueReply(conversationsPath, conversations({1, 2}));
-        KelvuTest::await(state->reload());
+        KELVU_AWAIT(state->reload());
         QCOMPARE(shownIds(*state), (QList<qint64>{1, 2}));
         QVERIFY(state->error().isEmpty());
         api.enqueueReply(conversationsPath, FakeReply::failure(500, QStringLiteral("服务繁忙")));
-        KelvuTest::await(state->reload());
+        KELVU_AWAIT(state->reload());
         QCOMPARE(shownIds(*state), (QList<qint64>{1, 2}));
         QVERIFY(state->error().isEmpty());
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
                      QStringLiteral("确定从私信列表中删除与“会员2”的会话吗？"));
             QVERIFY(asked.value(QStringLiteral("destructive")).toBool());
             nav.navigator.pop(confirm);
-            KelvuTest::await(std::move(removing));
+            KELVU_AWAIT(std::move(removing));
         }
         QCOMPARE(shownIds(*state), shown);
         QCOMPARE(api.requestCount(removePath), uid > 0 && confirm ? 1 : 0);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         api.enqueueReply(conversationsPath, conversations(range(1, 20)));
         api.enqueueReply(conversationsPath, conversations({21}));
         startList();
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(state->page(), 2);
         api.setReply(conversationsPath, conversations({4, 5}));
         const int countReads = api.requestCount(countsPath);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(api.requestCount(conversationsPath), 2);
         nav.navigator.pop();
-        KelvuTest::await(std::move(opening));
+        KELVU_AWAIT(std::move(opening));
         QVERIFY(api.waitForRequests(countsPath, countReads + 1));
         QCOMPARE(shownIds(*state), (QList<qint64>{4, 5}));
         QCOMPARE(state->page(), 1);
@@ -218,12 +218,12 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(conversationsPath, loads + 1));
         Q_EMIT f->controller->changed();
         api.setReply(countsPath, counts(0, 4));
-        KelvuTest::await(f->controller->refreshUnreadCounts());
+        KELVU_AWAIT(f->controller->refreshUnreadCounts());
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
         QCOMPARE(api.requestCount(conversationsPath), loads + 1);
         api.setReply(countsPath, counts(3));
-        KelvuTest::await(f->controller->refreshUnreadCounts());
+        KELVU_AWAIT(f->controller->refreshUnreadCounts());
         QVERIFY(api.waitForRequests(conversationsPath, loads + 2));
         // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
         QTest::qWait(30);
@@ -246,15 +246,15 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(conversationsPath, 3));
         // Held, the next page would end paging: all of its members are known.
         api.releaseHeld(conversationsPath, 1);
-        KelvuTest::await(std::move(reload));
+        KELVU_AWAIT(std::move(reload));
         api.releaseHeld(conversationsPath, 0);
-        KelvuTest::await(std::move(more));
+        KELVU_AWAIT(std::move(more));
         api.stopHolding(conversationsPath);
         QVERIFY(!state->loadingMore());
         QCOMPARE(shownIds(*state), range(1, 20));
         QCOMPARE(state->page(), 1);
         api.setReply(conversationsPath, conversations({21}));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(shownIds(*state).constLast(), 21);
         QCOMPARE(api.lastRequest(conversationsPath).queryValue(QStringLiteral("page")), QStringLiteral("2"));
     }

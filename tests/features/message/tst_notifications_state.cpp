@@ -124,7 +124,7 @@ private Q_SLOTS:
         auto state = openList();
         QVERIFY(state);
         QCOMPARE(api.lastRequest(noticesPath).queryValue(QStringLiteral("type")), QStringLiteral("1"));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(api.requestCount(noticesPath), asksForPage2 ? 2 : 1);
         QCOMPARE(state->items()->rowCount(), asksForPage2 ? firstCount + 1 : firstCount);
         if (asksForPage2)
@@ -144,7 +144,7 @@ private Q_SLOTS:
         auto state = openList();
         QVERIFY(state);
         QCOMPARE(state->items()->rowCount(), 20);
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(state->items()->rowCount(), 20);
         QCOMPARE(state->page(), 2);
         QVERIFY(!state->hasMore());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         auto pulling = state->loadFirst();
         QCOMPARE(state->items()->rowCount(), 0);
         QVERIFY(state->firstLoading());
-        KelvuTest::await(std::move(pulling));
+        KELVU_AWAIT(std::move(pulling));
         QCOMPARE(state->error(), QStringLiteral("服务繁忙"));
         QVERIFY(!state->firstLoading());
     }
@@ -186,15 +186,15 @@ private Q_SLOTS:
         auto first = state->loadFirst();
         QVERIFY(api.waitForRequests(noticesPath, 3));
         api.releaseHeld(noticesPath, 1);
-        KelvuTest::await(std::move(first));
+        KELVU_AWAIT(std::move(first));
         api.releaseHeld(noticesPath, 0);
-        KelvuTest::await(std::move(more));
+        KELVU_AWAIT(std::move(more));
         api.stopHolding(noticesPath);
         QVERIFY(!state->loadingMore());
         QCOMPARE(state->items()->rowCount(), 20);
         QCOMPARE(state->page(), 1);
         api.setReply(noticesPath, notices(1, 91));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(shownComments(*state).constLast(), 91);
     }
 
@@ -208,9 +208,9 @@ private Q_SLOTS:
         api.setReply(countsPath, FakeReply::envelope(Json{{"like", 3}, {"comment", 2}, {"mention", 1}, {"system", 4}, {"message", 9}}));
         // The read that signing in starts is over first.
         QVERIFY(api.waitForRequests(countsPath, 1));
-        KelvuTest::await(f->controller->refreshUnreadCounts());
+        KELVU_AWAIT(f->controller->refreshUnreadCounts());
         const int reads = api.requestCount(countsPath);
-        KelvuTest::await(page.reload());
+        KELVU_AWAIT(page.reload());
         QCOMPARE(api.requestCount(countsPath), reads + 1);
         QCOMPARE(api.requestCount(noticesPath) + api.requestCount(siteNoticesPath), 0);
         QCOMPARE(page.summary(), QStringLiteral("赞 3 · 评论 2 · 提及 1 · 系统 4"));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         NotifyCardState failed;
         failed.setController(f->controller.get());
         failed.setItem(item);
-        KelvuTest::await(failed.loadSender());
+        KELVU_AWAIT(failed.loadSender());
         QCOMPARE(failed.senderName(), QStringLiteral("用户 8"));
         QCOMPARE(failed.senderLetter(), QStringLiteral("8"));
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
             NotifyCardState state;
             state.setController(f->controller.get());
             state.setItem(item);
-            KelvuTest::await(state.loadSender());
+            KELVU_AWAIT(state.loadSender());
             QCOMPARE(state.senderName(), QStringLiteral("晨跑的猫"));
             QCOMPARE(state.senderLetter(), QStringLiteral("晨"));
         }
@@ -267,7 +267,7 @@ private Q_SLOTS:
         NotifyCardState nobody;
         nobody.setController(f->controller.get());
         nobody.setItem(NotifyItem(NotifyItem::Fields{}));
-        KelvuTest::await(nobody.loadSender());
+        KELVU_AWAIT(nobody.loadSender());
         QCOMPARE(nobody.senderName(), QStringLiteral("用户 0"));
         QCOMPARE(nobody.senderLetter(), QStringLiteral("U"));
         QVERIFY(!nobody.canOpenSender());
@@ -398,11 +398,11 @@ private Q_SLOTS:
                 QCOMPARE(arguments.value("feedId").toLongLong(), 9);
             // While the page is shown the card stays busy and a second tap does nothing.
             QVERIFY(state.opening());
-            KelvuTest::await(state.openReference());
+            KELVU_AWAIT(state.openReference());
             QCOMPARE(nav.stack.pushes.size(), 1);
             nav.navigator.pop();
         }
-        KelvuTest::await(std::move(opening));
+        KELVU_AWAIT(std::move(opening));
         QVERIFY(!state.opening());
         QCOMPARE(::probes(api), probes);
         QCOMPARE(MessageTest::notices(), notice.isEmpty() ? QStringList() : QStringList{notice});

@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] { return shownCards() == 3; }));
 
         // Put back, so the demo's folder keeps its items for the other tests.
-        KelvuTest::await(app.controller().addFavorite(3, preview.id(), preview.type()));
+        KELVU_AWAIT(app.controller().addFavorite(3, preview.id(), preview.type()));
     }
 
     // A refused removal keeps the card and says why.
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(settled());
         QVERIFY2(app.notices().isEmpty(), qPrintable(app.notices().join(u'|')));
 
-        KelvuTest::await(app.controller().addFavorite(3, preview.id(), preview.type()));
+        KELVU_AWAIT(app.controller().addFavorite(3, preview.id(), preview.type()));
     }
 };
 

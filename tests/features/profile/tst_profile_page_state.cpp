@@ -233,14 +233,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(statRequests(), (QList<int>{1, 1, 2}), KelvuTest::defaultTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!f.controller->historyLoading(), KelvuTest::defaultTimeoutMs);
 
-        KelvuTest::await(f.controller->loadLevelSections());
+        KELVU_AWAIT(f.controller->loadLevelSections());
         QCoreApplication::processEvents();
         QCOMPARE(statRequests(), (QList<int>{1, 1, 2}));
 
-        KelvuTest::await(f.controller->switchToAccount(accountOf(*f.controller, 2)));
+        KELVU_AWAIT(f.controller->switchToAccount(accountOf(*f.controller, 2)));
         QCOMPARE(f.controller->session()->userId.value_or(0), qint64(2));
         QTRY_COMPARE_WITH_TIMEOUT(statRequests(), (QList<int>{2, 2, 4}), KelvuTest::defaultTimeoutMs);
-        KelvuTest::await(f.controller->switchToAccount(accountOf(*f.controller, 1)));
+        KELVU_AWAIT(f.controller->switchToAccount(accountOf(*f.controller, 1)));
         QCOMPARE(f.controller->session()->userId.value_or(0), qint64(1));
         QTRY_COMPARE_WITH_TIMEOUT(statRequests(), (QList<int>{3, 3, 6}), KelvuTest::defaultTimeoutMs);
     }

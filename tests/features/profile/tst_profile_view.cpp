@@ -148,7 +148,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (app.controller().profileEntryLayout() != ProfileEntryLayout::List)
-            KelvuTest::await(app.controller().setProfileEntryLayout(ProfileEntryLayout::List));
+            KELVU_AWAIT(app.controller().setProfileEntryLayout(ProfileEntryLayout::List));
         appState()->setBackgroundImage(QString());
         appState()->setBackgroundOpacity(0.35);
         appState()->setSeed(QColor::fromRgba(0xFF5094B2));
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(app.signIn(QStringLiteral("chenhaoran"), QStringLiteral("haoran888")));
         KelvuTest::api().enqueueReply(userInfoPath,
                                       FakeReply::failure(401, QStringLiteral("登录已失效，请重新登录"), 401));
-        KelvuTest::await(app.controller().logoutCurrent());
+        KELVU_AWAIT(app.controller().logoutCurrent());
         QVERIFY(!app.controller().signedIn());
         QCOMPARE(app.controller().savedAccounts().size(), 1);
         QVERIFY(openTab());
@@ -269,7 +269,7 @@ private Q_SLOTS:
                  (QStringList{"submissions", "sign", "assets", "downloads", "theme", "settings", "accounts"}));
         QVERIFY(app.screenshot(QStringLiteral("profile_member_list")));
 
-        KelvuTest::await(app.controller().setProfileEntryLayout(ProfileEntryLayout::Card));
+        KELVU_AWAIT(app.controller().setProfileEntryLayout(ProfileEntryLayout::Card));
         QVERIFY(app.waitFor([&] { return app.isShown(app.item(QStringLiteral("profileActionGrid")))
                                          && !app.isShown(app.item(QStringLiteral("profileActionList"))); }));
         QCOMPARE(shownEntries().size(), 7);

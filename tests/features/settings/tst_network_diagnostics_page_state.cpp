@@ -127,7 +127,7 @@ private Q_SLOTS:
         script->failing = QSet<int>(failing.cbegin(), failing.cend());
         NetworkDiagnosticsPageState state;
         state.setProbesFactory(scripted(script));
-        KelvuTest::await(state.runAll());
+        KELVU_AWAIT(state.runAll());
         QCOMPARE(state.summaryText(), summary);
         QVERIFY(!state.running());
         QCOMPARE(script->started, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         auto script = std::make_shared<Script>();
         NetworkDiagnosticsPageState state;
         state.setProbesFactory(scripted(script));
-        KelvuTest::await(state.runAll());
+        KELVU_AWAIT(state.runAll());
         const auto &row = state.entryList().at(2);
         QCOMPARE(row.detail, QStringLiteral("TCP 12 ms；HTTP 200"));
         // 12.7 ms and 30.9 ms count as whole milliseconds: 12 + 30.
@@ -177,7 +177,7 @@ private Q_SLOTS:
         script->tcpFails = true;
         NetworkDiagnosticsPageState state;
         state.setProbesFactory(scripted(script));
-        KelvuTest::await(state.runAll());
+        KELVU_AWAIT(state.runAll());
         QCOMPARE(script->httpsCalls, 0);
         const auto &row = state.entryList().at(2);
         QCOMPARE(row.phase, NetworkDiagnosticsPageState::Phase::fail);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         int runs = 0;
         NetworkDiagnosticsPageState state;
         state.setProbesFactory(scripted(script, &runs));
-        KelvuTest::await(state.runAll());
+        KELVU_AWAIT(state.runAll());
         QCOMPARE(state.entryList().at(6).phase, NetworkDiagnosticsPageState::Phase::fail);
 
         script->held = 1;

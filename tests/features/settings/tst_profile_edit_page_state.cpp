@@ -105,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(page.loaded());
         QCOMPARE(page.state->description(), QString());
         QCOMPARE(page.state->gender(), 2);
-        KelvuTest::await(page.state->save());
+        KELVU_AWAIT(page.state->save());
         QCOMPARE(notices(), QStringList{QStringLiteral("没有需要保存的修改")});
         QVERIFY(editsSent().isEmpty());
     }
@@ -142,7 +142,7 @@ private Q_SLOTS:
         page.state->setNickname(nickname);
         page.state->setGender(gender);
         page.state->setDescription(description);
-        KelvuTest::await(page.state->save());
+        KELVU_AWAIT(page.state->save());
         QCOMPARE(editsSent(), sent);
         QCOMPARE(notices(), QStringList{notice});
         QCOMPARE(page.saved.count(), notice == QStringLiteral("资料已更新") ? 1 : 0);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         page.state->setNickname(QStringLiteral("新名字"));
         page.state->setGender(2);
         page.state->setDescription(QStringLiteral("新简介"));
-        KelvuTest::await(page.state->save());
+        KELVU_AWAIT(page.state->save());
         QCOMPARE(notices(), QStringList{QStringLiteral("保存失败：性别参数错误")});
         QVERIFY(!page.state->saving());
         QCOMPARE(page.state->nickname(), QStringLiteral("新名字"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         KelvuTest::api().clearRequests();
         KelvuTest::api().setReply(genderPath, FakeReply::envelope(nullptr));
         KelvuTest::api().setReply(bioPath, FakeReply::envelope(nullptr));
-        KelvuTest::await(page.state->save());
+        KELVU_AWAIT(page.state->save());
         QCOMPARE(editsSent(), (QStringList{genderPath, bioPath}));
         QCOMPARE(page.saved.count(), 1);
     }
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!state.genderLoaded());
         KelvuTest::api().setReply(namePath, FakeReply::failure(0, QStringLiteral("请先登录")));
         state.setNickname(QStringLiteral("路人"));
-        KelvuTest::await(state.save());
+        KELVU_AWAIT(state.save());
         QCOMPARE(notices(), QStringList{QStringLiteral("保存失败：请先登录")});
     }
 
@@ -236,7 +236,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(uploadPath, uploadFails ? FakeReply::failure(0, QStringLiteral("图片过大"))
                                                           : FakeReply::envelope(uploaded));
         KelvuTest::api().setReply(avatarPath, FakeReply::envelope(nullptr));
-        KelvuTest::await(page.state->changeAvatar());
+        KELVU_AWAIT(page.state->changeAvatar());
         QCOMPARE(editsSent(), sent);
         QCOMPARE(notices(), QStringList{notice});
         QVERIFY(!page.state->uploading());
@@ -254,7 +254,7 @@ private Q_SLOTS:
     {
         Page page;
         QVERIFY(page.loaded());
-        KelvuTest::await(page.state->changeAvatar());
+        KELVU_AWAIT(page.state->changeAvatar());
         QVERIFY(editsSent().isEmpty());
         QVERIFY(notices().isEmpty());
     }

@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        KelvuTest::await(state->configureAccelerator(typed));
+        KELVU_AWAIT(state->configureAccelerator(typed));
         QCOMPARE(state->acceleratorBase(), stored);
         QCOMPARE(UserPreferences::loadAcceleratorBase(), stored);
     }
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::waitUntil([&] { return launcher->launched.size() == 1; }));
         QCOMPARE(launcher->launched.at(0).toString(), page);
 
-        KelvuTest::await(state->configureAccelerator(QStringLiteral("mirror.example")));
+        KELVU_AWAIT(state->configureAccelerator(QStringLiteral("mirror.example")));
         state->openDownload();
         if (download.isEmpty()) {
             // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
@@ -214,7 +214,7 @@ private Q_SLOTS:
     void aHeldReplyTimesOutAndRetryAsksAgain()
     {
         KelvuTest::api().holdReplies(manifestPath());
-        KelvuTest::await(state->checkUpdate());
+        KELVU_AWAIT(state->checkUpdate());
         QCOMPARE(dialogKind(), QStringLiteral("error"));
         QVERIFY2(dialogText().startsWith(QStringLiteral("检查更新失败：")), qPrintable(dialogText()));
         QCOMPARE(KelvuTest::api().requestCount(manifestPath()), 1);

@@ -137,7 +137,7 @@ private Q_SLOTS:
     // "清除" forgets the emoji packs, so their next use asks the service again.
     void clearingTheCacheForgetsTheEmojiPacks()
     {
-        KelvuTest::await(EmojiPackStore::instance().load());
+        KELVU_AWAIT(EmojiPackStore::instance().load());
         QCOMPARE(EmojiPackStore::instance().status(), EmojiPackStore::Status::loaded);
         QVERIFY(openSettings());
         QVERIFY(reveal(QStringLiteral("clearCacheTile")));

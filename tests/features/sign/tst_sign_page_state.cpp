@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(state.allTimesText(), QStringLiteral("—"));
         QVERIFY(state.canSign());
 
-        KelvuTest::await(state.sign());
+        KELVU_AWAIT(state.sign());
         QCOMPARE(notices(), QStringList{QStringLiteral("请先登录后再签到")});
         QCOMPARE(KelvuTest::api().requestCount(signPath), 0);
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
         KelvuTest::api().enqueueReply(signPath, reply);
         KelvuTest::api().setReply(signListPath, FakeReply::envelope(Json{{"list", Json::array({0, 1})}, {"month_times", 1}, {"all_times", 9}}));
         const int before = KelvuTest::api().requestCount(signPath);
-        KelvuTest::await(state.sign());
+        KELVU_AWAIT(state.sign());
         QCOMPARE(notices(), QStringList{notice});
         QCOMPARE(KelvuTest::api().requestCount(signPath), before + 1);
     }
@@ -244,11 +244,11 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(signPath, before + 1));
         QVERIFY(state.signing());
         QVERIFY(!state.canSign());
-        KelvuTest::await(state.sign());
+        KELVU_AWAIT(state.sign());
         QCOMPARE(api.requestCount(signPath), before + 1);
         QVERIFY(notices().isEmpty());
         api.releaseAllHeld(signPath);
-        KelvuTest::await(std::move(automatic));
+        KELVU_AWAIT(std::move(automatic));
         QVERIFY(notices().isEmpty());
     }
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(signListPath, FakeReply::envelope(Json{{"list", Json::array({0, 1, 0, 0, 0, 0, 1})},
                                                                          {"month_times", 2}, {"all_times", 30}}));
         QSignalSpy changes(&state, &SignPageState::changed);
-        KelvuTest::await(f.controller->loadSignInfo());
+        KELVU_AWAIT(f.controller->loadSignInfo());
         QVERIFY(!changes.isEmpty());
         QCOMPARE(state.monthTimesText(), QStringLiteral("2"));
         QCOMPARE(state.allTimesText(), QStringLiteral("30"));
@@ -297,13 +297,13 @@ private Q_SLOTS:
         page.setRankLimit(-1);
         QCOMPARE(card.rankBody(), QStringLiteral("empty"));
         QCOMPARE(card.rankMessage(), QStringLiteral("今天还没有人签到"));
-        KelvuTest::await(f.controller->loadSignRank());
+        KELVU_AWAIT(f.controller->loadSignRank());
         QCOMPARE(card.rankBody(), QStringLiteral("rows"));
         QCOMPARE(card.rankRows().size(), 3);
         QCOMPARE(page.rankRows().size(), 5);
 
         KelvuTest::api().setReply(rankPath, FakeReply::failure(500, QStringLiteral("排行繁忙")));
-        KelvuTest::await(f.controller->loadSignRank());
+        KELVU_AWAIT(f.controller->loadSignRank());
         // Entries held stay; the error shows only in place of an empty list.
         QCOMPARE(card.rankBody(), QStringLiteral("rows"));
     }
@@ -339,7 +339,7 @@ private Q_SLOTS:
         api.setReply(signListPath, FakeReply::envelope(Json{{"list", Json::array({0, 0, 1})}, {"month_times", 1}}));
         const int listsBefore = api.requestCount(signListPath);
         dialogs.answerWith(answer);
-        KelvuTest::await(state.signAgain(2));
+        KELVU_AWAIT(state.signAgain(2));
 
         QCOMPARE(stack.sheets.size(), 1);
         const QVariantMap dialog = stack.sheets.constFirst().properties;
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(signPath, before + 1));
         delete state;
         api.releaseAllHeld(signPath);
-        KelvuTest::await(std::move(running));
+        KELVU_AWAIT(std::move(running));
         QVERIFY(notices().isEmpty());
     }
 };

@@ -64,7 +64,7 @@ private Q_SLOTS:
         f.initialize();
         AssetsPageState state;
         state.setController(f.controller.get());
-        KelvuTest::await(f.controller->loadBackpack());
+        KELVU_AWAIT(f.controller->loadBackpack());
         QCOMPARE(state.backpackBody(), QStringLiteral("error"));
         QCOMPARE(state.backpackError(), QStringLiteral("登录后可查看背包道具"));
         QCOMPARE(state.coinText(), QStringLiteral("—"));
@@ -73,12 +73,12 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/v1/user/get_user_backpack");
         auto &api = KelvuTest::api();
         api.setReply(path, FakeReply::envelope(Json{{"list", Json::array()}}));
-        KelvuTest::await(f.controller->loadBackpack());
+        KELVU_AWAIT(f.controller->loadBackpack());
         QCOMPARE(state.backpackBody(), QStringLiteral("empty"));
 
         api.setReply(path, FakeReply::envelope(Json{{"list", Json::array({Json{{"id", 3}, {"name", "补签卡"}, {"tag", "resign_card"}, {"count", 2}},
                                                                         Json{{"id", 0}, {"name", "幽灵"}, {"count", 1}}})}}));
-        KelvuTest::await(f.controller->loadBackpack());
+        KELVU_AWAIT(f.controller->loadBackpack());
         QCOMPARE(state.backpackBody(), QStringLiteral("items"));
         const QVariantList rows = state.rows();
         QCOMPARE(rows.size(), 1);
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0).toMap().value("icon").toString(), QStringLiteral("event_repeat"));
 
         api.setReply(path, FakeReply::failure(500, QStringLiteral("背包服务繁忙")));
-        KelvuTest::await(f.controller->loadBackpack());
+        KELVU_AWAIT(f.controller->loadBackpack());
         QCOMPARE(state.backpackBody(), QStringLiteral("items"));
     }
 

@@ -122,7 +122,7 @@ private Q_SLOTS:
         api.enqueueReply(list.path, page({50, 30}));
         api.enqueueReply(list.path, page({}));
 
-        KelvuTest::await(state->load());
+        KELVU_AWAIT(state->load());
         QCOMPARE(api.lastRequest(list.path).queryValue(list.cursorKey), list.firstCursor);
         QCOMPARE(api.lastRequest(list.path).queryValue(QStringLiteral("user_id")), QStringLiteral("42"));
         if (kind == u"follow" || kind == u"fans")
@@ -130,18 +130,18 @@ private Q_SLOTS:
         QCOMPARE(rowIds(*state), (QList<qint64>{50, 40, 40}));
         QCOMPARE(state->body(), QStringLiteral("list"));
 
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(api.lastRequest(list.path).queryValue(list.cursorKey), QStringLiteral("40"));
         QCOMPARE(rowIds(*state), (QList<qint64>{50, 40, 40, 30}));
 
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QCOMPARE(api.lastRequest(list.path).queryValue(list.cursorKey), QStringLiteral("30"));
         QCOMPARE(rowIds(*state), (QList<qint64>{50, 40, 40, 30}));
         QVERIFY(state->hasMore());
 
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QVERIFY(!state->hasMore());
-        KelvuTest::await(state->loadMore()); // nothing more is asked for
+        KELVU_AWAIT(state->loadMore()); // nothing more is asked for
         QCOMPARE(api.requestCount(list.path), 4);
         QVERIFY(!state->wantsMore(0));
     }
@@ -160,9 +160,9 @@ private Q_SLOTS:
         api.enqueueReply(list.path, page({50, 40}));
         api.enqueueReply(list.path, page({30}));
         api.enqueueReply(list.path, page({50}));
-        KelvuTest::await(state->load());
-        KelvuTest::await(state->loadMore());
-        KelvuTest::await(state->load());
+        KELVU_AWAIT(state->load());
+        KELVU_AWAIT(state->loadMore());
+        KELVU_AWAIT(state->load());
         QCOMPARE(api.requestCount(list.path), 3);
         QCOMPARE(weakReferences(controller), before);
         state.reset();
@@ -180,30 +180,30 @@ private Q_SLOTS:
         auto state = make(list);
         QCOMPARE(state->body(), QStringLiteral("loading"));
         api.enqueueReply(list.path, FakeReply::failure(500, QStringLiteral("服务繁忙")));
-        KelvuTest::await(state->load());
+        KELVU_AWAIT(state->load());
         QCOMPARE(state->body(), QStringLiteral("error"));
         QCOMPARE(state->error(), list.errorPrefix + QStringLiteral("服务繁忙"));
 
         api.enqueueReply(list.path, page({}));
-        KelvuTest::await(state->load());
+        KELVU_AWAIT(state->load());
         QCOMPARE(state->body(), QStringLiteral("empty"));
         QVERIFY(!state->hasError());
 
         api.enqueueReply(list.path, page({9, 8}));
         api.enqueueReply(list.path, FakeReply::failure(500, QStringLiteral("服务繁忙")));
-        KelvuTest::await(state->load());
-        KelvuTest::await(state->load());
+        KELVU_AWAIT(state->load());
+        KELVU_AWAIT(state->load());
         QCOMPARE(rowIds(*state), (QList<qint64>{9, 8}));
         QCOMPARE(state->body(), QStringLiteral("list"));
 
         api.enqueueReply(list.path, FakeReply::failure(500, QStringLiteral("服务繁忙")));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         QVERIFY(!state->loadingMore());
         QVERIFY(state->hasMore());
         QVERIFY(state->wantsMore(120));
         QVERIFY(!state->wantsMore(300));
         api.enqueueReply(list.path, page({7}));
-        KelvuTest::await(state->loadMore());
+        KELVU_AWAIT(state->loadMore());
         const QList<FakeRequest> asked = api.requestsTo(list.path);
         QCOMPARE(asked.at(asked.size() - 2).queryValue(list.cursorKey), QStringLiteral("8"));
         QCOMPARE(asked.last().queryValue(list.cursorKey), QStringLiteral("8"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         auto &api = KelvuTest::api();
         auto state = make(list);
         api.enqueueReply(list.path, page({30, 20}));
-        KelvuTest::await(state->load());
+        KELVU_AWAIT(state->load());
 
         api.holdReplies(list.path);
         api.enqueueReply(list.path, page({20, 10}));

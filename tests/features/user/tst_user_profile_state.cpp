@@ -183,9 +183,9 @@ private Q_SLOTS:
         const QVariantMap third = state->moreEntries().value(2).toMap();
         QCOMPARE(third.value(QStringLiteral("text")).toString(), QStringLiteral("登录后可管理黑名单"));
         QVERIFY(!third.value(QStringLiteral("enabled")).toBool());
-        KelvuTest::await(state->header()->toggleFollow());
+        KELVU_AWAIT(state->header()->toggleFollow());
         state->openMessage();
-        KelvuTest::await(state->toggleBlocked());
+        KELVU_AWAIT(state->toggleBlocked());
         QCOMPARE(notices(), (QStringList{QStringLiteral("请先在“我的”页面登录后再关注"),
                                          QStringLiteral("请先在“我的”页面登录后再发起私信"),
                                          QStringLiteral("请先登录后再拉黑用户")}));
@@ -251,7 +251,7 @@ private Q_SLOTS:
 
         api.stopHolding(followPath);
         api.setReply(followPath, FakeReply::failure(0, QStringLiteral("操作太频繁")));
-        KelvuTest::await(header->toggleFollow());
+        KELVU_AWAIT(header->toggleFollow());
         QCOMPARE(header->following(), std::optional<bool>(true));
         QCOMPARE(api.lastRequest(followPath).jsonBody()->value("unfollow", 0), 1);
         QCOMPARE(notices(), QStringList{QStringLiteral("操作失败：操作太频繁")});
@@ -281,7 +281,7 @@ private Q_SLOTS:
         m_share.failShares = shareFails;
         m_share.delivery = serviceCopies ? ShareService::Delivery::Clipboard : ShareService::Delivery::Sheet;
         auto state = open(f, 9);
-        KelvuTest::await(state->shareProfile(QRectF(10, 20, 300, 400)));
+        KELVU_AWAIT(state->shareProfile(QRectF(10, 20, 300, 400)));
 
         const QString domain = ServiceConfig::current().siteDomain;
         const QString name = profileFails ? QStringLiteral("用户 9") : QStringLiteral("别人");

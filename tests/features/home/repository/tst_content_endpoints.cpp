@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QStringList, query);
         QFETCH(QByteArray, body);
         KelvuTest::api().setReply(path, FakeReply::envelope(Json::object()));
-        KelvuTest::await(call(m_repository));
+        KELVU_AWAIT(call(m_repository));
         QCOMPARE(KelvuTest::api().requests().size(), 1);
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QCOMPARE(request.method, method);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QFETCH(Json, data);
         QFETCH(QList<qint64>, ids);
         KelvuTest::api().setReply(path, FakeReply::envelope(data));
-        QCOMPARE(KelvuTest::await(call(m_repository)), ids);
+        QCOMPARE(KELVU_AWAIT(call(m_repository)), ids);
     }
 
     void categoryTree()
@@ -339,7 +339,7 @@ private Q_SLOTS:
             QStringLiteral("/v1/category/all"),
             FakeReply::envelope(parsed("[{'id': 1, 'name': 'B', 'children': [{'id': 2, 'name': 'A'}]}, {'id': 0, 'name': 'C'},"
                                        " {'id': 3, 'name': ''}, {'list': [{'id': 1, 'name': 'B2'}]}]")));
-        const QList<CategoryNode> nodes = KelvuTest::await(m_repository.getCategories());
+        const QList<CategoryNode> nodes = KELVU_AWAIT(m_repository.getCategories());
         QCOMPARE(nodes.size(), 2);
         QCOMPARE(nodes[0].id(), 2);
         QCOMPARE(nodes[0].name(), QStringLiteral("A"));
@@ -352,7 +352,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(QStringLiteral("/v1/search/resource"),
                                   FakeReply::envelope(parsed("{'list': [{'id': 4}, {'id': 0}], 'total': '41'}")));
         const SearchResultPage<ContentPreview> page =
-            KelvuTest::await(m_repository.search(QStringLiteral("x"), SearchField::title, SearchSort::newest, -1, 3));
+            KELVU_AWAIT(m_repository.search(QStringLiteral("x"), SearchField::title, SearchSort::newest, -1, 3));
         QCOMPARE(idsOf(page.items()), QList<qint64>{4});
         QCOMPARE(page.page(), 3);
         QCOMPARE(page.size(), 20);
@@ -360,7 +360,7 @@ private Q_SLOTS:
 
         KelvuTest::api().setReply(QStringLiteral("/v1/search/resource"), FakeReply::envelope(parsed("[{'id': 5}]")));
         const SearchResultPage<ContentPreview> bare =
-            KelvuTest::await(m_repository.search(QStringLiteral("x"), SearchField::title, SearchSort::newest, -1));
+            KELVU_AWAIT(m_repository.search(QStringLiteral("x"), SearchField::title, SearchSort::newest, -1));
         QCOMPARE(idsOf(bare.items()), QList<qint64>{5});
         QCOMPARE(bare.total(), std::nullopt);
     }
@@ -379,13 +379,13 @@ private Q_SLOTS:
         QVERIFY(KelvuTest::api().waitForRequests(videos, 1));
         KelvuTest::api().releaseAllHeld(videos);
         KelvuTest::api().releaseAllHeld(articles);
-        KelvuTest::await(std::move(task));
+        KELVU_AWAIT(std::move(task));
         QCOMPARE(queryOf(KelvuTest::api().lastRequest(articles)), (QStringList{"tag=音 乐", "size=20"}));
         QCOMPARE(queryOf(KelvuTest::api().lastRequest(videos)), (QStringList{"tag=音 乐", "last_id=77", "size=20"}));
 
         KelvuTest::api().reset();
         KelvuTest::api().setReply(articles, FakeReply::envelope(parsed("[]")));
-        const TagContentPage page = KelvuTest::await(m_repository.getTagContents(QStringLiteral("t"), 12, true, false, 77));
+        const TagContentPage page = KELVU_AWAIT(m_repository.getTagContents(QStringLiteral("t"), 12, true, false, 77));
         QCOMPARE(KelvuTest::api().requests().size(), 1);
         QCOMPARE(queryOf(KelvuTest::api().lastRequest(articles)), (QStringList{"tag=t", "last_id=12", "size=20"}));
         QCOMPARE(page.articleLastId(), std::optional<qint64>(12));
@@ -408,7 +408,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(QStringLiteral("/v1/tag/video_list"), FakeReply::envelope(Json{{"list", videos}}));
 
         const TagContentPage page =
-            KelvuTest::await(m_repository.getTagContents(QStringLiteral("t"), std::nullopt, true, true, std::nullopt));
+            KELVU_AWAIT(m_repository.getTagContents(QStringLiteral("t"), std::nullopt, true, true, std::nullopt));
         QCOMPARE(page.items().size(), 21);
         QCOMPARE(page.items()[0].title(), QStringLiteral("V5"));
         QCOMPARE(page.items()[0].type(), 1);
@@ -454,7 +454,7 @@ private Q_SLOTS:
         // Let the first answer arrive before the second is sent.
         QTest::qWait(200);
         KelvuTest::api().releaseAllHeld(second);
-        const KelvuApiException error = KelvuTest::awaitFailure<KelvuApiException>(std::move(task));
+        const KelvuApiException error = KELVU_AWAIT_FAILURE(KelvuApiException, std::move(task));
         QCOMPARE(error.message(), message);
     }
 
@@ -466,7 +466,7 @@ private Q_SLOTS:
                                        " 'like_status': {'like': {'count': 7}}, 'comments': {'floor_num': 12},"
                                        " 'comment_area_id': 900, 'tags': ['a']}")));
         const ContentPreview video = card(42, 1);
-        const ContentDetail videoDetail = KelvuTest::await(m_repository.getDetail(video));
+        const ContentDetail videoDetail = KELVU_AWAIT(m_repository.getDetail(video));
         QCOMPARE(videoDetail.preview().title(), QStringLiteral("视频"));
         QCOMPARE(videoDetail.preview().authorName(), QStringLiteral("U"));
         QCOMPARE(videoDetail.preview().likeCount(), 7);
@@ -479,7 +479,7 @@ private Q_SLOTS:
             FakeReply::envelope(parsed("{'article': {'id': 43, 'title': '文章', 'content': '<p>正文</p>',"
                                        " 'comment_area_id': 901}, 'user': {'name': 'W'}, 'view_count': 5}")));
         const ContentPreview article = card(43, 0);
-        const ContentDetail articleDetail = KelvuTest::await(m_repository.getDetail(article));
+        const ContentDetail articleDetail = KELVU_AWAIT(m_repository.getDetail(article));
         QCOMPARE(articleDetail.preview().title(), QStringLiteral("文章"));
         QCOMPARE(articleDetail.preview().authorName(), QStringLiteral("W"));
         QCOMPARE(articleDetail.preview().viewCount(), 5);
@@ -488,7 +488,7 @@ private Q_SLOTS:
         QCOMPARE(articleDetail.commentAreaId(), std::optional<qint64>(901));
 
         // An article reply read for a video finds nothing of the article's in data itself.
-        const ContentDetail mismatched = KelvuTest::await(m_repository.getDetail(card(43, 3)));
+        const ContentDetail mismatched = KELVU_AWAIT(m_repository.getDetail(card(43, 3)));
         QCOMPARE(mismatched.preview().type(), 3);
         QCOMPARE(mismatched.preview().title(), QStringLiteral("文章"));
     }
@@ -500,7 +500,7 @@ private Q_SLOTS:
             FakeReply::envelope(parsed("{'videos': [{'video_url': [{'url': 'https://v.test/1.mp4', 'name': '1080P',"
                                        " 'label': '高清'}, {'url': '', 'name': '720P'}]}, {'video_url': [{'url':"
                                        " 'https://v.test/2.mp4', 'name': null}]}]}")));
-        const QList<VideoQuality> qualities = KelvuTest::await(m_repository.getVideoQualities(42));
+        const QList<VideoQuality> qualities = KELVU_AWAIT(m_repository.getVideoQualities(42));
         QCOMPARE(qualities.size(), 2);
         QCOMPARE(qualities[0].part(), 1);
         QCOMPARE(qualities[0].name(), QStringLiteral("1080P"));
@@ -526,7 +526,7 @@ private Q_SLOTS:
         QFETCH(QStringList, items);
         KelvuTest::api().setReply(QStringLiteral("/v1/danmaku/get_normal"), FakeReply::envelope(data));
         QStringList read;
-        for (const DanmakuItem &item : KelvuTest::await(m_repository.getDanmaku(42, 1)))
+        for (const DanmakuItem &item : KELVU_AWAIT(m_repository.getDanmaku(42, 1)))
             read.append(QStringLiteral("%1:%2").arg(item.time().count()).arg(item.text()));
         QCOMPARE(read, items);
     }
@@ -546,7 +546,7 @@ private Q_SLOTS:
         QFETCH(Json, data);
         QFETCH(bool, expected);
         KelvuTest::api().setReply(QStringLiteral("/v1/favorite/is_favorite"), FakeReply::envelope(data));
-        QCOMPARE(KelvuTest::await(m_repository.isFavorite(42, 1)), expected);
+        QCOMPARE(KELVU_AWAIT(m_repository.isFavorite(42, 1)), expected);
     }
 
     void reactionStatus()
@@ -554,7 +554,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(
             QStringLiteral("/v1/like/status"),
             FakeReply::envelope(parsed("{'status': {'like': {'is_active': 1, 'count': 10}, 'dislike': {'count': 2}}}")));
-        const ResourceReactionStatus status = KelvuTest::await(m_repository.getReactionStatus(42, 1));
+        const ResourceReactionStatus status = KELVU_AWAIT(m_repository.getReactionStatus(42, 1));
         QVERIFY(status.liked());
         QVERIFY(!status.disliked());
         QCOMPARE(status.likeCount(), 10);
@@ -566,28 +566,28 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/v1/favorite/get_favorite_list");
         KelvuTest::api().setReply(path, FakeReply::envelope(parsed("{'list': [{'id': 1, 'name': '默认收藏夹', 'count': 3},"
                                                                    " {'id': 0}, 'x', {'id': 2}]}")));
-        const QList<FavoriteFolder> folders = KelvuTest::await(m_repository.getFavoriteFolders(77));
+        const QList<FavoriteFolder> folders = KELVU_AWAIT(m_repository.getFavoriteFolders(77));
         QCOMPARE(folders.size(), 2);
         QCOMPARE(folders[0].name(), QStringLiteral("默认收藏夹"));
         QCOMPARE(folders[0].count(), 3);
         QCOMPARE(folders[1].name(), QStringLiteral("未命名收藏夹"));
 
         KelvuTest::api().setReply(path, FakeReply::envelope(parsed("[{'id': 1}]")));
-        QVERIFY(KelvuTest::await(m_repository.getFavoriteFolders(77)).isEmpty());
+        QVERIFY(KELVU_AWAIT(m_repository.getFavoriteFolders(77)).isEmpty());
     }
 
     void favouriteItemsAndHistory()
     {
         KelvuTest::api().setReply(QStringLiteral("/v1/favorite/get_favorite_item"),
                                   FakeReply::envelope(parsed("{'list': [{'id': 3}, {'id': 8}]}")));
-        const FavoriteItemsPage items = KelvuTest::await(m_repository.getFavoriteItemsPage(9));
+        const FavoriteItemsPage items = KELVU_AWAIT(m_repository.getFavoriteItemsPage(9));
         QCOMPARE(idsOf(items.items()), (QList<qint64>{3, 8}));
         QCOMPARE(items.lastId(), std::optional<qint64>(8));
 
         KelvuTest::api().setReply(QStringLiteral("/v1/history/get"),
                                   FakeReply::envelope(parsed("{'list': [{'id': 3, 'view_time': '2024-05-01 08:00:00'}],"
                                                              " 'total': 30}")));
-        const HistoryPage history = KelvuTest::await(m_repository.getHistory());
+        const HistoryPage history = KELVU_AWAIT(m_repository.getHistory());
         QCOMPARE(idsOf(history.items()), QList<qint64>{3});
         QCOMPARE(history.nextCursor(), std::optional<QString>(QStringLiteral("2024-05-01 08:00:00")));
         QVERIFY(history.hasMore());
@@ -608,7 +608,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         KelvuTest::api().setReply(QStringLiteral("/v1/reward/reward"), reply);
-        QCOMPARE(KelvuTest::await(m_repository.reward(1, 42, 1)), message);
+        QCOMPARE(KELVU_AWAIT(m_repository.reward(1, 42, 1)), message);
     }
 
     void failures_data()
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, code);
         KelvuTest::api().setReply(path, reply);
-        const KelvuApiException error = KelvuTest::awaitFailure<KelvuApiException>(call(m_repository));
+        const KelvuApiException error = KELVU_AWAIT_FAILURE(KelvuApiException, call(m_repository));
         QCOMPARE(error.message(), message);
         QCOMPARE(error.code(), code < 0 ? std::nullopt : std::optional<int>(code));
     }

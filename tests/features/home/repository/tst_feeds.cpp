@@ -160,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, query);
         QFETCH(QByteArray, body);
         KelvuTest::api().setReply(path, FakeReply::envelope(nullptr));
-        KelvuTest::await(call(m_repository));
+        KELVU_AWAIT(call(m_repository));
         QCOMPARE(KelvuTest::api().requests().size(), 1);
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QCOMPARE(request.method, method);
@@ -191,18 +191,18 @@ private Q_SLOTS:
         QFETCH(Call, call);
         QFETCH(QString, path);
         KelvuTest::api().setReply(path, FakeReply::failure(403, QStringLiteral("请先登录")));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(call(m_repository));
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, call(m_repository));
         QCOMPARE(error.message(), QStringLiteral("请先登录"));
         QCOMPARE(error.code(), std::optional<int>(403));
     }
 
     void forwardRefusedBeforeSending()
     {
-        const auto error = KelvuTest::awaitFailure<InvalidArgumentError>(m_repository.forwardFeed(QStringLiteral("  "), 0, 2));
+        const auto error = KELVU_AWAIT_FAILURE(InvalidArgumentError, m_repository.forwardFeed(QStringLiteral("  "), 0, 2));
         QCOMPARE(error.name(), QStringLiteral("content"));
         QCOMPARE(error.message(), QStringLiteral("转发内容不能为空"));
         const auto typeError =
-            KelvuTest::awaitFailure<InvalidArgumentError>(m_repository.forwardFeed(QStringLiteral("看"), 3, 2));
+            KELVU_AWAIT_FAILURE(InvalidArgumentError, m_repository.forwardFeed(QStringLiteral("看"), 3, 2));
         QCOMPARE(typeError.message(), QStringLiteral("仅支持文章、视频或动态"));
         QVERIFY(KelvuTest::api().requests().isEmpty());
     }
@@ -234,8 +234,8 @@ private Q_SLOTS:
             found ? std::optional<ResourceRef>(ResourceRef{resourceId, resourceType}) : std::nullopt;
         KelvuTest::api().setReply(QStringLiteral("/v1/comment/area_info"), FakeReply::envelope(data));
         KelvuTest::api().setReply(QStringLiteral("/v1/comment/get_resource"), FakeReply::envelope(data));
-        QVERIFY(KelvuTest::await(m_repository.getCommentAreaInfo(1)) == expected);
-        QVERIFY(KelvuTest::await(m_repository.getCommentResource(1)) == expected);
+        QVERIFY(KELVU_AWAIT(m_repository.getCommentAreaInfo(1)) == expected);
+        QVERIFY(KELVU_AWAIT(m_repository.getCommentResource(1)) == expected);
     }
 
     void commentAreaId_data()
@@ -253,24 +253,24 @@ private Q_SLOTS:
         QFETCH(Json, data);
         QFETCH(std::optional<qint64>, expected);
         KelvuTest::api().setReply(QStringLiteral("/v1/comment/get"), FakeReply::envelope(data));
-        QCOMPARE(KelvuTest::await(m_repository.getCommentAreaId(1)), expected);
+        QCOMPARE(KELVU_AWAIT(m_repository.getCommentAreaId(1)), expected);
     }
 
     void mistypedDataGivesDefaults()
     {
         KelvuTest::api().setReply(QStringLiteral("/v1/feeds/get"), FakeReply::envelope("x"));
-        const FeedDetail detail = KelvuTest::await(m_repository.getFeedDetail(1));
+        const FeedDetail detail = KELVU_AWAIT(m_repository.getFeedDetail(1));
         QCOMPARE(detail.feed().id(), 0);
         QVERIFY(!detail.commentAreaId());
         KelvuTest::api().setReply(QStringLiteral("/v1/comment/list"), FakeReply::envelope(parsed("{'list': 'x'}")));
-        QVERIFY(KelvuTest::await(m_repository.getComments(1, 1)).isEmpty());
+        QVERIFY(KELVU_AWAIT(m_repository.getComments(1, 1)).isEmpty());
     }
 
     // The seeded demo: every kind of post, comment areas with replies, and the member's own actions.
     void seededTimeline()
     {
         installFeedRoutes(KelvuTest::api());
-        const QList<TimelineFeed> feeds = KelvuTest::await(m_repository.getTimelineFeeds(1));
+        const QList<TimelineFeed> feeds = KELVU_AWAIT(m_repository.getTimelineFeeds(1));
         QCOMPARE(feeds.size(), 12);
         QCOMPARE(feeds.first().id(), 20012);
         QHash<qint64, TimelineFeed> byId;
@@ -290,47 +290,47 @@ private Q_SLOTS:
         QCOMPARE(byId.value(20007).spans().at(1).mentionName(), QStringLiteral("林晓雨"));
         QVERIFY(!byId.value(20008).resource());
 
-        const QList<TimelineFeed> followed = KelvuTest::await(m_repository.getFeeds(true, -1, 10001));
+        const QList<TimelineFeed> followed = KELVU_AWAIT(m_repository.getFeeds(true, -1, 10001));
         QVERIFY(!followed.isEmpty());
         for (const TimelineFeed &feed : followed)
             QVERIFY2(feed.authorId() != 10001, "the member follows others, not themselves");
-        const FeedDetail detail = KelvuTest::await(m_repository.getFeedDetail(20001));
+        const FeedDetail detail = KELVU_AWAIT(m_repository.getFeedDetail(20001));
         QCOMPARE(detail.commentAreaId(), std::optional<qint64>(25001));
         QCOMPARE(detail.tags(), (QStringList{"晚霞", "随手拍"}));
 
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getComments(25001, 1))), (QList<qint64>{30003, 30002, 30001}));
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getCommentReplies(30001, 1))), (QList<qint64>{30101, 30102}));
-        QVERIFY(KelvuTest::await(m_repository.getCommentResource(30102)) == (ResourceRef{20001, 3}));
-        QCOMPARE(KelvuTest::await(m_repository.getCommentAreaId(30102)), std::optional<qint64>(25001));
-        QVERIFY(KelvuTest::await(m_repository.getCommentAreaInfo(25002)) == (ResourceRef{20002, 3}));
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getComments(25001, 1))), (QList<qint64>{30003, 30002, 30001}));
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getCommentReplies(30001, 1))), (QList<qint64>{30101, 30102}));
+        QVERIFY(KELVU_AWAIT(m_repository.getCommentResource(30102)) == (ResourceRef{20001, 3}));
+        QCOMPARE(KELVU_AWAIT(m_repository.getCommentAreaId(30102)), std::optional<qint64>(25001));
+        QVERIFY(KELVU_AWAIT(m_repository.getCommentAreaInfo(25002)) == (ResourceRef{20002, 3}));
     }
 
     void seededMemberActions()
     {
         installFeedRoutes(KelvuTest::api());
-        KelvuTest::await(m_repository.setCommentReaction(30002, true));
-        CommunityComment liked = KelvuTest::await(m_repository.getComments(25001, 1)).at(1);
+        KELVU_AWAIT(m_repository.setCommentReaction(30002, true));
+        CommunityComment liked = KELVU_AWAIT(m_repository.getComments(25001, 1)).at(1);
         QVERIFY(liked.liked());
         QCOMPARE(liked.likeCount(), 3);
-        KelvuTest::await(m_repository.setCommentReaction(30002, false));
-        QVERIFY(!KelvuTest::await(m_repository.getComments(25001, 1)).at(1).liked());
+        KELVU_AWAIT(m_repository.setCommentReaction(30002, false));
+        QVERIFY(!KELVU_AWAIT(m_repository.getComments(25001, 1)).at(1).liked());
 
-        KelvuTest::await(m_repository.createComment(25001, {}, commentSpansFromText(QStringLiteral("我也想去 [ac-2]"))));
-        const CommunityComment mine = KelvuTest::await(m_repository.getComments(25001, 1)).first();
+        KELVU_AWAIT(m_repository.createComment(25001, {}, commentSpansFromText(QStringLiteral("我也想去 [ac-2]"))));
+        const CommunityComment mine = KELVU_AWAIT(m_repository.getComments(25001, 1)).first();
         QCOMPARE(mine.userId(), 10001);
         QCOMPARE(mine.text(), QStringLiteral("我也想去"));
-        KelvuTest::await(m_repository.createCommentReply(mine.id(), commentSpansFromText(QStringLiteral("+1"))));
-        QCOMPARE(KelvuTest::await(m_repository.getCommentReplies(mine.id(), 1)).first().text(), QStringLiteral("+1"));
-        KelvuTest::await(m_repository.deleteComment(mine.id()));
-        QCOMPARE(KelvuTest::await(m_repository.getComments(25001, 1)).size(), 3);
+        KELVU_AWAIT(m_repository.createCommentReply(mine.id(), commentSpansFromText(QStringLiteral("+1"))));
+        QCOMPARE(KELVU_AWAIT(m_repository.getCommentReplies(mine.id(), 1)).first().text(), QStringLiteral("+1"));
+        KELVU_AWAIT(m_repository.deleteComment(mine.id()));
+        QCOMPARE(KELVU_AWAIT(m_repository.getComments(25001, 1)).size(), 3);
 
-        KelvuTest::await(m_repository.forwardFeed(QStringLiteral("转给大家看看"), 20001, 3));
-        const TimelineFeed forwarded = KelvuTest::await(m_repository.getFeeds(false, -1, 10001)).first();
+        KELVU_AWAIT(m_repository.forwardFeed(QStringLiteral("转给大家看看"), 20001, 3));
+        const TimelineFeed forwarded = KELVU_AWAIT(m_repository.getFeeds(false, -1, 10001)).first();
         QCOMPARE(forwarded.text(), QStringLiteral("转给大家看看"));
         QCOMPARE(forwarded.resource()->id(), 20001);
         QCOMPARE(forwarded.resource()->type(), 3);
-        KelvuTest::await(m_repository.deleteFeed(forwarded.id()));
-        const auto refused = KelvuTest::awaitFailure<KelvuApiException>(m_repository.deleteFeed(20001));
+        KELVU_AWAIT(m_repository.deleteFeed(forwarded.id()));
+        const auto refused = KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.deleteFeed(20001));
         QCOMPARE(refused.message(), QStringLiteral("只能删除自己的动态"));
     }
 };

@@ -39,8 +39,8 @@ private Q_SLOTS:
 
     void discovery()
     {
-        const QList<ContentPreview> first = KelvuTest::await(m_repository.getRecommendations());
-        const QList<ContentPreview> second = KelvuTest::await(m_repository.getRecommendations());
+        const QList<ContentPreview> first = KELVU_AWAIT(m_repository.getRecommendations());
+        const QList<ContentPreview> second = KELVU_AWAIT(m_repository.getRecommendations());
         QCOMPARE(first.size(), 10);
         QVERIFY(first.first().id() != second.first().id());
         for (const ContentPreview &card : first) {
@@ -51,14 +51,14 @@ private Q_SLOTS:
             QCOMPARE(fetch(card.authorAvatar()).first, 200);
         }
 
-        const QList<CategoryNode> categories = KelvuTest::await(m_repository.getCategories());
+        const QList<CategoryNode> categories = KELVU_AWAIT(m_repository.getCategories());
         QVERIFY(categories.size() >= 12);
         const auto child = std::find_if(categories.cbegin(), categories.cend(),
                                         [](const CategoryNode &node) { return node.parentId().has_value(); });
         QVERIFY(child != categories.cend());
-        QVERIFY(!KelvuTest::await(m_repository.getCategoryContents(child->id())).isEmpty());
+        QVERIFY(!KELVU_AWAIT(m_repository.getCategoryContents(child->id())).isEmpty());
 
-        const QList<ContentPreview> hot = KelvuTest::await(m_repository.getHotRankings());
+        const QList<ContentPreview> hot = KELVU_AWAIT(m_repository.getHotRankings());
         QCOMPARE(hot.size(), 20);
         QVERIFY(hot.first().viewCount() >= hot.last().viewCount());
         // The ranking shows how a card without a cover looks.
@@ -67,12 +67,12 @@ private Q_SLOTS:
         // The first category has more than one batch to show.
         QSet<QPair<int, qint64>> inFirstCategory;
         for (int batch = 0; batch < 2; ++batch) {
-            for (const ContentPreview &card : KelvuTest::await(m_repository.getCategoryContents(categories.first().id())))
+            for (const ContentPreview &card : KELVU_AWAIT(m_repository.getCategoryContents(categories.first().id())))
                 inFirstCategory.insert({card.type(), card.id()});
         }
         QVERIFY(inFirstCategory.size() > 20);
 
-        const auto found = KelvuTest::await(m_repository.search(QStringLiteral("Rust"), SearchField::title,
+        const auto found = KELVU_AWAIT(m_repository.search(QStringLiteral("Rust"), SearchField::title,
                                                                 SearchSort::relevance, -1));
         QVERIFY(!found.items().isEmpty());
         QVERIFY(found.total().value_or(0) >= found.items().size());
@@ -82,11 +82,11 @@ private Q_SLOTS:
     void aTagPagesThroughItsArticles()
     {
         const QString tag = QStringLiteral("剪辑入门");
-        const TagContentPage first = KelvuTest::await(m_repository.getTagContents(tag, std::nullopt, true, true, std::nullopt));
+        const TagContentPage first = KELVU_AWAIT(m_repository.getTagContents(tag, std::nullopt, true, true, std::nullopt));
         QCOMPARE(first.items().size(), 20);
         QVERIFY(first.articleHasMore());
         QVERIFY(!first.videoHasMore());
-        const TagContentPage next = KelvuTest::await(m_repository.getTagContents(tag, first.articleLastId(), true, false, std::nullopt));
+        const TagContentPage next = KELVU_AWAIT(m_repository.getTagContents(tag, first.articleLastId(), true, false, std::nullopt));
         QVERIFY(!next.items().isEmpty());
         QVERIFY(!next.articleHasMore());
         for (const ContentPreview &card : next.items())
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void tagPagesEnd()
     {
-        TagContentPage page = KelvuTest::await(m_repository.getTagContents(QStringLiteral("教程"), std::nullopt, true,
+        TagContentPage page = KELVU_AWAIT(m_repository.getTagContents(QStringLiteral("教程"), std::nullopt, true,
                                                                            true, std::nullopt));
         QVERIFY(!page.items().isEmpty());
         QVERIFY(!page.articleHasMore());
@@ -106,14 +106,14 @@ private Q_SLOTS:
 
     void videoAndArticle()
     {
-        const QList<ContentPreview> hot = KelvuTest::await(m_repository.getHotRankings());
+        const QList<ContentPreview> hot = KELVU_AWAIT(m_repository.getHotRankings());
         for (const ContentPreview &card : hot) {
-            const ContentDetail detail = KelvuTest::await(m_repository.getDetail(card));
+            const ContentDetail detail = KELVU_AWAIT(m_repository.getDetail(card));
             QVERIFY2(detail.commentAreaId().has_value(), qPrintable(card.title()));
             QVERIFY(!detail.plainText().isEmpty());
             QVERIFY(!detail.tags().isEmpty());
             QCOMPARE(detail.preview().id(), card.id());
-            const QList<ContentPreview> related = KelvuTest::await(m_repository.getRelated(card));
+            const QList<ContentPreview> related = KELVU_AWAIT(m_repository.getRelated(card));
             QVERIFY(!related.isEmpty());
             for (const ContentPreview &item : related)
                 QVERIFY(item.id() != card.id());
@@ -126,7 +126,7 @@ private Q_SLOTS:
         fields.id = 1002;
         fields.type = 1;
         const ContentPreview video(fields);
-        const QList<VideoQuality> qualities = KelvuTest::await(m_repository.getVideoQualities(video.id()));
+        const QList<VideoQuality> qualities = KELVU_AWAIT(m_repository.getVideoQualities(video.id()));
         QSet<int> parts;
         for (const VideoQuality &quality : qualities) {
             parts.insert(quality.part());
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(fetch(qualities.first().url(), "bytes=0-99"), qMakePair(206, QByteArray("video/mp4")));
         QCOMPARE(fetch(qualities.last().url()).first, 200);
 
-        const QList<DanmakuItem> comments = KelvuTest::await(m_repository.getDanmaku(video.id(), 2));
+        const QList<DanmakuItem> comments = KELVU_AWAIT(m_repository.getDanmaku(video.id(), 2));
         QVERIFY(comments.size() > 10);
         for (const DanmakuItem &item : comments)
             QVERIFY(item.time() > std::chrono::milliseconds(0) && item.time() < std::chrono::seconds(8));
@@ -145,33 +145,33 @@ private Q_SLOTS:
     void memberActions()
     {
         const qint64 video = 1003;
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(m_repository.reward(1, video, 1)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.reward(1, video, 1)).message(),
                  QStringLiteral("请先登录"));
         m_client.setAccessToken(QStringLiteral("demo-token"));
 
-        KelvuTest::await(m_repository.setReaction(ReactionAction::like, video, 1));
-        ResourceReactionStatus status = KelvuTest::await(m_repository.getReactionStatus(video, 1));
+        KELVU_AWAIT(m_repository.setReaction(ReactionAction::like, video, 1));
+        ResourceReactionStatus status = KELVU_AWAIT(m_repository.getReactionStatus(video, 1));
         QVERIFY(status.liked());
-        KelvuTest::await(m_repository.setReaction(ReactionAction::cancel, video, 1));
-        status = KelvuTest::await(m_repository.getReactionStatus(video, 1));
+        KELVU_AWAIT(m_repository.setReaction(ReactionAction::cancel, video, 1));
+        status = KELVU_AWAIT(m_repository.getReactionStatus(video, 1));
         QVERIFY(!status.liked());
 
-        const QList<FavoriteFolder> folders = KelvuTest::await(m_repository.getFavoriteFolders(101));
+        const QList<FavoriteFolder> folders = KELVU_AWAIT(m_repository.getFavoriteFolders(101));
         QVERIFY(!folders.isEmpty());
-        QVERIFY(!KelvuTest::await(m_repository.isFavorite(video, 1)));
-        KelvuTest::await(m_repository.addFavorite(folders.first().id(), video, 1));
-        QVERIFY(KelvuTest::await(m_repository.isFavorite(video, 1)));
-        const FavoriteItemsPage items = KelvuTest::await(m_repository.getFavoriteItemsPage(folders.first().id()));
+        QVERIFY(!KELVU_AWAIT(m_repository.isFavorite(video, 1)));
+        KELVU_AWAIT(m_repository.addFavorite(folders.first().id(), video, 1));
+        QVERIFY(KELVU_AWAIT(m_repository.isFavorite(video, 1)));
+        const FavoriteItemsPage items = KELVU_AWAIT(m_repository.getFavoriteItemsPage(folders.first().id()));
         QCOMPARE(items.items().first().id(), video);
-        KelvuTest::await(m_repository.removeFavorite(folders.first().id(), video, 1));
-        QVERIFY(!KelvuTest::await(m_repository.isFavorite(video, 1)));
+        KELVU_AWAIT(m_repository.removeFavorite(folders.first().id(), video, 1));
+        QVERIFY(!KELVU_AWAIT(m_repository.isFavorite(video, 1)));
 
-        KelvuTest::await(m_repository.sendDanmaku(QStringLiteral("测试弹幕"), 1, video, 2.5));
-        const QList<DanmakuItem> comments = KelvuTest::await(m_repository.getDanmaku(video, 1));
+        KELVU_AWAIT(m_repository.sendDanmaku(QStringLiteral("测试弹幕"), 1, video, 2.5));
+        const QList<DanmakuItem> comments = KELVU_AWAIT(m_repository.getDanmaku(video, 1));
         QVERIFY(std::any_of(comments.cbegin(), comments.cend(), [](const DanmakuItem &item) {
             return item.text() == QStringLiteral("测试弹幕") && item.time() == std::chrono::milliseconds(2500);
         }));
-        QVERIFY(KelvuTest::await(m_repository.reward(2, video, 1)).startsWith(QStringLiteral("投币成功")));
+        QVERIFY(KELVU_AWAIT(m_repository.reward(2, video, 1)).startsWith(QStringLiteral("投币成功")));
     }
 
     void historyPagesThrough()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QSet<QPair<int, qint64>> seen;
         std::optional<QString> cursor;
         for (int page = 0; page < 10; ++page) {
-            const HistoryPage history = KelvuTest::await(m_repository.getHistory(cursor));
+            const HistoryPage history = KELVU_AWAIT(m_repository.getHistory(cursor));
             for (const ContentPreview &card : history.items())
                 QVERIFY(!seen.contains({card.type(), card.id()}));
             for (const ContentPreview &card : history.items())

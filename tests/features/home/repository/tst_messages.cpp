@@ -549,7 +549,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, query);
         QFETCH(QByteArray, body);
         KelvuTest::api().enqueueReply(path, FakeReply::envelope(nullptr));
-        KelvuTest::await(run(operation));
+        KELVU_AWAIT(run(operation));
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QCOMPARE(request.method, method);
         QCOMPARE(request.rawQuery, query);
@@ -561,29 +561,29 @@ private Q_SLOTS:
     {
         FakeService &api = KelvuTest::api();
         api.enqueueReply(QStringLiteral("/v1/notify/count"), FakeReply::envelope(parsed("{'like': '3'}")));
-        const NotifyCounts counts = KelvuTest::await(m_repository.getNotifyCounts());
+        const NotifyCounts counts = KELVU_AWAIT(m_repository.getNotifyCounts());
         QCOMPARE(counts.like(), 3);
         QCOMPARE(counts.message(), 0);
 
         api.enqueueReply(QStringLiteral("/v1/notify/get"),
                          FakeReply::envelope(parsed("{'list': [{'sender_user_id': 4}, {'sender_user_id': 5}]}")));
-        QCOMPARE(KelvuTest::await(m_repository.getNotifications(1, 1)).size(), 2);
+        QCOMPARE(KELVU_AWAIT(m_repository.getNotifications(1, 1)).size(), 2);
         api.enqueueReply(QStringLiteral("/v1/notify/site"), FakeReply::envelope(parsed("[{'title': '公告'}]")));
-        QCOMPARE(KelvuTest::await(m_repository.getSiteNotifications(1)).first().body(), QStringLiteral("公告"));
+        QCOMPARE(KELVU_AWAIT(m_repository.getSiteNotifications(1)).first().body(), QStringLiteral("公告"));
 
         api.enqueueReply(QStringLiteral("/v1/message/list"),
                          FakeReply::envelope(parsed("{'list': [{'user': {'id': 3}}, {'user': {}}]}")));
-        QCOMPARE(KelvuTest::await(m_repository.getMessageConversations(1)).size(), 1);
+        QCOMPARE(KELVU_AWAIT(m_repository.getMessageConversations(1)).size(), 1);
 
         api.enqueueReply(recordPath, FakeReply::envelope(parsed("{'list': [{'id': '2', 'msg': 'b'}, {'id': '1', 'msg':"
                                                                 " 'a'}], 'has_more': false}")));
-        const MessageRecordsPage page = KelvuTest::await(m_repository.getMessageRecord(3));
+        const MessageRecordsPage page = KELVU_AWAIT(m_repository.getMessageRecord(3));
         QCOMPARE(idsOf(page.records()), (QStringList{"1", "2"}));
         QVERIFY(!page.hasMore());
 
         api.enqueueReply(QStringLiteral("/v1/message/list_remove"),
                          FakeReply::envelope(nullptr, 1, QStringLiteral("删除成功")));
-        QCOMPARE(KelvuTest::await(m_repository.removeMessageConversation(7)).message, QStringLiteral("删除成功"));
+        QCOMPARE(KELVU_AWAIT(m_repository.removeMessageConversation(7)).message, QStringLiteral("删除成功"));
     }
 
     void sendFormBody()
@@ -592,7 +592,7 @@ private Q_SLOTS:
         KelvuTest::api().enqueueReply(path, FakeReply::envelope(nullptr));
         const CommentSpans spans = commentSpansFromText(QStringLiteral("Hi [@12:小林] look [ac-3]\nbye"));
         const QStringList images{"https://img.example.test/a.png", "/uploads/b.jpg"};
-        KelvuTest::await(m_repository.sendMessage(10002, spans, images));
+        KELVU_AWAIT(m_repository.sendMessage(10002, spans, images));
 
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QCOMPARE(request.method, QByteArray("POST"));
@@ -630,7 +630,7 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(QString, path);
         KelvuTest::api().enqueueReply(path, FakeReply::failure(403, QStringLiteral("对方已将你拉黑")));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(run(operation));
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, run(operation));
         QCOMPARE(error.message(), QStringLiteral("对方已将你拉黑"));
         QCOMPARE(error.code(), std::optional<int>(403));
     }
@@ -640,7 +640,7 @@ private Q_SLOTS:
     {
         installMessageRoutes(KelvuTest::api());
         for (const int kind : {1, 2, 3}) {
-            const QList<NotifyItem> items = KelvuTest::await(m_repository.getNotifications(kind, 1));
+            const QList<NotifyItem> items = KELVU_AWAIT(m_repository.getNotifications(kind, 1));
             QVERIFY2(!items.isEmpty(), qPrintable(QString::number(kind)));
             for (const NotifyItem &item : items) {
                 QVERIFY(item.senderId() != 0);
@@ -649,23 +649,23 @@ private Q_SLOTS:
                 QVERIFY(item.time());
             }
         }
-        QCOMPARE(KelvuTest::await(m_repository.getNotifications(1, 2)).size(), 1);
-        const QList<NotifyItem> site = KelvuTest::await(m_repository.getSiteNotifications(1));
+        QCOMPARE(KELVU_AWAIT(m_repository.getNotifications(1, 2)).size(), 1);
+        const QList<NotifyItem> site = KELVU_AWAIT(m_repository.getSiteNotifications(1));
         QVERIFY(!site.isEmpty());
         QVERIFY(!site.first().body().contains(u'<'));
-        const NotifyCounts counts = KelvuTest::await(m_repository.getNotifyCounts());
+        const NotifyCounts counts = KELVU_AWAIT(m_repository.getNotifyCounts());
         QVERIFY(counts.like() > 0);
         QCOMPARE(counts.message(), 3);
 
         m_client.setAccessToken({});
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(m_repository.getNotifyCounts()).code(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.getNotifyCounts()).code(),
                  std::optional<int>(401));
     }
 
     void seededConversation()
     {
         installMessageRoutes(KelvuTest::api());
-        const QList<MessageConversation> conversations = KelvuTest::await(m_repository.getMessageConversations(1));
+        const QList<MessageConversation> conversations = KELVU_AWAIT(m_repository.getMessageConversations(1));
         QCOMPARE(conversations.size(), 4);
         QCOMPARE(conversations.first().userId(), 10005);
         QCOMPARE(conversations.first().lastMessage(), QStringLiteral("[图片]"));
@@ -675,7 +675,7 @@ private Q_SLOTS:
         int pages = 0;
         do {
             const MessageRecordsPage page =
-                KelvuTest::await(m_repository.getMessageRecord(10004, cursor.value_or(QString())));
+                KELVU_AWAIT(m_repository.getMessageRecord(10004, cursor.value_or(QString())));
             QVERIFY(!page.records().isEmpty());
             ids = idsOf(page.records()) + ids;
             cursor = page.nextCursor();
@@ -689,26 +689,26 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < ids.size(); ++i)
             QVERIFY(compareMessageIds(ids[i - 1], ids[i]) < 0);
         // Reading the newest page cleared the conversation's unread count.
-        QCOMPARE(KelvuTest::await(m_repository.getNotifyCounts()).message(), 1);
+        QCOMPARE(KELVU_AWAIT(m_repository.getNotifyCounts()).message(), 1);
     }
 
     void seededSendAndRemove()
     {
         installMessageRoutes(KelvuTest::api());
         const CommentSpans spans = commentSpansFromText(QStringLiteral("好的，谢谢 [ac-2]"));
-        KelvuTest::await(m_repository.sendMessage(10005, spans, {QStringLiteral("/uploads/reply.jpg")}));
-        const MessageRecordsPage page = KelvuTest::await(m_repository.getMessageRecord(10005));
+        KELVU_AWAIT(m_repository.sendMessage(10005, spans, {QStringLiteral("/uploads/reply.jpg")}));
+        const MessageRecordsPage page = KELVU_AWAIT(m_repository.getMessageRecord(10005));
         const MessageRecord sent = page.records().last();
         QCOMPARE(sent.uid(), 10001);
         // Every text run was sent as lines, so it comes back with its line end.
         QCOMPARE(sent.spans(), (CommentSpans{CommentSpan::plain(QStringLiteral("好的，谢谢 \n")),
                                             CommentSpan::sticker(QStringLiteral("ac-2"))}));
         QCOMPARE(sent.images(), QStringList{cdn("/uploads/reply.jpg")});
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(m_repository.sendMessage(10001, spans, {})).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.sendMessage(10001, spans, {})).message(),
                  QStringLiteral("不能给自己发私信"));
 
-        KelvuTest::await(m_repository.removeMessageConversation(10002));
-        for (const MessageConversation &conversation : KelvuTest::await(m_repository.getMessageConversations(1)))
+        KELVU_AWAIT(m_repository.removeMessageConversation(10002));
+        for (const MessageConversation &conversation : KELVU_AWAIT(m_repository.getMessageConversations(1)))
             QVERIFY(conversation.userId() != 10002);
     }
 };

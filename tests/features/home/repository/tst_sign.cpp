@@ -159,7 +159,7 @@ private Q_SLOTS:
     {
         FakeService &api = KelvuTest::api();
         api.enqueueReply(QStringLiteral("/v1/sign/sign"), FakeReply::envelope(nullptr, 1, QStringLiteral("签到成功")));
-        QCOMPARE(KelvuTest::await(m_repository.sign()), QStringLiteral("签到成功"));
+        QCOMPARE(KELVU_AWAIT(m_repository.sign()), QStringLiteral("签到成功"));
         FakeRequest request = api.lastRequest(QStringLiteral("/v1/sign/sign"));
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.rawQuery, QByteArray());
@@ -167,12 +167,12 @@ private Q_SLOTS:
 
         // A success without "msg" answers no text, never the failure default.
         api.enqueueReply(QStringLiteral("/v1/sign/sign"), FakeReply::json(parsed("{'code': 1}")));
-        QCOMPARE(KelvuTest::await(m_repository.sign()), QString());
+        QCOMPARE(KELVU_AWAIT(m_repository.sign()), QString());
         api.enqueueReply(QStringLiteral("/v1/sign/sign"), FakeReply::json(parsed("{'code': 1, 'msg': null}")));
-        QCOMPARE(KelvuTest::await(m_repository.sign()), QString());
+        QCOMPARE(KELVU_AWAIT(m_repository.sign()), QString());
 
         api.enqueueReply(QStringLiteral("/v1/sign/sign_again"), FakeReply::envelope(nullptr));
-        KelvuTest::await(m_repository.signAgain(12));
+        KELVU_AWAIT(m_repository.signAgain(12));
         request = api.lastRequest(QStringLiteral("/v1/sign/sign_again"));
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
@@ -180,18 +180,18 @@ private Q_SLOTS:
 
         api.enqueueReply(QStringLiteral("/v1/sign/sign_list"),
                          FakeReply::envelope(parsed("{'list': [0, 1, 0, 1], 'month_times': 2, 'all_times': 9}")));
-        const SignInfo info = KelvuTest::await(m_repository.signList());
+        const SignInfo info = KELVU_AWAIT(m_repository.signList());
         QCOMPARE(info.days(), (QList<int>{1, 3}));
         QCOMPARE(info.allTimes(), 9);
         QCOMPARE(api.lastRequest(QStringLiteral("/v1/sign/sign_list")).method, QByteArray("GET"));
 
         api.enqueueReply(QStringLiteral("/v1/sign/sign_rank_today"),
                          FakeReply::envelope(parsed("[{'user': {'id': 4, 'name': 'a'}, 'count': 1}, {'count': 2}]")));
-        QCOMPARE(KelvuTest::await(m_repository.signRankToday()).size(), 1);
+        QCOMPARE(KELVU_AWAIT(m_repository.signRankToday()).size(), 1);
 
         api.enqueueReply(QStringLiteral("/v1/sign/accumulated_awards"),
                          FakeReply::envelope(parsed("{'15': [{'desc': 'b'}], '7': [{'desc': 'a'}]}")));
-        QCOMPARE(describe(KelvuTest::await(m_repository.accumulatedAwards())), QStringLiteral("15:b|7:a"));
+        QCOMPARE(describe(KELVU_AWAIT(m_repository.accumulatedAwards())), QStringLiteral("15:b|7:a"));
     }
 
     void failuresReachTheCaller_data()
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(QString, path);
         KelvuTest::api().enqueueReply(path, FakeReply::failure(0, QStringLiteral("今天已经签到过了")));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(run(operation));
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, run(operation));
         QCOMPARE(error.message(), QStringLiteral("今天已经签到过了"));
         QCOMPARE(error.code(), std::optional<int>(0));
     }
@@ -221,16 +221,16 @@ private Q_SLOTS:
         installSignRoutes(KelvuTest::api());
         const int today = QDate::currentDate().day();
 
-        const SignInfo before = KelvuTest::await(m_repository.signList());
+        const SignInfo before = KELVU_AWAIT(m_repository.signList());
         QVERIFY(!before.hasSignedOn(today));
         QCOMPARE(before.monthTimes(), qint64(before.days().size()));
 
-        QCOMPARE(KelvuTest::await(m_repository.sign()), QStringLiteral("签到成功，经验 +5"));
-        const SignInfo after = KelvuTest::await(m_repository.signList());
+        QCOMPARE(KELVU_AWAIT(m_repository.sign()), QStringLiteral("签到成功，经验 +5"));
+        const SignInfo after = KELVU_AWAIT(m_repository.signList());
         QVERIFY(after.hasSignedOn(today));
         QCOMPARE(after.monthTimes(), before.monthTimes() + 1);
         QCOMPARE(after.allTimes(), before.allTimes() + 1);
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(m_repository.sign()).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.sign()).message(),
                  QStringLiteral("今天已经签到过了"));
 
         int missed = 0;
@@ -239,23 +239,23 @@ private Q_SLOTS:
                 missed = day;
         }
         if (missed) {
-            KelvuTest::await(m_repository.signAgain(missed));
-            QVERIFY(KelvuTest::await(m_repository.signList()).hasSignedOn(missed));
+            KELVU_AWAIT(m_repository.signAgain(missed));
+            QVERIFY(KELVU_AWAIT(m_repository.signList()).hasSignedOn(missed));
         }
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(m_repository.signAgain(today)).message(),
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.signAgain(today)).message(),
                  QStringLiteral("只能补签本月已经过去的日子"));
 
-        const QList<SignRankEntry> rank = KelvuTest::await(m_repository.signRankToday());
+        const QList<SignRankEntry> rank = KELVU_AWAIT(m_repository.signRankToday());
         QCOMPARE(rank.size(), 6);
         QCOMPARE(rank.first().name(), QStringLiteral("周梦琪"));
         QCOMPARE(rank.last().name(), QStringLiteral("Kelvu 用户"));
-        const SignAwardTable awards = KelvuTest::await(m_repository.accumulatedAwards());
+        const SignAwardTable awards = KELVU_AWAIT(m_repository.accumulatedAwards());
         QCOMPARE(awards.size(), 5);
         QCOMPARE(awards.first().times, 7);
         QCOMPARE(awards.last().times, 365);
 
         m_client.setAccessToken({});
-        QCOMPARE(KelvuTest::awaitFailure<KelvuApiException>(m_repository.signList()).code(), std::optional<int>(401));
+        QCOMPARE(KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.signList()).code(), std::optional<int>(401));
     }
 };
 

@@ -199,13 +199,13 @@ private Q_SLOTS:
         KelvuTest::api().setReply(QStringLiteral("/v1/contribute/list"),
                                   FakeReply::envelope(withMember("total", 45, withMember("list", rows(20)))));
 
-        const SubmissionItemsPage page = KelvuTest::await(repository.getSubmissionsPage(3, 1));
+        const SubmissionItemsPage page = KELVU_AWAIT(repository.getSubmissionsPage(3, 1));
         QCOMPARE(page.items().size(), 20);
         QVERIFY(!page.hasMore());
         QCOMPARE(KelvuTest::api().lastRequest(QStringLiteral("/v1/contribute/list")).rawQuery,
                  QByteArray("type=1&page=3&size=20"));
 
-        QCOMPARE(KelvuTest::await(repository.getSubmissionTotal(0)), qint64(45));
+        QCOMPARE(KELVU_AWAIT(repository.getSubmissionTotal(0)), qint64(45));
         QCOMPARE(KelvuTest::api().lastRequest(QStringLiteral("/v1/contribute/list")).rawQuery,
                  QByteArray("type=0&page=1&size=1"));
     }
@@ -229,7 +229,7 @@ private Q_SLOTS:
         KelvuApiClient client;
         HomeRepository repository(client);
         KelvuTest::api().setReply(QStringLiteral("/v1/contribute/list"), FakeReply::envelope(data));
-        QCOMPARE(KelvuTest::await(repository.getSubmissionTotal(1)), total);
+        QCOMPARE(KELVU_AWAIT(repository.getSubmissionTotal(1)), total);
     }
 
     void detail_data()
@@ -350,16 +350,16 @@ private Q_SLOTS:
 
         KelvuTest::api().setReply(QStringLiteral("/v1/contribute/get"),
                                   FakeReply::envelope(parsed("{'contribute': {'title': '标题'}}")));
-        QCOMPARE(KelvuTest::await(repository.getSubmissionDetail(45001)).title(), QStringLiteral("标题"));
+        QCOMPARE(KELVU_AWAIT(repository.getSubmissionDetail(45001)).title(), QStringLiteral("标题"));
         QCOMPARE(KelvuTest::api().lastRequest(QStringLiteral("/v1/contribute/get")).rawQuery,
                  QByteArray("contribute_id=45001"));
 
         KelvuTest::api().setReply(path, FakeReply::envelope(nullptr));
-        KelvuTest::await(repository.deleteSubmission(45001, kind));
+        KELVU_AWAIT(repository.deleteSubmission(45001, kind));
         QCOMPARE(KelvuTest::api().lastRequest(path).body, q("{'contribute_id':45001}"));
 
         KelvuTest::api().setReply(path, FakeReply::failure(0, QStringLiteral("投稿不存在")));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(repository.deleteSubmission(45001, kind));
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, repository.deleteSubmission(45001, kind));
         QCOMPARE(error.message(), QStringLiteral("投稿不存在"));
         QCOMPARE(error.code(), std::optional<int>(0));
     }
@@ -436,17 +436,17 @@ private Q_SLOTS:
         const QString article = QStringLiteral("# 做法\n\n先炒蛋。");
         switch (save) {
         case Save::CreateVideo:
-            KelvuTest::await(repository.createVideoSubmission(21, QStringLiteral("好吃"), 2, cover, tags, title, parts));
+            KELVU_AWAIT(repository.createVideoSubmission(21, QStringLiteral("好吃"), 2, cover, tags, title, parts));
             break;
         case Save::UpdateVideo:
-            KelvuTest::await(
+            KELVU_AWAIT(
                 repository.updateVideoSubmission(21, QStringLiteral("好吃"), 45101, 2, cover, tags, title, parts));
             break;
         case Save::CreateArticle:
-            KelvuTest::await(repository.createArticleSubmission(21, article, 2, cover, true, tags, title));
+            KELVU_AWAIT(repository.createArticleSubmission(21, article, 2, cover, true, tags, title));
             break;
         case Save::UpdateArticle:
-            KelvuTest::await(repository.updateArticleSubmission(21, article, 45101, 2, cover, true, tags, title));
+            KELVU_AWAIT(repository.updateArticleSubmission(21, article, 45101, 2, cover, true, tags, title));
             break;
         }
         const FakeRequest request = KelvuTest::api().lastRequest(path);
@@ -462,14 +462,14 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/v1/media/upload_image");
 
         KelvuTest::api().setReply(path, FakeReply::envelope(parsed("{'file': {'file_path': '/uploads/a.png'}}")));
-        QCOMPARE(KelvuTest::await(repository.uploadImage(QByteArray("\x89PNG", 4), QStringLiteral("封面.PNG"))),
+        QCOMPARE(KELVU_AWAIT(repository.uploadImage(QByteArray("\x89PNG", 4), QStringLiteral("封面.PNG"))),
                  QStringLiteral("/uploads/a.png"));
         const QByteArray body = KelvuTest::api().lastRequest(path).body;
         QVERIFY(body.contains("filename=\"封面.PNG\"\r\nContent-Type: image/png\r\n\r\n\x89PNG\r\n"));
 
         for (const char *data : {"{'file': {'file_path': ''}}", "{'file_path': '/uploads/a.png'}", "{'file': 'x'}"}) {
             KelvuTest::api().setReply(path, FakeReply::envelope(parsed(data)));
-            const auto error = KelvuTest::awaitFailure<KelvuApiException>(
+            const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, 
                 repository.uploadImage(QByteArray("x"), QStringLiteral("a.jpg")));
             QCOMPARE(error.message(), QStringLiteral("图片上传响应中没有 file_path"));
         }
@@ -536,13 +536,13 @@ private Q_SLOTS:
         KelvuTest::api().setReply(path, FakeReply::envelope(data));
 
         if (!error.isEmpty()) {
-            const auto failure = KelvuTest::awaitFailure<KelvuApiException>(
+            const auto failure = KELVU_AWAIT_FAILURE(KelvuApiException, 
                 repository.getVideoUploadAuth(QStringLiteral("a.mp4"), 1048576));
             QCOMPARE(failure.message(), error);
             QCOMPARE(failure.code(), std::nullopt);
             return;
         }
-        const VideoUploadAuth auth = KelvuTest::await(repository.getVideoUploadAuth(QStringLiteral("夜景.mp4"), 1048576));
+        const VideoUploadAuth auth = KELVU_AWAIT(repository.getVideoUploadAuth(QStringLiteral("夜景.mp4"), 1048576));
         QCOMPARE(KelvuTest::api().lastRequest(path).body, q("{'file_name':'夜景.mp4','file_size':1048576}"));
         QCOMPARE((QStringList{auth.videoId(), auth.accessKeyId(), auth.accessKeySecret(), auth.securityToken(),
                               auth.endpoint(), auth.bucket(), auth.fileName()}),
@@ -588,10 +588,10 @@ private Q_SLOTS:
         KelvuApiClient client;
         HomeRepository repository(client);
         if (mediaId >= 0) {
-            QCOMPARE(KelvuTest::await(repository.completeVideoUpload(QStringLiteral("vid-1"), 10ms)), mediaId);
+            QCOMPARE(KELVU_AWAIT(repository.completeVideoUpload(QStringLiteral("vid-1"), 10ms)), mediaId);
         } else {
             const auto failure =
-                KelvuTest::awaitFailure<KelvuApiException>(repository.completeVideoUpload(QStringLiteral("vid-1"), 10ms));
+                KELVU_AWAIT_FAILURE(KelvuApiException, repository.completeVideoUpload(QStringLiteral("vid-1"), 10ms));
             QCOMPARE(failure.message(), error);
         }
         QCOMPARE(KelvuTest::api().requestCount(path), requests);
@@ -609,20 +609,20 @@ private Q_SLOTS:
         HomeRepository repository(client);
 
         for (const int kind : {0, 1}) {
-            const SubmissionItemsPage page = KelvuTest::await(repository.getSubmissionsPage(1, kind));
+            const SubmissionItemsPage page = KELVU_AWAIT(repository.getSubmissionsPage(1, kind));
             QVERIFY(!page.items().isEmpty());
             QVERIFY(!page.hasMore());
-            const SubmissionDetail detail = KelvuTest::await(repository.getSubmissionDetail(page.items().first().id()));
+            const SubmissionDetail detail = KELVU_AWAIT(repository.getSubmissionDetail(page.items().first().id()));
             QCOMPARE(detail.title(), page.items().first().title());
             QCOMPARE(detail.videos().isEmpty(), kind == 0);
         }
-        const qint64 videos = KelvuTest::await(repository.getSubmissionTotal(1));
+        const qint64 videos = KELVU_AWAIT(repository.getSubmissionTotal(1));
 
-        const VideoUploadAuth auth = KelvuTest::await(repository.getVideoUploadAuth(QStringLiteral("a.mp4"), 10));
+        const VideoUploadAuth auth = KELVU_AWAIT(repository.getVideoUploadAuth(QStringLiteral("a.mp4"), 10));
         QVERIFY(auth.isUsable());
         // Asked before the file has landed, the service has nothing to register; once it is stored, the first
         // ask answers.
-        const auto early = KelvuTest::awaitFailure<KelvuApiException>(repository.completeVideoUpload(auth.videoId(), 1ms));
+        const auto early = KELVU_AWAIT_FAILURE(KelvuApiException, repository.completeVideoUpload(auth.videoId(), 1ms));
         QCOMPARE(early.message(), QStringLiteral("视频处理未完成"));
         QTemporaryDir folder;
         QFile file(folder.filePath(QStringLiteral("a.mp4")));
@@ -630,24 +630,24 @@ private Q_SLOTS:
         file.close();
         VodUploadSettings storage;
         storage.origin = demo.baseUrl();
-        KelvuTest::await(uploadVideoToOss(auth, file.fileName(), {}, storage));
+        KELVU_AWAIT(uploadVideoToOss(auth, file.fileName(), {}, storage));
         const int asked = demo.requestCount(QStringLiteral("/v1/contribute/video/upload_complete"));
-        const qint64 mediaId = KelvuTest::await(repository.completeVideoUpload(auth.videoId(), 1ms));
+        const qint64 mediaId = KELVU_AWAIT(repository.completeVideoUpload(auth.videoId(), 1ms));
         QCOMPARE(demo.requestCount(QStringLiteral("/v1/contribute/video/upload_complete")), asked + 1);
         const QList<SubmissionVideoPart> parts = {SubmissionVideoPart::direct(mediaId, QStringLiteral("正片"))};
-        KelvuTest::await(repository.createVideoSubmission(21, QStringLiteral("简介"), 2, QString(),
+        KELVU_AWAIT(repository.createVideoSubmission(21, QStringLiteral("简介"), 2, QString(),
                                                           {QStringLiteral("生活")}, QStringLiteral("新投稿"), parts));
-        QCOMPARE(KelvuTest::await(repository.getSubmissionTotal(1)), videos + 1);
-        const SubmissionItem created = KelvuTest::await(repository.getSubmissionsPage(1, 1)).items().first();
+        QCOMPARE(KELVU_AWAIT(repository.getSubmissionTotal(1)), videos + 1);
+        const SubmissionItem created = KELVU_AWAIT(repository.getSubmissionsPage(1, 1)).items().first();
         QCOMPARE(created.title(), QStringLiteral("新投稿"));
-        const SubmissionDetail detail = KelvuTest::await(repository.getSubmissionDetail(created.id()));
+        const SubmissionDetail detail = KELVU_AWAIT(repository.getSubmissionDetail(created.id()));
         QCOMPARE(detail.summary(), QStringLiteral("简介"));
         QCOMPARE(detail.videos().size(), 1);
         QCOMPARE(detail.videos().first().content(), Json(mediaId));
 
-        KelvuTest::await(repository.deleteSubmission(created.id(), 1));
-        QCOMPARE(KelvuTest::await(repository.getSubmissionTotal(1)), videos);
-        QVERIFY(!KelvuTest::await(repository.uploadImage("x", QStringLiteral("c.webp"))).isEmpty());
+        KELVU_AWAIT(repository.deleteSubmission(created.id(), 1));
+        QCOMPARE(KELVU_AWAIT(repository.getSubmissionTotal(1)), videos);
+        QVERIFY(!KELVU_AWAIT(repository.uploadImage("x", QStringLiteral("c.webp"))).isEmpty());
     }
 };
 

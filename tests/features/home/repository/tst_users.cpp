@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, query);
         QFETCH(QByteArray, body);
         KelvuTest::api().setReply(path, FakeReply::envelope(nullptr));
-        KelvuTest::await(call(m_repository));
+        KELVU_AWAIT(call(m_repository));
         QCOMPARE(KelvuTest::api().requests().size(), 1);
         const FakeRequest request = KelvuTest::api().lastRequest(path);
         QCOMPARE(request.method, method);
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
         KelvuTest::api().releaseHeld(followCount);
         KelvuTest::api().releaseHeld(getUser);
-        const UserProfile profile = KelvuTest::await(std::move(task));
+        const UserProfile profile = KELVU_AWAIT(std::move(task));
         QCOMPARE(profile.id(), 10002);
         QCOMPARE(profile.name(), QStringLiteral("a"));
         QCOMPARE(profile.fans(), 4);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(qint64, follows);
         KelvuTest::api().setReply(getUser, FakeReply::envelope(parsed("{'user': {'id': 10002, 'fans': 1, 'follows': 2}}")));
         KelvuTest::api().setReply(followCount, FakeReply::envelope(counts));
-        const UserProfile profile = KelvuTest::await(m_repository.getUserProfile(10002));
+        const UserProfile profile = KELVU_AWAIT(m_repository.getUserProfile(10002));
         QCOMPARE(profile.fans(), fans);
         QCOMPARE(profile.follows(), follows);
     }
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QFETCH(QString, answering);
         KelvuTest::api().setReply(failing, FakeReply::failure(404, QStringLiteral("用户不存在")));
         KelvuTest::api().setReply(answering, FakeReply::envelope(parsed("{'id': 10002}")));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(m_repository.getUserProfile(10002));
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.getUserProfile(10002));
         QCOMPARE(error.message(), QStringLiteral("用户不存在"));
         QCOMPARE(KelvuTest::api().requestCount(answering), 1);
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QFETCH(Json, data);
         QFETCH(bool, following);
         KelvuTest::api().setReply(QStringLiteral("/v1/follow/status"), FakeReply::envelope(data));
-        QCOMPARE(KelvuTest::await(m_repository.followStatus(10002)), following);
+        QCOMPARE(KELVU_AWAIT(m_repository.followStatus(10002)), following);
     }
 
     // Follow lists and the backpack read only data."list".
@@ -238,8 +238,8 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, ids);
         KelvuTest::api().setReply(QStringLiteral("/v1/follow/list"), FakeReply::envelope(data));
         KelvuTest::api().setReply(QStringLiteral("/v1/user/get_user_backpack"), FakeReply::envelope(data));
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getFollowList(10001, QStringLiteral("follow"), -1))), ids);
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserBackpack())), ids);
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getFollowList(10001, QStringLiteral("follow"), -1))), ids);
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getUserBackpack())), ids);
     }
 
     void searchPage_data()
@@ -260,12 +260,12 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, ids);
         QFETCH(std::optional<qint64>, total);
         KelvuTest::api().setReply(QStringLiteral("/v1/search/user"), FakeReply::envelope(data));
-        const SearchResultPage<UserProfile> page = KelvuTest::await(m_repository.searchUserPage(QStringLiteral("a"), 3, 15));
+        const SearchResultPage<UserProfile> page = KELVU_AWAIT(m_repository.searchUserPage(QStringLiteral("a"), 3, 15));
         QCOMPARE(idsOf(page.items()), ids);
         QCOMPARE(page.page(), 3);
         QCOMPARE(page.size(), 15);
         QCOMPARE(page.total(), total);
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.searchUsers(QStringLiteral("a")))), ids);
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.searchUsers(QStringLiteral("a")))), ids);
     }
 
     void isUserBlocked()
@@ -273,9 +273,9 @@ private Q_SLOTS:
         KelvuTest::api().setReply(QStringLiteral("/v1/blacklist/get"),
                                   FakeReply::envelope(parsed("{'list': [{'black_user_id': 7, 'user': {'id': 9, "
                                                              "'avatar_frame': {'id': 3}}}]}")));
-        QVERIFY(KelvuTest::await(m_repository.isUserBlocked(7)));
-        QVERIFY(KelvuTest::await(m_repository.isUserBlocked(9)));
-        QVERIFY(!KelvuTest::await(m_repository.isUserBlocked(3)));
+        QVERIFY(KELVU_AWAIT(m_repository.isUserBlocked(7)));
+        QVERIFY(KELVU_AWAIT(m_repository.isUserBlocked(9)));
+        QVERIFY(!KELVU_AWAIT(m_repository.isUserBlocked(3)));
     }
 
     // One embedded profile, one fetched, one failing look-up and one that reads as nobody; the look-ups all
@@ -311,7 +311,7 @@ private Q_SLOTS:
             held.removeAt(index);
         }
 
-        const QList<UserProfile> profiles = KelvuTest::await(std::move(task));
+        const QList<UserProfile> profiles = KELVU_AWAIT(std::move(task));
         QCOMPARE(idsOf(profiles), (QList<qint64>{10015, 10004, 19999, 10006}));
         QCOMPARE(profiles.at(0).name(), QStringLiteral("晚风与你"));
         QCOMPARE(profiles.at(1).name(), QStringLiteral("夜航星"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
     {
         KelvuTest::api().setReply(QStringLiteral("/v1/blacklist/get"), FakeReply::envelope(parsed("[12]")));
         KelvuTest::api().setReply(getUser, FakeReply::raw("<html>502</html>", 502, "text/html"));
-        const QList<UserProfile> profiles = KelvuTest::await(m_repository.getBlacklist());
+        const QList<UserProfile> profiles = KELVU_AWAIT(m_repository.getBlacklist());
         QCOMPARE(idsOf(profiles), QList<qint64>{12});
         QCOMPARE(profiles.first().name(), QStringLiteral("用户 12"));
     }
@@ -334,7 +334,7 @@ private Q_SLOTS:
     void blacklistFailsOnlyWithItsList()
     {
         KelvuTest::api().setReply(QStringLiteral("/v1/blacklist/get"), FakeReply::failure(401, QStringLiteral("请先登录")));
-        const auto error = KelvuTest::awaitFailure<KelvuApiException>(m_repository.getBlacklist());
+        const auto error = KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.getBlacklist());
         QCOMPARE(error.message(), QStringLiteral("请先登录"));
         QCOMPARE(KelvuTest::api().requestCount(getUser), 0);
     }
@@ -345,7 +345,7 @@ private Q_SLOTS:
                                   FakeReply::envelope(parsed("{'list': [{'level_id': 2, 'experience': 200}, "
                                                              "{'level_id': 1, 'experience': 0}, {'level_id': 0}, "
                                                              "{'id': 2, 'experience': 250}]}")));
-        const QList<LevelSection> sections = KelvuTest::await(m_repository.getLevelSections());
+        const QList<LevelSection> sections = KELVU_AWAIT(m_repository.getLevelSections());
         QCOMPARE(sections.size(), 2);
         QCOMPARE(sections.at(0).levelId(), 1);
         QCOMPARE(sections.at(1).levelId(), 2);
@@ -356,43 +356,43 @@ private Q_SLOTS:
     void seededMembers()
     {
         installUserRoutes(KelvuTest::api());
-        const UserProfile profile = KelvuTest::await(m_repository.getUserProfile(10002));
+        const UserProfile profile = KELVU_AWAIT(m_repository.getUserProfile(10002));
         QCOMPARE(profile.name(), QStringLiteral("陈浩然"));
         QCOMPARE(profile.follows(), 3);
         QCOMPARE(profile.fans(), 3);
 
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getFollowList(10001, QStringLiteral("follow"), -1))),
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getFollowList(10001, QStringLiteral("follow"), -1))),
                  (QList<qint64>{10002, 10004, 10005, 10008, 10009, 10012}));
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getFollowList(10001, QStringLiteral("follow"), 10005))),
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getFollowList(10001, QStringLiteral("follow"), 10005))),
                  (QList<qint64>{10008, 10009, 10012}));
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getFollowList(10001, QStringLiteral("fans"), -1))),
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getFollowList(10001, QStringLiteral("fans"), -1))),
                  (QList<qint64>{10014, 10018, 10020}));
 
-        QVERIFY(!KelvuTest::await(m_repository.followStatus(10003)));
-        KelvuTest::await(m_repository.setFollow(true, 10003));
-        QVERIFY(KelvuTest::await(m_repository.followStatus(10003)));
-        QCOMPARE(KelvuTest::await(m_repository.getUserProfile(10003)).fans(), 4);
-        KelvuTest::await(m_repository.setFollow(false, 10003));
-        QVERIFY(!KelvuTest::await(m_repository.followStatus(10003)));
+        QVERIFY(!KELVU_AWAIT(m_repository.followStatus(10003)));
+        KELVU_AWAIT(m_repository.setFollow(true, 10003));
+        QVERIFY(KELVU_AWAIT(m_repository.followStatus(10003)));
+        QCOMPARE(KELVU_AWAIT(m_repository.getUserProfile(10003)).fans(), 4);
+        KELVU_AWAIT(m_repository.setFollow(false, 10003));
+        QVERIFY(!KELVU_AWAIT(m_repository.followStatus(10003)));
 
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserVideos(10002, 0))), QList<qint64>{29001});
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.getUserArticles(10005, 0))), QList<qint64>{29101});
-        QCOMPARE(idsOf(KelvuTest::await(m_repository.searchUsers(QStringLiteral("海")))),
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getUserVideos(10002, 0))), QList<qint64>{29001});
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.getUserArticles(10005, 0))), QList<qint64>{29101});
+        QCOMPARE(idsOf(KELVU_AWAIT(m_repository.searchUsers(QStringLiteral("海")))),
                  (QList<qint64>{107, 10005, 10018}));
-        QCOMPARE(KelvuTest::await(m_repository.getUserBackpack()).size(), 4);
-        QCOMPARE(KelvuTest::await(m_repository.getLevelSections()).size(), 6);
+        QCOMPARE(KELVU_AWAIT(m_repository.getUserBackpack()).size(), 4);
+        QCOMPARE(KELVU_AWAIT(m_repository.getLevelSections()).size(), 6);
 
-        const QList<UserProfile> blocked = KelvuTest::await(m_repository.getBlacklist());
+        const QList<UserProfile> blocked = KELVU_AWAIT(m_repository.getBlacklist());
         QCOMPARE(idsOf(blocked), (QList<qint64>{10015, 10018}));
         QCOMPARE(blocked.at(1).name(), QStringLiteral("凌晨四点的海棠"));
-        KelvuTest::await(m_repository.setBlocked(true, 10003));
-        QVERIFY(KelvuTest::await(m_repository.isUserBlocked(10003)));
-        KelvuTest::await(m_repository.setBlocked(false, 10003));
-        QVERIFY(!KelvuTest::await(m_repository.isUserBlocked(10003)));
+        KELVU_AWAIT(m_repository.setBlocked(true, 10003));
+        QVERIFY(KELVU_AWAIT(m_repository.isUserBlocked(10003)));
+        KELVU_AWAIT(m_repository.setBlocked(false, 10003));
+        QVERIFY(!KELVU_AWAIT(m_repository.isUserBlocked(10003)));
 
-        KelvuTest::await(m_repository.updateUserName(QStringLiteral("柠檬茶")));
-        QCOMPARE(KelvuTest::await(m_repository.getUserProfile(10001)).name(), QStringLiteral("柠檬茶"));
-        const auto refused = KelvuTest::awaitFailure<KelvuApiException>(m_repository.updateUserName(QStringLiteral("  ")));
+        KELVU_AWAIT(m_repository.updateUserName(QStringLiteral("柠檬茶")));
+        QCOMPARE(KELVU_AWAIT(m_repository.getUserProfile(10001)).name(), QStringLiteral("柠檬茶"));
+        const auto refused = KELVU_AWAIT_FAILURE(KelvuApiException, m_repository.updateUserName(QStringLiteral("  ")));
         QCOMPARE(refused.message(), QStringLiteral("昵称不能为空"));
     }
 };

@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(row.state->liked(), liked);
         QCOMPARE(row.state->disliked(), disliked);
 
-        KelvuTest::await(row.state->react(pressDislike));
+        KELVU_AWAIT(row.state->react(pressDislike));
         const QString path = QStringLiteral("/v1/like/") + action;
         QCOMPARE(api.requestCount(path), 1);
         QVERIFY(sameBody(path, Json{{"id", 42}, {"type", 1}}));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         Row row;
         row.state->start();
         QVERIFY(api.waitForRequests(statusPath, 1));
-        KelvuTest::await(row.state->react(false));
+        KELVU_AWAIT(row.state->react(false));
         QCOMPARE(notices(), QStringList{QStringLiteral("操作失败：操作太频繁")});
         QVERIFY(!row.state->liked());
         QCOMPARE(api.requestCount(statusPath), 1);
@@ -224,13 +224,13 @@ private Q_SLOTS:
         QCOMPARE(row.state->dislikeCount(), 0);
         QVERIFY(!row.state->liked() && !row.state->favorited());
         if (action == u"like" || action == u"dislike")
-            KelvuTest::await(row.state->react(action == u"dislike"));
+            KELVU_AWAIT(row.state->react(action == u"dislike"));
         else if (action == u"favorite")
-            KelvuTest::await(row.state->changeFavorite());
+            KELVU_AWAIT(row.state->changeFavorite());
         else if (action == u"coin")
-            KelvuTest::await(row.state->giveCoins());
+            KELVU_AWAIT(row.state->giveCoins());
         else
-            KelvuTest::await(row.state->forwardToFeed());
+            KELVU_AWAIT(row.state->forwardToFeed());
         QCOMPARE(notices(), QStringList{QStringLiteral("请先在“我的”页面登录")});
         QVERIFY(row.script.opened.isEmpty());
         for (const QString &path : {statusPath, isFavoritePath, foldersPath, rewardPath, QStringLiteral("/v1/like/like")})
@@ -251,12 +251,12 @@ private Q_SLOTS:
         QVERIFY(row.state->busy());
         QVERIFY(!row.state->rewarding());
         // A second like or a favourite meanwhile does nothing.
-        KelvuTest::await(row.state->react(false));
-        KelvuTest::await(row.state->changeFavorite());
+        KELVU_AWAIT(row.state->react(false));
+        KELVU_AWAIT(row.state->changeFavorite());
         QCOMPARE(api.requestCount(QStringLiteral("/v1/like/like")), 1);
         QCOMPARE(api.requestCount(foldersPath), 0);
 
-        KelvuTest::await(row.state->giveCoins());
+        KELVU_AWAIT(row.state->giveCoins());
         QCOMPARE(api.requestCount(rewardPath), 1);
         QCOMPARE(notices(), QStringList{QStringLiteral("投币成功，硬币 -1")});
         api.releaseAllHeld(QStringLiteral("/v1/like/like"));
@@ -300,7 +300,7 @@ private Q_SLOTS:
         api.enqueueReply(foldersPath, folders({{5, countAfter}, {6, 0}}));
         api.setReply(isFavoritePath, favorite(favoritedAfter));
 
-        KelvuTest::await(row.state->changeFavorite());
+        KELVU_AWAIT(row.state->changeFavorite());
         QCOMPARE(row.script.opened.size(), 1);
         QCOMPARE(row.script.opened.at(0).first, VideoActionsState::folderSheetName);
         const QVariantMap shown = row.script.opened.at(0).second;
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QVERIFY2(loaded.wait(KelvuTest::defaultTimeoutMs) || !loaded.isEmpty(), "the row's favourite status");
         QCOMPARE(row.state->favorited(), removing);
         QCOMPARE(api.requestCount(isFavoritePath), 1);
-        KelvuTest::await(row.state->changeFavorite());
+        KELVU_AWAIT(row.state->changeFavorite());
         QCOMPARE(notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
         QCOMPARE(row.state->favorited(), removing);
         QCOMPARE(api.requestCount(removing ? addPath : removePath), 0);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY2(loaded.wait(KelvuTest::defaultTimeoutMs) || !loaded.isEmpty(), "the row's favourite status");
         QCOMPARE(row.state->favorited(), removing);
         QCOMPARE(api.requestCount(isFavoritePath), 1);
-        KelvuTest::await(row.state->changeFavorite());
+        KELVU_AWAIT(row.state->changeFavorite());
         QCOMPARE(notices(), QStringList{notice});
         QVERIFY(row.script.opened.isEmpty());
         QCOMPARE(api.requestCount(addPath) + api.requestCount(removePath), 0);
@@ -393,7 +393,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(rewardPath, reply);
         Row row;
         row.script.answers.insert(VideoActionsState::coinSheetName, coins);
-        KelvuTest::await(row.state->giveCoins());
+        KELVU_AWAIT(row.state->giveCoins());
         QVERIFY(sameBody(rewardPath, Json{{"id", 42}, {"type", 1}, {"count", coins}}));
         QCOMPARE(notices(), QStringList{notice});
         QVERIFY(!row.state->rewarding());
@@ -423,10 +423,10 @@ private Q_SLOTS:
         QVERIFY(api.waitForRequests(isFavoritePath, 1));
         QCOMPARE(api.lastRequest(statusPath).queryValue(QStringLiteral("type")), QString::number(sent));
         QCOMPARE(api.lastRequest(isFavoritePath).queryValue(QStringLiteral("resource_type")), QString::number(sent));
-        KelvuTest::await(row.state->react(false));
+        KELVU_AWAIT(row.state->react(false));
         QCOMPARE(bodyOf(QStringLiteral("/v1/like/like")).value("type", -1), sent);
         row.script.answers.insert(VideoActionsState::coinSheetName, 1);
-        KelvuTest::await(row.state->giveCoins());
+        KELVU_AWAIT(row.state->giveCoins());
         QCOMPARE(api.requestCount(rewardPath), coin ? 1 : 0);
     }
 
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(row.state->moreItems(), items);
 
         row.script.answers.insert(VideoActionsState::moreSheetName, QStringLiteral("copy"));
-        KelvuTest::await(row.state->more());
+        KELVU_AWAIT(row.state->more());
         QCOMPARE(row.script.opened.at(0).second.value(QStringLiteral("items")).toStringList(), items);
         QCOMPARE(clipboard.texts, QStringList{address});
         QCOMPARE(notices(), QStringList{QStringLiteral("链接已复制")});
@@ -482,7 +482,7 @@ private Q_SLOTS:
     {
         clipboard.fail = true;
         Row row(false);
-        KelvuTest::await(row.state->copyLink());
+        KELVU_AWAIT(row.state->copyLink());
         QCOMPARE(notices().size(), 1);
         QVERIFY(notices().at(0).startsWith(QStringLiteral("复制失败：")));
     }
@@ -505,7 +505,7 @@ private Q_SLOTS:
         KelvuTest::api().setReply(deletePath, reply);
         Row row(false, card(3), 3);
         row.script.answers.insert(QStringLiteral("ConfirmDialog"), confirmed);
-        KelvuTest::await(row.state->runMoreItem(QStringLiteral("delete")));
+        KELVU_AWAIT(row.state->runMoreItem(QStringLiteral("delete")));
         const QVariantMap asked = row.script.opened.at(0).second;
         QCOMPARE(asked.value(QStringLiteral("title")).toString(), QStringLiteral("删除动态"));
         QCOMPARE(asked.value(QStringLiteral("message")).toString(), QStringLiteral("删除后无法恢复，确定删除这条动态吗？"));
@@ -536,7 +536,7 @@ private Q_SLOTS:
         Row row(true, card(type), type == 3 ? 3 : -1);
         api.clearRequests();
         row.script.answers.insert(QStringLiteral("FeedForwardPage"), result);
-        KelvuTest::await(row.state->forwardToFeed());
+        KELVU_AWAIT(row.state->forwardToFeed());
         const QVariantMap given = row.script.opened.at(0).second;
         QCOMPARE(given.value(QStringLiteral("resourceId")).toLongLong(), 42);
         QCOMPARE(given.value(QStringLiteral("resourceType")).toInt(), type);
@@ -589,7 +589,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(api.requestCount(followStatusPath), signedIn && !own ? 1 : 0);
 
-        KelvuTest::await(bar.changeFollow());
+        KELVU_AWAIT(bar.changeFollow());
         QCOMPARE(api.requestCount(followPath), signedIn && !own ? 1 : 0);
         if (api.requestCount(followPath))
             QVERIFY(sameBody(followPath, Json{{"user_id", 77}}));
@@ -611,7 +611,7 @@ private Q_SLOTS:
         bar.setPreview(card());
         bar.start();
         QVERIFY(KelvuTest::waitUntil([&] { return bar.following() == std::optional<bool>(true); }));
-        KelvuTest::await(bar.changeFollow());
+        KELVU_AWAIT(bar.changeFollow());
         QVERIFY(sameBody(followPath, Json{{"user_id", 77}, {"unfollow", 1}}));
         QCOMPARE(bar.following(), std::optional<bool>(false));
 
@@ -623,7 +623,7 @@ private Q_SLOTS:
         QVERIFY(!unknown.hasAuthor());
         QCOMPARE(unknown.displayName(), QStringLiteral("Kelvu 用户"));
         QCOMPARE(unknown.initial(), QStringLiteral("?"));
-        KelvuTest::await(unknown.changeFollow());
+        KELVU_AWAIT(unknown.changeFollow());
         QCOMPARE(api.requestCount(followPath), 1);
     }
 };

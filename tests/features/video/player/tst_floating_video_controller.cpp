@@ -142,13 +142,13 @@ private Q_SLOTS:
 
     void closingASessionThatDoesNotFloatLeavesItsControllerPlaying()
     {
-        KelvuTest::await(m_coordinator->bindVideo(m_a.get(), 1, hd.url()));
-        KelvuTest::await(m_a->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(m_a.get(), 1, hd.url()));
+        KELVU_AWAIT(m_a->play());
         m_holder->attach(FloatingVideoSession(m_a.get(), Fixture::videoCard(7), hd));
         m_a->clearCalls();
         QSignalSpy changes(m_holder, &FloatingVideoController::changed);
 
-        KelvuTest::await(m_holder->close());
+        KELVU_AWAIT(m_holder->close());
         QCOMPARE(changes.size(), 1);
         QVERIFY(!m_holder->hasSession());
         QVERIFY(m_a->isPlaying());
@@ -170,15 +170,15 @@ private Q_SLOTS:
         QFETCH(bool, pauseFails);
         FakeVideoController *owned = m_a.release();
         QPointer<FakeVideoController> guard(owned);
-        KelvuTest::await(m_coordinator->bindVideo(owned, 1, hd.url()));
-        KelvuTest::await(owned->play());
+        KELVU_AWAIT(m_coordinator->bindVideo(owned, 1, hd.url()));
+        KELVU_AWAIT(owned->play());
         owned->setFailing(QStringLiteral("pause"), pauseFails);
         m_holder->attach(FloatingVideoSession(owned, Fixture::videoCard(7), hd));
         m_holder->m_floating = true;
         m_holder->m_visible = true;
         owned->clearCalls();
 
-        KelvuTest::await(m_holder->close());
+        KELVU_AWAIT(m_holder->close());
         QVERIFY(!m_holder->hasSession());
         QVERIFY(!m_holder->floats());
         QVERIFY(!m_coordinator->mediaSnapshot().has_value());
@@ -193,7 +193,7 @@ private Q_SLOTS:
     void closingWithoutASessionDoesNothing()
     {
         QSignalSpy changes(m_holder, &FloatingVideoController::changed);
-        KelvuTest::await(m_holder->close());
+        KELVU_AWAIT(m_holder->close());
         QCOMPARE(changes.size(), 0);
     }
 

@@ -143,7 +143,7 @@ private Q_SLOTS:
     void playPauseGoesThroughTheCoordinator()
     {
         attach();
-        KelvuTest::await(m_coordinator->bindVideo(m_controller.get(), 1, QStringLiteral("https://v.example/1.mp4")));
+        KELVU_AWAIT(m_coordinator->bindVideo(m_controller.get(), 1, QStringLiteral("https://v.example/1.mp4")));
         m_state->togglePlayback();
         QVERIFY(KelvuTest::waitUntil([&] { return m_controller->isPlaying(); }));
         QVERIFY(m_state->playing());

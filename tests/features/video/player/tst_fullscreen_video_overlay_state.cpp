@@ -272,7 +272,7 @@ private Q_SLOTS:
         FullscreenVideoOverlayState &page = open();
         first()->simulatePosition(std::chrono::milliseconds(from));
         first()->clearCalls();
-        KelvuTest::await(page.seekBy(step));
+        KELVU_AWAIT(page.seekBy(step));
         QTEST(first()->calls().value(0), "call");
         QTEST(page.seekLabel(), "label");
         QVERIFY(page.controlsVisible());
@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         FullscreenVideoOverlayState &page = open(1, 0.3, 1.25);
         FakeVideoController *old = first();
-        KelvuTest::await(page.selectQuality(m_qualities.at(0)));
+        KELVU_AWAIT(page.selectQuality(m_qualities.at(0)));
         QVERIFY(m_switches.asked.isEmpty());
 
         const VideoQuality fallback = m_qualities.at(3);
@@ -399,14 +399,14 @@ private Q_SLOTS:
         answerWithNewController();
         FullscreenVideoOverlayState &page = open(part);
         if (background)
-            KelvuTest::await(m_coordinator.onAppBackgrounded(false));
+            KELVU_AWAIT(m_coordinator.onAppBackgrounded(false));
         first()->simulateEnd();
         if (!switches) {
             // For what must not happen, with nothing later to mark its moment; a late act would only pass here.
             QTest::qWait(60);
             QVERIFY(m_switches.asked.isEmpty());
             if (background)
-                KelvuTest::await(m_coordinator.onAppForegrounded());
+                KELVU_AWAIT(m_coordinator.onAppForegrounded());
             return;
         }
         QVERIFY(KelvuTest::waitUntil([&] { return m_switches.asked.size() == 1; }));
@@ -432,9 +432,9 @@ private Q_SLOTS:
         FullscreenVideoOverlayState &page = open();
         page.toggleComposer();
         QSignalSpy cleared(&page, &FullscreenVideoOverlayState::composerSent);
-        KelvuTest::await(page.sendDanmakuText(QStringLiteral("  ")));
+        KELVU_AWAIT(page.sendDanmakuText(QStringLiteral("  ")));
         QVERIFY(m_sent.isEmpty());
-        KelvuTest::await(page.sendDanmakuText(QStringLiteral(" 好看 ")));
+        KELVU_AWAIT(page.sendDanmakuText(QStringLiteral(" 好看 ")));
         QCOMPARE(m_sent, QStringList{QStringLiteral("好看")});
         QCOMPARE(cleared.size(), succeeds ? 1 : 0);
         QVERIFY(!page.sending());
@@ -445,7 +445,7 @@ private Q_SLOTS:
     void panelsAndControls()
     {
         FullscreenVideoOverlayState &page = open();
-        KelvuTest::await(first()->play());
+        KELVU_AWAIT(first()->play());
         page.toggleOptions();
         page.toggleComposer();
         QVERIFY(page.composerOpen() && !page.optionsOpen());
