@@ -702,6 +702,8 @@ private Q_SLOTS:
         m_media.setFile(QStringLiteral("/small/20"), QByteArray(20, 'b'));
         m_media.setFile(QStringLiteral("/unsized"), QByteArray(20, 'c'));
         m_media.setReply(QStringLiteral("/unsized"), MediaReply().withoutContentLength());
+        // Every head comes at once here: a short wait would take a loaded machine's late head for none.
+        m_fixture.settings.transport.headTimeout = 30s;
         m_fixture.start();
         DownloadRequest request = m_fixture.request(1, paths);
         for (DownloadPartSource &part : request.parts) {

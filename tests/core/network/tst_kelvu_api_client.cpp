@@ -378,13 +378,14 @@ private Q_SLOTS:
     }
 
     // A body that keeps arriving is read however long it takes; one that stops for the stall limit fails as
-    // timed out. The client's own limits, scaled down 30 times: a 30-second stall limit becomes one second,
-    // a body trickling for 90 seconds (a byte every 2.5) three, and one stopping after its first byte stalls.
+    // timed out. The client's own limits, scaled down 10 times: a 30-second stall limit becomes three seconds,
+    // a body trickling for 70 seconds (a byte every 2) seven, and one stopping after its first byte stalls.
+    // Scaled down further, a machine loaded far beyond its cores held a drip past the limit.
     void slowBodies_data()
     {
         QTest::addColumn<int>("dripIntervalMs");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("trickling for three stall limits") << 83 << true;
+        QTest::newRow("trickling for over two stall limits") << 200 << true;
         QTest::newRow("stopping after its first byte") << 60000 << false;
     }
     void slowBodies()
@@ -393,9 +394,9 @@ private Q_SLOTS:
         QFETCH(bool, succeeds);
         const KelvuApiClient::Settings defaults;
         KelvuApiClient::Settings settings;
-        settings.replyLimits.bodyStall = defaults.replyLimits.bodyStall / 30;
+        settings.replyLimits.bodyStall = defaults.replyLimits.bodyStall / 10;
         const qint64 stallMs = settings.replyLimits.bodyStall.count();
-        QCOMPARE(stallMs, 1000);
+        QCOMPARE(stallMs, 3000);
         QVERIFY(!settings.replyLimits.bodyTotal);
 
         // 35 bytes of body, one at a time.
@@ -409,13 +410,13 @@ private Q_SLOTS:
         KelvuApiClient client(settings);
         QElapsedTimer elapsed;
         elapsed.start();
-        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/trickle")), 20000);
+        const Outcome outcome = outcomeOf(client.get(QStringLiteral("/v1/trickle")), 30000);
         QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected));
         if (succeeds) {
             QVERIFY2(outcome.response, qPrintable(outcome.failure ? outcome.failure->message() : QString()));
             QCOMPARE(outcome.response->data, Json("slow"));
             // Past twice the stall limit, where the old limit on the whole body ended it: the server's drips are
-            // precise single shots, 34 gaps of 83 ms.
+            // precise single shots, 34 gaps of 200 ms.
             QVERIFY2(elapsed.elapsed() > 2 * stallMs, qPrintable(QString::number(elapsed.elapsed())));
             return;
         }

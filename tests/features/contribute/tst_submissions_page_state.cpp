@@ -358,6 +358,9 @@ private Q_SLOTS:
         }
         QVERIFY(KelvuTest::waitUntil([&] { return stack.pops == 2; }));
         QCOMPARE(stack.shown.size(), 0);
+        // Also so that the list's request cannot reach the next case's service.
+        QVERIFY(KelvuTest::api().waitForRequests(listPath, 2));
+        QVERIFY(KelvuTest::waitUntil([&] { return idle(*list); }));
     }
 
     // A page opened from the list that answers true makes it load its first page again; any other answer
