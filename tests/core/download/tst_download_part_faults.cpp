@@ -1,6 +1,7 @@
 #include "core/download/disk_space.h"
 #include "core/download/download_exception.h"
 #include "core/download/download_manager.h"
+#include "core/download/http_client_download_transport.h"
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
@@ -26,8 +27,8 @@ using Form = MediaReply::ContentRangeForm;
 const QString path = QStringLiteral("/v/1.mp4");
 constexpr qsizetype fileSize = 600 * 1024 + 123;
 
-// Qt may send a request a second time, unseen, when a connection closes under it; such a repeat is the
-// same request.
+// Qt may send a request a second time, unseen, when a connection closes under it, even after the whole answer
+// came in (a body that ends with its connection, on a loaded machine); such a repeat is the same request.
 QList<QByteArray> distinct(const QList<QByteArray> &ranges)
 {
     QList<QByteArray> kept;
@@ -130,6 +131,28 @@ private:
     ManualClock *m_clock;
     qint64 m_msPerChunk;
     QElapsedTimer m_timer;
+};
+
+// The client's own connects over the real transport, which the media server cannot tell from Qt's unseen
+// repeats.
+class CountingTransport final : public DownloadTransport
+{
+public:
+    explicit CountingTransport(const DownloadTransportSettings &settings)
+        : m_transport(std::make_unique<HttpClientDownloadTransport>(settings))
+    {
+    }
+
+    QCoro::Task<std::unique_ptr<DownloadConnection>> connect(QUrl uri, DownloadHeaders headers, qint64 offset) override
+    {
+        offsets.append(offset);
+        co_return co_await m_transport->connect(std::move(uri), std::move(headers), offset);
+    }
+
+    QList<qint64> offsets;
+
+private:
+    std::unique_ptr<DownloadTransport> m_transport;
 };
 
 // Keeps every record the repository hands over, in order; writes nothing.
@@ -571,7 +594,9 @@ private Q_SLOTS:
         } else if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
             QSKIP("no /dev/full here");
         }
-        DownloadManager &manager = m_fixture.start();
+        auto transport = std::make_unique<CountingTransport>(m_fixture.settings.transport);
+        const CountingTransport &client = *transport;
+        DownloadManager &manager = m_fixture.start(std::move(transport));
         if (!partly) {
             // After the start, whose sweep would remove a part file that no task names.
             const QString root = m_fixture.root();
