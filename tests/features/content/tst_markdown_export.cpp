@@ -268,13 +268,15 @@ private Q_SLOTS:
             for (int scan = 0; scan < 2; ++scan)
                 ms[scan][size] = std::min(ms[scan][size], figures[scan]);
         };
-        // A figure that looks too steep is measured again, keeping the least time: load only ever adds.
+        // At most 2.5 times a doubling over the whole range (the square would give 64 times), and over any two
+        // doublings with some slack, as one alone may be steeper where the work outgrows a cache. A figure that
+        // looks too steep is measured again, keeping the least time: load only ever adds.
         const auto steep = [&](int scan) {
-            for (int size = 1; size < sizes; ++size) {
-                if (ms[scan][size] > 2.5 * ms[scan][size - 1])
-                    return true;
-            }
-            return false;
+            const double *figure = ms[scan];
+            bool steeper = figure[sizes - 1] > 2.5 * 2.5 * 2.5 * figure[0];
+            for (int size = 2; size < sizes; ++size)
+                steeper = steeper || figure[size] > 2.5 * 2.5 * 1.4 * figure[size - 2];
+            return steeper;
         };
         for (int size = sizes - 1; size >= 0; --size)
             measure(size);

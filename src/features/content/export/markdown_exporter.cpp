@@ -1,10 +1,12 @@
 #include "features/content/export/markdown_exporter.h"
 
+#include "features/content/conversion_worker.h"
 #include "features/content/export/comment_collector.h"
 #include "features/content/export/image_downloader.h"
 #include "features/content/rich_content_normalizer.h"
 #include "core/common/value_converters.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -284,36 +286,53 @@ QCoro::Task<ExportResult> MarkdownExporter::exportArticle(ArticleExportData data
                                                           ImageDownloader &downloader, bool includeFooter,
                                                           ExportProgress onProgress, QString workingRoot)
 {
-    const QString body = stickerCodesFromPlaceholders(normalizeRichContent(data.content));
-    if (trimmedText(body).isEmpty())
+    struct Texts
+    {
+        QString body;
+        QString text;
+        QStringList bodyImages;
+        QStringList commentImages;
+    };
+    QFuture<Texts> converting = ConversionWorker::run(
+        [content = std::move(data.content), comments = std::move(comments), includeFooter] {
+            Texts texts;
+            texts.body = stickerCodesFromPlaceholders(normalizeRichContent(content));
+            if (trimmedText(texts.body).isEmpty())
+                return texts;
+            const QString commentsBlock = buildCommentsMarkdown(comments);
+            QStringList blocks{texts.body};
+            if (!commentsBlock.isEmpty())
+                blocks.append(commentsBlock);
+            if (includeFooter)
+                blocks.append(footer());
+            texts.text = trimmedText(blocks.join(QStringLiteral("\n\n")));
+            texts.bodyImages = extractImageUrls(texts.body);
+            texts.commentImages = extractImageUrls(commentsBlock);
+            return texts;
+        });
+    Texts texts = co_await converting;
+    if (trimmedText(texts.body).isEmpty())
         throw ArticleExportException(QStringLiteral("文章内容为空，无法导出"));
-    const QString commentsBlock = buildCommentsMarkdown(comments);
-
-    QStringList blocks{body};
-    if (!commentsBlock.isEmpty())
-        blocks.append(commentsBlock);
-    if (includeFooter)
-        blocks.append(footer());
-    QString text = trimmedText(blocks.join(QStringLiteral("\n\n")));
 
     const QString name = exportName(data.title);
     const QString folder = freshWorkingFolder(workingRoot, name);
 
-    const QStringList bodyImages = extractImageUrls(body);
-    const QStringList commentImages = extractImageUrls(commentsBlock);
+    QString text = std::move(texts.text);
     int failures = 0;
-    if (!bodyImages.isEmpty() || !commentImages.isEmpty()) {
+    if (!texts.bodyImages.isEmpty() || !texts.commentImages.isEmpty()) {
         const QString assets = QDir(folder).filePath(QStringLiteral("assets"));
         if (!QDir().mkpath(assets))
             throw ExportFileException(QStringLiteral("无法创建文件夹：") + assets);
         QHash<QString, QString> addressMap;
         QCoro::Task<int> forBody = downloadImages(assets, cancellation, downloader, addressMap, onProgress,
-                                                  QStringLiteral("image"), bodyImages);
+                                                  QStringLiteral("image"), std::move(texts.bodyImages));
         failures += co_await std::move(forBody);
         QCoro::Task<int> forComments = downloadImages(assets, cancellation, downloader, addressMap, onProgress,
-                                                      QStringLiteral("comment_image"), commentImages);
+                                                      QStringLiteral("comment_image"), std::move(texts.commentImages));
         failures += co_await std::move(forComments);
-        text = replaceImageUrls(text, addressMap);
+        QFuture<QString> rewriting = ConversionWorker::run(
+            [text = std::move(text), addressMap = std::move(addressMap)] { return replaceImageUrls(text, addressMap); });
+        text = co_await rewriting;
     }
     if (cancellation.cancelled())
         throw ExportCancelledException();
