@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <utility>
 
-// The conversions of rich content (normalising a body, its blocks, the export's texts and picture scans)
-// take time growing with the body, so they run on the thread pool while the window goes on drawing. The work
-// takes plain values and gives one back, sharing nothing with its caller, who awaits the future on its own
-// thread; what the work throws comes out of the future.
+// The conversions of rich content (normalising a body, its blocks, the export's texts and picture scans) and
+// the export's file copies take time growing with what they read, so they run on the thread pool while the
+// window goes on drawing. The work takes plain values and gives one back, sharing nothing with its caller,
+// who awaits the future on its own thread; what the work throws comes out of the future.
 class ConversionWorker
 {
 public:
