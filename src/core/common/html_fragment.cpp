@@ -120,54 +120,67 @@ private:
     {
         return std::find(tags.begin(), tags.end(), tag) != tags.end();
     }
-    static bool isVoid(GumboTag tag)
+
+    enum Kind : quint16 {
+        Void = 1,
+        RawText = 2,
+        Formatting = 4,
+        Heading = 8,
+        ScopeEdge = 16,       // ends a search for an open element in scope
+        ClosesParagraph = 32, // a start tag that closes an open paragraph
+        Special = 64,         // other ends do not reach through it
+        Marker = 128,         // formatting elements inside it are its own
+        TablePart = 256,
+    };
+
+    // The kinds of every tag, looked up once: the scan asks for them at every tag.
+    static quint16 kinds(GumboTag tag)
     {
-        return among(tag, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
-                           GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_FRAME, GUMBO_TAG_HR, GUMBO_TAG_IMAGE,
-                           GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK, GUMBO_TAG_META,
-                           GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR, GUMBO_TAG_HTML,
-                           GUMBO_TAG_HEAD, GUMBO_TAG_BODY, GUMBO_TAG_FRAMESET});
+        static const std::array<quint16, GUMBO_TAG_LAST + 1> table = [] {
+            std::array<quint16, GUMBO_TAG_LAST + 1> kinds{};
+            const auto mark = [&](quint16 kind, std::initializer_list<GumboTag> tags) {
+                for (const GumboTag tag : tags)
+                    kinds[tag] |= kind;
+            };
+            mark(Void, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
+                        GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_FRAME, GUMBO_TAG_HR, GUMBO_TAG_IMAGE, GUMBO_TAG_IMG,
+                        GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK, GUMBO_TAG_META, GUMBO_TAG_PARAM,
+                        GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR, GUMBO_TAG_HTML, GUMBO_TAG_HEAD,
+                        GUMBO_TAG_BODY, GUMBO_TAG_FRAMESET});
+            mark(RawText | Special, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME,
+                                     GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE});
+            mark(Formatting, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
+                              GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
+                              GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U});
+            mark(Heading | ClosesParagraph | Special,
+                 {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
+            mark(ScopeEdge | Special, {GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION,
+                                       GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_APPLET, GUMBO_TAG_TEMPLATE});
+            mark(ClosesParagraph | Special,
+                 {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER,
+                  GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL, GUMBO_TAG_FIELDSET,
+                  GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP,
+                  GUMBO_TAG_MAIN, GUMBO_TAG_MENU, GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_SECTION,
+                  GUMBO_TAG_SUMMARY, GUMBO_TAG_UL, GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_FORM, GUMBO_TAG_LI,
+                  GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_TABLE});
+            mark(Special, {GUMBO_TAG_BUTTON, GUMBO_TAG_COLGROUP, GUMBO_TAG_NOSCRIPT, GUMBO_TAG_SELECT, GUMBO_TAG_TBODY,
+                           GUMBO_TAG_TFOOT, GUMBO_TAG_THEAD, GUMBO_TAG_TR, GUMBO_TAG_PLAINTEXT});
+            mark(Marker, {GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION, GUMBO_TAG_APPLET, GUMBO_TAG_OBJECT,
+                          GUMBO_TAG_MARQUEE, GUMBO_TAG_TEMPLATE});
+            mark(TablePart, {GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_TR, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD,
+                             GUMBO_TAG_TFOOT, GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP});
+            return kinds;
+        }();
+        return table[tag];
     }
-    static bool isRawText(GumboTag tag)
-    {
-        return among(tag, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED,
-                           GUMBO_TAG_NOFRAMES, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE});
-    }
-    static bool isFormatting(GumboTag tag)
-    {
-        return among(tag, {GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
-                           GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE,
-                           GUMBO_TAG_STRONG, GUMBO_TAG_TT, GUMBO_TAG_U});
-    }
-    static bool isHeading(GumboTag tag)
-    {
-        return among(tag, {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6});
-    }
-    // The elements that end a search for an open element in scope.
-    static bool isScopeEdge(GumboTag tag)
-    {
-        return among(tag, {GUMBO_TAG_HTML, GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION,
-                           GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_APPLET, GUMBO_TAG_TEMPLATE});
-    }
-    // The start tags that close an open paragraph.
-    static bool closesParagraph(GumboTag tag)
-    {
-        return isHeading(tag)
-            || among(tag, {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE,
-                           GUMBO_TAG_CENTER, GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV,
-                           GUMBO_TAG_DL, GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
-                           GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP, GUMBO_TAG_MAIN, GUMBO_TAG_MENU,
-                           GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY,
-                           GUMBO_TAG_UL, GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_FORM, GUMBO_TAG_LI,
-                           GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_TABLE});
-    }
-    // Elements that other ends do not reach through.
-    static bool isSpecial(GumboTag tag)
-    {
-        return closesParagraph(tag) || isScopeEdge(tag) || isRawText(tag)
-            || among(tag, {GUMBO_TAG_BUTTON, GUMBO_TAG_COLGROUP, GUMBO_TAG_NOSCRIPT, GUMBO_TAG_SELECT,
-                           GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT, GUMBO_TAG_THEAD, GUMBO_TAG_TR, GUMBO_TAG_PLAINTEXT});
-    }
+    static bool isVoid(GumboTag tag) { return kinds(tag) & Void; }
+    static bool isRawText(GumboTag tag) { return kinds(tag) & RawText; }
+    static bool isFormatting(GumboTag tag) { return kinds(tag) & Formatting; }
+    static bool isHeading(GumboTag tag) { return kinds(tag) & Heading; }
+    static bool isScopeEdge(GumboTag tag) { return kinds(tag) & ScopeEdge; }
+    static bool closesParagraph(GumboTag tag) { return kinds(tag) & ClosesParagraph; }
+    static bool isSpecial(GumboTag tag) { return kinds(tag) & Special; }
+    static bool isMarker(GumboTag tag) { return kinds(tag) & Marker; }
 
     static quint32 nameHash(const char *name, qsizetype length)
     {
@@ -192,12 +205,6 @@ private:
     }
 
     // Closes the element at the index and what is open inside it, but for the formatting elements there.
-    static bool isMarker(GumboTag tag)
-    {
-        return among(tag, {GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION, GUMBO_TAG_APPLET, GUMBO_TAG_OBJECT,
-                           GUMBO_TAG_MARQUEE, GUMBO_TAG_TEMPLATE});
-    }
-
     void erase(size_t index)
     {
         --m_count[m_open[index].tag];
@@ -376,9 +383,7 @@ private:
         if (tag == GUMBO_TAG_FORM && m_count[GUMBO_TAG_FORM] > 0 && !foreign)
             return;
         // Outside a table gumbo ignores the table's parts.
-        if (among(tag, {GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_TR, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT,
-                        GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP})
-            && m_count[GUMBO_TAG_TABLE] + m_count[GUMBO_TAG_TEMPLATE] == 0)
+        if ((kinds(tag) & TablePart) && m_count[GUMBO_TAG_TABLE] + m_count[GUMBO_TAG_TEMPLATE] == 0)
             return;
         if (isVoid(tag) || (isRawText(tag) && !foreign) || (selfClosing && foreign))
             return;
