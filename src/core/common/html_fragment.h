@@ -5,16 +5,11 @@
 #include <memory>
 
 // An HTML fragment parsed as the children of a <body>, the way a browser parses innerHTML: character
-// references decoded, line ends unified, broken markup repaired. Owns the gumbo tree; movable, not copyable.
+// references decoded, line ends unified, broken markup repaired, nesting bounded (HtmlNestingBound). Owns the
+// gumbo tree; movable, not copyable.
 class HtmlFragment
 {
 public:
-    // gumbo looks through the open elements at most tags (is a paragraph open for this block, a list item
-    // for this item), so elements opened and never closed cost time growing with the square of their
-    // number. The parser is never handed more than about this many open at once: deeper start tags are
-    // left out and their content joins the innermost element, which nests past what any reader shows.
-    static constexpr int maxOpenElements = 512;
-
     explicit HtmlFragment(const QString &html);
     ~HtmlFragment();
     HtmlFragment(HtmlFragment &&other) noexcept;
