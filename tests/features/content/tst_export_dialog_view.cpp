@@ -2,6 +2,7 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "core/theme/theme.h"
+#include "features/content/rich_content_model.h"
 #include "fake_service/fake_service.h"
 #include "support/encoded_picture.h"
 #include "support/page_fixture.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cmath>
 #include <optional>
@@ -319,6 +321,35 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] {
             return NoticeHost::instance()->history().contains(QStringLiteral("导出成功，文件已保存到本地"));
         }));
+    }
+
+    // The page is left while the export converts on its worker: the run still ends and stores its file, but
+    // its result changes nothing on screen, no share question and no notice.
+    void aConversionEndingAfterThePageWasLeftChangesNothing()
+    {
+        const QString folder = QDir::home().filePath(QStringLiteral("Documents/Kelvu Client/导出对话框的文章"));
+        QDir(folder).removeRecursively();
+        QVERIFY(openExportDialog());
+        QVERIFY(app.tap(QStringLiteral("formatMarkdown")));
+        RichContentModel::holdConversions(true);
+        auto release = qScopeGuard([] { RichContentModel::holdConversions(false); });
+        QVERIFY(app.tap(QStringLiteral("exportConfirm")));
+        QVERIFY(app.waitFor([] { return RichContentModel::heldConversions() == 1; }));
+        QVERIFY(app.waitForItem(QStringLiteral("exportProgressText")));
+        Navigator::instance()->popToRoot();
+        QVERIFY(app.waitFor([&] { return app.topPageName() != QStringLiteral("ArticleDetailPage"); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("articleList")); }));
+        NoticeHost::instance()->clearHistory();
+        release.dismiss();
+        RichContentModel::holdConversions(false);
+
+        const QString saved = QDir(folder).filePath(QStringLiteral("导出对话框的文章.md"));
+        QVERIFY(app.waitFor([&] { return QFileInfo::exists(saved) && !app.item(QStringLiteral("exportProgressText")); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(!app.itemWithText(QStringLiteral("导出完成")));
+        QVERIFY(NoticeHost::instance()->history().isEmpty());
+        QVERIFY(app.screenshot(QStringLiteral("export_after_the_page_was_left")));
     }
 
     // While the long image's tiles are painted, the progress shows as an opaque dialog over the dimmed page,
