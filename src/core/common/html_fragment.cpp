@@ -1,5 +1,7 @@
 #include "core/common/html_fragment.h"
 
+#include "core/common/html_nesting_bound.h"
+
 #include <QByteArray>
 #include <cstddef>
 #include <cstdlib>
@@ -83,7 +85,7 @@ const GumboVector *childrenOf(const GumboNode *node)
 HtmlFragment::HtmlFragment(const QString &html)
     : m_tree(std::make_unique<Tree>())
 {
-    m_tree->utf8 = html.toUtf8();
+    m_tree->utf8 = HtmlNestingBound::bounded(html.toUtf8());
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Tree::allocate;
     options.deallocator = &Tree::deallocate;

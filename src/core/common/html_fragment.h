@@ -5,7 +5,8 @@
 #include <memory>
 
 // An HTML fragment parsed as the children of a <body>, the way a browser parses innerHTML: character
-// references decoded, line ends unified, broken markup repaired. Owns the gumbo tree; movable, not copyable.
+// references decoded, line ends unified, broken markup repaired, nesting bounded (HtmlNestingBound). Owns the
+// gumbo tree; movable, not copyable.
 class HtmlFragment
 {
 public:

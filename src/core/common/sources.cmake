@@ -21,6 +21,7 @@ target_sources(app PRIVATE
 # HTML fragments parsed the way a browser does
 target_sources(app PRIVATE
   core/common/html_fragment.h core/common/html_fragment.cpp
+  core/common/html_nesting_bound.h core/common/html_nesting_bound.cpp
 )
 # Tolerant readers of the service's JSON
 target_sources(app PRIVATE

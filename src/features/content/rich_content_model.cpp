@@ -1,19 +1,14 @@
 #include "features/content/rich_content_model.h"
 
 #include "core/common/detached_task.h"
-#include "core/network/service_config.h"
 #include "core/widgets/sticker_image_provider.h"
+#include "features/content/conversion_worker.h"
 #include "features/content/rich_content_normalizer.h"
 
 #include <QCoroFuture>
-#include <QMutex>
 #include <QPointer>
-#include <QPromise>
 #include <QQmlEngine>
-#include <QThreadPool>
-#include <QWaitCondition>
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -50,54 +45,11 @@ QString styledHtml(const RichBlock &block)
     return QStringLiteral("<div style=\"line-height:%1%\">").arg(lineHeight) + block.html + QStringLiteral("</div>");
 }
 
-struct ConversionGate
-{
-    QMutex mutex;
-    QWaitCondition opened;
-    bool held = false;
-    int waiting = 0;
-
-    static ConversionGate &instance()
-    {
-        static ConversionGate gate;
-        return gate;
-    }
-
-    void pass()
-    {
-        QMutexLocker lock(&mutex);
-        if (!held)
-            return;
-        ++waiting;
-        while (held)
-            opened.wait(&mutex);
-        --waiting;
-    }
-};
-
 struct Conversion
 {
     QString markdown;
     QList<RichBlock> blocks;
 };
-
-// Plain values in, plain values out: the worker shares nothing with the model.
-QFuture<Conversion> convertedOffThread(QString content, std::optional<QString> markdown, RichTextColors colors)
-{
-    auto promise = std::make_shared<QPromise<Conversion>>();
-    QFuture<Conversion> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, content = std::move(content), markdown = std::move(markdown), colors] {
-            ConversionGate::instance().pass();
-            Conversion conversion;
-            conversion.markdown = markdown ? *markdown : normalizeRichContent(content);
-            conversion.blocks = richBlocksFromMarkdown(conversion.markdown, colors);
-            promise->addResult(std::move(conversion));
-            promise->finish();
-        });
-    return future;
-}
 
 } // namespace
 
@@ -105,18 +57,12 @@ RichContentModel::RichContentModel(QObject *parent) : QAbstractListModel(parent)
 
 void RichContentModel::holdConversions(bool held)
 {
-    ConversionGate &gate = ConversionGate::instance();
-    const QMutexLocker lock(&gate.mutex);
-    gate.held = held;
-    if (!held)
-        gate.opened.wakeAll();
+    ConversionWorker::hold(held);
 }
 
 int RichContentModel::heldConversions()
 {
-    ConversionGate &gate = ConversionGate::instance();
-    const QMutexLocker lock(&gate.mutex);
-    return gate.waiting;
+    return ConversionWorker::held();
 }
 
 void RichContentModel::setContent(const QString &content)
@@ -136,11 +82,16 @@ QCoro::Task<> RichContentModel::convert(QString content, std::optional<QString> 
     const quint64 generation = ++m_generation;
     if (!std::exchange(m_converting, true))
         Q_EMIT convertingChanged();
-    // Read once here, so that the worker finds the service settings made.
-    ServiceConfig::current();
     const bool recolouring = markdown.has_value();
     m_convertingContent = !recolouring;
-    QFuture<Conversion> pending = convertedOffThread(std::move(content), std::move(markdown), colors);
+    // Plain values in, plain values out: the worker shares nothing with the model.
+    QFuture<Conversion> pending =
+        ConversionWorker::run([content = std::move(content), markdown = std::move(markdown), colors] {
+            Conversion conversion;
+            conversion.markdown = markdown ? *markdown : normalizeRichContent(content);
+            conversion.blocks = richBlocksFromMarkdown(conversion.markdown, colors);
+            return conversion;
+        });
     Conversion conversion = co_await pending;
     if (!self || generation != m_generation)
         co_return;

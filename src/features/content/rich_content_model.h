@@ -79,9 +79,9 @@ public:
     static QHash<int, QByteArray> blockRoleNames();
     static QString linkOf(const RichBlock &block, const QString &href);
 
-    // For tests: while held, every conversion waits on its worker thread before it starts, so that a test
-    // can look at the page meanwhile however fast the machine converts. heldConversions() counts those
-    // waiting.
+    // For tests: while held, every conversion (the export's too) waits on its worker thread before it
+    // starts, so that a test can look at the page meanwhile however fast the machine converts.
+    // heldConversions() counts those waiting.
     static void holdConversions(bool held);
     static int heldConversions();
 

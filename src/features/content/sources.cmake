@@ -6,6 +6,7 @@ target_sources(app PRIVATE
   features/content/markdown_document.h features/content/markdown_document.cpp
   features/content/rich_content_blocks.h features/content/rich_content_blocks.cpp
   features/content/rich_content_model.h features/content/rich_content_model.cpp
+  features/content/conversion_worker.h features/content/conversion_worker.cpp
   features/content/export/pictures_image_saver.h features/content/export/pictures_image_saver.cpp
   features/content/export/article_export_data.h features/content/export/article_export_data.cpp
   features/content/export/export_result.h

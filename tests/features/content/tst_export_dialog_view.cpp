@@ -2,15 +2,20 @@
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
 #include "core/theme/theme.h"
+#include "features/content/rich_content_model.h"
 #include "fake_service/fake_service.h"
+#include "support/encoded_picture.h"
 #include "support/page_fixture.h"
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTimer>
 #include <cmath>
 #include <optional>
 
@@ -252,6 +257,99 @@ private Q_SLOTS:
         QVERIFY(app.waitFor([&] {
             return NoticeHost::instance()->history().contains(QStringLiteral("导出成功，文件已保存到本地"));
         }));
+    }
+
+    // An article of 8,000 pictures exports while the window goes on drawing: its normalisation and picture
+    // scans ran on the GUI thread, each scan taking time growing with the square of the pictures, before the
+    // first download and after the last. The pictures are 100 small ones served at once, so that the run is
+    // mostly conversion.
+    void manyPicturesExportWhileTheWindowDraws_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("Markdown") << "formatMarkdown" << "Documents/Kelvu Client/八千张图/八千张图.md";
+        QTest::newRow("long image") << "formatImage" << "Pictures/Kelvu Client/八千张图.png";
+    }
+    void manyPicturesExportWhileTheWindowDraws()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, saved);
+        const QByteArray picture = KelvuTest::encoded(QSize(8, 6), "PNG");
+        KelvuTest::api().route("GET", "/img/small.png",
+                               [picture](const FakeRequest &) { return FakeReply::raw(picture, 200, "image/png"); });
+        const std::string address = KelvuTest::api().baseUrl().toString(QUrl::StripTrailingSlash).toStdString()
+                                  + "/img/small.png?n=";
+        std::string body;
+        for (int i = 1; i <= 8000; ++i)
+            body += "![图" + std::to_string(i) + "](" + address + std::to_string(i % 100) + ")\n\n";
+        Json reply = articleReply();
+        reply["article"]["title"] = "八千张图";
+        reply["article"]["content"] = body;
+        QVERIFY(openArticle(reply));
+        QVERIFY(openDialog());
+        QVERIFY(app.tap(format));
+
+        // The window's own timer, as an animation would tick; the widest gap between two ticks.
+        QElapsedTimer sinceTick;
+        qint64 widestGap = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(16);
+        QString during;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.restart();
+            if (gap > widestGap) {
+                QQuickItem *text = app.item(QStringLiteral("exportProgressText"));
+                during = text ? text->property("text").toString() : QStringLiteral("(no progress)");
+            }
+            widestGap = std::max(widestGap, gap);
+        });
+        sinceTick.start();
+        ticks.start();
+        QVERIFY(app.tap(QStringLiteral("exportConfirm")));
+        QVERIFY(app.waitForText(QStringLiteral("导出完成"), 120000));
+        ticks.stop();
+        QVERIFY(QFileInfo::exists(QDir::home().filePath(saved)));
+        QVERIFY(app.screenshot(QStringLiteral("export_many_pictures_") + format));
+        // A tile of the long image holds the window while it is painted, and a loaded machine stops a thread
+        // now and then; the conversions and scans on it stopped the window for seconds.
+        QVERIFY2(widestGap < 600, qPrintable(QStringLiteral("the window stood still for %1 ms, up to \"%2\"")
+                                                 .arg(widestGap)
+                                                 .arg(during)));
+        QVERIFY(KelvuTest::api().requestCount("/img/small.png") >= 100);
+        app.key(Qt::Key_Escape);
+        QVERIFY(app.waitFor([&] {
+            return NoticeHost::instance()->history().contains(QStringLiteral("导出成功，文件已保存到本地"));
+        }));
+    }
+
+    // The page is left while the export converts on its worker: the run still ends and stores its file, but
+    // its result changes nothing on screen, no share question and no notice.
+    void aConversionEndingAfterThePageWasLeftChangesNothing()
+    {
+        const QString folder = QDir::home().filePath(QStringLiteral("Documents/Kelvu Client/导出对话框的文章"));
+        QDir(folder).removeRecursively();
+        QVERIFY(openExportDialog());
+        QVERIFY(app.tap(QStringLiteral("formatMarkdown")));
+        RichContentModel::holdConversions(true);
+        auto release = qScopeGuard([] { RichContentModel::holdConversions(false); });
+        QVERIFY(app.tap(QStringLiteral("exportConfirm")));
+        QVERIFY(app.waitFor([] { return RichContentModel::heldConversions() == 1; }));
+        QVERIFY(app.waitForItem(QStringLiteral("exportProgressText")));
+        Navigator::instance()->popToRoot();
+        QVERIFY(app.waitFor([&] { return app.topPageName() != QStringLiteral("ArticleDetailPage"); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(app.waitFor([&] { return !app.item(QStringLiteral("articleList")); }));
+        NoticeHost::instance()->clearHistory();
+        release.dismiss();
+        RichContentModel::holdConversions(false);
+
+        const QString saved = QDir(folder).filePath(QStringLiteral("导出对话框的文章.md"));
+        QVERIFY(app.waitFor([&] { return QFileInfo::exists(saved) && !app.item(QStringLiteral("exportProgressText")); }));
+        QVERIFY(app.waitForTransitions());
+        QVERIFY(!app.itemWithText(QStringLiteral("导出完成")));
+        QVERIFY(NoticeHost::instance()->history().isEmpty());
+        QVERIFY(app.screenshot(QStringLiteral("export_after_the_page_was_left")));
     }
 
     // While the long image's tiles are painted, the progress shows as an opaque dialog over the dimmed page,

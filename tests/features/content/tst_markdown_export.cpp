@@ -9,6 +9,7 @@
 #include "features/content/export/image_downloader.h"
 #include "features/content/export/markdown_exporter.h"
 #include "support/await_task.h"
+#include "support/cpu_time.h"
 #include "support/fakes/recording_share_service.h"
 #include "support/markdown_reading.h"
 #include "support/resident_memory.h"
@@ -192,6 +193,18 @@ private Q_SLOTS:
             << QStringList{"https://x.example/3.png", "https://x.example/4.png"};
         QTest::newRow("an image after an escaped one") << "\\![a ![b](https://x.example/5.png)"
                                                         << QStringList{"https://x.example/5.png"};
+        QTest::newRow("an address runs to the first blank or parenthesis")
+            << "![a](https://x.example/1.png![b](https://x.example/2.png)"
+            << QStringList{"https://x.example/1.png![b](https://x.example/2.png"};
+        QTest::newRow("one never closed, then one that is")
+            << "![a](https://x.example/1.png ![b](https://x.example/2.png) ![c](https://x.example/3.png"
+            << QStringList{"https://x.example/2.png"};
+        QTest::newRow("blanks of every kind around the address") << "![a](\t\r\n https://x.example/1.png \t\f\v)"
+                                                                 << QStringList{"https://x.example/1.png"};
+        QTest::newRow("a backslash before a line break ends the alt text")
+            << "![a\\\n](https://x.example/1.png) ![b\\c](https://x.example/2.png)"
+            << QStringList{"https://x.example/2.png"};
+        QTest::newRow("no address after the scheme") << "![a](https://) ![b](http:/x.example/1.png)" << QStringList{};
     }
     void extractImageUrls()
     {
@@ -218,6 +231,67 @@ private Q_SLOTS:
         const QHash<QString, QString> map{{"https://x.example/1.png", "assets/image_001.png"}};
         QCOMPARE(replaceImageUrls(markdown, map), rewritten);
         QCOMPARE(replaceImageUrls(markdown, {}), markdown);
+    }
+
+    // Each scan walks the text once: matched from every picture over the whole text, 8,000 pictures took
+    // most of a second, 2 MB of them did not finish.
+    void pictureScansTakeLinearTime_data()
+    {
+        QTest::addColumn<QString>("picture"); // %1: the picture's number
+
+        QTest::newRow("distinct addresses") << "![p](https://x.example/i/%1.png) t ";
+        QTest::newRow("one address") << "![p]( https://x.example/i.png ) t ";
+        QTest::newRow("stickers") << "![sticker:ac-%1](https://s.example/x.png)";
+        QTest::newRow("escaped") << "\\![p](https://x.example/i/%1.png)";
+        // One run of address characters from the first picture to the end, which none of them closes.
+        QTest::newRow("never closed") << "![p](https://x.example/i/%1";
+        QTest::newRow("blanks before no parenthesis") << "![p](https://x.example/i/%1  \n";
+    }
+    void pictureScansTakeLinearTime()
+    {
+        QFETCH(QString, picture);
+        constexpr int sizes = 4; // 1,000, 2,000, 4,000 and 8,000 pictures
+        double ms[2][sizes];
+        for (auto &scan : ms)
+            std::fill(std::begin(scan), std::end(scan), 1e300);
+        const auto measure = [&](int size) {
+            QString markdown;
+            const int count = 1000 << size;
+            for (int i = 0; i < count; ++i)
+                markdown += picture.arg(i);
+            // Never empty, so that rewriting reads the text whatever it holds.
+            QHash<QString, QString> map{{QStringLiteral("https://elsewhere.example/x.png"), QStringLiteral("assets/x.png")}};
+            for (const QString &address : ::extractImageUrls(markdown))
+                map.insert(address, QStringLiteral("assets/image_%1.png").arg(map.size() + 1, 3, 10, QLatin1Char('0')));
+            const double figures[2] = {KelvuTest::bestMs([&] { ::extractImageUrls(markdown); }),
+                                       KelvuTest::bestMs([&] { replaceImageUrls(markdown, map); })};
+            for (int scan = 0; scan < 2; ++scan)
+                ms[scan][size] = std::min(ms[scan][size], figures[scan]);
+        };
+        // At most 2.5 times a doubling over the whole range (the square would give 64 times), and over any two
+        // doublings with some slack, as one alone may be steeper where the work outgrows a cache. A figure that
+        // looks too steep is measured again, keeping the least time: load only ever adds.
+        const auto steep = [&](int scan) {
+            const double *figure = ms[scan];
+            bool steeper = figure[sizes - 1] > 2.5 * 2.5 * 2.5 * figure[0];
+            for (int size = 2; size < sizes; ++size)
+                steeper = steeper || figure[size] > 2.5 * 2.5 * 1.4 * figure[size - 2];
+            return steeper;
+        };
+        for (int size = sizes - 1; size >= 0; --size)
+            measure(size);
+        for (int retry = 0; retry < 4 && (steep(0) || steep(1)); ++retry) {
+            for (int size = 0; size < sizes; ++size)
+                measure(size);
+        }
+        const char *names[2] = {"extractImageUrls", "replaceImageUrls"};
+        for (int scan = 0; scan < 2; ++scan) {
+            QString figures;
+            for (int size = 0; size < sizes; ++size)
+                figures += QString::number(ms[scan][size], 'f', 2) + QStringLiteral(" ms ");
+            QVERIFY2(!steep(scan), qPrintable(QString::fromLatin1(names[scan])
+                                              + QStringLiteral(" grew more than 2.5 times a doubling: ") + figures));
+        }
     }
 
     void stickerPlaceholdersBecomeCodes_data()

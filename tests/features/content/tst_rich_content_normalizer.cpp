@@ -1,14 +1,15 @@
 #include "core/network/service_config.h"
 #include "features/content/rich_content_blocks.h"
 #include "features/content/rich_content_normalizer.h"
+#include "support/cpu_time.h"
 #include "support/test_main.h"
 
 #include <QFile>
 
-#include <ctime>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
+using KelvuTest::bestMs;
 
 namespace {
 
@@ -28,30 +29,6 @@ QString readData(const QString &name)
 {
     QFile file(QStringLiteral(CONTENT_TEST_DATA "/") + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing %1>").arg(name);
-}
-
-// The CPU time of the calling thread, so that other work on a loaded machine does not count.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-// The least time of a few runs of the work, each repeated until it takes long enough to measure.
-double bestMs(const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const double start = threadCpuMs();
-        int runs = 0;
-        do {
-            work();
-            ++runs;
-        } while (threadCpuMs() - start < 20);
-        best = std::min(best, (threadCpuMs() - start) / runs);
-    }
-    return best;
 }
 
 } // namespace
@@ -463,6 +440,12 @@ private Q_SLOTS:
         QTest::newRow("address ending in a run of )") << BodyShape([](int bytes) {
             return u"链接：https://a.example/"_s + QString(bytes, u')');
         });
+        // Elements opened and never closed: the HTML parser looked through every open one at each new one.
+        QTest::newRow("<ul><li>item never closed") << repeated("<ul><li>item ");
+        QTest::newRow("<span> never closed") << repeated("<span>a ");
+        QTest::newRow("<blockquote> never closed") << repeated("<blockquote>q ");
+        QTest::newRow("<table><tr><td> never closed") << repeated("<table><tr><td>c ");
+        QTest::newRow("<div><b> never closed") << repeated("<div><b>d ");
     }
     void slowShapesConvertInLinearTime()
     {

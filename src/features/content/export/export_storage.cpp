@@ -1,7 +1,9 @@
 #include "features/content/export/export_storage.h"
 
 #include "core/common/value_converters.h"
+#include "features/content/conversion_worker.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -142,7 +144,9 @@ QCoro::Task<QList<ExportResult>> ExportStorage::persist(QList<ExportResult> resu
     for (qsizetype i = 0; i < count; ++i) {
         if (onProgress)
             onProgress(QStringLiteral("正在保存到本地（%1/%2）…").arg(i + 1).arg(count));
-        stored.append(persistDesktop(results.at(i)));
+        // Copying a folder of pictures or a video takes its time; the window goes on drawing meanwhile.
+        QFuture<ExportResult> copying = ConversionWorker::run([result = results.at(i)] { return persistDesktop(result); });
+        stored.append(co_await copying);
     }
     co_return stored;
 }

@@ -1,5 +1,6 @@
 #include "features/content/export/image_exporter.h"
 
+#include "features/content/conversion_worker.h"
 #include "features/content/export/comment_collector.h"
 #include "features/content/export/export_article_widget.h"
 #include "features/content/export/image_downloader.h"
@@ -8,6 +9,7 @@
 #include "features/content/rich_content_normalizer.h"
 #include "core/common/value_converters.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -82,8 +84,23 @@ QCoro::Task<QList<ExportResult>> ImageExporter::exportArticle(ArticleExportData 
                                                               double contentScale, ExportProgress onProgress,
                                                               QString workingRoot, QColor brand)
 {
-    const QString body = stickerCodesFromPlaceholders(normalizeRichContent(data.content));
-    if (trimmedText(body).isEmpty())
+    struct Texts
+    {
+        QString body;
+        QList<ArticleExportComment> comments;
+        QStringList addresses;
+    };
+    QFuture<Texts> converting = ConversionWorker::run([content = data.content, comments = std::move(comments)] {
+        Texts texts;
+        texts.body = stickerCodesFromPlaceholders(normalizeRichContent(content));
+        if (trimmedText(texts.body).isEmpty())
+            return texts;
+        texts.comments = textOnlyComments(comments);
+        texts.addresses = extractImageUrls(texts.body);
+        return texts;
+    });
+    Texts texts = co_await converting;
+    if (trimmedText(texts.body).isEmpty())
         throw ArticleExportException(QStringLiteral("文章内容为空，无法导出"));
     const double scale = std::clamp(contentScale, 0.4, 3.0);
     const QString name = exportName(data.title);
@@ -91,15 +108,15 @@ QCoro::Task<QList<ExportResult>> ImageExporter::exportArticle(ArticleExportData 
 
     ExportArticleWidget::Content content;
     content.data = data;
-    content.markdown = body;
-    content.comments = textOnlyComments(comments);
+    content.markdown = std::move(texts.body);
+    content.comments = std::move(texts.comments);
     content.includeFooter = includeFooter;
     content.contentScale = scale;
     content.brand = brand;
 
     // Decoded once, at the widest the page can draw them (640 logical pixels at the largest ratio).
     const int decodeWidth = int(std::lround(ExportArticleWidget::imageMaxWidth * 1.5));
-    const QStringList addresses = extractImageUrls(body);
+    const QStringList addresses = std::move(texts.addresses);
     int failures = 0;
     if (!addresses.isEmpty()) {
         const QString imagesFolder = QDir(folder).filePath(QStringLiteral(".images"));

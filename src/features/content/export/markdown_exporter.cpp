@@ -1,35 +1,143 @@
 #include "features/content/export/markdown_exporter.h"
 
+#include "features/content/conversion_worker.h"
 #include "features/content/export/comment_collector.h"
 #include "features/content/export/image_downloader.h"
 #include "features/content/rich_content_normalizer.h"
 #include "core/common/value_converters.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// The alt text holds no bracket that a backslash does not escape: "![a\](…)" is no image, and the writers
-// escape the brackets of outside text just so.
-const QRegularExpression &imagePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("!\\[((?:[^\\[\\]\\\\]|\\\\.)*)\\]\\(\\s*(https?://[^\\s)]+)\\s*\\)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-bool escapedAt(const QString &text, qsizetype index)
+bool escapedAt(QStringView text, qsizetype index)
 {
     qsizetype backslashes = 0;
     while (index - backslashes > 0 && text.at(index - backslashes - 1) == u'\\')
         ++backslashes;
     return backslashes % 2 == 1;
 }
+
+// The images as a Markdown reader takes them: "![alt](address)" with an http(s) address, blanks allowed
+// around it, and no bracket in the alt text that a backslash does not escape ("![a\\](…)" is no image, and the
+// writers escape the brackets of outside text just so). One walk over the text whatever it holds: a hostile
+// body of pictures that never close would otherwise be read again from every one of them.
+class ImageScan
+{
+public:
+    struct Image
+    {
+        qsizetype start;
+        qsizetype end;
+        QStringView alt;
+        QStringView address;
+    };
+
+    explicit ImageScan(QStringView text) : m_text(text) {}
+
+    // The next image from where the last ended, none at the end of the text. Those a backslash escapes are
+    // text; the search goes on from the character after their "!".
+    std::optional<Image> next()
+    {
+        while (m_from + 1 < m_text.size()) {
+            const qsizetype start = m_text.indexOf(QStringLiteral("!["), m_from);
+            if (start < 0)
+                break;
+            m_from = start + 1;
+            std::optional<Image> image = imageAt(start);
+            if (!image || escapedAt(m_text, start))
+                continue;
+            m_from = image->end;
+            return image;
+        }
+        m_from = m_text.size();
+        return std::nullopt;
+    }
+
+private:
+    static bool blank(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    }
+
+    // Letters as the regular expression engine compares them without case in Unicode mode: "s" also
+    // matches the long s.
+    static bool letter(QChar c, char16_t lower)
+    {
+        return c.unicode() == lower || c.unicode() == lower - 32 || (lower == u's' && c.unicode() == 0x017F);
+    }
+
+    qsizetype scheme(qsizetype at) const
+    {
+        const auto is = [&](qsizetype i, char16_t lower) { return i < m_text.size() && letter(m_text.at(i), lower); };
+        if (!is(at, u'h') || !is(at + 1, u't') || !is(at + 2, u't') || !is(at + 3, u'p'))
+            return -1;
+        qsizetype i = at + 4;
+        if (is(i, u's'))
+            ++i;
+        if (i + 2 < m_text.size() && m_text.at(i) == u':' && m_text.at(i + 1) == u'/' && m_text.at(i + 2) == u'/')
+            return i + 3;
+        return -1;
+    }
+
+    std::optional<Image> imageAt(qsizetype start)
+    {
+        const qsizetype size = m_text.size();
+        // The alt text ends at the first bracket outside an escape; a backslash before a line break or the end
+        // escapes nothing and ends it too.
+        qsizetype i = start + 2;
+        while (i < size) {
+            const QChar c = m_text.at(i);
+            if (c == u'[' || c == u']')
+                break;
+            if (c == u'\\') {
+                if (i + 1 >= size || m_text.at(i + 1) == u'\n')
+                    return std::nullopt;
+                i += 2;
+            } else {
+                ++i;
+            }
+        }
+        if (i + 1 >= size || m_text.at(i) != u']' || m_text.at(i + 1) != u'(')
+            return std::nullopt;
+        const qsizetype altEnd = i;
+        i += 2;
+        while (i < size && blank(m_text.at(i)))
+            ++i;
+        const qsizetype addressStart = i;
+        const qsizetype addressBody = scheme(addressStart);
+        if (addressBody < 0)
+            return std::nullopt;
+        // Every image whose address starts inside one run of address characters ends with that run, so the
+        // run is read once, however many images start inside it.
+        if (addressBody >= m_runEnd) {
+            qsizetype end = addressBody;
+            while (end < size && !blank(m_text.at(end)) && m_text.at(end) != u')')
+                ++end;
+            qsizetype close = end;
+            while (close < size && blank(m_text.at(close)))
+                ++close;
+            m_runEnd = end;
+            m_runClose = close < size && m_text.at(close) == u')' ? close : -1;
+        }
+        if (m_runEnd == addressBody || m_runClose < 0)
+            return std::nullopt;
+        return Image{start, m_runClose + 1, m_text.sliced(start + 2, altEnd - start - 2),
+                     m_text.sliced(addressStart, m_runEnd - addressStart)};
+    }
+
+    QStringView m_text;
+    qsizetype m_from = 0;
+    qsizetype m_runEnd = -1;   // where the last run of address characters read ends
+    qsizetype m_runClose = -1; // the ")" closing an image there, -1 for none
+};
 
 void report(const ExportProgress &onProgress, const QString &text)
 {
@@ -90,12 +198,15 @@ QList<QRegularExpressionMatch> unescapedMatches(const QRegularExpression &patter
 QStringList extractImageUrls(const QString &markdown)
 {
     QStringList addresses;
-    for (const QRegularExpressionMatch &match : unescapedMatches(imagePattern(), markdown)) {
-        if (trimmedText(match.captured(1)).startsWith(QStringLiteral("sticker:")))
+    QSet<QStringView> seen;
+    ImageScan scan(markdown);
+    while (const std::optional<ImageScan::Image> image = scan.next()) {
+        if (trimmedText(image->alt).startsWith(QStringLiteral("sticker:")))
             continue;
-        const QString address = match.captured(2);
-        if (!addresses.contains(address))
-            addresses.append(address);
+        if (!seen.contains(image->address)) {
+            seen.insert(image->address);
+            addresses.append(image->address.toString());
+        }
     }
     return addresses;
 }
@@ -106,13 +217,16 @@ QString replaceImageUrls(const QString &markdown, const QHash<QString, QString> 
         return markdown;
     QString out;
     qsizetype last = 0;
-    for (const QRegularExpressionMatch &match : unescapedMatches(imagePattern(), markdown)) {
-        const auto mapped = addressMap.constFind(match.captured(2));
+    ImageScan scan(markdown);
+    while (const std::optional<ImageScan::Image> image = scan.next()) {
+        const auto mapped = addressMap.constFind(image->address.toString());
         if (mapped == addressMap.constEnd())
             continue;
-        out += QStringView(markdown).sliced(last, match.capturedStart() - last);
-        out += QStringLiteral("![") + match.captured(1) + QStringLiteral("](") + *mapped + u')';
-        last = match.capturedEnd();
+        out += QStringView(markdown).sliced(last, image->start - last);
+        out += QStringLiteral("![");
+        out += image->alt;
+        out += QStringLiteral("](") + *mapped + u')';
+        last = image->end;
     }
     out += QStringView(markdown).sliced(last);
     return out;
@@ -172,36 +286,53 @@ QCoro::Task<ExportResult> MarkdownExporter::exportArticle(ArticleExportData data
                                                           ImageDownloader &downloader, bool includeFooter,
                                                           ExportProgress onProgress, QString workingRoot)
 {
-    const QString body = stickerCodesFromPlaceholders(normalizeRichContent(data.content));
-    if (trimmedText(body).isEmpty())
+    struct Texts
+    {
+        QString body;
+        QString text;
+        QStringList bodyImages;
+        QStringList commentImages;
+    };
+    QFuture<Texts> converting = ConversionWorker::run(
+        [content = std::move(data.content), comments = std::move(comments), includeFooter] {
+            Texts texts;
+            texts.body = stickerCodesFromPlaceholders(normalizeRichContent(content));
+            if (trimmedText(texts.body).isEmpty())
+                return texts;
+            const QString commentsBlock = buildCommentsMarkdown(comments);
+            QStringList blocks{texts.body};
+            if (!commentsBlock.isEmpty())
+                blocks.append(commentsBlock);
+            if (includeFooter)
+                blocks.append(footer());
+            texts.text = trimmedText(blocks.join(QStringLiteral("\n\n")));
+            texts.bodyImages = extractImageUrls(texts.body);
+            texts.commentImages = extractImageUrls(commentsBlock);
+            return texts;
+        });
+    Texts texts = co_await converting;
+    if (trimmedText(texts.body).isEmpty())
         throw ArticleExportException(QStringLiteral("文章内容为空，无法导出"));
-    const QString commentsBlock = buildCommentsMarkdown(comments);
-
-    QStringList blocks{body};
-    if (!commentsBlock.isEmpty())
-        blocks.append(commentsBlock);
-    if (includeFooter)
-        blocks.append(footer());
-    QString text = trimmedText(blocks.join(QStringLiteral("\n\n")));
 
     const QString name = exportName(data.title);
     const QString folder = freshWorkingFolder(workingRoot, name);
 
-    const QStringList bodyImages = extractImageUrls(body);
-    const QStringList commentImages = extractImageUrls(commentsBlock);
+    QString text = std::move(texts.text);
     int failures = 0;
-    if (!bodyImages.isEmpty() || !commentImages.isEmpty()) {
+    if (!texts.bodyImages.isEmpty() || !texts.commentImages.isEmpty()) {
         const QString assets = QDir(folder).filePath(QStringLiteral("assets"));
         if (!QDir().mkpath(assets))
             throw ExportFileException(QStringLiteral("无法创建文件夹：") + assets);
         QHash<QString, QString> addressMap;
         QCoro::Task<int> forBody = downloadImages(assets, cancellation, downloader, addressMap, onProgress,
-                                                  QStringLiteral("image"), bodyImages);
+                                                  QStringLiteral("image"), std::move(texts.bodyImages));
         failures += co_await std::move(forBody);
         QCoro::Task<int> forComments = downloadImages(assets, cancellation, downloader, addressMap, onProgress,
-                                                      QStringLiteral("comment_image"), commentImages);
+                                                      QStringLiteral("comment_image"), std::move(texts.commentImages));
         failures += co_await std::move(forComments);
-        text = replaceImageUrls(text, addressMap);
+        QFuture<QString> rewriting = ConversionWorker::run(
+            [text = std::move(text), addressMap = std::move(addressMap)] { return replaceImageUrls(text, addressMap); });
+        text = co_await rewriting;
     }
     if (cancellation.cancelled())
         throw ExportCancelledException();
