@@ -10,7 +10,7 @@
 class RendererRelease
 {
 public:
-    static constexpr qint64 defaultThresholdKiB = 6 * 1024;
+    static constexpr qint64 defaultThresholdKiB = 3 * 1024;
     // The program's resident memory in KiB, -1 where the system does not tell.
     using Resident = std::function<qint64()>;
 
