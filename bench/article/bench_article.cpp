@@ -1,8 +1,10 @@
 // Opening a long article: a 200 KB HTML body with 50 pictures of 1600 x 900 from the fake CDN, in the real
-// article page on the real root view. The floor, in the same run and from the same point, once the root view
-// is up and the floor has laid the body out once untimed (so neither side pays for loading the fonts or the
-// Markdown reader): a bare TextEdit laying out the same body as Markdown. Then the page is scrolled end to end; its resident memory may grow by less than the 50
-// pictures would take decoded at the size they are shown, since only the rows near the view exist.
+// article page on the real root view, timed to its first screenful. The floor, in the same run and from the same
+// point: a bare TextEdit laying out the same screenful as Markdown, the text blocks the page shows in its window
+// (the page builds only the rows near its view, so the whole body would be other work). Before either is timed
+// the floor lays the whole body out once, untimed, so neither side pays for loading the fonts or the Markdown
+// reader. Then the page is scrolled end to end; its resident memory may grow by less than the 50 pictures would
+// take decoded at the size they are shown, since only the rows near the view exist.
 
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
@@ -96,6 +98,33 @@ bool waitForQuietService(PageFixture &app, int quietMs)
     return settled;
 }
 
+// The page's text blocks that show in its window.
+int shownBlocks(PageFixture &app)
+{
+    const QRectF window(QPointF(0, 0), QSizeF(windowSize));
+    int shown = 0;
+    for (QQuickItem *item : app.items(QStringLiteral("richText"))) {
+        if (item->isVisible() && item->height() > 0
+            && item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(window))
+            ++shown;
+    }
+    return shown;
+}
+
+// The first blocks of text of the Markdown, without its pictures, which the page's first screenful does not wait
+// for either.
+QString leadingText(const QString &markdown, int blocks)
+{
+    QStringList kept;
+    for (const QString &block : markdown.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        if (kept.size() == blocks)
+            break;
+        if (!block.trimmed().startsWith(QStringLiteral("![")))
+            kept.append(block);
+    }
+    return kept.join(QStringLiteral("\n\n"));
+}
+
 QQuickItem *firstParagraph(PageFixture &app)
 {
     for (QQuickItem *item : app.items(QStringLiteral("richText")))
@@ -134,7 +163,6 @@ int main(int argc, char *argv[])
         return 1;
     const QString markdown = normalizeRichContent(html);
     bareTextEditMs(markdown);
-    const double floorMs = bareTextEditMs(markdown);
     const qint64 rssBefore = KelvuTest::residentKiB();
     ContentPreview::Fields fields;
     fields.id = 7001;
@@ -148,6 +176,8 @@ int main(int argc, char *argv[])
         return 1;
     const double pageMs = clock.nsecsElapsed() / 1e6;
     const qint64 rssFirst = KelvuTest::residentKiB();
+    const int blocks = shownBlocks(app);
+    const double floorMs = bareTextEditMs(leadingText(markdown, blocks));
 
     QQuickItem *list = app.item(QStringLiteral("articleList"));
     if (!list || !app.scrollToEnd(list))
@@ -161,9 +191,9 @@ int main(int argc, char *argv[])
     const qint64 decodedKiB = qint64(pictureCount * shownWidth * shownHeight * 4 / 1024);
 
     const double ratio = pageMs / std::max(floorMs, 0.001);
-    std::printf("first screenful of the article page   %8.1f ms\n", pageMs);
-    std::printf("bare TextEdit laying out the Markdown %8.1f ms (floor)\n", floorMs);
-    std::printf("ratio                                 %8.2f (at most 1.50)\n", ratio);
+    std::printf("first screenful of the article page               %8.1f ms\n", pageMs);
+    std::printf("bare TextEdit laying out the same %2d blocks of Markdown %8.1f ms (floor)\n", blocks, floorMs);
+    std::printf("ratio                                             %8.2f (at most 1.50)\n", ratio);
     std::printf("resident before / first screen / after scrolling  %lld / %lld / %lld KiB\n",
                 static_cast<long long>(rssBefore), static_cast<long long>(rssFirst), static_cast<long long>(rssAfter));
     std::printf("growth while scrolling %lld KiB, the %d pictures decoded at their shown size %lld KiB\n",

@@ -1,5 +1,6 @@
 // The download manager against curl, both fetching one file from a loopback server: straight, with a download
-// page's controller listening to the manager's task stream, and through 3 connection cuts (curl with --retry);
+// page's controller listening to the manager's task stream, and through 3 connection cuts (wget -c started
+// again at once after each cut, as a user at a terminal would);
 // the manager alone through 5 cuts; its peak resident memory for a small and a large file; and the bytes of the
 // task file written per media byte, for one large part and for a video of 400 small parts.
 //
@@ -355,18 +356,37 @@ Measured runManager(const QString &self, Server &server, const QString &address,
     return measured;
 }
 
-qint64 runCurl(Server &server, const QString &address, qint64 size, const QString &output, bool retrying = false)
+qint64 runCurl(Server &server, const QString &address, qint64 size, const QString &output)
 {
     QStringList arguments{QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"), output};
-    if (retrying)
-        arguments << QStringLiteral("-C") << QStringLiteral("-") << QStringLiteral("--retry") << QStringLiteral("5")
-                  << QStringLiteral("--retry-all-errors");
     QProcess curl;
     curl.start(QStringLiteral("curl"), arguments << address);
     if (!curl.waitForFinished(300000) || curl.exitCode() != 0)
         qFatal("curl failed");
     if (!matchesPattern(output, size))
         qFatal("curl's file differs");
+    QFile::remove(output);
+    return server.timeOf(address);
+}
+
+// wget -c through cuts, each attempt a try of its own started again as soon as the last one ends, with no wait
+// between: wget's own retries and curl's --retry wait longer after each failure, which would time their back-off.
+qint64 runWgetLoop(Server &server, const QString &address, qint64 size, const QString &output, int &attempts)
+{
+    const QStringList arguments{QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("--tries=1"),
+                                QStringLiteral("-O"), output, address};
+    for (attempts = 1; attempts <= 20; ++attempts) {
+        QProcess wget;
+        wget.start(QStringLiteral("wget"), arguments);
+        if (!wget.waitForFinished(300000))
+            qFatal("wget did not end");
+        if (wget.exitStatus() == QProcess::NormalExit && wget.exitCode() == 0)
+            break;
+    }
+    if (attempts > 20)
+        qFatal("wget did not finish in 20 attempts");
+    if (!matchesPattern(output, size))
+        qFatal("wget's file differs");
     QFile::remove(output);
     return server.timeOf(address);
 }
@@ -468,20 +488,24 @@ int main(int argc, char *argv[])
     if (!many.ok)
         qFatal("the manager's download of many parts failed");
 
-    // Through cuts: curl waits 1, 2 and 4 s before its retries; the manager goes on at once while bytes flow.
-    QList<double> cutRatios, curlCutSeconds, managerCutSeconds;
+    // Through cuts: wget resumes at once after each, as the manager does while bytes flow.
+    QList<double> cutRatios, wgetCutSeconds, managerCutSeconds;
+    QList<double> wgetAttempts;
     for (int round = 0; round < cutRounds; ++round) {
-        const qint64 curlMs = runCurl(server, server.address(largeSize, cutsOf(largeSize, 3)), largeSize, curlOutput, true);
+        int attempts = 0;
+        const qint64 wgetMs =
+            runWgetLoop(server, server.address(largeSize, cutsOf(largeSize, 3)), largeSize, curlOutput, attempts);
+        wgetAttempts.append(attempts);
         const Measured manager = runManager(self, server, server.address(largeSize, cutsOf(largeSize, 3)), largeSize);
         if (!manager.ok) {
             managerCutSeconds.append(-1);
             cutRatios.append(std::numeric_limits<double>::infinity());
-            curlCutSeconds.append(curlMs / 1000.0);
+            wgetCutSeconds.append(wgetMs / 1000.0);
             continue;
         }
-        curlCutSeconds.append(curlMs / 1000.0);
+        wgetCutSeconds.append(wgetMs / 1000.0);
         managerCutSeconds.append(manager.ms / 1000.0);
-        cutRatios.append(double(manager.ms) / double(std::max<qint64>(curlMs, 1)));
+        cutRatios.append(double(manager.ms) / double(std::max<qint64>(wgetMs, 1)));
     }
     QList<double> fiveCutSeconds;
     int fiveCutFailures = 0;
@@ -523,10 +547,11 @@ int main(int argc, char *argv[])
                 taskFileLimit, verdict(fewWrites), oneFigure, managerBest.rewrites);
     const bool throughCuts = std::all_of(cutRatios.cbegin(), cutRatios.cend(),
                                          [](double ratio) { return ratio <= cutRatioLimit; });
-    std::printf("200 MB through 3 connection cuts, %d rounds: curl --retry %s s, manager %s s; the manager's time / "
-                "curl's %s; goal <= %.1f every round: %s\n",
-                cutRounds, listed(curlCutSeconds, 2).constData(), listed(managerCutSeconds, 2).constData(),
-                listed(cutRatios, 2).constData(), cutRatioLimit, verdict(throughCuts));
+    std::printf("200 MB through 3 connection cuts, %d rounds: wget -c %s s (%s starts), manager %s s; the manager's "
+                "time / wget's %s; goal <= %.1f every round: %s\n",
+                cutRounds, listed(wgetCutSeconds, 2).constData(), listed(wgetAttempts, 0).constData(),
+                listed(managerCutSeconds, 2).constData(), listed(cutRatios, 2).constData(), cutRatioLimit,
+                verdict(throughCuts));
     const bool neverFails = fiveCutFailures == 0;
     std::printf("200 MB through 5 connection cuts, %d rounds: manager %s s, %d failed; goal never fails while bytes "
                 "flow: %s\n",

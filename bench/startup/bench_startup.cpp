@@ -1,17 +1,21 @@
-// Start-up and memory of the real program `kelvu_client` against a bare Qt Quick window, each in fresh
-// processes of the same run, against the demo service in this process on loopback:
-// - the time from starting the process to its first frame (the host's own first-frame mark, the bare
-//   window's first swapped frame);
-// - the time to the first frame that shows the home recommendations with their covers ("home filled"),
-//   beside the bare window's first frame;
-// - the resident memory a few seconds after the home is filled, beside the bare window's a few seconds after
-//   its first frame;
-// - the resident memory after 20 pages opened and closed, beside the same program's before the first.
+// Start-up and memory of the real program `kelvu_client`, each figure against a floor that does the same work
+// with Qt alone, each side in fresh processes of the same run, against the demo service in this process on
+// loopback:
+// - first frame: from starting the process to its first frame (the host's own mark), beside a bare Qt Quick
+//   window's first swapped frame;
+// - home filled: to the first frame that shows the home's cards with their covers, beside the home floor, a
+//   bare window that fetches the same home reply and shows as many covers decoded at the same size;
+// - memory home: resident memory a few seconds after the home is filled, beside the platform floor (a window
+//   with Material controls and a screenful of Chinese text in both CJK weights) a few seconds after its frame;
+// - memory after 20 pages: after 20 pages opened and closed, beside the platform floor that also played a
+//   clip for 4 s and closed it;
+// - memory after 200 items: the growth from there after 200 distinct items opened and closed.
 // The client's start-up trace (KELVU_HOST_TRACE) gives the stages in between, printed as medians.
 
 #include "app/controller/app_controller.h"
 #include "core/navigation/navigator.h"
 #include "core/network/content_preview.h"
+#include "core/common/json.h"
 #include "core/platform/memory_release.h"
 #include "fake_service/fake_service.h"
 #include "host/host_window.h"
@@ -30,7 +34,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -41,12 +47,17 @@
 namespace {
 
 constexpr int rounds = 5;
-constexpr int walkRounds = 3;
+// A walk opens 220 pages and takes minutes: one a run.
+constexpr int walkRounds = 1;
 constexpr int pagesWalked = 20;
+constexpr int itemsWalked = 200;
 constexpr double allowedFrameRatio = 1.5;
-constexpr double allowedHomeRatio = 2.0;
-constexpr double allowedMemoryRatio = 1.6;
-constexpr double allowedWalkGrowth = 0.25;
+constexpr double allowedHomeRatio = 1.5;
+constexpr double allowedMemoryRatio = 1.2;
+constexpr double allowedWalkRatio = 1.25;
+constexpr double allowedItemsGrowthMiB = 10;
+// The demo service's category of the items the walk opens one each, which no tab lists.
+constexpr int benchCategory = 9900;
 // What a start keeps doing after its first frame (the tabs built after it, the covers' textures) is done by
 // then on both sides.
 constexpr int settleMs = 3000;
@@ -107,8 +118,61 @@ bool settledFor(QQuickItem *root, int quietMs, int timeoutMs)
         timeoutMs);
 }
 
+// Pushes the page, waits until it has shown with its pictures, and closes it again; false when it did not show.
+// left counts a closed page that was not destroyed.
+bool openAndClose(QQuickView &window, const QString &name, const QVariantMap &properties, int quietMs, int &left)
+{
+    Navigator::instance()->push(name, properties);
+    QPointer<QObject> page = Navigator::instance()->topPage();
+    if (!page || !settledFor(window.contentItem(), quietMs, childTimeoutMs))
+        return false;
+    Navigator::instance()->pop();
+    if (!waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page.isNull();
+        }, 5000))
+        ++left;
+    return true;
+}
+
+// What is left once pages have gone: the collector's garbage and the navigator's release after the last page.
+qint64 residentAfterPages(QQuickView &window)
+{
+    window.engine()->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle(settleMs);
+    return KelvuTest::residentKiB();
+}
+
+// The bench's items from the demo service's category that holds them, one each, as a reader finds them.
+QList<ContentPreview> benchItems()
+{
+    QNetworkAccessManager network;
+    QList<ContentPreview> items;
+    QSet<qint64> seen;
+    const QUrl base(qEnvironmentVariable("KELVU_API_BASE"));
+    for (int round = 0; round < 20 && items.size() < itemsWalked; ++round) {
+        QUrl address = base.resolved(QUrl(QStringLiteral("/v1/recommend/get")));
+        address.setQuery(QStringLiteral("category=%1&size=50").arg(benchCategory));
+        QNetworkReply *reply = network.get(QNetworkRequest(address));
+        waitUntil([reply] { return reply->isFinished(); }, childTimeoutMs);
+        const std::optional<Json> body = JsonText::parse(reply->readAll());
+        delete reply;
+        if (!body || !body->is_object())
+            break;
+        for (const ContentPreview &item : ContentPreview::listFromJson(body->value("data", Json::object()))) {
+            if (!seen.contains(item.id()) && items.size() < itemsWalked) {
+                seen.insert(item.id());
+                items.append(item);
+            }
+        }
+    }
+    return items;
+}
+
 // The host's window and root type with the host's platform services, then pages opened one after the other
-// from the home recommendations (a content page, then its author's profile) and each closed again.
+// from the home recommendations (a content page, then its author's profile) and each closed again; then 200
+// items of their own, each opened once.
 int runWalk(int argc, char *argv[])
 {
     MemoryRelease::limitPools();
@@ -159,24 +223,29 @@ int runWalk(int argc, char *argv[])
         } else {
             properties.insert(QStringLiteral("preview"), QVariant::fromValue(preview));
         }
-        Navigator::instance()->push(name, properties);
-        QPointer<QObject> page = Navigator::instance()->topPage();
-        if (!page || !settledFor(window.contentItem(), 300, childTimeoutMs)) {
+        if (!openAndClose(window, name, properties, 300, left)) {
             std::fprintf(stderr, "the walk's page %d (%s) did not show\n", step, qPrintable(name));
             return 1;
         }
-        Navigator::instance()->pop();
-        if (!waitUntil([&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return page.isNull();
-            }, 5000))
-            ++left;
     }
-    window.engine()->collectGarbage();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    settle(settleMs);
-    std::printf("walk start=%lld after=%lld left=%d\n", static_cast<long long>(startKiB),
-                static_cast<long long>(KelvuTest::residentKiB()), left);
+    const qint64 pagesKiB = residentAfterPages(window);
+
+    const QList<ContentPreview> items = benchItems();
+    if (items.size() < itemsWalked) {
+        std::fprintf(stderr, "the demo service gave %d of the walk's %d items\n", int(items.size()), itemsWalked);
+        return 1;
+    }
+    for (const ContentPreview &item : items) {
+        const QVariantMap properties{{QStringLiteral("controller"), QVariant::fromValue(controller)},
+                                     {QStringLiteral("preview"), QVariant::fromValue(item)}};
+        if (!openAndClose(window, QStringLiteral("ContentDetailPage"), properties, 300, left)) {
+            std::fprintf(stderr, "the walk's item %lld did not show\n", static_cast<long long>(item.id()));
+            return 1;
+        }
+    }
+    const qint64 itemsKiB = residentAfterPages(window);
+    std::printf("walk start=%lld pages=%lld items=%lld left=%d\n", static_cast<long long>(startKiB),
+                static_cast<long long>(pagesKiB), static_cast<long long>(itemsKiB), left);
     std::fflush(stdout);
     return 0;
 }
@@ -189,6 +258,8 @@ struct Sample
     QMap<QByteArray, double> stages;
     // The resident memory each stage wrote, in KiB.
     QMap<QByteArray, double> stageKiB;
+    // The words a stage wrote after its figures ("cards=6", "cover=288x209").
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> stageDetail;
     qint64 rssKiB = 0;
     QByteArray output;
 };
@@ -217,8 +288,13 @@ Sample measure(const QString &program, const QStringList &arguments, const QProc
             if (words.size() < 2 || !words.at(1).startsWith("us="))
                 continue;
             sample.stages.insert(words.first(), double(words.at(1).mid(3).toLongLong() - startUs) / 1000.0);
-            if (words.size() > 2 && words.at(2).startsWith("rss="))
-                sample.stageKiB.insert(words.first(), words.at(2).mid(4).toDouble());
+            for (const QByteArray &word : words.mid(2)) {
+                const qsizetype equals = word.indexOf('=');
+                if (word.startsWith("rss="))
+                    sample.stageKiB.insert(words.first(), word.mid(4).toDouble());
+                else if (equals > 0)
+                    sample.stageDetail[words.first()].insert(word.first(equals), word.mid(equals + 1));
+            }
             reached = reached || words.first() == lastStage;
         }
     };
@@ -243,7 +319,8 @@ Sample measure(const QString &program, const QStringList &arguments, const QProc
 struct Walk
 {
     qint64 startKiB = 0;
-    qint64 afterKiB = 0;
+    qint64 pagesKiB = 0;
+    qint64 itemsKiB = 0;
     int left = 0;
     // How the child ended: it goes on to quit after its figures, where a crash also counts.
     bool ended = false;
@@ -269,7 +346,7 @@ Walk walk(const QString &program, const QProcessEnvironment &environment)
     child.start(program, {QStringLiteral("walk")});
     Walk result;
     // The demo service answers from this process's event loop, which a blocking wait would stop.
-    result.ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, childTimeoutMs * 2);
+    result.ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, childTimeoutMs * 8);
     if (!result.ended) {
         child.kill();
         child.waitForFinished(10000);
@@ -289,8 +366,10 @@ Walk walk(const QString &program, const QProcessEnvironment &environment)
                 continue;
             if (pair[0] == "start")
                 result.startKiB = pair[1].toLongLong();
-            else if (pair[0] == "after")
-                result.afterKiB = pair[1].toLongLong();
+            else if (pair[0] == "pages")
+                result.pagesKiB = pair[1].toLongLong();
+            else if (pair[0] == "items")
+                result.itemsKiB = pair[1].toLongLong();
             else if (pair[0] == "left")
                 result.left = pair[1].toInt();
         }
@@ -330,6 +409,16 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
+// One figure's line: its name, both sides, the ratio and its goal; false when it misses the goal.
+bool figure(const char *name, const char *floorName, double floorValue, const char *clientName, double clientValue,
+            const char *unit, double allowed)
+{
+    const double ratio = clientValue / floorValue;
+    std::printf("%s: %s %.1f %s, kelvu_client %s %.1f %s, ratio %.2f (allowed %.2f)%s\n", name, floorName, floorValue,
+                unit, clientName, clientValue, unit, ratio, allowed, ratio > allowed ? " FAIL" : "");
+    return ratio <= allowed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -342,7 +431,7 @@ int main(int argc, char *argv[])
     FakeService latest;
     if (!api.start() || !latest.start())
         qFatal("the demo service did not start");
-    installDemoRoutes(api, latest);
+    installDemoRoutes(api, latest, itemsWalked);
     paintDemoPictures(api);
 
     // One preference store for the whole run, written by the warm-up, as a user's is by earlier starts.
@@ -357,32 +446,49 @@ int main(int argc, char *argv[])
     traced.insert(QStringLiteral("KELVU_HOST_TRACE"), QStringLiteral("1"));
 
     const QString client = QStringLiteral(KELVU_CLIENT_PROGRAM);
-    const QString bareWindow = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bare_window");
-    const auto measureBare = [&] { return measure(bareWindow, {}, environment, "frame"); };
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString clip = api.baseUrl().toString() + QStringLiteral("/media/demo_part1.mp4?quality=720P");
+    const auto measureBare = [&] { return measure(folder + QStringLiteral("/bench_startup_bare_window"), {}, environment, "frame"); };
+    const auto measurePlatform = [&] { return measure(folder + QStringLiteral("/bench_startup_platform_floor"), {}, environment, "frame"); };
+    const auto measurePlatformClip = [&] {
+        return measure(folder + QStringLiteral("/bench_startup_platform_floor"), {QStringLiteral("--clip"), clip},
+                       environment, "clip-closed");
+    };
     const auto measureClient = [&] { return measure(client, {}, traced, "home-filled"); };
-    // One warm-up of each, so neither pays alone for a cold file cache; then alternated.
+    // One warm-up of each, so none pays alone for a cold file cache; the client's tells the home floor how many
+    // cards it showed and at what size it decoded their covers. Then alternated.
     measureBare();
-    measureClient();
-    QList<double> bareFrames, bareMemory, clientMemory;
+    measurePlatform();
+    measurePlatformClip();
+    const Sample warm = measureClient();
+    const QMap<QByteArray, QByteArray> shown = warm.stageDetail.value("home-filled");
+    const QStringList homeArguments{QStringLiteral("--api"), api.baseUrl().toString(), QStringLiteral("--cards"),
+                                    QString::fromLatin1(shown.value("cards", "8")), QStringLiteral("--cover"),
+                                    QString::fromLatin1(shown.value("cover", "288x209"))};
+    const auto measureHome = [&] { return measure(folder + QStringLiteral("/bench_startup_home_floor"), homeArguments, environment, "home-filled"); };
+    measureHome();
+    QList<double> bareFrames, homeFloor, platformMemory, platformClipMemory, clientMemory;
     QMap<QByteArray, QList<double>> clientStages, clientStageKiB;
     for (int round = 0; round < rounds; ++round) {
-        const Sample bare = measureBare();
+        bareFrames.append(measureBare().stages.value("frame"));
+        homeFloor.append(measureHome().stages.value("home-filled"));
+        platformMemory.append(double(measurePlatform().rssKiB));
+        platformClipMemory.append(double(measurePlatformClip().rssKiB));
         const Sample app = measureClient();
-        bareFrames.append(bare.stages.value("frame"));
-        bareMemory.append(double(bare.rssKiB));
         clientMemory.append(double(app.rssKiB));
         for (auto it = app.stages.cbegin(); it != app.stages.cend(); ++it)
             clientStages[it.key()].append(it.value());
         for (auto it = app.stageKiB.cbegin(); it != app.stageKiB.cend(); ++it)
             clientStageKiB[it.key()].append(it.value());
     }
-    QList<double> walkStarts, walkAfters;
+    QList<double> walkStarts, walkPages, walkItems;
     int left = 0;
     int unclean = 0;
     for (int round = 0; round < walkRounds; ++round) {
         const Walk result = walk(QCoreApplication::applicationFilePath(), environment);
         walkStarts.append(double(result.startKiB));
-        walkAfters.append(double(result.afterKiB));
+        walkPages.append(double(result.pagesKiB));
+        walkItems.append(double(result.itemsKiB - result.pagesKiB));
         left = std::max(left, result.left);
         unclean += result.clean() ? 0 : 1;
     }
@@ -394,56 +500,35 @@ int main(int argc, char *argv[])
     std::printf("kelvu_client's start-up stages (median of %d, ms from exec, resident MiB):\n", rounds);
     for (const auto &[ms, stage] : stages)
         std::printf("  %-24s %8.1f ms %7.1f MiB\n", stage.constData(), ms, median(clientStageKiB.value(stage)) / 1024);
+    std::printf("home shown: %s cards, covers decoded at %s; medians of %d starts, %d walk\n",
+                shown.value("cards", "?").constData(), shown.value("cover", "?").constData(), rounds, walkRounds);
 
-    const double bareFrame = median(bareFrames);
-    const double clientFrame = median(clientStages.value("first-frame"));
-    const double clientHome = median(clientStages.value("home-filled"));
-    const double frameRatio = clientFrame / bareFrame;
-    const double homeRatio = clientHome / bareFrame;
-    const double memoryRatio = median(clientMemory) / median(bareMemory);
-    const double walkStart = median(walkStarts), walkAfter = median(walkAfters);
-    const double walkGrowth = walkAfter / walkStart - 1;
-    std::printf("first frame (median of %d): bare window %.1f ms, kelvu_client %.1f ms, ratio %.2f (allowed %.2f)\n",
-                rounds, bareFrame, clientFrame, frameRatio, allowedFrameRatio);
-    std::printf("home filled (median of %d): bare window's first frame %.1f ms, kelvu_client's recommendations with "
-                "covers %.1f ms, ratio %.2f (allowed %.2f)\n",
-                rounds, bareFrame, clientHome, homeRatio, allowedHomeRatio);
-    std::printf("resident memory %d s after (median of %d): bare window's first frame %.1f MiB, kelvu_client's home "
-                "filled %.1f MiB, ratio %.2f (allowed %.2f)\n",
-                settleMs / 1000, rounds, median(bareMemory) / 1024, median(clientMemory) / 1024, memoryRatio,
-                allowedMemoryRatio);
-    std::printf("resident memory after %d pages opened and closed (median of %d): at start %.1f MiB, after %.1f MiB, "
-                "%+.0f %% (allowed %+.0f %%); pages not destroyed: %d\n",
-                pagesWalked, walkRounds, walkStart / 1024, walkAfter / 1024, walkGrowth * 100,
-                allowedWalkGrowth * 100, left);
-    bool failed = false;
-    if (frameRatio > allowedFrameRatio) {
-        std::printf("FAIL: the first frame comes more than %.2fx later than the bare window's\n", allowedFrameRatio);
-        failed = true;
-    }
-    if (homeRatio > allowedHomeRatio) {
-        std::printf("FAIL: the home recommendations show more than %.2fx later than the bare window's first frame\n",
-                    allowedHomeRatio);
-        failed = true;
-    }
-    if (memoryRatio > allowedMemoryRatio) {
-        std::printf("FAIL: with the home shown the client holds more than %.2fx the bare window's memory\n",
-                    allowedMemoryRatio);
-        failed = true;
-    }
-    if (walkGrowth > allowedWalkGrowth || left > 0) {
-        std::printf("FAIL: after %d pages the client holds more than %+.0f %% of its memory at start, or kept a "
-                    "closed page\n",
-                    pagesWalked, allowedWalkGrowth * 100);
-        failed = true;
+    bool passed = true;
+    passed &= figure("first frame", "bare window", median(bareFrames), "first frame",
+                     median(clientStages.value("first-frame")), "ms", allowedFrameRatio);
+    passed &= figure("home filled", "home floor", median(homeFloor), "cards with covers",
+                     median(clientStages.value("home-filled")), "ms", allowedHomeRatio);
+    passed &= figure("memory home", "platform floor", median(platformMemory) / 1024, "home filled",
+                     median(clientMemory) / 1024, "MiB", allowedMemoryRatio);
+    passed &= figure("memory after 20 pages", "platform floor with a clip", median(platformClipMemory) / 1024,
+                     "after the pages", median(walkPages) / 1024, "MiB", allowedWalkRatio);
+    const double growth = median(walkItems) / 1024;
+    std::printf("memory after 200 items: after %d pages %.1f MiB, after %d more items each opened once %.1f MiB, "
+                "growth %.1f MiB (allowed %.1f)%s\n",
+                pagesWalked, median(walkPages) / 1024, itemsWalked, (median(walkPages) + median(walkItems)) / 1024,
+                growth, allowedItemsGrowthMiB, growth > allowedItemsGrowthMiB ? " FAIL" : "");
+    passed &= growth <= allowedItemsGrowthMiB;
+    std::printf("walk at start %.1f MiB; pages or items not destroyed once closed: %d\n", median(walkStarts) / 1024,
+                left);
+    if (left > 0) {
+        std::printf("FAIL: the walk kept a closed page\n");
+        passed = false;
     }
     if (unclean > 0) {
         std::printf("FAIL: %d of %d page walks did not quit cleanly after closing their pages\n", unclean,
                     walkRounds);
-        failed = true;
+        passed = false;
     }
-    if (failed)
-        return 1;
-    std::printf("PASS\n");
-    return 0;
+    std::printf(passed ? "PASS\n" : "FAIL\n");
+    return passed ? 0 : 1;
 }

@@ -7,14 +7,14 @@ void installUserRoutes(FakeService &api);
 void installSignRoutes(FakeService &api);
 void installMessageRoutes(FakeService &api);
 void installSubmissionRoutes(FakeService &api);
-void installHomeRoutes(FakeService &api);
+void installHomeRoutes(FakeService &api, int benchItems);
 void installEmojiRoutes(FakeService &api);
 void installUpdateRoutes(FakeService &api);
 
 // Each feature's seeded routes; the demo and the tests that want believable data install them all. The
 // newest route wins a shared path, so the content routes come last: of the reactions they keep those of
 // videos and articles and pass those of posts and comments on to the feed routes.
-void installDemoRoutes(FakeService &api, FakeService &latest)
+void installDemoRoutes(FakeService &api, FakeService &latest, int benchItems)
 {
     installAuthRoutes(api);
     installFeedRoutes(api);
@@ -22,7 +22,7 @@ void installDemoRoutes(FakeService &api, FakeService &latest)
     installSignRoutes(api);
     installMessageRoutes(api);
     installSubmissionRoutes(api);
-    installHomeRoutes(api);
+    installHomeRoutes(api, benchItems);
     installEmojiRoutes(api);
     installUpdateRoutes(api);
     installLatestRoutes(latest);

@@ -158,8 +158,9 @@ private:
     ContentLookup m_contentLookup;
 };
 
-// Answers for a path the way the seeded demo does; every feature adds its routes here.
-void installDemoRoutes(FakeService &api, FakeService &latest);
+// Answers for a path the way the seeded demo does; every feature adds its routes here. benchItems more videos and
+// articles, each its own, are served by the details and by the contents of category 9900, which no tab lists.
+void installDemoRoutes(FakeService &api, FakeService &latest, int benchItems = 0);
 
 // Seed data embedded in the fake service (tests/fake_service/data/<name>).
 Json loadSeed(const QString &name);

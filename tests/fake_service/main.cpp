@@ -19,7 +19,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption portsFile(QStringLiteral("ports-file"),
                                        QStringLiteral("Write the two base addresses to this file."),
                                        QStringLiteral("file"));
-    parser.addOptions({apiPort, latestPort, portsFile});
+    const QCommandLineOption benchItems(QStringLiteral("bench-items"),
+                                        QStringLiteral("Serve this many more items, in category 9900 (for benches)."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({apiPort, latestPort, portsFile, benchItems});
     parser.process(app);
 
     FakeService api;
@@ -28,7 +31,13 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "kelvu-fake-service: cannot listen on 127.0.0.1\n";
         return 1;
     }
-    installDemoRoutes(api, latest);
+    bool countRead = false;
+    const int extraItems = parser.value(benchItems).toInt(&countRead);
+    if (!countRead || extraItems < 0) {
+        QTextStream(stderr) << "kelvu-fake-service: --bench-items takes a count of 0 or more\n";
+        return 1;
+    }
+    installDemoRoutes(api, latest, extraItems);
 
     const QString lines = QStringLiteral("KELVU_API_BASE=%1\nKELVU_LATEST_BASE=%2\n")
                               .arg(api.baseUrl().toString(), latest.baseUrl().toString());

@@ -58,21 +58,29 @@ void StartupStages::watchWindow(QQuickWindow *window)
 
 void StartupStages::frameShown()
 {
-    if (!m_replied || !m_window || !homeFilled())
+    if (!m_replied || !m_window)
+        return;
+    const std::optional<Filled> filled = homeFilled();
+    if (!filled)
         return;
     disconnect(m_window, nullptr, this, nullptr);
+    const QByteArray detail = QStringLiteral("cards=%1 cover=%2x%3")
+                                  .arg(filled->cards)
+                                  .arg(filled->cover.width())
+                                  .arg(filled->cover.height())
+                                  .toUtf8();
     // The next frame is the one that shows what is filled now.
-    connect(m_window, &QQuickWindow::frameSwapped, this, [] { StartupTrace::mark("home-filled"); },
+    connect(m_window, &QQuickWindow::frameSwapped, this, [detail] { StartupTrace::mark("home-filled", detail); },
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     m_window->update();
 }
 
-bool StartupStages::homeFilled() const
+std::optional<StartupStages::Filled> StartupStages::homeFilled() const
 {
     if (!m_rootView)
-        return false;
+        return std::nullopt;
     const QRectF shown(0, 0, m_window->width(), m_window->height());
-    int cards = 0;
+    Filled filled;
     bool waiting = false;
     forVisibleBelow(m_rootView, [&](QQuickItem *card) {
         if (waiting || card->objectName() != u"contentCard")
@@ -82,11 +90,15 @@ bool StartupStages::homeFilled() const
         forVisibleBelow(card, [&](QQuickItem *image) {
             // Image.Ready is 1, Image.Error 3; an empty source shows the fallback at once.
             const int status = image->property("status").toInt();
-            if (image->objectName() == u"coverImage" && !image->property("source").toUrl().isEmpty()
-                && status != 1 && status != 3)
+            if (image->objectName() != u"coverImage")
+                return;
+            if (!image->property("source").toUrl().isEmpty() && status != 1 && status != 3)
                 waiting = true;
+            filled.cover = image->property("sourceSize").toSize();
         });
-        ++cards;
+        ++filled.cards;
     });
-    return cards > 0 && !waiting;
+    if (filled.cards == 0 || waiting)
+        return std::nullopt;
+    return filled;
 }

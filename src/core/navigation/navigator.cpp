@@ -8,6 +8,8 @@
 #include <QCoroSignal>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace {
 
@@ -273,4 +275,18 @@ void Navigator::releaseWhatWentWithPages()
         engine->trimComponentCache();
     }
     MemoryRelease::returnFreed();
+    auto *stack = qobject_cast<QQuickItem *>(m_stack);
+    QQuickWindow *window = stack ? stack->window() : nullptr;
+    if (!window || !m_rendererRelease.due())
+        return;
+    // The renderer drops its caches on its own thread when it next draws; what that frees is given back after.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            MemoryRelease::returnFreed();
+            m_rendererRelease.released();
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->releaseResources();
+    window->update();
 }

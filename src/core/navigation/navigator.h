@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigation/navigation_route.h"
+#include "core/navigation/renderer_release.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -84,4 +85,5 @@ private:
     QPointer<QObject> m_rootPage;
     QList<QPointer<NavigationRoute>> m_routes;
     QTimer m_releaseTimer;
+    RendererRelease m_rendererRelease;
 };

@@ -5,6 +5,7 @@ target_sources(app PRIVATE
   core/navigation/route_observer.h core/navigation/route_observer.cpp
   core/navigation/navigation_route.h core/navigation/navigation_route.cpp
   core/navigation/navigator.h core/navigation/navigator.cpp
+  core/navigation/renderer_release.h core/navigation/renderer_release.cpp
 )
 qt_target_qml_sources(app QML_FILES
   core/navigation/NavigatorStack.qml

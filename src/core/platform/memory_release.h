@@ -6,7 +6,7 @@
 namespace MemoryRelease {
 
 // Once, before any thread but the first exists: the allocator keeps few pools, so that what one thread frees
-// is reused by the next rather than held apart.
+// is reused by the next rather than held apart, and hands large blocks straight back when they are freed.
 void limitPools();
 void returnFreed();
 

@@ -148,13 +148,18 @@ public:
         QMutexLocker lock(&m_link->mutex);
         return m_error;
     }
+    // Qt lets go of a response only once it has finished, one it gave up on too: a given-up picture that never
+    // finished stayed, with its connection, for as long as the program ran.
     void cancel() override
     {
         {
             QMutexLocker lock(&m_link->mutex);
+            if (m_link->cancelled)
+                return;
             m_link->cancelled = true;
         }
         abortLater(m_link);
+        Q_EMIT finished();
     }
 
 private:

@@ -146,7 +146,11 @@ bool inCategory(const HomeDemo &demo, const ResourceKey &key, qint64 category)
     return own == category || demo.parentOf.value(own) == category;
 }
 
-void loadDemo(HomeDemo &demo)
+// Outside the category tree, so the tabs never show it; its cards come from the category contents alone.
+constexpr qint64 benchCategory = 9900;
+constexpr qint64 firstBenchId = 900001;
+
+void loadDemo(HomeDemo &demo, int benchItems)
 {
     demo.seed = loadSeed(QStringLiteral("home_content.json"));
     for (const Json &user : demo.seed["users"])
@@ -164,6 +168,20 @@ void loadDemo(HomeDemo &demo)
             demo.items.insert(key, item);
             demo.order.append(key);
         }
+    }
+    // The bench's items: copies of the seeded ones, each with its own id, title and cover, kept out of the feed.
+    const QList<ResourceKey> seeded = demo.order;
+    for (int i = 0; i < benchItems && !seeded.isEmpty(); ++i) {
+        const ResourceKey from = seeded.at(i % seeded.size());
+        const ResourceKey key{from.first, firstBenchId + i};
+        Json item = demo.items.value(from);
+        item["id"] = key.second;
+        item["title"] = JsonText::toStd(text(item["title"]) + QStringLiteral(" · 第 %1 期").arg(i + 1));
+        item["cover"] = JsonText::toStd(QStringLiteral("/static/cover/bench-%1.png").arg(i + 1));
+        item["category_id"] = benchCategory;
+        item["in_feed"] = false;
+        demo.items.insert(key, item);
+        demo.order.append(key);
     }
     for (const Json &entry : demo.seed["favorites"]) {
         demo.favorites.append({demo.nextFavoriteEntry++, entry[0].get<qint64>(),
@@ -614,12 +632,12 @@ void installImages(FakeService &api)
 
 } // namespace
 
-void installHomeRoutes(FakeService &api)
+void installHomeRoutes(FakeService &api, int benchItems)
 {
     auto demo = std::make_shared<HomeDemo>();
     demo->service = &api;
     demo->base = api.baseUrl().toString();
-    loadDemo(*demo);
+    loadDemo(*demo, benchItems);
     installDiscovery(api, demo);
     installContent(api, demo);
     installPlayback(api, demo);

@@ -8,7 +8,7 @@
 #include <QNetworkReply>
 #include <QSet>
 
-void installHomeRoutes(FakeService &api);
+void installHomeRoutes(FakeService &api, int benchItems);
 
 // The demo's seeded content read through the repository, the way the client will see it.
 class TestHomeDemo : public QObject
@@ -33,8 +33,19 @@ class TestHomeDemo : public QObject
                 reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
     }
 
+    // The envelope's data of a GET, or null.
+    Json dataOf(const QUrl &url)
+    {
+        QNetworkReply *reply = m_network.get(QNetworkRequest(url));
+        if (!KelvuTest::waitUntil([reply] { return reply->isFinished(); }))
+            qWarning("no reply from %s", qPrintable(url.toString()));
+        reply->deleteLater();
+        const std::optional<Json> body = JsonText::parse(reply->readAll());
+        return body && body->is_object() ? body->value("data", Json()) : Json();
+    }
+
 private Q_SLOTS:
-    void initTestCase() { installHomeRoutes(KelvuTest::api()); }
+    void initTestCase() { installHomeRoutes(KelvuTest::api(), 0); }
     void init() { m_client.setAccessToken({}); }
 
     void discovery()
@@ -91,6 +102,38 @@ private Q_SLOTS:
         QVERIFY(!next.articleHasMore());
         for (const ContentPreview &card : next.items())
             QVERIFY(card.id() < *first.articleLastId());
+    }
+
+    // The bench's items: as many as asked for, each its own, found in their category a page at a time and
+    // opened by their details, never in the mixed feed.
+    void benchItemsAreEachTheirOwn()
+    {
+        FakeService service;
+        QVERIFY(service.start());
+        installHomeRoutes(service, 200);
+        const QUrl base = service.baseUrl();
+        QSet<qint64> ids;
+        QSet<QString> covers;
+        QList<QPair<int, qint64>> items;
+        for (int page = 0; page < 4; ++page) {
+            const Json data = dataOf(base.resolved(QUrl(QStringLiteral("/v1/recommend/get?category=9900&size=50"))));
+            for (const ContentPreview &card : ContentPreview::listFromJson(data)) {
+                ids.insert(card.id());
+                covers.insert(card.cover());
+                items.append({card.type(), card.id()});
+            }
+        }
+        QCOMPARE(ids.size(), 200);
+        QCOMPARE(covers.size(), 200);
+        for (const auto &[type, id] : items) {
+            const QString path = type == 1 ? QStringLiteral("/v1/video/get?id=%1") : QStringLiteral("/v1/article/get?id=%1");
+            QVERIFY2(!dataOf(base.resolved(QUrl(path.arg(id)))).is_null(), qPrintable(path.arg(id)));
+        }
+        for (int round = 0; round < 5; ++round) {
+            const Json feed = dataOf(base.resolved(QUrl(QStringLiteral("/v1/recommend/get?category=-1&size=50"))));
+            for (const ContentPreview &card : ContentPreview::listFromJson(feed))
+                QVERIFY(!ids.contains(card.id()));
+        }
     }
 
     void tagPagesEnd()
