@@ -2,7 +2,13 @@
 
 #include <QFile>
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
+#elif defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
 
@@ -30,7 +36,13 @@ void RendererRelease::released()
 
 qint64 RendererRelease::residentKiB()
 {
-#ifndef Q_OS_UNIX
+#if defined(Q_OS_WIN)
+    // The working set is what Windows keeps resident for the process.
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return qint64(counters.WorkingSetSize / 1024);
+#elif !defined(Q_OS_UNIX)
     return -1;
 #else
     // The second figure of statm is the resident size in pages.
