@@ -234,6 +234,8 @@ private Q_SLOTS:
         Page page;
         auto &api = KelvuTest::api();
         api.enqueueReply(articlesPath, FakeReply::failure(500, QStringLiteral("标签服务繁忙")));
+        // The other stream answers: were it to fail as well, the failure that came first would show.
+        api.enqueueReply(videosPath, stream(1, {}));
         page.load(true);
         QCOMPARE(page.state->body(), ListBody::Error);
         QCOMPARE(page.state->error(), QStringLiteral("标签服务繁忙"));
