@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(QList<MediaReply>)
@@ -42,15 +42,6 @@ QList<QByteArray> distinct(const QList<QByteArray> &ranges)
 QByteArray range(qint64 offset)
 {
     return offset > 0 ? "bytes=" + QByteArray::number(offset) + '-' : QByteArray();
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // One scripted answer of the in-memory transport.
@@ -375,7 +366,11 @@ private Q_SLOTS:
     {
         DownloadManager &manager = m_fixture.start();
         DownloadRequest request = m_fixture.request(1, {path});
-        request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
+        // Bound and never listening, its port refuses every connection while it lives; a port freed again could
+        // be taken meanwhile by a suite running beside this one, whose server then answers.
+        QTcpSocket refusing;
+        QVERIFY2(refusing.bind(QHostAddress::LocalHost, 0), qPrintable(refusing.errorString()));
+        request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(refusing.localPort());
         const QString taskId = KELVU_AWAIT(manager.enqueue(request));
         verifyFailed(taskId, QStringLiteral("网络连接失败，请检查网络后重试"));
     }
