@@ -607,7 +607,9 @@ private Q_SLOTS:
             QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
             QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("磁盘写入失败：磁盘空间不足"));
         }
-        QCOMPARE(m_media.requestsTo(path).size(), 1);
+        // Asked for once: a full disk is not retried.
+        QCOMPARE(client.offsets, QList<qint64>{0});
+        QCOMPARE(distinct(rangesSent()), QList<QByteArray>{range(0)});
         m_fixture.stop();
     }
 
@@ -625,7 +627,9 @@ private Q_SLOTS:
         m_fixture.setRoot(volume.path() + QStringLiteral("/downloads"));
         m_media.setFile(path, ManagerFixture::media(12 * 1024 * 1024, 8));
         m_media.setReply(path, MediaReply().withoutContentLength());
-        DownloadManager &manager = m_fixture.start();
+        auto transport = std::make_unique<CountingTransport>(m_fixture.settings.transport);
+        const CountingTransport &client = *transport;
+        DownloadManager &manager = m_fixture.start(std::move(transport));
         const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
         const DownloadTask stored = *m_fixture.storedTask(taskId);
@@ -633,7 +637,8 @@ private Q_SLOTS:
         const QByteArray kept = ManagerFixture::readFile(stored.parts.first().tempFilePath);
         QVERIFY(!kept.isEmpty());
         QCOMPARE(stored.parts.first().downloadedBytes, qint64(kept.size()));
-        QCOMPARE(m_media.requestsTo(path).size(), 1);
+        QCOMPARE(client.offsets, QList<qint64>{0});
+        QCOMPARE(distinct(rangesSent()), QList<QByteArray>{range(0)});
 
         const qint64 reserve = *DiskSpace::capacity(volume.path()) / 100;
         const qint64 free = *DiskSpace::available(volume.path());
