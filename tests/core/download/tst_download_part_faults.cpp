@@ -279,66 +279,73 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("ranges");    // of the requests, in order
         QTest::addColumn<QString>("failure");             // empty: the download completes
         QTest::addColumn<qsizetype>("kept");              // bytes left in the temporary file after a failure
+        // The limits of the transport. Only the one a row waits out is short: a loaded machine holds the process
+        // for half a second now and then, and a late head or chunk would be taken for a stall and asked again.
+        QTest::addColumn<int>("headMs");
+        QTest::addColumn<int>("silenceMs");
 
         const qint64 cut = 200000;
+        const int generous = 10000;
         const QByteArray other = ManagerFixture::media(fileSize + 5000, 2);
         const QList<qint64> none;
         const QList<MediaReply> plain;
         const QList<QByteArray> resumed{range(0), range(cut)};
         const QList<QByteArray> startedOver{range(0), range(cut), range(0)};
         QTest::newRow("dropped mid-body resumes with a range")
-            << QList<qint64>{cut} << plain << resumed << QString() << qsizetype(0);
+            << QList<qint64>{cut} << plain << resumed << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("three drops, then the rest")
             << QList<qint64>{100000, 200000, 300000} << plain
-            << QList<QByteArray>{range(0), range(100000), range(200000), range(300000)} << QString() << qsizetype(0);
+            << QList<QByteArray>{range(0), range(100000), range(200000), range(300000)} << QString() << qsizetype(0)
+            << generous << generous;
         QTest::newRow("range ignored starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().ignoringRange().forRange(cut)} << resumed
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 without content range starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().withContentRange(Form::Omitted).forRange(cut)}
-            << startedOver << QString() << qsizetype(0);
+            << startedOver << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 from the wrong start starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().withContentRange(Form::WrongStart).forRange(cut)}
-            << startedOver << QString() << qsizetype(0);
+            << startedOver << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 of another total starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().withBody(other).forRange(cut)} << startedOver
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 of an unknown total starts over")
             << QList<qint64>{cut}
             << QList<MediaReply>{MediaReply().withContentRange(Form::UnknownTotal).forRange(cut)} << startedOver
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("416 short of the file starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply::withStatus(416, QByteArray()).forRange(cut)}
-            << startedOver << QString() << qsizetype(0);
+            << startedOver << QString() << qsizetype(0) << generous << generous;
         // Each cut came after bytes: no attempt counts against the four.
         QTest::newRow("five drops after bytes, then the rest")
             << QList<qint64>{50000, 100000, 150000, 200000, 250000} << plain
             << QList<QByteArray>{range(0), range(50000), range(100000), range(150000), range(200000), range(250000)}
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("server error fails at once")
             << none << QList<MediaReply>{MediaReply::withStatus(500, "oops")} << QList<QByteArray>{range(0)}
-            << QStringLiteral("下载失败（HTTP 500）") << qsizetype(0);
+            << QStringLiteral("下载失败（HTTP 500）") << qsizetype(0) << generous << generous;
         QTest::newRow("slow drip within the silence limit")
-            << none << QList<MediaReply>{MediaReply().dripping(64 * 1024, 120)} << QList<QByteArray>{range(0)}
-            << QString() << qsizetype(0);
+            << none << QList<MediaReply>{MediaReply().dripping(8 * 1024, 50)} << QList<QByteArray>{range(0)}
+            << QString() << qsizetype(0) << generous << 2000;
         QTest::newRow("silence over the limit is retried")
-            << none << QList<MediaReply>{MediaReply().stallingAfter(cut)} << resumed << QString() << qsizetype(0);
+            << none << QList<MediaReply>{MediaReply().stallingAfter(cut)} << resumed << QString() << qsizetype(0)
+            << generous << 1000;
         QTest::newRow("silence after bytes four times, then the rest")
             << none
             << QList<MediaReply>{MediaReply().stallingAfter(50000), MediaReply().stallingAfter(50000),
                                  MediaReply().stallingAfter(50000), MediaReply().stallingAfter(50000)}
             << QList<QByteArray>{range(0), range(50000), range(100000), range(150000), range(200000)} << QString()
-            << qsizetype(0);
+            << qsizetype(0) << generous << 1000;
         QTest::newRow("silence before any byte four times fails")
             << none
             << QList<MediaReply>{MediaReply().stallingAfter(0), MediaReply().stallingAfter(0),
                                  MediaReply().stallingAfter(0), MediaReply().stallingAfter(0)}
             << QList<QByteArray>{range(0)} << QStringLiteral("下载超时（30 秒无数据），请检查网络后重试")
-            << qsizetype(0);
+            << qsizetype(0) << generous << 1000;
         // Both requests are from the start; the first never answers.
         QTest::newRow("no head is retried")
             << none << QList<MediaReply>{MediaReply().stallingBeforeHead()} << QList<QByteArray>{range(0), range(0)}
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << 1000 << generous;
     }
     void faults()
     {
@@ -347,6 +354,10 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, ranges);
         QFETCH(QString, failure);
         QFETCH(qsizetype, kept);
+        QFETCH(int, headMs);
+        QFETCH(int, silenceMs);
+        m_fixture.settings.transport.headTimeout = std::chrono::milliseconds(headMs);
+        m_fixture.settings.transport.silenceLimit = std::chrono::milliseconds(silenceMs);
         m_media.setDrops(path, drops);
         for (const MediaReply &reply : std::as_const(replies))
             m_media.enqueueReply(path, reply);
