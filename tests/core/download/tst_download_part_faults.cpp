@@ -268,6 +268,10 @@ private Q_SLOTS:
         m_media.reset();
         m_media.setFile(path, m_source);
         m_fixture.reset();
+        // Only a fault row waits a limit out, and sets its own: a loaded machine holds the process for half a
+        // second now and then, and a late head or chunk would be taken for a stall and asked again.
+        m_fixture.settings.transport.headTimeout = 10s;
+        m_fixture.settings.transport.silenceLimit = 10s;
     }
 
     void cleanup() { m_fixture.stop(); }
@@ -279,8 +283,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("ranges");    // of the requests, in order
         QTest::addColumn<QString>("failure");             // empty: the download completes
         QTest::addColumn<qsizetype>("kept");              // bytes left in the temporary file after a failure
-        // The limits of the transport. Only the one a row waits out is short: a loaded machine holds the process
-        // for half a second now and then, and a late head or chunk would be taken for a stall and asked again.
+        // The limits of the transport; only the one a row waits out is short.
         QTest::addColumn<int>("headMs");
         QTest::addColumn<int>("silenceMs");
 
