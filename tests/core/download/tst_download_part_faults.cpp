@@ -5,6 +5,7 @@
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
+#include "support/refused_port.h"
 #include "support/small_volume.h"
 #include "support/test_main.h"
 #include "support/timer_bounds.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(QList<MediaReply>)
@@ -380,11 +380,7 @@ private Q_SLOTS:
     {
         DownloadManager &manager = m_fixture.start();
         DownloadRequest request = m_fixture.request(1, {path});
-        // Bound and never listening, its port refuses every connection while it lives; a port freed again could
-        // be taken meanwhile by a suite running beside this one, whose server then answers.
-        QTcpSocket refusing;
-        QVERIFY2(refusing.bind(QHostAddress::LocalHost, 0), qPrintable(refusing.errorString()));
-        request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(refusing.localPort());
+        request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(KelvuTest::refusedPort());
         const QString taskId = KELVU_AWAIT(manager.enqueue(request));
         verifyFailed(taskId, QStringLiteral("网络连接失败，请检查网络后重试"));
     }
