@@ -5,6 +5,7 @@
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
+#include "support/refused_port.h"
 #include "support/stalled_listener.h"
 #include "support/test_main.h"
 
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 Q_DECLARE_METATYPE(QList<ConnectivityService::ConnectionKind>)
 
@@ -31,15 +31,6 @@ QString mediaPath(int video)
 QString taskIdOf(int video)
 {
     return DownloadTask::buildTaskId(QStringLiteral("1080p"), video);
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 } // namespace
@@ -427,7 +418,7 @@ private Q_SLOTS:
             request.parts.first().url = silent.baseUrl().toString() + mediaPath(1);
         } else {
             m_fixture.settings.timings.retryDelay = 30s;
-            request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
+            request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(KelvuTest::refusedPort());
         }
         m_fixture.start();
         const QString taskId = KELVU_AWAIT(manager().enqueue(request));
@@ -708,7 +699,7 @@ private Q_SLOTS:
         DownloadRequest request = m_fixture.request(1, paths);
         for (DownloadPartSource &part : request.parts) {
             if (part.url.endsWith(u"refused"))
-                part.url = QStringLiteral("http://127.0.0.1:%1/v.mp4").arg(closedPort());
+                part.url = QStringLiteral("http://127.0.0.1:%1/v.mp4").arg(KelvuTest::refusedPort());
         }
         const std::optional<qint64> probed = KELVU_AWAIT(manager().probeVideoSize(request));
         QCOMPARE(probed.value_or(-1), size);

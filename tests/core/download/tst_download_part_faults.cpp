@@ -5,6 +5,7 @@
 #include "manager_fixture.h"
 #include "support/await_task.h"
 #include "support/media_server.h"
+#include "support/refused_port.h"
 #include "support/small_volume.h"
 #include "support/test_main.h"
 #include "support/timer_bounds.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(QList<MediaReply>)
@@ -42,15 +42,6 @@ QList<QByteArray> distinct(const QList<QByteArray> &ranges)
 QByteArray range(qint64 offset)
 {
     return offset > 0 ? "bytes=" + QByteArray::number(offset) + '-' : QByteArray();
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // One scripted answer of the in-memory transport.
@@ -277,6 +268,10 @@ private Q_SLOTS:
         m_media.reset();
         m_media.setFile(path, m_source);
         m_fixture.reset();
+        // Only a fault row waits a limit out, and sets its own: a loaded machine holds the process for half a
+        // second now and then, and a late head or chunk would be taken for a stall and asked again.
+        m_fixture.settings.transport.headTimeout = 10s;
+        m_fixture.settings.transport.silenceLimit = 10s;
     }
 
     void cleanup() { m_fixture.stop(); }
@@ -288,66 +283,72 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("ranges");    // of the requests, in order
         QTest::addColumn<QString>("failure");             // empty: the download completes
         QTest::addColumn<qsizetype>("kept");              // bytes left in the temporary file after a failure
+        // The limits of the transport; only the one a row waits out is short.
+        QTest::addColumn<int>("headMs");
+        QTest::addColumn<int>("silenceMs");
 
         const qint64 cut = 200000;
+        const int generous = 10000;
         const QByteArray other = ManagerFixture::media(fileSize + 5000, 2);
         const QList<qint64> none;
         const QList<MediaReply> plain;
         const QList<QByteArray> resumed{range(0), range(cut)};
         const QList<QByteArray> startedOver{range(0), range(cut), range(0)};
         QTest::newRow("dropped mid-body resumes with a range")
-            << QList<qint64>{cut} << plain << resumed << QString() << qsizetype(0);
+            << QList<qint64>{cut} << plain << resumed << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("three drops, then the rest")
             << QList<qint64>{100000, 200000, 300000} << plain
-            << QList<QByteArray>{range(0), range(100000), range(200000), range(300000)} << QString() << qsizetype(0);
+            << QList<QByteArray>{range(0), range(100000), range(200000), range(300000)} << QString() << qsizetype(0)
+            << generous << generous;
         QTest::newRow("range ignored starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().ignoringRange().forRange(cut)} << resumed
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 without content range starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().withContentRange(Form::Omitted).forRange(cut)}
-            << startedOver << QString() << qsizetype(0);
+            << startedOver << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 from the wrong start starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().withContentRange(Form::WrongStart).forRange(cut)}
-            << startedOver << QString() << qsizetype(0);
+            << startedOver << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 of another total starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply().withBody(other).forRange(cut)} << startedOver
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("206 of an unknown total starts over")
             << QList<qint64>{cut}
             << QList<MediaReply>{MediaReply().withContentRange(Form::UnknownTotal).forRange(cut)} << startedOver
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("416 short of the file starts over")
             << QList<qint64>{cut} << QList<MediaReply>{MediaReply::withStatus(416, QByteArray()).forRange(cut)}
-            << startedOver << QString() << qsizetype(0);
+            << startedOver << QString() << qsizetype(0) << generous << generous;
         // Each cut came after bytes: no attempt counts against the four.
         QTest::newRow("five drops after bytes, then the rest")
             << QList<qint64>{50000, 100000, 150000, 200000, 250000} << plain
             << QList<QByteArray>{range(0), range(50000), range(100000), range(150000), range(200000), range(250000)}
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << generous << generous;
         QTest::newRow("server error fails at once")
             << none << QList<MediaReply>{MediaReply::withStatus(500, "oops")} << QList<QByteArray>{range(0)}
-            << QStringLiteral("下载失败（HTTP 500）") << qsizetype(0);
+            << QStringLiteral("下载失败（HTTP 500）") << qsizetype(0) << generous << generous;
         QTest::newRow("slow drip within the silence limit")
-            << none << QList<MediaReply>{MediaReply().dripping(64 * 1024, 120)} << QList<QByteArray>{range(0)}
-            << QString() << qsizetype(0);
+            << none << QList<MediaReply>{MediaReply().dripping(8 * 1024, 50)} << QList<QByteArray>{range(0)}
+            << QString() << qsizetype(0) << generous << 2000;
         QTest::newRow("silence over the limit is retried")
-            << none << QList<MediaReply>{MediaReply().stallingAfter(cut)} << resumed << QString() << qsizetype(0);
+            << none << QList<MediaReply>{MediaReply().stallingAfter(cut)} << resumed << QString() << qsizetype(0)
+            << generous << 1000;
         QTest::newRow("silence after bytes four times, then the rest")
             << none
             << QList<MediaReply>{MediaReply().stallingAfter(50000), MediaReply().stallingAfter(50000),
                                  MediaReply().stallingAfter(50000), MediaReply().stallingAfter(50000)}
             << QList<QByteArray>{range(0), range(50000), range(100000), range(150000), range(200000)} << QString()
-            << qsizetype(0);
+            << qsizetype(0) << generous << 1000;
         QTest::newRow("silence before any byte four times fails")
             << none
             << QList<MediaReply>{MediaReply().stallingAfter(0), MediaReply().stallingAfter(0),
                                  MediaReply().stallingAfter(0), MediaReply().stallingAfter(0)}
             << QList<QByteArray>{range(0)} << QStringLiteral("下载超时（30 秒无数据），请检查网络后重试")
-            << qsizetype(0);
+            << qsizetype(0) << generous << 1000;
         // Both requests are from the start; the first never answers.
         QTest::newRow("no head is retried")
             << none << QList<MediaReply>{MediaReply().stallingBeforeHead()} << QList<QByteArray>{range(0), range(0)}
-            << QString() << qsizetype(0);
+            << QString() << qsizetype(0) << 1000 << generous;
     }
     void faults()
     {
@@ -356,6 +357,10 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, ranges);
         QFETCH(QString, failure);
         QFETCH(qsizetype, kept);
+        QFETCH(int, headMs);
+        QFETCH(int, silenceMs);
+        m_fixture.settings.transport.headTimeout = std::chrono::milliseconds(headMs);
+        m_fixture.settings.transport.silenceLimit = std::chrono::milliseconds(silenceMs);
         m_media.setDrops(path, drops);
         for (const MediaReply &reply : std::as_const(replies))
             m_media.enqueueReply(path, reply);
@@ -375,7 +380,7 @@ private Q_SLOTS:
     {
         DownloadManager &manager = m_fixture.start();
         DownloadRequest request = m_fixture.request(1, {path});
-        request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(closedPort());
+        request.parts.first().url = QStringLiteral("http://127.0.0.1:%1/v/1.mp4").arg(KelvuTest::refusedPort());
         const QString taskId = KELVU_AWAIT(manager.enqueue(request));
         verifyFailed(taskId, QStringLiteral("网络连接失败，请检查网络后重试"));
     }
@@ -612,7 +617,9 @@ private Q_SLOTS:
             QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
             QCOMPARE(m_fixture.storedTask(taskId)->errorMessage, QStringLiteral("磁盘写入失败：磁盘空间不足"));
         }
-        QCOMPARE(m_media.requestsTo(path).size(), 1);
+        // Asked for once: a full disk is not retried.
+        QCOMPARE(client.offsets, QList<qint64>{0});
+        QCOMPARE(distinct(rangesSent()), QList<QByteArray>{range(0)});
         m_fixture.stop();
     }
 
@@ -630,7 +637,9 @@ private Q_SLOTS:
         m_fixture.setRoot(volume.path() + QStringLiteral("/downloads"));
         m_media.setFile(path, ManagerFixture::media(12 * 1024 * 1024, 8));
         m_media.setReply(path, MediaReply().withoutContentLength());
-        DownloadManager &manager = m_fixture.start();
+        auto transport = std::make_unique<CountingTransport>(m_fixture.settings.transport);
+        const CountingTransport &client = *transport;
+        DownloadManager &manager = m_fixture.start(std::move(transport));
         const QString taskId = KELVU_AWAIT(manager.enqueue(m_fixture.request(1, {path})));
         QVERIFY(m_fixture.waitForStatus(taskId, DownloadStatus::failed));
         const DownloadTask stored = *m_fixture.storedTask(taskId);
@@ -638,7 +647,8 @@ private Q_SLOTS:
         const QByteArray kept = ManagerFixture::readFile(stored.parts.first().tempFilePath);
         QVERIFY(!kept.isEmpty());
         QCOMPARE(stored.parts.first().downloadedBytes, qint64(kept.size()));
-        QCOMPARE(m_media.requestsTo(path).size(), 1);
+        QCOMPARE(client.offsets, QList<qint64>{0});
+        QCOMPARE(distinct(rangesSent()), QList<QByteArray>{range(0)});
 
         const qint64 reserve = *DiskSpace::capacity(volume.path()) / 100;
         const qint64 free = *DiskSpace::available(volume.path());

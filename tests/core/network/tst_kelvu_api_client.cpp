@@ -4,6 +4,7 @@
 #include "fake_service/raw_fault_server.h"
 #include "support/await_task.h"
 #include "support/json_shapes.h"
+#include "support/refused_port.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 #include "support/timer_bounds.h"
@@ -117,13 +118,6 @@ public:
 private:
     ServiceConfig m_saved;
 };
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 enum class Fault { RefusedPort, ConnectStall, TlsRefused, ClosedWithoutReply, BodyCutShort };
 
@@ -239,7 +233,7 @@ private Q_SLOTS:
         QUrl base;
         switch (fault) {
         case Fault::RefusedPort:
-            base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+            base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(KelvuTest::refusedPort()));
             break;
         case Fault::ConnectStall:
             QVERIFY(stalled.start());

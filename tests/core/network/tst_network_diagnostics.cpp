@@ -3,13 +3,13 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/raw_fault_server.h"
 #include "support/await_task.h"
+#include "support/refused_port.h"
 #include "support/test_main.h"
 #include "support/timer_bounds.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <stdexcept>
@@ -22,13 +22,6 @@ namespace {
 QByteArray q(const char *text)
 {
     return QByteArray(text).replace('\'', '"');
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 QString apiPortText()
@@ -107,7 +100,7 @@ struct SteppedClock
             ++connects;
             if (connects <= steps.size())
                 now += steps[connects - 1];
-            socket.connectToHost(host, connects == refusedOnConnect ? closedPort() : port);
+            socket.connectToHost(host, connects == refusedOnConnect ? KelvuTest::refusedPort() : port);
         };
     }
 };
@@ -348,7 +341,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, detail);
         ConfigOverride config;
-        const quint16 port = target == u"closed" ? closedPort() : KelvuTest::api().port();
+        const quint16 port = target == u"closed" ? KelvuTest::refusedPort() : KelvuTest::api().port();
         config.apply([port](ServiceConfig &c) { c.apiBase.setPort(port); });
         Rig rig;
         if (target == u"silent")
@@ -456,7 +449,7 @@ private Q_SLOTS:
         server.setFault(RawFaultServer::Fault(std::max(fault, 0)));
         server.setResponse(RawFaultServer::httpResponse(200, QByteArray(100, 'x')));
         server.setBodyBytesBeforeClose(10);
-        const QString root = fault < 0 ? QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())
+        const QString root = fault < 0 ? QStringLiteral("http://127.0.0.1:%1/").arg(KelvuTest::refusedPort())
                                        : server.baseUrl().toString() + u'/';
         Rig rig;
 
@@ -547,7 +540,7 @@ private Q_SLOTS:
         lookup.install(rig.seams);
         // Every family's address reaches the fake over IPv4 loopback, so the test needs no IPv6 on the machine.
         QStringList connected;
-        const quint16 port = refused ? closedPort() : KelvuTest::api().port();
+        const quint16 port = refused ? KelvuTest::refusedPort() : KelvuTest::api().port();
         rig.seams.connectSocket = [&connected, port](QTcpSocket &socket, const QString &host, quint16) {
             connected.append(host);
             socket.connectToHost(QHostAddress::LocalHost, port);
@@ -564,7 +557,7 @@ private Q_SLOTS:
     void multiDomainProbe()
     {
         ConfigOverride config;
-        const quint16 video = closedPort();
+        const quint16 video = KelvuTest::refusedPort();
         config.apply([video](ServiceConfig &c) { c.videoBase = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(video)); });
         const QStringList roots = NetworkDiagnostics::probeRoots();
         Rig rig;

@@ -4,6 +4,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/raw_fault_server.h"
 #include "support/await_task.h"
+#include "support/refused_port.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 
@@ -52,13 +53,6 @@ HttpLimits shortLimits()
 QCoro::Task<UpdateManifest> fetchShort(const QString &base)
 {
     return UpdateChecker::fetch(base, std::make_unique<HttpClient>(2000ms), shortLimits());
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 // A loopback listener whose accept queue is full, so that connecting stalls as towards a silent host.
@@ -395,7 +389,7 @@ private Q_SLOTS:
         StalledListener stalled;
         QString base = server.baseUrl().toString() + u'/';
         if (fault == -1)
-            base = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+            base = QStringLiteral("http://127.0.0.1:%1/").arg(KelvuTest::refusedPort());
         if (fault == -2) {
             QVERIFY(stalled.start());
             base = stalled.base();

@@ -3,6 +3,7 @@
 #include "core/network/vod_uploader.h"
 #include "fake_service/fake_service.h"
 #include "support/await_task.h"
+#include "support/refused_port.h"
 #include "support/resident_memory.h"
 #include "support/test_main.h"
 
@@ -459,12 +460,7 @@ private Q_SLOTS:
         file.write("0123456789");
         file.close();
 
-        quint16 closedPort = 0;
-        {
-            QTcpServer server;
-            QVERIFY(server.listen(QHostAddress::LocalHost));
-            closedPort = server.serverPort();
-        }
+        const quint16 closedPort = KelvuTest::refusedPort();
         VodUploadSettings settings;
         settings.origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
         const auto error =

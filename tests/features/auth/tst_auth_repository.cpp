@@ -5,13 +5,13 @@
 #include "features/auth/auth_repository.h"
 #include "support/await_task.h"
 #include "support/json_fixtures.h"
+#include "support/refused_port.h"
 #include "support/test_main.h"
 
 #include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <stdexcept>
 
 void installAuthRoutes(FakeService &api);
@@ -75,13 +75,6 @@ std::optional<KelvuApiException> apiFailureOf(QCoro::Task<T> task)
         return error;
     }
     return std::nullopt;
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 class ApiBaseOverride
@@ -401,7 +394,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
 
         RawFaultServer raw;
-        QUrl base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        QUrl base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(KelvuTest::refusedPort()));
         if (!refusedPort) {
             QVERIFY(raw.start());
             raw.setFault(RawFaultServer::Fault::CloseWithoutReply);

@@ -4,6 +4,7 @@
 #include "fake_service/routes/latest_routes.h"
 #include "features/latest/latest_kelvu_repository.h"
 #include "support/await_task.h"
+#include "support/refused_port.h"
 #include "support/resident_memory.h"
 #include "support/stalled_listener.h"
 #include "support/test_main.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSet>
-#include <QTcpServer>
 #include <type_traits>
 
 using namespace std::chrono_literals;
@@ -99,13 +99,6 @@ public:
 private:
     ServiceConfig m_saved;
 };
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 enum class Operation { Feed, Mark, Cancel };
 // A body past the cap is a malformed reply and is not read on; a body that stops arriving, one timed out.
@@ -482,7 +475,7 @@ private Q_SLOTS:
         QUrl base;
         switch (fault) {
         case Fault::RefusedPort:
-            base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+            base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(KelvuTest::refusedPort()));
             break;
         case Fault::ConnectStall:
             QVERIFY(stalled.start());
