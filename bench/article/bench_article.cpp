@@ -10,6 +10,7 @@
 #include "core/network/content_preview.h"
 #include "fake_service/fake_service.h"
 #include "fake_service/routes/placeholder_image.h"
+#include "features/content/rich_content_model.h"
 #include "features/content/rich_content_normalizer.h"
 #include "support/page_fixture.h"
 #include "support/resident_memory.h"
@@ -168,6 +169,32 @@ int main(int argc, char *argv[])
     fields.id = 7001;
     fields.type = ContentPreview::articleType;
     QElapsedTimer clock;
+    // Where the page's time goes: until the service hears its request (the page built, its first frame, the
+    // push's transition begun), then the reply converted and laid out.
+    double askedMs = -1;
+    const QMetaObject::Connection asked =
+        QObject::connect(&KelvuTest::api(), &FakeService::requestReceived, [&](const FakeRequest &request) {
+            if (askedMs < 0 && request.path == u"/v1/article/get")
+                askedMs = clock.nsecsElapsed() / 1e6;
+        });
+    // The body's conversion, heard from the page's content model, looked for once a frame until the page has one;
+    // the reply comes frames after the page exists.
+    double convertStartMs = -1, convertEndMs = -1;
+    QMetaObject::Connection lookForModel;
+    lookForModel = QObject::connect(&app.window(), &QQuickWindow::afterAnimating, [&] {
+        const auto models = app.window().contentItem()->findChildren<RichContentModel *>();
+        if (models.isEmpty())
+            return;
+        QObject::disconnect(lookForModel);
+        RichContentModel *model = models.first();
+        QObject::connect(model, &RichContentModel::convertingChanged, [&, model] {
+            double &mark = model->converting() ? convertStartMs : convertEndMs;
+            if (mark < 0)
+                mark = clock.nsecsElapsed() / 1e6;
+        });
+        if (model->converting())
+            convertStartMs = clock.nsecsElapsed() / 1e6;
+    });
     clock.start();
     Navigator::instance()->push(QStringLiteral("ArticleDetailPage"),
                                 {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&app.controller())},
@@ -175,6 +202,7 @@ int main(int argc, char *argv[])
     if (!app.waitFor([&] { return firstParagraph(app) != nullptr; }, 20000) || !waitForFrame(&app.window()))
         return 1;
     const double pageMs = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(asked);
     const qint64 rssFirst = KelvuTest::residentKiB();
     const int blocks = shownBlocks(app);
     const double floorMs = bareTextEditMs(leadingText(markdown, blocks));
@@ -192,6 +220,8 @@ int main(int argc, char *argv[])
 
     const double ratio = pageMs / std::max(floorMs, 0.001);
     std::printf("first screenful of the article page               %8.1f ms\n", pageMs);
+    std::printf("  the service heard the request at %.1f ms; the body converted from %.1f to %.1f ms\n", askedMs,
+                convertStartMs, convertEndMs);
     std::printf("bare TextEdit laying out the same %2d blocks of Markdown %8.1f ms (floor)\n", blocks, floorMs);
     std::printf("ratio                                             %8.2f (at most 1.50)\n", ratio);
     std::printf("resident before / first screen / after scrolling  %lld / %lld / %lld KiB\n",
