@@ -181,13 +181,14 @@ int main(int argc, char *argv[])
     // the reply comes frames after the page exists.
     double convertStartMs = -1, convertEndMs = -1;
     QMetaObject::Connection lookForModel;
+    QMetaObject::Connection converting;
     lookForModel = QObject::connect(&app.window(), &QQuickWindow::afterAnimating, [&] {
         const auto models = app.window().contentItem()->findChildren<RichContentModel *>();
         if (models.isEmpty())
             return;
         QObject::disconnect(lookForModel);
         RichContentModel *model = models.first();
-        QObject::connect(model, &RichContentModel::convertingChanged, [&, model] {
+        converting = QObject::connect(model, &RichContentModel::convertingChanged, [&, model] {
             double &mark = model->converting() ? convertStartMs : convertEndMs;
             if (mark < 0)
                 mark = clock.nsecsElapsed() / 1e6;
@@ -202,7 +203,10 @@ int main(int argc, char *argv[])
     if (!app.waitFor([&] { return firstParagraph(app) != nullptr; }, 20000) || !waitForFrame(&app.window()))
         return 1;
     const double pageMs = clock.nsecsElapsed() / 1e6;
+    // The marks are this function's locals, which go before the page does.
     QObject::disconnect(asked);
+    QObject::disconnect(lookForModel);
+    QObject::disconnect(converting);
     const qint64 rssFirst = KelvuTest::residentKiB();
     const int blocks = shownBlocks(app);
     const double floorMs = bareTextEditMs(leadingText(markdown, blocks));
